@@ -1,7 +1,7 @@
 // Number-to-name tables of the protocol and their lookups.
 #include "EnumNames.h"
 
-#include <cstring>
+#include "PktCodec.h"
 
 namespace RcEnumNames {
 const EnumNameEntry LookupEventNames[] = {
@@ -48,11 +48,7 @@ const EnumNameEntry SelectListKinds[] = {
 };
 }  // namespace RcEnumNames
 
-int StrEqual(const char* a, const char* b) {
-    if (a == b) return 1;
-    if (a == nullptr || b == nullptr) return 0;
-    return std::strcmp(a, b) == 0 ? 1 : 0;
-}
+int StrEqual(const char* a, const char* b) { return PktTagEquals(a, b); }
 
 const char* EnumToName(const EnumNameEntry* table, int value) {
     if (table == nullptr) return nullptr;

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <iostream>
 
-#include "PacketRxCursor.h"
+#include "PacketThreadIO.h"
 #include "PktCodec.h"
 
 namespace {
@@ -49,6 +49,8 @@ int PacketRxGetc() {
 }
 
 void PacketSetRxCursor(const char* text) { tlsPacket.rxCursor = text; }
+
+void PacketSetTxOutput(std::string* out) { tlsPacket.output = out; }
 
 Packet::Packet() : NumChk(2) { PktReset(&record_, 0); }
 
