@@ -44,6 +44,20 @@ int PlayerSession::reportFailure(int code, const char* text) {
     return code;
 }
 
+template <typename Body>
+int PlayerSession::reportingFailures(Body body) {
+    try {
+        body();
+        return kOk;
+    } catch (const SocketError& error) {
+        return reportFailure(kSocketFailure, error.what());
+    } catch (const DebugException& error) {
+        return reportFailure(kProtocolFailure, error.what());
+    } catch (const std::exception& error) {
+        return reportFailure(kOtherFailure, error.what());
+    }
+}
+
 bool PlayerSession::failDownload(const std::string& text) {
     lastError_ = text;
     return false;
@@ -52,27 +66,20 @@ bool PlayerSession::failDownload(const std::string& text) {
 int PlayerSession::connect(ServerInfo server) {
     Lock lock(mutex_);
     socket_.reset();
-    try {
+    return reportingFailures([this, &server] {
         socket_ = std::make_unique<TcpSocket>();
         const int on = 1;
         socket_->setsockopt(SO_REUSEADDR, reinterpret_cast<const char*>(&on), sizeof on, SOL_SOCKET);
         socket_->associate(server.address, kPlayerPort);
         socket_->connect();
         readGreeting(*socket_);
-        return kOk;
-    } catch (const SocketError& error) {
-        return reportFailure(kSocketFailure, error.what());
-    } catch (const DebugException& error) {
-        return reportFailure(kProtocolFailure, error.what());
-    } catch (const std::exception& error) {
-        return reportFailure(kOtherFailure, error.what());
-    }
+    });
 }
 
 int PlayerSession::close() {
     Lock lock(mutex_);
     if (!socket_) return kOk;
-    try {
+    return reportingFailures([this] {
         if (changesPending_) {
             MessageHeader reply;
             EndChangesMessage().exchange(&reply, *socket_, kAckMessageType);
@@ -80,14 +87,7 @@ int PlayerSession::close() {
         }
         ByeMessage().send(*socket_);
         socket_.reset();
-        return kOk;
-    } catch (const SocketError& error) {
-        return reportFailure(kSocketFailure, error.what());
-    } catch (const DebugException& error) {
-        return reportFailure(kProtocolFailure, error.what());
-    } catch (const std::exception& error) {
-        return reportFailure(kOtherFailure, error.what());
-    }
+    });
 }
 
 MessageHeader PlayerSession::sendAndRead(PlayerMessage& request) {

@@ -89,6 +89,9 @@ private:
     // Sends `request`; the id of its IdReply, 0 otherwise.
     uint32_t idExchange(PlayerMessage& request);
     int reportFailure(int code, const char* text);
+    // Runs `body`; 0, or the result code of what it threw with its text in lastError.
+    template <typename Body>
+    int reportingFailures(Body body);
     bool failDownload(const std::string& text);
 
     mutable std::recursive_mutex mutex_;  // serialises the public operations

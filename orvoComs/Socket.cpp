@@ -239,15 +239,20 @@ int Socket::waitFor(short events, int timeoutMs) {
     return orvo::poll(&pollEntry_, 1, timeoutMs);
 }
 
+// Waits for `events` until the deadline; throws `timeoutText` when nothing became ready by then.
+void Socket::waitUntil(short events, std::chrono::steady_clock::time_point deadline, const char* timeoutText) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    const int rc = left.count() > 0 ? waitFor(events, static_cast<int>(left.count())) : 0;
+    if (rc < 0 && !wouldBlock(errno)) fail(errno, "poll");
+    if (rc <= 0) fail(kTimedOutError, timeoutText);
+}
+
 int Socket::writeAll(const char* data, int length) {
     if (timeoutMs_ < 0) return length > 0 ? send(data, length, MSG_DONTWAIT) : 0;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs_);
     int done = 0;
     while (done < length) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        const int rc = left.count() > 0 ? waitFor(kPollWritable, static_cast<int>(left.count())) : 0;
-        if (rc < 0 && !wouldBlock(errno)) fail(errno, "poll");
-        if (rc <= 0) fail(kTimedOutError, "Write timed out");
+        waitUntil(kPollWritable, deadline, "Write timed out");
         done += send(data + done, length - done, MSG_DONTWAIT);
     }
     return done;
@@ -268,10 +273,7 @@ int Socket::read(char* data, int length, bool waitAll) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs_);
     int done = 0;
     while (done < length) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        const int rc = left.count() > 0 ? waitFor(kPollReadable, static_cast<int>(left.count())) : 0;
-        if (rc < 0 && !wouldBlock(errno)) fail(errno, "poll");
-        if (rc <= 0) fail(kTimedOutError, "Read timed out");
+        waitUntil(kPollReadable, deadline, "Read timed out");
         const ssize_t got = ::recv(handle_, data + done, static_cast<size_t>(length - done), MSG_DONTWAIT);
         if (got > 0) {
             done += static_cast<int>(got);

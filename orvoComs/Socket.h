@@ -6,6 +6,7 @@
 
 #include <netinet/in.h>
 
+#include <chrono>
 #include <cstdint>
 
 #include "SocketBase.h"
@@ -76,6 +77,7 @@ private:
     void connectTimed();
     void checkRange(const char* data, int length) const;
     int waitFor(short events, int timeoutMs);
+    void waitUntil(short events, std::chrono::steady_clock::time_point deadline, const char* timeoutText);
     void trace(const char* what) const;
 
     int type_;                   // kStreamSocket or kDatagramSocket
