@@ -15,6 +15,7 @@
 #include "SocketError.h"
 #include "SocketPair.h"
 #include "TransferController.h"
+#include "TempDir.h"
 #include "WireBytes.h"
 
 using namespace orvo;
@@ -43,33 +44,6 @@ public:
     int timeouts = 0;
     int timeoutsAllowed = 0;
 };
-
-class TempDir {
-public:
-    TempDir() {
-        char pattern[] = "/tmp/orvocoms-XXXXXX";
-        path = mkdtemp(pattern);
-    }
-    ~TempDir() { std::system(("rm -rf '" + path + "'").c_str()); }
-    std::string file(const std::string& name) const { return path + "/" + name; }
-    std::string path;
-};
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
-
-void writeFile(const std::string& path, const std::string& data) {
-    std::ofstream(path, std::ios::binary) << data;
-}
-
-bool exists(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0;
-}
 
 // Splits a run of FileData messages into their lengths and data; other bytes end the walk.
 std::vector<uint32_t> chunkLengths(const std::string& bytes, std::string* data, std::string* rest) {

@@ -12,6 +12,7 @@
 #include "DebugException.h"
 #include "ScriptedPeer.h"
 #include "TransferController.h"
+#include "TempDir.h"
 #include "WireBytes.h"
 
 using namespace orvo;
@@ -28,29 +29,6 @@ ServerInfo at(const ScriptedPeer& peer) {
     ServerInfo info;
     info.address = peer.address();
     return info;
-}
-
-class TempDir {
-public:
-    TempDir() {
-        char pattern[] = "/tmp/orvosession-XXXXXX";
-        path = mkdtemp(pattern);
-    }
-    ~TempDir() { std::system(("rm -rf '" + path + "'").c_str()); }
-    std::string file(const std::string& name) const { return path + "/" + name; }
-    std::string path;
-};
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
-
-bool exists(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0;
 }
 
 // The server's answer to the revision query made before revision-dependent requests.
@@ -131,7 +109,7 @@ TEST(PlayerSession, EveryOperationTheApplicationUses) {
         .expectClosed();
     peer.start();
     TempDir dir;
-    std::ofstream(dir.file("track"), std::ios::binary) << "hello";
+    writeFile(dir.file("track"), "hello");
     TransferController controller(2, 1000);
 
     PlayerSession session;
@@ -214,7 +192,7 @@ TEST(PlayerSession, UploadsOfEverySize) {
         SCOPED_TRACE(row.name);
         const Bytes data = wire::pattern(row.size);
         TempDir dir;
-        std::ofstream(dir.file("up"), std::ios::binary) << data;
+        writeFile(dir.file("up"), data);
         Bytes got;
         std::vector<uint32_t> lengths;
         ScriptedPeer peer(row.address);
@@ -262,7 +240,7 @@ TEST(PlayerSession, ErrorReplyIsReadWholeSoTheNextRequestStaysInStep) {
 TEST(PlayerSession, TrackWithoutMediaAndRefusedTrack) {
     ScriptedPeer peer("127.0.1.41");
     TempDir dir;
-    std::ofstream(dir.file("up"), std::ios::binary) << "abc";
+    writeFile(dir.file("up"), "abc");
     peer.send(kGreeting)
         .expect(message(34))
         .send(freeSpaceReply(2))
@@ -328,7 +306,7 @@ TEST(PlayerSession, StalledDownloadStopsAtThePollTimeout) {
 TEST(PlayerSession, ControllerAbortStopsTheUploadWithAbortMessage) {
     ScriptedPeer peer("127.0.1.44");
     TempDir dir;
-    std::ofstream(dir.file("up"), std::ios::binary) << wire::pattern(40);
+    writeFile(dir.file("up"), wire::pattern(40));
     Bytes got;
     peer.send(kGreeting)
         .expect(message(32, u32(0) + str("n") + str("") + u32(40) + u32(1) + u32(0) + u32(0) + u32(1)))

@@ -150,6 +150,7 @@ TEST(Socket, TcpConnectAcceptAndTalk) {
     const int on = 1;
     listener.setsockopt(SO_REUSEADDR, reinterpret_cast<const char*>(&on), sizeof on, SOL_SOCKET);
     listener.bind(0x7F000102u, 6732);  // 127.0.1.2
+    listener.listen(1);                 // before the client connects; acceptConnection listens again
     std::unique_ptr<TcpSocket> accepted;
     std::thread server([&] { accepted = listener.acceptConnection(); });
     TcpSocket client;
