@@ -16,6 +16,7 @@
 #include "MessageHeader.h"
 #include "Socket.h"
 #include "SocketError.h"
+#include "Trace.h"
 #include "TransferController.h"
 
 namespace orvo {
@@ -23,6 +24,9 @@ namespace orvo {
 FileObject::FileObject(const char* path, uint32_t size, TransferController* controller, bool isSender)
     : bytesLeft(size), chunksPerStep(1), chunkSize(0), fileSize(size), ready(false), ackEnabled(true),
       controller_(controller ? controller : &defaultTransferController), path_(path ? path : "") {
+    trace(kTraceProtocol, 20, "FileObject ctor called");
+    if (isSender) trace(kTraceProtocol, 20, "FileObject : sending `%s'", path_.c_str());
+    if (!isSender && size == 0) trace(kTraceProtocol, 200, "FileObject : Zero Length File");
     if (controller_->steps == 0) {
         errorText = "Transfer controller has no steps";
         return;
@@ -87,6 +91,7 @@ void FileObject::transfer(Socket& socket) {
 
 // Invariant: `counter` chunks remain before the next onEvent(true); `first` until a call returned true.
 void FileObject::doAction() {
+    trace(kTraceProtocol, 20, "Do Action Called");
     const int timeoutMs = controller_->pollTimeoutMs > INT_MAX ? INT_MAX : static_cast<int>(controller_->pollTimeoutMs);
     uint32_t counter = chunksPerStep;
     bool first = true;
@@ -136,9 +141,12 @@ ReceiveFileObject::ReceiveFileObject(const FileMessage& message, TransferControl
     : FileObject(message.name.c_str(), message.size, controller, false) {}
 
 bool ReceiveFileObject::doData() {
+    trace(kTraceProtocol, 10, "Rx: Do Data Called");
+    trace(kTraceProtocol, 10, "Rx: %u bytes left", bytesLeft);
     if (bytesLeft > 0) {
         const MessageHeader header = readHeader(socket());
         if (header.type != kFileDataType) {
+            trace(kTraceProtocol, 500, "ReceiveFileObject::doData(): wrong header type (%d)", header.type);
             char text[128];
             std::snprintf(text, sizeof text,
                           "ReceiveFileObject::doData(): wrong header type (seq %d, rev %d, info %d, type %d)",

@@ -6,12 +6,17 @@
 #include "MessageWriter.h"
 #include "Socket.h"
 #include "SocketError.h"
+#include "Trace.h"
 
 namespace orvo {
 
 String::String(Socket& socket) {
     const uint32_t count = readU32(socket);
-    if (count > kStringReadLimit) throw SocketError(kBadArgumentError, "string too big", __FILE__, __LINE__);
+    trace(kTraceProtocol, 20, "String::String : read size %u from sock", count);
+    if (count > kStringReadLimit) {
+        trace(kTraceProtocol, 200, "String::String : size (%u) read from sock > %u", count, kStringReadLimit);
+        throw SocketError(kBadArgumentError, "string too big", __FILE__, __LINE__);
+    }
     std::vector<char> bytes(count + 1, '\0');
     socket.read(bytes.data(), static_cast<int>(count), true);
     value_ = bytes.data();  // up to the first zero byte
