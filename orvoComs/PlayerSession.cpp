@@ -1,5 +1,7 @@
 #include "PlayerSession.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 
 #include <cstring>
@@ -23,14 +25,17 @@ using Lock = std::lock_guard<std::recursive_mutex>;
 constexpr uint32_t kUnknownFreeSpace = 999999;
 constexpr size_t kGreetingSize = 256;
 
-// Reads the server's greeting with one receive, waiting at most the socket's time-out for it.
+// Reads the server's greeting with one receive, waiting at most the socket's time-out for it. A
+// server that closes instead of greeting has failed the connection.
 void readGreeting(Socket& socket) {
     pollfd entry{socket.getFd(), kPollReadable, 0};
     const int rc = orvo::poll(&entry, 1, socket.timeoutMs());
     if (rc < 0) throw SocketError(errno, "poll", __FILE__, __LINE__);
     if (rc == 0) throw SocketError(kTimedOutError, "Read timed out", __FILE__, __LINE__);
     char greeting[kGreetingSize];
-    socket.read(greeting, sizeof greeting, false);
+    if (socket.read(greeting, sizeof greeting, false) == 0) {
+        throw SocketError(kConnectionClosedError, "Connection closed", __FILE__, __LINE__);
+    }
 }
 
 }  // namespace
@@ -70,6 +75,8 @@ int PlayerSession::connect(ServerInfo server) {
         socket_ = std::make_unique<TcpSocket>();
         const int on = 1;
         socket_->setsockopt(SO_REUSEADDR, reinterpret_cast<const char*>(&on), sizeof on, SOL_SOCKET);
+        // Every message goes out whole in one write, so small ones need not wait for earlier acks.
+        socket_->setsockopt(TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on, IPPROTO_TCP);
         socket_->associate(server.address, kPlayerPort);
         socket_->connect();
         readGreeting(*socket_);

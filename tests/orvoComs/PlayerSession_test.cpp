@@ -70,13 +70,23 @@ TEST(PlayerSession, ConnectWhereNothingListensFailsWithCode4) {
 
 TEST(PlayerSession, GreetingWaitIsBoundedByTheSocketTimeout) {
     ScriptedPeer peer("127.0.1.12");
-    peer.pause(2500);
+    peer.pause(1800);
     peer.start();
     PlayerSession session;
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(session.connect(at(peer)), 4);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2400));
     EXPECT_EQ(session.lastError().rfind("\nError:\nRead timed out\n", 0), 0u);
+    EXPECT_PEER_OK(peer);
+}
+
+TEST(PlayerSession, ServerClosingInsteadOfGreetingFailsTheConnect) {
+    ScriptedPeer peer("127.0.1.14");
+    peer.closeConnection();
+    peer.start();
+    PlayerSession session;
+    EXPECT_EQ(session.connect(at(peer)), 4);
+    EXPECT_EQ(session.lastError().rfind("\nError:\nConnection closed\n", 0), 0u);
     EXPECT_PEER_OK(peer);
 }
 
@@ -282,6 +292,21 @@ TEST(PlayerSession, PeerClosingMidTransferFailsTheDownload) {
     EXPECT_FALSE(session.getTrackFile(dir.file("t").c_str(), 2, nullptr));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
     EXPECT_EQ(session.lastError().rfind("\nError:\nConnection closed\n", 0), 0u) << session.lastError();
+    EXPECT_PEER_OK(peer);
+}
+
+TEST(PlayerSession, FullDiskFailsTheDownloadEvenForAFewBytes) {
+    ScriptedPeer peer("127.0.1.49");
+    peer.send(kGreeting)
+        .expect(message(34))
+        .send(freeSpaceReply(2))
+        .expect(message(38, u32(5)))
+        .send(message(39, u32(10)) + wire::chunks(Bytes(10, 'c'), 10));
+    peer.start();
+    PlayerSession session;
+    ASSERT_EQ(session.connect(at(peer)), 0);
+    EXPECT_FALSE(session.getTrackFile("/dev/full", 5, nullptr));
+    EXPECT_EQ(session.lastError(), "Unknown error recieving file data");
     EXPECT_PEER_OK(peer);
 }
 
