@@ -1,5 +1,6 @@
 // A server's identity as discovery reports it or the application builds it: address text, host name
-// and IPv4 address (host byte order). Only the address is used to connect. A value type.
+// and IPv4 address (host byte order). Only the address is used to connect. A value type; copy it
+// rather than share it between threads.
 #pragma once
 
 #include <cstdint>

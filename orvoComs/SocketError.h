@@ -1,5 +1,5 @@
 // The exception every socket failure is thrown as. Adds nothing to DebugException; it exists so that
-// callers can tell socket failures from protocol failures.
+// callers can tell socket failures from protocol failures. Immutable; safe to read from any thread.
 #pragma once
 
 #include <cerrno>
