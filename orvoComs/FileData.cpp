@@ -1,0 +1,64 @@
+#include "FileData.h"
+
+#include <algorithm>
+#include <iostream>
+#include <vector>
+
+#include "ControlMessages.h"
+#include "MessageWriter.h"
+#include "Socket.h"
+#include "SocketError.h"
+
+namespace orvo {
+
+namespace {
+
+// Bytes of a received chunk read from the socket at a time.
+constexpr uint32_t kReceivePieceSize = 256 * 1024;
+
+}  // namespace
+
+FileData::FileData(std::istream& input, uint32_t length_)
+    : PlayerMessage(kFileDataType), length(length_), input_(&input) {}
+
+FileData::FileData(const MessageHeader& received, Socket& socket, std::ostream& output, uint32_t maxLength)
+    : PlayerMessage(received), length(readU32(socket)) {
+    if (length > maxLength) {
+        throw SocketError(kBadArgumentError, "FileData chunk longer than the bytes expected", __FILE__, __LINE__);
+    }
+    std::vector<char> buffer(std::min(length, kReceivePieceSize));
+    for (uint32_t left = length; left > 0;) {
+        const uint32_t piece = std::min(left, kReceivePieceSize);
+        socket.read(buffer.data(), static_cast<int>(piece), true);
+        output.write(buffer.data(), piece);
+        if (!output) throw LocalFileWriteError{};
+        left -= piece;
+    }
+}
+
+uint32_t FileData::serialise(MessageWriter& out) {
+    const size_t start = out.size();
+    PlayerMessage::serialise(out);
+    out.putU32(length);
+    return out.writtenSince(start);
+}
+
+void FileData::send(Socket& socket) {
+    std::vector<char> buffer(size_t{length} + 32);
+    MessageWriter out(buffer.data(), buffer.size());
+    serialise(out);
+    input_->read(out.cursor(), length);
+    if (static_cast<uint64_t>(input_->gcount()) != length) {
+        AbortMessage().send(socket);
+        throw DebugException("Error Reading Input File", 0, __FILE__, __LINE__);
+    }
+    out.advance(length);
+    try {
+        socket.writeAll(out.data(), static_cast<int>(out.size()));
+    } catch (const SocketError& error) {
+        std::cerr << error.what() << std::endl;
+        throw;
+    }
+}
+
+}  // namespace orvo

@@ -1,0 +1,167 @@
+#include "FileObject.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cassert>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+
+#include "ControlMessages.h"
+#include "DebugException.h"
+#include "FileData.h"
+#include "FileMessage.h"
+#include "MessageHeader.h"
+#include "Socket.h"
+#include "SocketError.h"
+#include "Trace.h"
+#include "TransferController.h"
+
+namespace orvo {
+
+FileObject::FileObject(const char* path, uint32_t size, TransferController* controller, bool isSender)
+    : bytesLeft(size), chunksPerStep(1), chunkSize(0), fileSize(size), ready(false), ackEnabled(true),
+      controller_(controller ? controller : &defaultTransferController), path_(path ? path : "") {
+    trace(kTraceProtocol, 20, "FileObject ctor called");
+    if (isSender) trace(kTraceProtocol, 20, "FileObject : sending `%s'", path_.c_str());
+    if (!isSender && size == 0) trace(kTraceProtocol, 200, "FileObject : Zero Length File");
+    if (controller_->steps == 0) {
+        errorText = "Transfer controller has no steps";
+        return;
+    }
+    sizeChunks(size);
+    try {
+        open(isSender);
+    } catch (const std::exception& error) {
+        errorText = error.what();
+    }
+}
+
+FileObject::~FileObject() = default;
+
+void FileObject::sizeChunks(uint32_t size) {
+    const uint32_t steps = controller_->steps;
+    chunkSize = size / steps;
+    while (chunkSize > 0x100000) {
+        chunkSize /= 2;
+        chunksPerStep *= 2;
+    }
+    if (size % steps != 0) ++chunkSize;
+    assert(chunkSize <= kMaxChunkSize);
+}
+
+void FileObject::open(bool isSender) {
+    if (isSender) {
+        input_.open(path_, std::ios::binary | std::ios::in);
+        if (!input_) throw DebugException("Error Opening Input File", 0, __FILE__, __LINE__);
+        setWanted(kPollWritable);
+    } else if (fileSize > 0) {
+        createFile(path_.c_str());
+        output_.open(path_, std::ios::binary | std::ios::out | std::ios::trunc);
+        if (!output_) throw DebugException("Error Opening Output File", 0, __FILE__, __LINE__);
+        setWanted(kPollReadable);
+    } else {
+        setWanted(kPollWritable);
+    }
+    ready = true;
+}
+
+void FileObject::createFile(const char* path) {
+    auto create = [path] { return ::open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600); };
+    int fd = create();
+    if (fd < 0 && errno == ENOENT) {
+        const std::string text(path);
+        for (size_t slash = text.find('/', 1); slash != std::string::npos; slash = text.find('/', slash + 1)) {
+            ::mkdir(text.substr(0, slash).c_str(), 0777);  // failures show in the open that follows
+        }
+        fd = create();
+    }
+    if (fd < 0) throw DebugException("open", errno, __FILE__, __LINE__);
+    ::close(fd);
+}
+
+void FileObject::transfer(Socket& socket) {
+    pollEntry_.handle = socket.getFd();
+    socket_ = &socket;
+    doAction();
+    socket_ = nullptr;
+}
+
+// Invariant: `counter` chunks remain before the next onEvent(true); `first` until a call returned true.
+void FileObject::doAction() {
+    trace(kTraceProtocol, 20, "Do Action Called");
+    const int timeoutMs = controller_->pollTimeoutMs > INT_MAX ? INT_MAX : static_cast<int>(controller_->pollTimeoutMs);
+    uint32_t counter = chunksPerStep;
+    bool first = true;
+    for (;;) {
+        const int rc = orvo::poll(&pollEntry_, 1, timeoutMs);
+        if (rc < 0) throw DebugException("poll", errno, __FILE__, __LINE__);
+        if (rc == 0) {
+            if (!controller_->onEvent(false, this, first)) {
+                ready = false;
+                errorText = "Transfer timed out";
+                return;
+            }
+            first = false;
+            continue;
+        }
+        if (doData()) return;
+        if (--counter != 0) continue;
+        counter = chunksPerStep;
+        if (!controller_->onEvent(true, this, first)) {
+            AbortMessage().send(*socket_);
+            ready = false;
+            return;
+        }
+        first = false;
+    }
+}
+
+bool SendFileObject::doData() {
+    if (bytesLeft > 0) {
+        assert(chunkSize > 0 && chunkSize <= bytesLeft);
+        FileData(input_, chunkSize).send(socket());
+        bytesLeft -= chunkSize;
+        if (bytesLeft == 0) {
+            if (!ackEnabled) return true;
+            setWanted(kPollReadable);
+            return false;
+        }
+        if (bytesLeft < chunkSize) chunkSize = bytesLeft;
+        return false;
+    }
+    if (!ackEnabled) return true;
+    if (readHeader(socket()).type == kAckMessageType) return true;
+    throw SocketError(kBadArgumentError, "No ack", __FILE__, __LINE__);
+}
+
+ReceiveFileObject::ReceiveFileObject(const FileMessage& message, TransferController* controller)
+    : FileObject(message.name.c_str(), message.size, controller, false) {}
+
+bool ReceiveFileObject::doData() {
+    trace(kTraceProtocol, 10, "Rx: Do Data Called");
+    trace(kTraceProtocol, 10, "Rx: %u bytes left", bytesLeft);
+    if (bytesLeft > 0) {
+        const MessageHeader header = readHeader(socket());
+        if (header.type != kFileDataType) {
+            trace(kTraceProtocol, 500, "ReceiveFileObject::doData(): wrong header type (%d)", header.type);
+            char text[128];
+            std::snprintf(text, sizeof text,
+                          "ReceiveFileObject::doData(): wrong header type (seq %d, rev %d, info %d, type %d)",
+                          static_cast<int8_t>(header.seq), static_cast<int8_t>(header.rev),
+                          static_cast<int8_t>(header.info), static_cast<int8_t>(header.type));
+            throw SocketError(kBadArgumentError, text, __FILE__, __LINE__);
+        }
+        const FileData chunk(header, socket(), output_, bytesLeft);
+        bytesLeft -= chunk.length;
+        if (bytesLeft == 0) setWanted(kPollWritable);
+        return false;
+    }
+    if (output_.is_open() && !output_.flush()) throw LocalFileWriteError{};  // every byte on disk first
+    if (ackEnabled) AckMessage().send(socket());
+    return true;
+}
+
+}  // namespace orvo

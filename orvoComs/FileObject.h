@@ -1,0 +1,88 @@
+// Moves one file over a player-message connection as a run of FileData chunks. The base sizes the
+// chunks from the controller's steps, opens the local file and runs the loop: wait on the socket, move
+// one chunk (doData), and after every step of chunks ask the controller whether to go on.
+// SendFileObject and ReceiveFileObject give the two directions. Lives on the caller's stack for one
+// file; borrows the controller and the socket. Runs on the calling thread; no lock.
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+
+#include "Poll.h"
+
+namespace orvo {
+
+class Socket;
+class TransferController;
+
+class FileObject {
+public:
+    // Never throws: a file that cannot be opened leaves `ready` false with `errorText` set. A null
+    // controller means defaultTransferController.
+    FileObject(const char* path, uint32_t size, TransferController* controller, bool isSender);
+    FileObject(const FileObject&) = delete;
+    FileObject& operator=(const FileObject&) = delete;
+    virtual ~FileObject();
+
+    // Moves one chunk (or the closing acknowledgement); true when the transfer is finished.
+    virtual bool doData() = 0;
+
+    // REQUIRES: ready. Runs the transfer on `socket`; afterwards `ready` is true when every byte moved
+    // and the acknowledgement went through, false when the controller stopped it. Socket, protocol
+    // and local file failures pass out as exceptions.
+    void transfer(Socket& socket);
+
+    // Creates or empties `path` (mode 0600), creating missing folders on the way ('/' separated).
+    // Throws DebugException "open" with the system error.
+    static void createFile(const char* path);
+
+    uint32_t bytesLeft;      // bytes still to move
+    uint32_t chunksPerStep;  // chunks between two onEvent(true) calls
+    uint32_t chunkSize;      // bytes per chunk, at most kMaxChunkSize
+    uint32_t fileSize;       // the file's size, fixed
+    bool ready;              // file open (or none needed); cleared when the transfer is stopped
+    bool ackEnabled;         // the receiver ends with AckMessage and the sender waits for it
+    std::string errorText;   // why the object is not ready
+
+protected:
+    void setWanted(short events) { pollEntry_.events = events; }
+    Socket& socket() { return *socket_; }
+
+    TransferController* controller_;  // borrowed
+    std::ofstream output_;            // the receiving side's file
+    std::ifstream input_;             // the sending side's file
+    std::string path_;                // the local file's path
+
+private:
+    void sizeChunks(uint32_t size);
+    void open(bool isSender);
+    void doAction();
+
+    pollfd pollEntry_{kNoSocket, 0, 0};  // the one entry of each wait
+    Socket* socket_ = nullptr;           // borrowed during transfer()
+};
+
+class SendFileObject : public FileObject {
+public:
+    SendFileObject(const char* path, uint32_t size, TransferController* controller)
+        : FileObject(path, size, controller, true) {}
+    SendFileObject(const std::string& path, uint32_t size, TransferController* controller)
+        : FileObject(path.c_str(), size, controller, true) {}
+
+    bool doData() override;
+};
+
+class FileMessage;
+
+class ReceiveFileObject : public FileObject {
+public:
+    // Receives the file the message announces, under its name. For a size of 0 no file is created.
+    ReceiveFileObject(const FileMessage& message, TransferController* controller);
+    ReceiveFileObject(const char* path, uint32_t size, TransferController* controller)
+        : FileObject(path, size, controller, false) {}
+
+    bool doData() override;
+};
+
+}  // namespace orvo

@@ -1,0 +1,318 @@
+#include "PlayerSession.h"
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
+#include <cstring>
+
+#include "ComsSettings.h"
+#include "ControlMessages.h"
+#include "ErrorReply.h"
+#include "FileObject.h"
+#include "Replies.h"
+#include "Requests.h"
+#include "SocketError.h"
+#include "String.h"
+#include "TcpSocket.h"
+
+namespace orvo {
+
+namespace {
+
+using Lock = std::lock_guard<std::recursive_mutex>;
+
+constexpr uint32_t kUnknownFreeSpace = 999999;
+constexpr size_t kGreetingSize = 256;
+
+// Reads the server's greeting with one receive, waiting at most the socket's time-out for it. A
+// server that closes instead of greeting has failed the connection.
+void readGreeting(Socket& socket) {
+    pollfd entry{socket.getFd(), kPollReadable, 0};
+    const int rc = orvo::poll(&entry, 1, socket.timeoutMs());
+    if (rc < 0) throw SocketError(errno, "poll", __FILE__, __LINE__);
+    if (rc == 0) throw SocketError(kTimedOutError, "Read timed out", __FILE__, __LINE__);
+    char greeting[kGreetingSize];
+    if (socket.read(greeting, sizeof greeting, false) == 0) {
+        throw SocketError(kConnectionClosedError, "Connection closed", __FILE__, __LINE__);
+    }
+}
+
+}  // namespace
+
+PlayerSession::PlayerSession() = default;
+
+PlayerSession::~PlayerSession() = default;
+
+int PlayerSession::reportFailure(int code, const char* text) {
+    lastError_ = text;
+    return code;
+}
+
+template <typename Body>
+int PlayerSession::reportingFailures(Body body) {
+    try {
+        body();
+        return kOk;
+    } catch (const SocketError& error) {
+        return reportFailure(kSocketFailure, error.what());
+    } catch (const DebugException& error) {
+        return reportFailure(kProtocolFailure, error.what());
+    } catch (const std::exception& error) {
+        return reportFailure(kOtherFailure, error.what());
+    }
+}
+
+bool PlayerSession::failDownload(const std::string& text) {
+    lastError_ = text;
+    return false;
+}
+
+int PlayerSession::connect(ServerInfo server) {
+    Lock lock(mutex_);
+    socket_.reset();
+    return reportingFailures([this, &server] {
+        socket_ = std::make_unique<TcpSocket>();
+        const int on = 1;
+        socket_->setsockopt(SO_REUSEADDR, reinterpret_cast<const char*>(&on), sizeof on, SOL_SOCKET);
+        // Every message goes out whole in one write, so small ones need not wait for earlier acks.
+        socket_->setsockopt(TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on, IPPROTO_TCP);
+        socket_->associate(server.address, kPlayerPort);
+        socket_->connect();
+        readGreeting(*socket_);
+    });
+}
+
+int PlayerSession::close() {
+    Lock lock(mutex_);
+    if (!socket_) return kOk;
+    return reportingFailures([this] {
+        if (changesPending_) {
+            MessageHeader reply;
+            EndChangesMessage().exchange(&reply, *socket_, kAckMessageType);
+            changesPending_ = false;
+        }
+        ByeMessage().send(*socket_);
+        socket_.reset();
+    });
+}
+
+MessageHeader PlayerSession::sendAndRead(PlayerMessage& request) {
+    request.send(*socket_);
+    const MessageHeader reply = readHeader(*socket_);
+    if (reply.type == kErrorReplyType) ErrorReply(reply, *socket_);  // read whole, then fail
+    return reply;
+}
+
+int PlayerSession::getFreeSpace(uint32_t* kib) {
+    Lock lock(mutex_);
+    uint32_t scratch = 0;
+    uint32_t& result = kib ? *kib : scratch;
+    result = kUnknownFreeSpace;
+    if (!socket_) return kOtherFailure;
+    try {
+        FreeSpaceRequest request;
+        request.send(*socket_);
+        const MessageHeader reply = readHeader(*socket_);
+        protocolRevision_ = reply.rev;
+        if (reply.type == kErrorReplyType) ErrorReply(reply, *socket_);  // read whole, then fail
+        if (reply.type != kFreeSpaceReplyType) return kOtherFailure;
+        result = readU32(*socket_);
+        return kOk;
+    } catch (...) {
+        return kOtherFailure;
+    }
+}
+
+uint8_t PlayerSession::getProtocolRevision() {
+    Lock lock(mutex_);
+    if (protocolRevision_ == 0) {
+        uint32_t scratch = 0;
+        if (getFreeSpace(&scratch) != kOk) {
+            throw DebugException("Error Loading the protocol Version", kBadArgumentError, __FILE__, __LINE__);
+        }
+    }
+    return protocolRevision_;
+}
+
+uint32_t PlayerSession::idExchange(PlayerMessage& request) {
+    const MessageHeader reply = sendAndRead(request);
+    return reply.type == kIdReplyType ? readU32(*socket_) : 0;
+}
+
+template <typename Accept>
+bool PlayerSession::statusExchange(PlayerMessage& request, Accept accept) {
+    const MessageHeader reply = sendAndRead(request);
+    return reply.type == kStatusReplyType && accept(readU32(*socket_));
+}
+
+uint32_t PlayerSession::createArtist(const char* name, const char* name2) {
+    Lock lock(mutex_);
+    if (!socket_) return 0;
+    try {
+        changesPending_ = true;
+        CreateArtistRequest request(name, name2);
+        return idExchange(request);
+    } catch (...) {
+        return 0;
+    }
+}
+
+uint32_t PlayerSession::createAlbum(const char* title, const char* title2, const char* cddbId,
+                                    const char* genre, const char* subGenre, uint32_t artistId) {
+    Lock lock(mutex_);
+    if (!socket_) return 0;
+    try {
+        changesPending_ = true;
+        CreateAlbumRequest request(title, title2, cddbId, artistId, genre, subGenre);
+        if (getProtocolRevision() == 1) request.header.rev = 1;
+        return idExchange(request);
+    } catch (...) {
+        return 0;
+    }
+}
+
+uint32_t PlayerSession::addTrack(uint32_t albumId, const char* name, const char* name2, const char* path,
+                                 uint32_t artistId, uint32_t format, uint32_t size, uint32_t lengthSeconds,
+                                 bool flag, TransferController* controller) {
+    Lock lock(mutex_);
+    if (!socket_) return 0;
+    try {
+        changesPending_ = true;
+        AddTrackRequest request(albumId, name, name2, artistId, format, size, lengthSeconds, flag);
+        const uint32_t id = idExchange(request);
+        if (id == 0) return 0;
+        SendFileObject upload(path, size, controller);
+        if (!upload.ready) return 0;
+        upload.transfer(*socket_);
+        return upload.ready ? id : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+bool PlayerSession::getTrackFile(const char* destPath, uint32_t trackId, TransferController* controller) {
+    Lock lock(mutex_);
+    if (!socket_) return failDownload("Not connected to the server");
+    try {
+        if (getProtocolRevision() == 1) {
+            return failDownload("Track download is not supported by this server");
+        }
+        TrackFileRequest request(trackId);
+        const MessageHeader reply = sendAndRead(request);
+        if (reply.type != kTrackFileReplyType) return failDownload("Track response not recieved");
+        const uint32_t size = readU32(*socket_);
+        if (size == kNoMediaFile) return failDownload("Message data is -1");
+        ReceiveFileObject download(destPath, size, controller);
+        if (!download.ready) return failDownload(download.errorText);
+        download.transfer(*socket_);
+        if (!download.ready) return failDownload(download.errorText);
+        return true;
+    } catch (const std::exception& error) {
+        return failDownload(error.what());
+    } catch (...) {
+        return failDownload("Unknown error recieving file data");
+    }
+}
+
+bool PlayerSession::checkCddb(const char* cddbId) {
+    Lock lock(mutex_);
+    if (!socket_) return false;
+    try {
+        CheckCddbRequest request(cddbId);
+        return statusExchange(request, [](uint32_t status) { return status != 0; });
+    } catch (...) {
+        return false;
+    }
+}
+
+bool PlayerSession::checkCddb(const char* cddbId, uint32_t value) {
+    Lock lock(mutex_);
+    if (!socket_) return false;
+    try {
+        changesPending_ = true;
+        CheckCddbValueRequest request(cddbId, value);
+        return statusExchange(request, [](uint32_t status) { return status != 0; });
+    } catch (...) {
+        return false;
+    }
+}
+
+bool PlayerSession::setLookupInfo(uint32_t albumId, const char* cddbId, uint32_t flags) {
+    Lock lock(mutex_);
+    if (!socket_) return false;
+    try {
+        if (getProtocolRevision() == 1) return true;
+        changesPending_ = true;
+        LookupInfoRequest request(albumId, cddbId, flags);
+        return statusExchange(request, [](uint32_t status) { return status == 1; });
+    } catch (...) {
+        return false;
+    }
+}
+
+bool PlayerSession::statusRequest(uint32_t value) {
+    Lock lock(mutex_);
+    if (!socket_) return false;
+    try {
+        StatusRequest request(value);
+        return statusExchange(request, [](uint32_t status) { return status == 1; });
+    } catch (...) {
+        return false;
+    }
+}
+
+bool PlayerSession::updateGenre(uint32_t id, const char* genre, const char* subGenre) {
+    Lock lock(mutex_);
+    if (!socket_) return false;
+    try {
+        changesPending_ = true;
+        UpdateGenreRequest request(id, genre, subGenre);
+        if (getProtocolRevision() == 1) request.header.rev = 1;
+        return statusExchange(request, [](uint32_t status) { return status != 0; });
+    } catch (...) {
+        return false;
+    }
+}
+
+int PlayerSession::getCddbId(uint32_t albumId, char* buffer, uint32_t bufferSize) {
+    Lock lock(mutex_);
+    if (!socket_) return kOtherFailure;
+    try {
+        CddbIdRequest request(albumId);
+        const MessageHeader reply = sendAndRead(request);
+        if (reply.type != kCddbIdReplyType) return kCddbWrongReply;
+        const String cddbId(*socket_);
+        if (cddbId == "MERR_BADTYPE") return kCddbBadType;
+        if (cddbId == "MERR_NOTFOUND") return kCddbNotFound;
+        if (buffer == nullptr || cddbId.size() >= bufferSize) return kCddbBufferTooSmall;
+        std::memcpy(buffer, cddbId.c_str(), cddbId.size() + 1);
+        return kOk;
+    } catch (const SocketError&) {
+        return kSocketFailure;
+    } catch (...) {
+        return kOtherFailure;
+    }
+}
+
+std::string PlayerSession::lastError() const {
+    Lock lock(mutex_);
+    return lastError_;
+}
+
+uint8_t PlayerSession::protocolRevision() const {
+    Lock lock(mutex_);
+    return protocolRevision_;
+}
+
+bool PlayerSession::changesPending() const {
+    Lock lock(mutex_);
+    return changesPending_;
+}
+
+bool PlayerSession::isConnected() const {
+    Lock lock(mutex_);
+    return socket_ != nullptr;
+}
+
+}  // namespace orvo

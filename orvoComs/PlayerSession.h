@@ -1,0 +1,104 @@
+// The client of the player-message protocol: one TCP connection to port 6732 of one server, over
+// which artists, albums and tracks are created, CDDB identifiers checked and read, free space asked
+// and track files downloaded and uploaded. Every operation sends one request and reads its answer in
+// full; failures come back as result values (connect, close and getTrackFile also leave a text in
+// lastError), never as exceptions, except from getProtocolRevision.
+// Owns its socket; the destructor closes a held socket without sending anything.
+// Thread-safe: one mutex serialises the public operations.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "MessageHeader.h"
+#include "ServerInfo.h"
+
+namespace orvo {
+
+class PlayerMessage;
+class TcpSocket;
+class TransferController;
+
+// The server's player-message port.
+constexpr uint16_t kPlayerPort = 6732;
+
+class PlayerSession {
+public:
+    // Result codes of the operations that return an int.
+    enum Result : int {
+        kOk = 0,
+        kSocketFailure = 4,     // a SocketError
+        kProtocolFailure = 5,   // a DebugException that is not a SocketError
+        kOtherFailure = 6,      // anything else; getFreeSpace and getCddbId: any failure not below
+        kCddbBadType = 7,       // getCddbId: the server answered "MERR_BADTYPE"
+        kCddbWrongReply = 8,    // getCddbId: the answer was not a CddbIdReply
+        kCddbNotFound = 9,      // getCddbId: the server answered "MERR_NOTFOUND"
+        kCddbBufferTooSmall = 10,  // getCddbId: the identifier does not fit the buffer
+    };
+
+    PlayerSession();
+    PlayerSession(const PlayerSession&) = delete;
+    PlayerSession& operator=(const PlayerSession&) = delete;
+    ~PlayerSession();
+
+    // Connects to port 6732 of server.address and reads the greeting (waiting at most the socket
+    // time-out). Replaces a held socket without sending anything on it.
+    int connect(ServerInfo server);
+    // Sends EndChangesMessage (when changes are pending) and ByeMessage, then drops the connection.
+    // Without a connection: 0, nothing sent.
+    int close();
+    // *kib = the server's free space in KiB, 999999 on failure. Learns the server's revision.
+    int getFreeSpace(uint32_t* kib);
+    // The server's protocol revision, asked once with getFreeSpace. Throws DebugException
+    // "Error Loading the protocol Version" when that fails.
+    uint8_t getProtocolRevision();
+    // The new object's id, 0 on failure.
+    uint32_t createArtist(const char* name, const char* name2);
+    uint32_t createAlbum(const char* title, const char* title2, const char* cddbId, const char* genre,
+                         const char* subGenre, uint32_t artistId);
+    // Creates the track and uploads the file at `path` (`size` bytes); 0 when either fails.
+    uint32_t addTrack(uint32_t albumId, const char* name, const char* name2, const char* path,
+                      uint32_t artistId, uint32_t format, uint32_t size, uint32_t lengthSeconds, bool flag,
+                      TransferController* controller);
+    // Downloads a track's file into destPath (not created for an empty file). A partly written file
+    // is left for the caller to remove.
+    bool getTrackFile(const char* destPath, uint32_t trackId, TransferController* controller);
+    // Whether an album with this CDDB identifier exists.
+    bool checkCddb(const char* cddbId);
+    bool checkCddb(const char* cddbId, uint32_t value);
+    bool setLookupInfo(uint32_t albumId, const char* cddbId, uint32_t flags);
+    bool statusRequest(uint32_t value);
+    bool updateGenre(uint32_t id, const char* genre, const char* subGenre);
+    // Copies the album's CDDB identifier, with its terminating zero, into buffer.
+    int getCddbId(uint32_t albumId, char* buffer, uint32_t bufferSize);
+
+    std::string lastError() const;
+    uint8_t protocolRevision() const;
+    bool changesPending() const;
+    bool isConnected() const;
+
+private:
+    // Sends `request` and reads the answer's header. An ErrorReply is read whole so that the stream
+    // stays in step; its type then fails the caller's check.
+    MessageHeader sendAndRead(PlayerMessage& request);
+    // Sends `request`; true when the answer is a StatusReply whose status satisfies `accept`.
+    template <typename Accept>
+    bool statusExchange(PlayerMessage& request, Accept accept);
+    // Sends `request`; the id of its IdReply, 0 otherwise.
+    uint32_t idExchange(PlayerMessage& request);
+    int reportFailure(int code, const char* text);
+    // Runs `body`; 0, or the result code of what it threw with its text in lastError.
+    template <typename Body>
+    int reportingFailures(Body body);
+    bool failDownload(const std::string& text);
+
+    mutable std::recursive_mutex mutex_;  // serialises the public operations
+    std::unique_ptr<TcpSocket> socket_;   // the connection; null when closed
+    uint8_t protocolRevision_ = 0;        // 0: not yet known; kept across reconnections
+    std::string lastError_;               // text of the last failure of connect, close, getTrackFile
+    bool changesPending_ = false;         // a changing request was sent since the last good close
+};
+
+}  // namespace orvo

@@ -1,0 +1,91 @@
+// One IPv4 socket (stream or datagram) with blocking calls and an optional time-out. Every failure is
+// thrown as a SocketError; a call that would block counts as nothing transferred. writeAll and
+// read(waitAll) move an exact number of bytes or throw, waiting at most timeoutMs in all.
+// The socket owns its handle and closes it on destruction. Not synchronised: one thread at a time.
+#pragma once
+
+#include <netinet/in.h>
+
+#include <chrono>
+#include <cstdint>
+
+#include "SocketBase.h"
+
+namespace orvo {
+
+// Socket types of the constructors.
+constexpr int kStreamSocket = 1;
+constexpr int kDatagramSocket = 2;
+
+class Socket : public SocketBase {
+public:
+    explicit Socket(int type);
+    Socket(int type, const char* host, uint16_t port);
+    // Wraps an accepted handle (owned from now on) and marks the socket connected.
+    Socket(int type, SocketHandle handle);
+    // Wraps a connected stream handle (owned from now on) whose peer address is known.
+    Socket(SocketHandle handle, const sockaddr_in& address);
+    Socket(const Socket&) = delete;
+    Socket& operator=(const Socket&) = delete;
+    ~Socket() override;
+
+    uint16_t getPort() override;
+    uint32_t getAddress() override;
+    void associate(uint32_t address, uint16_t port) override;
+    void associate(const char* host, uint16_t port) override;
+    void connect() override;
+    void connect(const char* host, uint16_t port) override;
+    void bind() override;
+    void bind(uint32_t address, uint16_t port) override;
+    void bind(uint16_t port) override;
+    SocketHandle accept() override;
+    void listen(int backlog) override;
+    int close() override;
+    int ioctl(long command, uint32_t* argument) override;
+    int getsockopt(int name, char* value, int* length, int level) override;
+    int setsockopt(int name, const char* value, int length, int level) override;
+    int send(const char* data, int length, int flags) override;
+    int recv(char* data, int length, int flags) override;
+    int recvFrom(char* data, int length, int flags) override;
+    int writeAll(const char* data, int length) override;
+    int read(char* data, int length, bool waitAll) override;
+    bool setUntimed() override;
+    bool setTimed() override;
+    void setDebug(bool on) override;
+    // False: file transfers on this socket end with an acknowledgement.
+    virtual bool noAck();
+    virtual SocketHandle accept(sockaddr* peer, int* length);
+    virtual SocketHandle getFd();
+
+    // A connected socket receives plainly; otherwise a datagram receive that reports the sender.
+    int recvFrom(char* data, int length, sockaddr* from, int* fromLength, int flags);
+    // A connected socket sends plainly; otherwise a datagram to `to`, or to the associated address.
+    int sendTo(const char* data, int length, const sockaddr_in* to, int flags);
+
+    // The wait limit in milliseconds; -1 when untimed.
+    int timeoutMs() const { return timeoutMs_; }
+    void setTimeoutMs(int timeoutMs) { timeoutMs_ = timeoutMs; }
+
+protected:
+    bool connected_ = false;   // set by connect and by wrapping an accepted handle
+    bool associated_ = false;  // set by associate
+    bool bound_ = false;       // set by bind
+
+private:
+    void open(int type);
+    void setNonBlocking();
+    void connectTimed();
+    void checkRange(const char* data, int length) const;
+    int waitFor(short events, int timeoutMs);
+    void waitUntil(short events, std::chrono::steady_clock::time_point deadline, const char* timeoutText);
+    void trace(const char* what) const;
+
+    int type_;                   // kStreamSocket or kDatagramSocket
+    int timeoutMs_;              // wait limit; -1 untimed
+    sockaddr_in address_{};      // associated address, network order
+    SocketHandle handle_ = kNoSocket;
+    pollfd pollEntry_{kNoSocket, 0, 0};  // the entry of the current wait
+    bool debug_ = false;         // trace lines on standard output
+};
+
+}  // namespace orvo

@@ -1,0 +1,11 @@
+#include "TransferController.h"
+
+namespace orvo {
+
+TransferController defaultTransferController;
+
+TransferController::~TransferController() = default;
+
+bool TransferController::onEvent(bool event, FileObject*, bool) { return event; }
+
+}  // namespace orvo

@@ -1,0 +1,7 @@
+#include "UdpSocket.h"
+
+namespace orvo {
+
+UdpSocket::~UdpSocket() = default;
+
+}  // namespace orvo

@@ -1,0 +1,266 @@
+#include "FileObject.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "ControlMessages.h"
+#include "DebugException.h"
+#include "FileData.h"
+#include "SocketError.h"
+#include "SocketPair.h"
+#include "TransferController.h"
+#include "TempDir.h"
+#include "WireBytes.h"
+
+using namespace orvo;
+using wire::message;
+using wire::u32;
+
+namespace {
+
+// Records every onEvent call; stops after `stopAfter` step events or `timeoutsAllowed` time-outs.
+class RecordingController : public TransferController {
+public:
+    RecordingController(uint32_t steps, uint32_t pollMs) : TransferController(steps, pollMs) {}
+    bool onEvent(bool event, FileObject* file, bool first) override {
+        calls.push_back({event, first, file->bytesLeft});
+        if (!event) return timeouts++ < timeoutsAllowed;
+        return ++stepEvents < stopAfter;
+    }
+    struct Call {
+        bool event;
+        bool first;
+        uint32_t bytesLeft;
+    };
+    std::vector<Call> calls;
+    int stepEvents = 0;
+    int stopAfter = 1 << 30;
+    int timeouts = 0;
+    int timeoutsAllowed = 0;
+};
+
+// Splits a run of FileData messages into their lengths and data; other bytes end the walk.
+std::vector<uint32_t> chunkLengths(const std::string& bytes, std::string* data, std::string* rest) {
+    std::vector<uint32_t> lengths;
+    size_t at = 0;
+    while (at + 8 <= bytes.size() && bytes[at + 3] == 14) {
+        uint32_t length = 0;
+        for (size_t i = 4; i < 8; ++i) length = (length << 8) | static_cast<uint8_t>(bytes[at + i]);
+        lengths.push_back(length);
+        *data += bytes.substr(at + 8, length);
+        at += 8 + length;
+    }
+    *rest = bytes.substr(at);
+    return lengths;
+}
+
+}  // namespace
+
+TEST(FileObject, ChunkSizing) {
+    struct Row {
+        uint32_t size, steps, chunkSize, chunksPerStep;
+    };
+    const Row rows[] = {
+        {1000, 3, 334, 1},        {262144000, 100, 655360, 4}, {104857601, 100, 1048577, 1},
+        {50, 100, 1, 1},          {0, 10, 0, 1},               {1048576, 1, 1048576, 1},
+        {1048577, 1, 524288, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.size) + "/" + std::to_string(row.steps));
+        TransferController controller(row.steps, 100);
+        SendFileObject object("/nonexistent/file", row.size, &controller);
+        EXPECT_EQ(object.chunkSize, row.chunkSize);
+        EXPECT_EQ(object.chunksPerStep, row.chunksPerStep);
+        EXPECT_EQ(object.bytesLeft, row.size);
+        EXPECT_FALSE(object.ready);
+        EXPECT_EQ(object.errorText, "\nError:\nError Opening Input File\n");
+    }
+}
+
+TEST(FileObject, ZeroStepsIsRefusedNotDividedBy) {
+    TransferController controller(0, 100);
+    SendFileObject object("/etc/hostname", 10, &controller);
+    EXPECT_FALSE(object.ready);
+    EXPECT_FALSE(object.errorText.empty());
+}
+
+TEST(FileObject, SendsChunksAndWaitsForTheAck) {
+    TempDir dir;
+    const std::string data = wire::pattern(1000);
+    writeFile(dir.file("in"), data);
+    SocketPair pair;
+    pair.feed(message(11));
+    RecordingController controller(3, 1000);
+    SendFileObject sender(dir.file("in"), 1000, &controller);
+    ASSERT_TRUE(sender.ready);
+    sender.transfer(*pair.socket);
+    EXPECT_TRUE(sender.ready);
+    std::string got, rest;
+    EXPECT_EQ(chunkLengths(pair.drain(), &got, &rest), (std::vector<uint32_t>{334, 334, 332}));
+    EXPECT_EQ(got, data);
+    EXPECT_EQ(rest, "");
+    ASSERT_EQ(controller.calls.size(), 3u);
+    EXPECT_TRUE(controller.calls[0].first);
+    EXPECT_FALSE(controller.calls[1].first);
+    EXPECT_EQ(controller.calls[0].bytesLeft, 666u);
+}
+
+TEST(FileObject, SenderRefusesAMissingAck) {
+    TempDir dir;
+    writeFile(dir.file("in"), "abc");
+    SocketPair pair;
+    pair.feed(message(13));
+    RecordingController controller(1, 1000);
+    SendFileObject sender(dir.file("in"), 3, &controller);
+    try {
+        sender.transfer(*pair.socket);
+        FAIL();
+    } catch (const SocketError& error) {
+        EXPECT_EQ(error.error(), 22);
+        EXPECT_EQ(std::string(error.what()).rfind("\nError:\nNo ack\n", 0), 0u);
+    }
+}
+
+TEST(FileObject, ZeroByteSendSendsNoChunkAndWaitsForTheAck) {
+    TempDir dir;
+    writeFile(dir.file("empty"), "");
+    SocketPair pair;
+    pair.feed(message(11));
+    SendFileObject sender(dir.file("empty"), 0, nullptr);
+    ASSERT_TRUE(sender.ready);
+    sender.transfer(*pair.socket);
+    EXPECT_TRUE(sender.ready);
+    EXPECT_EQ(pair.drain(), "");
+}
+
+TEST(FileObject, ReceivesChunksAndAcknowledges) {
+    TempDir dir;
+    const std::string data = wire::pattern(1000);
+    SocketPair pair;
+    pair.feed(wire::chunks(data, 334));
+    RecordingController controller(3, 1000);
+    ReceiveFileObject receiver(dir.file("sub/folder/out").c_str(), 1000, &controller);
+    ASSERT_TRUE(receiver.ready) << receiver.errorText;
+    receiver.transfer(*pair.socket);
+    EXPECT_TRUE(receiver.ready);
+    EXPECT_EQ(readFile(dir.file("sub/folder/out")), data);
+    EXPECT_EQ(pair.drain().substr(1), message(11).substr(1));
+    struct stat info {};
+    ASSERT_EQ(::stat(dir.file("sub/folder/out").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST(FileObject, ZeroByteReceiveCreatesNoFileAndAcknowledgesAtOnce) {
+    TempDir dir;
+    SocketPair pair;
+    ReceiveFileObject receiver(dir.file("none").c_str(), 0, nullptr);
+    ASSERT_TRUE(receiver.ready);
+    receiver.transfer(*pair.socket);
+    EXPECT_TRUE(receiver.ready);
+    EXPECT_FALSE(exists(dir.file("none")));
+    EXPECT_EQ(pair.drain().substr(1), message(11).substr(1));
+}
+
+TEST(FileObject, ReceiverRefusesAChunkLongerThanExpected) {
+    TempDir dir;
+    SocketPair pair;
+    pair.feed(message(14, u32(0x7FFFFFFF)));
+    ReceiveFileObject receiver(dir.file("out").c_str(), 10, nullptr);
+    try {
+        receiver.transfer(*pair.socket);
+        FAIL();
+    } catch (const SocketError& error) {
+        EXPECT_EQ(error.error(), 22);
+    }
+    EXPECT_EQ(receiver.bytesLeft, 10u);
+}
+
+TEST(FileObject, ReceiverRefusesAnotherMessageType) {
+    TempDir dir;
+    SocketPair pair;
+    pair.feed(std::string("\x05\x02\x00\x1b", 4));
+    ReceiveFileObject receiver(dir.file("out").c_str(), 10, nullptr);
+    const std::string expected =
+        "\nError:\nReceiveFileObject::doData(): wrong header type (seq 5, rev 2, info 0, type 27)\n";
+    try {
+        receiver.transfer(*pair.socket);
+        FAIL();
+    } catch (const SocketError& error) {
+        EXPECT_EQ(std::string(error.what()).rfind(expected, 0), 0u) << error.what();
+    }
+}
+
+TEST(FileObject, TimeoutsAskTheControllerAndStopWhenItSaysSo) {
+    TempDir dir;
+    SocketPair pair;
+    RecordingController controller(2, 30);
+    controller.timeoutsAllowed = 3;
+    ReceiveFileObject receiver(dir.file("out").c_str(), 10, &controller);
+    receiver.transfer(*pair.socket);
+    EXPECT_FALSE(receiver.ready);
+    EXPECT_EQ(receiver.errorText, "Transfer timed out");
+    ASSERT_EQ(controller.calls.size(), 4u);
+    EXPECT_TRUE(controller.calls[0].first);
+    EXPECT_FALSE(controller.calls[3].first);
+    EXPECT_EQ(pair.drain(), "");  // nothing is sent on a time-out
+}
+
+TEST(FileObject, ControllerStopAfterAStepSendsAbort) {
+    TempDir dir;
+    writeFile(dir.file("in"), wire::pattern(100));
+    SocketPair pair;
+    RecordingController controller(4, 1000);
+    controller.stopAfter = 2;
+    SendFileObject sender(dir.file("in"), 100, &controller);
+    sender.transfer(*pair.socket);
+    EXPECT_FALSE(sender.ready);
+    EXPECT_EQ(sender.errorText, "");
+    std::string data, rest;
+    EXPECT_EQ(chunkLengths(pair.drain(), &data, &rest), (std::vector<uint32_t>{25, 25}));
+    EXPECT_EQ(rest.substr(1), message(13).substr(1));
+}
+
+TEST(FileObject, InputShorterThanAnnouncedAbortsWithoutUndefinedBytes) {
+    TempDir dir;
+    writeFile(dir.file("in"), wire::pattern(30));
+    SocketPair pair;
+    TransferController controller(2, 1000);
+    SendFileObject sender(dir.file("in"), 50, &controller);
+    try {
+        sender.transfer(*pair.socket);
+        FAIL();
+    } catch (const DebugException& error) {
+        EXPECT_STREQ(error.what(), "\nError:\nError Reading Input File\n");
+    }
+    std::string data, rest;
+    EXPECT_EQ(chunkLengths(pair.drain(), &data, &rest), (std::vector<uint32_t>{25}));
+    EXPECT_EQ(rest.substr(1), message(13).substr(1));
+}
+
+TEST(FileObject, CreateFileReportsTheSystemError) {
+    TempDir dir;
+    writeFile(dir.file("plain"), "x");
+    try {
+        FileObject::createFile(dir.file("plain/below").c_str());
+        FAIL();
+    } catch (const DebugException& error) {
+        EXPECT_EQ(error.error(), ENOTDIR);
+        EXPECT_EQ(std::string(error.what()).rfind("\nError:\nopen\n", 0), 0u);
+    }
+    ReceiveFileObject receiver(dir.file("plain/below").c_str(), 5, nullptr);
+    EXPECT_FALSE(receiver.ready);
+    EXPECT_EQ(receiver.errorText.rfind("\nError:\nopen\n", 0), 0u);
+}
+
+TEST(FileObject, DefaultControllerGoesOnAfterStepsAndStopsAtATimeout) {
+    EXPECT_EQ(defaultTransferController.steps, 10u);
+    EXPECT_EQ(defaultTransferController.pollTimeoutMs, 30000u);
+    EXPECT_TRUE(defaultTransferController.onEvent(true, nullptr, true));
+    EXPECT_FALSE(defaultTransferController.onEvent(false, nullptr, true));
+}

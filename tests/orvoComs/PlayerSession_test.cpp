@@ -1,0 +1,463 @@
+#include "PlayerSession.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <atomic>
+#include <thread>
+
+#include "DebugException.h"
+#include "ScriptedPeer.h"
+#include "TransferController.h"
+#include "TempDir.h"
+#include "WireBytes.h"
+
+using namespace orvo;
+using wire::Bytes;
+using wire::message;
+using wire::str;
+using wire::u32;
+
+namespace {
+
+const Bytes kGreeting(256, 'G');
+
+ServerInfo at(const ScriptedPeer& peer) {
+    ServerInfo info;
+    info.address = peer.address();
+    return info;
+}
+
+// The server's answer to the revision query made before revision-dependent requests.
+Bytes freeSpaceReply(uint8_t rev, uint32_t kib = 1000) { return message(20, u32(kib), rev); }
+
+class StopAfter : public TransferController {
+public:
+    StopAfter(uint32_t steps, uint32_t pollMs, int stepsAllowed)
+        : TransferController(steps, pollMs), stepsAllowed_(stepsAllowed) {}
+    bool onEvent(bool event, FileObject*, bool) override { return event && stepsAllowed_-- > 0; }
+
+private:
+    int stepsAllowed_;
+};
+
+#define EXPECT_PEER_OK(peer) EXPECT_EQ((peer).finish(), std::vector<std::string>{})
+
+}  // namespace
+
+TEST(PlayerSession, ConnectAndCloseWithoutChangesSendsOnlyBye) {
+    ScriptedPeer peer("127.0.1.10");
+    peer.send(kGreeting).expect(message(12)).expectClosed();
+    peer.start();
+    PlayerSession session;
+    ASSERT_EQ(session.connect(at(peer)), 0) << session.lastError();
+    EXPECT_EQ(session.close(), 0);
+    EXPECT_FALSE(session.isConnected());
+    EXPECT_EQ(session.close(), 0);  // closed: nothing sent
+    EXPECT_PEER_OK(peer);
+}
+
+TEST(PlayerSession, ConnectWhereNothingListensFailsWithCode4) {
+    PlayerSession session;
+    ServerInfo nowhere;
+    nowhere.address = 0x7F00010Bu;  // 127.0.1.11, no listener
+    EXPECT_EQ(session.connect(nowhere), 4);
+    EXPECT_EQ(session.lastError(), "\nError:\nconnect\nConnection refused");
+}
+
+TEST(PlayerSession, GreetingWaitIsBoundedByTheSocketTimeout) {
+    ScriptedPeer peer("127.0.1.12");
+    peer.pause(1800);
+    peer.start();
+    PlayerSession session;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(session.connect(at(peer)), 4);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2400));
+    EXPECT_EQ(session.lastError().rfind("\nError:\nRead timed out\n", 0), 0u);
+    EXPECT_PEER_OK(peer);
+}
+
+TEST(PlayerSession, ServerClosingInsteadOfGreetingFailsTheConnect) {
+    ScriptedPeer peer("127.0.1.14");
+    peer.closeConnection();
+    peer.start();
+    PlayerSession session;
+    EXPECT_EQ(session.connect(at(peer)), 4);
+    EXPECT_EQ(session.lastError().rfind("\nError:\nConnection closed\n", 0), 0u);
+    EXPECT_PEER_OK(peer);
+}
+
+TEST(PlayerSession, EveryOperationTheApplicationUses) {
+    ScriptedPeer peer("127.0.1.13");
+    Bytes upload;
+    peer.send(kGreeting)
+        .expect(message(34))
+        .send(freeSpaceReply(2, 5000000))
+        .expect(message(31, str("The Beatles") + str("Beatles")))
+        .send(message(33, u32(501)))
+        .expect(message(30, str("Abbey Road") + str("") + str("7a0b3c09") + str("Brit Rock") + str("Rock") + u32(501)))
+        .send(message(33, u32(601)))
+        .expect(message(35, str("7a0b3c09")))
+        .send(message(26, u32(1)))
+        .expect(message(40, u32(601) + str("7a0b3c09") + u32(3)))
+        .send(message(26, u32(1)))
+        .expect(message(42, u32(601)))
+        .send(message(43, str("7a0b3c09")))
+        .expect(message(32, u32(0) + str("Come Together") + str("") + u32(5) + u32(601) + u32(2) + u32(259) + u32(501)))
+        .send(message(33, u32(701)))
+        .collectUpload(5, &upload)
+        .send(message(11))
+        .expect(message(38, u32(701)))
+        .send(message(39, u32(3)) + wire::chunks("xyz", 3))
+        .expect(message(11))
+        .expect(message(21))
+        .send(message(11))
+        .expect(message(12))
+        .expectClosed();
+    peer.start();
+    TempDir dir;
+    writeFile(dir.file("track"), "hello");
+    TransferController controller(2, 1000);
+
+    PlayerSession session;
+    ASSERT_EQ(session.connect(at(peer)), 0) << session.lastError();
+    uint32_t kib = 0;
+    EXPECT_EQ(session.getFreeSpace(&kib), 0);
+    EXPECT_EQ(kib, 5000000u);
+    EXPECT_EQ(session.protocolRevision(), 2);
+    EXPECT_EQ(session.createArtist("The Beatles", "Beatles"), 501u);
+    EXPECT_TRUE(session.changesPending());
+    EXPECT_EQ(session.createAlbum("Abbey Road", "", "7a0b3c09", "Rock", "Brit Rock", 501), 601u);
+    EXPECT_TRUE(session.checkCddb("7a0b3c09"));
+    EXPECT_TRUE(session.setLookupInfo(601, "7a0b3c09", 3));
+    char cddbId[9];
+    EXPECT_EQ(session.getCddbId(601, cddbId, sizeof cddbId), 0);
+    EXPECT_STREQ(cddbId, "7a0b3c09");
+    EXPECT_EQ(session.addTrack(601, "Come Together", "", dir.file("track").c_str(), 501, 2, 5, 259, false, &controller),
+              701u);
+    EXPECT_TRUE(session.getTrackFile(dir.file("down").c_str(), 701, &controller)) << session.lastError();
+    EXPECT_EQ(session.close(), 0) << session.lastError();
+    EXPECT_FALSE(session.changesPending());
+    EXPECT_PEER_OK(peer);
+    EXPECT_EQ(upload, "hello");
+    EXPECT_EQ(readFile(dir.file("down")), "xyz");
+}
+
+TEST(PlayerSession, DownloadsOfEverySize) {
+    struct Row {
+        const char* name;
+        const char* address;
+        uint32_t size;
+        uint32_t steps;
+        size_t peerChunk;
+    };
+    const Row rows[] = {
+        {"empty", "127.0.1.20", 0, 4, 1},
+        {"one byte", "127.0.1.21", 1, 4, 1},
+        {"chunk edge", "127.0.1.22", 4096, 4, 1024},
+        {"multi chunk", "127.0.1.23", 3 * 1024 * 1024 + 7, 2, 65536},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Bytes data = wire::pattern(row.size);
+        ScriptedPeer peer(row.address);
+        peer.send(kGreeting)
+            .expect(message(34))
+            .send(freeSpaceReply(2))
+            .expect(message(38, u32(9)))
+            .send(message(39, u32(row.size)) + wire::chunks(data, row.peerChunk))
+            .expect(message(11));
+        peer.start();
+        TempDir dir;
+        TransferController controller(row.steps, 1000);
+        PlayerSession session;
+        ASSERT_EQ(session.connect(at(peer)), 0);
+        EXPECT_TRUE(session.getTrackFile(dir.file("t").c_str(), 9, &controller)) << session.lastError();
+        EXPECT_PEER_OK(peer);
+        EXPECT_EQ(exists(dir.file("t")), row.size > 0);
+        if (row.size > 0) {
+            EXPECT_TRUE(readFile(dir.file("t")) == data);
+        }
+    }
+}
+
+TEST(PlayerSession, UploadsOfEverySize) {
+    struct Row {
+        const char* name;
+        const char* address;
+        uint32_t size;
+        uint32_t steps;
+        std::vector<uint32_t> chunks;
+    };
+    const Row rows[] = {
+        {"empty", "127.0.1.30", 0, 4, {}},
+        {"one byte", "127.0.1.31", 1, 4, {1}},
+        {"chunk edge", "127.0.1.32", 4096, 4, {1024, 1024, 1024, 1024}},
+        {"multi chunk", "127.0.1.33", 2 * 1048576 + 3, 1, {524288, 524288, 524288, 524288, 3}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Bytes data = wire::pattern(row.size);
+        TempDir dir;
+        writeFile(dir.file("up"), data);
+        Bytes got;
+        std::vector<uint32_t> lengths;
+        ScriptedPeer peer(row.address);
+        peer.send(kGreeting)
+            .expect(message(32, u32(1) + str("t") + str("") + u32(row.size) + u32(4) + u32(0) + u32(0) + u32(5)))
+            .send(message(33, u32(88)))
+            .collectUpload(row.size, &got, &lengths)
+            .send(message(11));
+        peer.start();
+        TransferController controller(row.steps, 1000);
+        PlayerSession session;
+        ASSERT_EQ(session.connect(at(peer)), 0);
+        EXPECT_EQ(session.addTrack(4, "t", "", dir.file("up").c_str(), 5, 0, row.size, 0, true, &controller), 88u);
+        EXPECT_PEER_OK(peer);
+        EXPECT_TRUE(got == data);
+        EXPECT_EQ(lengths, row.chunks);
+    }
+}
+
+TEST(PlayerSession, ErrorReplyIsReadWholeSoTheNextRequestStaysInStep) {
+    ScriptedPeer peer("127.0.1.40");
+    peer.send(kGreeting)
+        .expect(message(34))
+        .send(message(27, u32(11) + str("busy"), 3))
+        .expect(message(35, str("id")))
+        .send(message(26, u32(1)))
+        .expect(message(38, u32(4)))
+        .send(message(27, u32(11) + str("no file")))
+        .expect(message(35, str("id")))
+        .send(message(26, u32(0)));
+    peer.start();
+    PlayerSession session;
+    ASSERT_EQ(session.connect(at(peer)), 0);
+    uint32_t kib = 0;
+    EXPECT_EQ(session.getFreeSpace(&kib), 6);
+    EXPECT_EQ(kib, 999999u);
+    EXPECT_EQ(session.protocolRevision(), 3);  // learnt even from the error reply
+    EXPECT_TRUE(session.checkCddb("id"));
+    EXPECT_FALSE(session.getTrackFile("/tmp/unused-orvo-track", 4, nullptr));
+    EXPECT_EQ(session.lastError(), "Track response not recieved");
+    EXPECT_FALSE(session.checkCddb("id"));
+    EXPECT_PEER_OK(peer);
+}
+
+TEST(PlayerSession, TrackWithoutMediaAndRefusedTrack) {
+    ScriptedPeer peer("127.0.1.41");
+    TempDir dir;
+    writeFile(dir.file("up"), "abc");
+    peer.send(kGreeting)
+        .expect(message(34))
+        .send(freeSpaceReply(2))
+        .expect(message(38, u32(1)))
+        .send(message(39, u32(0xFFFFFFFF)))
+        .expect(message(32, u32(0) + str("n") + str("") + u32(3) + u32(1) + u32(0) + u32(0) + u32(1)))
+        .send(message(33, u32(0)))
+        .expect(message(32, u32(0) + str("n") + str("") + u32(3) + u32(1) + u32(0) + u32(0) + u32(1)))
+        .send(message(33, u32(5)))
+        .expect(message(21))  // the missing file sent nothing before close
+        .closeConnection();
+    peer.start();
+    PlayerSession session;
+    ASSERT_EQ(session.connect(at(peer)), 0);
+    EXPECT_FALSE(session.getTrackFile(dir.file("none").c_str(), 1, nullptr));
+    EXPECT_EQ(session.lastError(), "Message data is -1");
+    EXPECT_FALSE(exists(dir.file("none")));
+    EXPECT_EQ(session.addTrack(1, "n", "", dir.file("up").c_str(), 1, 0, 3, 0, false, nullptr), 0u);
+    EXPECT_EQ(session.addTrack(1, "n", "", dir.file("missing").c_str(), 1, 0, 3, 0, false, nullptr), 0u);
+    EXPECT_NE(session.close(), 0);  // the peer never acknowledges the end of changes
+    EXPECT_TRUE(session.isConnected());
+    EXPECT_TRUE(session.changesPending());
+    EXPECT_PEER_OK(peer);
+}
+
+TEST(PlayerSession, PeerClosingMidTransferFailsTheDownload) {
+    ScriptedPeer peer("127.0.1.42");
+    peer.send(kGreeting)
+        .expect(message(34))
+        .send(freeSpaceReply(2))
+        .expect(message(38, u32(2)))
+        .send(message(39, u32(1000)) + message(14, u32(500)) + Bytes(100, 'a'))
+        .closeConnection();
+    peer.start();
+    TempDir dir;
+    PlayerSession session;
+    ASSERT_EQ(session.connect(at(peer)), 0);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(session.getTrackFile(dir.file("t").c_str(), 2, nullptr));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+    EXPECT_EQ(session.lastError().rfind("\nError:\nConnection closed\n", 0), 0u) << session.lastError();
+    EXPECT_PEER_OK(peer);
+}
+
+TEST(PlayerSession, FullDiskFailsTheDownloadEvenForAFewBytes) {
+    ScriptedPeer peer("127.0.1.49");
+    peer.send(kGreeting)
+        .expect(message(34))
+        .send(freeSpaceReply(2))
+        .expect(message(38, u32(5)))
+        .send(message(39, u32(10)) + wire::chunks(Bytes(10, 'c'), 10));
+    peer.start();
+    PlayerSession session;
+    ASSERT_EQ(session.connect(at(peer)), 0);
+    EXPECT_FALSE(session.getTrackFile("/dev/full", 5, nullptr));
+    EXPECT_EQ(session.lastError(), "Unknown error recieving file data");
+    EXPECT_PEER_OK(peer);
+}
+
+TEST(PlayerSession, StalledDownloadStopsAtThePollTimeout) {
+    ScriptedPeer peer("127.0.1.43");
+    peer.send(kGreeting)
+        .expect(message(34))
+        .send(freeSpaceReply(2))
+        .expect(message(38, u32(3)))
+        .send(message(39, u32(100)) + wire::chunks(Bytes(10, 'b'), 10))
+        .pause(600);
+    peer.start();
+    TempDir dir;
+    TransferController controller(10, 150);
+    PlayerSession session;
+    ASSERT_EQ(session.connect(at(peer)), 0);
+    EXPECT_FALSE(session.getTrackFile(dir.file("t").c_str(), 3, &controller));
+    EXPECT_EQ(session.lastError(), "Transfer timed out");
+    EXPECT_PEER_OK(peer);
+}
+
+TEST(PlayerSession, ControllerAbortStopsTheUploadWithAbortMessage) {
+    ScriptedPeer peer("127.0.1.44");
+    TempDir dir;
+    writeFile(dir.file("up"), wire::pattern(40));
+    Bytes got;
+    peer.send(kGreeting)
+        .expect(message(32, u32(0) + str("n") + str("") + u32(40) + u32(1) + u32(0) + u32(0) + u32(1)))
+        .send(message(33, u32(9)))
+        .collectUpload(10, &got)
+        .expect(message(13));
+    peer.start();
+    StopAfter controller(4, 1000, 0);
+    PlayerSession session;
+    ASSERT_EQ(session.connect(at(peer)), 0);
+    EXPECT_EQ(session.addTrack(1, "n", "", dir.file("up").c_str(), 1, 0, 40, 0, false, &controller), 0u);
+    EXPECT_PEER_OK(peer);
+    EXPECT_EQ(got.size(), 10u);
+}
+
+TEST(PlayerSession, RevisionOneServer) {
+    ScriptedPeer peer("127.0.1.45");
+    peer.send(kGreeting)
+        .expect(message(34))
+        .send(freeSpaceReply(1))
+        .expect(message(30, str("t") + str("") + str("c") + u32(9) + u32(2), 1))
+        .send(message(33, u32(12)))
+        .expect(message(21))
+        .closeConnection();
+    peer.start();
+    PlayerSession session;
+    ASSERT_EQ(session.connect(at(peer)), 0);
+    EXPECT_EQ(session.createAlbum("t", "", "c", "World", "General Reggae", 2), 12u);
+    EXPECT_TRUE(session.setLookupInfo(12, "c", 1));
+    EXPECT_FALSE(session.getTrackFile("/tmp/orvo-unused", 1, nullptr));
+    EXPECT_EQ(session.lastError(), "Track download is not supported by this server");
+    EXPECT_EQ(session.close(), 5);  // end of changes unanswered
+    EXPECT_EQ(session.protocolRevision(), 1);
+    EXPECT_PEER_OK(peer);
+}
+
+TEST(PlayerSession, CddbIdAnswers) {
+    struct Row {
+        const char* name;
+        Bytes reply;
+        uint32_t bufferSize;
+        int result;
+    };
+    const std::vector<Row> rows = {
+        {"fits", message(43, str("7a0b3c09")), 9, 0},
+        {"too small", message(43, str("7a0b3c09")), 8, 10},
+        {"bad type", message(43, str("MERR_BADTYPE")), 64, 7},
+        {"not found", message(43, str("MERR_NOTFOUND")), 64, 9},
+        {"wrong reply", message(26, u32(0)), 64, 8},
+    };
+    ScriptedPeer peer("127.0.1.46");
+    peer.send(kGreeting);
+    for (const Row& row : rows) peer.expect(message(42, u32(1))).send(row.reply);
+    peer.start();
+    PlayerSession session;
+    ASSERT_EQ(session.connect(at(peer)), 0);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        char buffer[64] = "unchanged";
+        EXPECT_EQ(session.getCddbId(1, buffer, row.bufferSize), row.result);
+        if (row.result != 0) {
+            EXPECT_STREQ(buffer, "unchanged");
+        }
+    }
+    EXPECT_PEER_OK(peer);
+}
+
+TEST(PlayerSession, CloseRefusedByTheServerKeepsTheConnection) {
+    ScriptedPeer peer("127.0.1.47");
+    peer.send(kGreeting)
+        .expect(message(31, str("a") + str("")))
+        .send(message(33, u32(1)))
+        .expect(message(21))
+        .send(message(27, u32(0) + str("disk full")))
+        .expect(message(21))
+        .send(message(11))
+        .expect(message(12));
+    peer.start();
+    PlayerSession session;
+    ASSERT_EQ(session.connect(at(peer)), 0);
+    EXPECT_EQ(session.createArtist("a", ""), 1u);
+    EXPECT_EQ(session.close(), 5);
+    EXPECT_EQ(session.lastError(), "\nError:\ndisk full\n");
+    EXPECT_TRUE(session.isConnected());
+    EXPECT_TRUE(session.changesPending());
+    EXPECT_EQ(session.close(), 0);
+    EXPECT_PEER_OK(peer);
+}
+
+TEST(PlayerSession, WithoutAConnectionEveryOperationFailsAtOnce) {
+    PlayerSession session;
+    uint32_t kib = 0;
+    char buffer[16];
+    EXPECT_EQ(session.getFreeSpace(&kib), 6);
+    EXPECT_EQ(kib, 999999u);
+    EXPECT_EQ(session.createArtist("a", "b"), 0u);
+    EXPECT_EQ(session.createAlbum("a", "b", "c", "d", "e", 1), 0u);
+    EXPECT_EQ(session.addTrack(1, "a", "b", "/etc/hostname", 1, 0, 1, 0, false, nullptr), 0u);
+    EXPECT_FALSE(session.getTrackFile("/tmp/orvo-unused", 1, nullptr));
+    EXPECT_FALSE(session.lastError().empty());
+    EXPECT_FALSE(session.checkCddb("a"));
+    EXPECT_FALSE(session.checkCddb("a", 1));
+    EXPECT_FALSE(session.setLookupInfo(1, "a", 1));
+    EXPECT_FALSE(session.statusRequest(1));
+    EXPECT_FALSE(session.updateGenre(1, "Rock", ""));
+    EXPECT_EQ(session.getCddbId(1, buffer, sizeof buffer), 6);
+    EXPECT_THROW(session.getProtocolRevision(), DebugException);
+    EXPECT_FALSE(session.changesPending());
+    EXPECT_EQ(session.close(), 0);
+}
+
+TEST(PlayerSessionConcurrency, OperationsFromTwoThreadsDoNotInterleave) {
+    constexpr int kPerThread = 50;
+    ScriptedPeer peer("127.0.1.48");
+    peer.send(kGreeting);
+    for (int i = 0; i < 2 * kPerThread; ++i) peer.expect(message(35, str("same-id"))).send(message(26, u32(1)));
+    peer.start();
+    PlayerSession session;
+    ASSERT_EQ(session.connect(at(peer)), 0);
+    std::atomic<int> found{0};
+    auto ask = [&] {
+        for (int i = 0; i < kPerThread; ++i) found += session.checkCddb("same-id") ? 1 : 0;
+    };
+    std::thread a(ask), b(ask);
+    a.join();
+    b.join();
+    EXPECT_EQ(found.load(), 2 * kPerThread);
+    EXPECT_PEER_OK(peer);
+}

@@ -1,0 +1,185 @@
+#include "Socket.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+
+#include <fcntl.h>
+
+#include <chrono>
+#include <thread>
+
+#include "ComsSettings.h"
+#include "DebugException.h"
+#include "Poll.h"
+#include "SocketError.h"
+#include "SocketPair.h"
+#include "TcpSocket.h"
+
+using namespace orvo;
+
+namespace {
+
+double secondsOf(const std::function<void()>& body) {
+    const auto start = std::chrono::steady_clock::now();
+    body();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+std::string whatOf(const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const DebugException& error) {
+        return error.what();
+    }
+    return "(no exception)";
+}
+
+}  // namespace
+
+TEST(DebugException, MessageCarriesTextAndSystemText) {
+    EXPECT_STREQ(DebugException("plain", 0, __FILE__, __LINE__).what(), "\nError:\nplain\n");
+    EXPECT_STREQ(DebugException("bad", 22, nullptr, 0).what(), "\nError:\nbad\nInvalid argument");
+    EXPECT_EQ(ComsSettings{}.socketTimeoutMs, 30000);
+}
+
+TEST(Socket, BadRangesAreRefused) {
+    SocketPair pair;
+    char byte = 0;
+    EXPECT_EQ(whatOf([&] { pair.socket->send(&byte, 0, 0); }), "\nError:\nrange\nInvalid argument");
+    EXPECT_THROW(pair.socket->recv(nullptr, 4, 0), SocketError);
+    EXPECT_THROW(pair.socket->recvFrom(&byte, -1, 0), SocketError);
+}
+
+TEST(Socket, ReadWaitAllOnAnUntimedSocketTimesOutAtOnce) {
+    SocketPair pair;
+    pair.socket->setUntimed();
+    char buffer[4];
+    try {
+        pair.socket->read(buffer, 4, true);
+        FAIL();
+    } catch (const SocketError& error) {
+        EXPECT_EQ(error.error(), kTimedOutError);
+        EXPECT_EQ(std::string(error.what()).rfind("\nError:\nRead timed out\n", 0), 0u);
+    }
+}
+
+TEST(Socket, ReadFailsAtOnceWhenThePeerClosesEarly) {
+    SocketPair pair;
+    pair.feed("abcd");
+    pair.closePeer();
+    char buffer[8];
+    std::string what;
+    const double took = secondsOf([&] { what = whatOf([&] { pair.socket->read(buffer, 8, true); }); });
+    EXPECT_EQ(what.rfind("\nError:\nConnection closed\n", 0), 0u) << what;
+    EXPECT_LT(took, 0.5);
+}
+
+TEST(Socket, ReadTimesOutWithinTheSocketTimeout) {
+    SocketPair pair;
+    pair.socket->setTimeoutMs(300);
+    pair.feed("ab");
+    char buffer[4];
+    std::string what;
+    const double took = secondsOf([&] { what = whatOf([&] { pair.socket->read(buffer, 4, true); }); });
+    EXPECT_EQ(what.rfind("\nError:\nRead timed out\n", 0), 0u) << what;
+    EXPECT_GE(took, 0.25);
+    EXPECT_LT(took, 1.0);
+}
+
+TEST(Socket, ReadWaitAllCollectsPiecesFromASlowPeer) {
+    SocketPair pair;
+    std::thread writer([&] {
+        for (const char* piece : {"ab", "cd", "ef"}) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            pair.feed(piece);
+        }
+    });
+    char buffer[6];
+    EXPECT_EQ(pair.socket->read(buffer, 6, true), 6);
+    writer.join();
+    EXPECT_EQ(std::string(buffer, 6), "abcdef");
+}
+
+TEST(Socket, WriteAllTimesOutWhenThePeerStopsReading) {
+    SocketPair pair;
+    pair.socket->setTimeoutMs(300);
+    const std::string big(8 << 20, 'x');
+    std::string what;
+    const double took = secondsOf([&] {
+        what = whatOf([&] { pair.socket->writeAll(big.data(), static_cast<int>(big.size())); });
+    });
+    EXPECT_EQ(what.rfind("\nError:\nWrite timed out\n", 0), 0u) << what;
+    EXPECT_LT(took, 1.5);
+}
+
+TEST(Socket, WriteToAClosedPeerFailsWithoutSignal) {
+    SocketPair pair;
+    pair.closePeer();
+    const char data[] = "hello";
+    EXPECT_THROW(pair.socket->writeAll(data, 5), SocketError);  // EPIPE, not SIGPIPE
+}
+
+TEST(Socket, UnresolvableHostIsASocketError) {
+    Socket socket(kStreamSocket);
+    const std::string what = whatOf([&] { socket.associate("no-such-host.invalid", 6732); });
+    EXPECT_EQ(what.rfind("\nError:\ngethostbyname: \n", 0), 0u) << what;
+}
+
+TEST(Socket, AssociateAndAddresses) {
+    Socket socket(kDatagramSocket, "127.0.1.9", 9797);
+    EXPECT_EQ(socket.getAddress(), 0x7F000109u);
+    EXPECT_EQ(socket.getPort(), 9797);
+    socket.associate(nullptr, 5);
+    EXPECT_EQ(socket.getAddress(), 0u);
+    EXPECT_THROW(socket.listen(1), SocketError);
+    EXPECT_THROW(socket.accept(), SocketError);
+}
+
+TEST(Socket, CloseThenDestroyClosesOnce) {
+    auto socket = std::make_unique<Socket>(kStreamSocket);
+    const int fd = socket->getFd();
+    EXPECT_EQ(socket->close(), 0);
+    SocketPair other;  // takes the lowest free number, the one just closed
+    ASSERT_EQ(other.socket->getFd(), fd);
+    socket.reset();
+    EXPECT_GE(fcntl(fd, F_GETFD), 0);
+}
+
+TEST(Socket, TcpConnectAcceptAndTalk) {
+    TcpSocket listener;
+    const int on = 1;
+    listener.setsockopt(SO_REUSEADDR, reinterpret_cast<const char*>(&on), sizeof on, SOL_SOCKET);
+    listener.bind(0x7F000102u, 6732);  // 127.0.1.2
+    listener.listen(1);                 // before the client connects; acceptConnection listens again
+    std::unique_ptr<TcpSocket> accepted;
+    std::thread server([&] { accepted = listener.acceptConnection(); });
+    TcpSocket client;
+    client.connect("127.0.1.2", 6732);
+    server.join();
+    ASSERT_TRUE(accepted);
+    EXPECT_EQ(client.writeAll("ping", 4), 4);
+    char buffer[4];
+    EXPECT_EQ(accepted->read(buffer, 4, true), 4);
+    EXPECT_EQ(std::string(buffer, 4), "ping");
+}
+
+TEST(Socket, ConnectWhereNothingListensIsRefused) {
+    TcpSocket client;
+    client.associate(0x7F000103u, 6732);  // 127.0.1.3, nothing there
+    try {
+        client.connect();
+        FAIL();
+    } catch (const SocketError& error) {
+        EXPECT_EQ(error.error(), ECONNREFUSED);
+    }
+}
+
+TEST(Poll, ReportsReadyEntriesAndTimesOut) {
+    SocketPair a, b;
+    pollfd entries[2] = {{a.socket->getFd(), kPollReadable, 0}, {b.socket->getFd(), kPollReadable | kPollWritable, 0}};
+    EXPECT_EQ(orvo::poll(entries, 1, 20), 0);
+    a.feed("x");
+    EXPECT_EQ(orvo::poll(entries, 2, 20), 2);
+    EXPECT_EQ(entries[0].revents, kPollReadable);
+    EXPECT_EQ(entries[1].revents, kPollWritable);
+}
