@@ -20,7 +20,9 @@ bool IsHostPath(std::string_view path);
 char PathSeparator(std::string_view path);
 
 // Whether c separates folders in a path of either form.
-inline bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+inline bool IsSeparator(char c) {
+    return c == '\\' || c == '/';
+}
 
 // The root of path: "E:\a\b" -> "E:\", "E:" -> "E:", "\a" -> "\", a relative path -> "".
 // A host path stands for a drive of its own: its root is the path itself, without a trailing
