@@ -46,9 +46,9 @@ TEST(CommandLineE2ETest, NoArgumentsPrintHelpAndLeaveABannerLog) {
                          "20[0-9][0-9]\\.txt")))
         << name;
     std::string prefix = "[01][0-9]/[0-3][0-9]/[0-9][0-9] [0-2][0-9]:[0-5][0-9]:[0-6][0-9] : ";
-    EXPECT_TRUE(std::regex_match(TempFolder::Read(logs[0]),
-                                 std::regex(prefix + "Orvo Server Utilities Version 2\\.0\\.1\\.5\r\n" + prefix +
-                                            "\\*{38}\r\n\r\n")))
+    EXPECT_TRUE(std::regex_match(
+        TempFolder::Read(logs[0]),
+        std::regex(prefix + "Orvo Server Utilities Version 2\\.0\\.1\\.5\r\n" + prefix + "\\*{38}\r\n\r\n")))
         << TempFolder::Read(logs[0]);
 }
 
@@ -78,8 +78,9 @@ TEST(CommandLineE2ETest, LogThatCannotBeCreatedIsAnErrorAndTheExitCodeStaysZero)
     // Nobody, not even root, creates files in /proc.
     LodkitResult run = RunLodkit({"-Clean", "-D", "127.0.3.1"}, "/proc");
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_TRUE(std::regex_match(run.out, std::regex("ERROR LogError: Could not open file /proc/Log for [^\r\n]*"
-                                                     "\\.txt\\.\r\n\t[^\r\n]+\r\n")))
+    EXPECT_TRUE(
+        std::regex_match(run.out, std::regex("ERROR LogError: Could not open file /proc/Log for [^\r\n]*"
+                                             "\\.txt\\.\r\n\t[^\r\n]+\r\n")))
         << run.out;
 }
 

@@ -7,7 +7,9 @@
 
 #include <chrono>
 
-std::string LodkitPath() { return std::string(LODKIT_BINARY_DIR) + "/utilities/lodkit/lodkit"; }
+std::string LodkitPath() {
+    return std::string(LODKIT_BINARY_DIR) + "/utilities/lodkit/lodkit";
+}
 
 namespace {
 
@@ -15,7 +17,8 @@ namespace {
 bool ReadAll(int fd, std::string& out, std::chrono::steady_clock::time_point deadline) {
     char buffer[4096];
     for (;;) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                          std::chrono::steady_clock::now());
         if (left.count() <= 0) return false;
         pollfd p = {fd, POLLIN, 0};
         int ready = poll(&p, 1, static_cast<int>(left.count()));
@@ -58,6 +61,7 @@ LodkitResult RunLodkit(const std::vector<std::string>& args, const std::string& 
     }
     close(fds[0]);
     int status = 0;
-    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+        result.exitCode = WEXITSTATUS(status);
     return result;
 }

@@ -7,13 +7,14 @@
 #include <vector>
 
 struct LodkitResult {
-    int exitCode = -1;   // the exit code, or -1 when the program did not exit normally
+    int exitCode = -1;  // the exit code, or -1 when the program did not exit normally
     bool timedOut = false;
-    std::string out;     // everything written to standard output
+    std::string out;  // everything written to standard output
 };
 
 // The built program's path.
 std::string LodkitPath();
 
 // Runs lodkit with args in folder, for at most timeoutMs.
-LodkitResult RunLodkit(const std::vector<std::string>& args, const std::string& folder, int timeoutMs = 20000);
+LodkitResult RunLodkit(const std::vector<std::string>& args, const std::string& folder,
+                       int timeoutMs = 20000);

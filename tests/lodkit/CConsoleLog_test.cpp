@@ -15,13 +15,15 @@
 
 namespace {
 
-std::string Line(const std::string& text) { return kFixedPrefix + text + "\r\n"; }
+std::string Line(const std::string& text) {
+    return kFixedPrefix + text + "\r\n";
+}
 
 const std::string kBanner =
     Line("Orvo Server Utilities Version 2.0.1.5") + Line("**************************************\r\n");
 
 class CConsoleLogTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { InitMessageBases(); }
     std::string LogFile() const { return TempFolder::Read(folder_ / kFixedLogName); }
 
@@ -46,7 +48,8 @@ TEST_F(CConsoleLogTest, MessagesOnConsoleAndInLog) {
     EXPECT_EQ(LogFile(), kBanner + Line("Cleaner: Found 3 albums.") + Line("**** WARNING START ****") +
                              Line("Verifier: Album X does not exist on b.") + Line("**** WARNING END ****") +
                              Line("**** ERROR START ****") + Line("Cleaner: Failed to delete the album.") +
-                             Line("**** ERROR END ****") + Line("Completed with 1 Error and and 1 Warning\r\n"));
+                             Line("**** ERROR END ****") +
+                             Line("Completed with 1 Error and and 1 Warning\r\n"));
 }
 
 TEST_F(CConsoleLogTest, TextsAreNeverFormatStrings) {
@@ -137,7 +140,8 @@ TEST_F(CConsoleLogTest, ProgressLine) {
     sink.Progress("Completed ", -1);
     sink.Finish(false);
     const std::string blanks(29, ' ');
-    EXPECT_EQ(out_.str(), "\rCompleted 05%\rCompleted " + blanks + "\r\rCompleted 100%\rCompleted " + blanks + "\r");
+    EXPECT_EQ(out_.str(),
+              "\rCompleted 05%\rCompleted " + blanks + "\r\rCompleted 100%\rCompleted " + blanks + "\r");
 }
 
 TEST_F(CConsoleLogTest, LogFileThatCannotBeOpenedThrows) {
@@ -166,8 +170,9 @@ TEST_F(CConsoleLogTest, LogFileThatCannotBeOpenedThrows) {
     auto failure = [&](const std::string& line) {
         return "Log Error: Could not write to " + path + " - " + Line(line) + ".\r\n\tFile too large\r\n";
     };
-    std::_Exit(out.str() == "ERROR lost\r\n" + failure("**** ERROR START ****") + "next\r\n" + failure("next") ? 7
-                                                                                                              : 1);
+    std::_Exit(out.str() == "ERROR lost\r\n" + failure("**** ERROR START ****") + "next\r\n" + failure("next")
+                   ? 7
+                   : 1);
 }
 
 // A write that fails after the log was opened: the message stays on the console, the failure is
@@ -221,7 +226,7 @@ TEST_F(CConsoleLogDeathTest, SessionEndLeavesTheRunTheConsoleWait) {
             CConsoleLog sink(out_, FixedTime);
             sink.Start(folder_.path().c_str());
             std::raise(SIGHUP);
-            sink.Finish(true);  // the run ended in time
+            sink.Finish(true);                           // the run ended in time
             for (int i = 0; i < 30; ++i) usleep(50000);  // past the wait
             std::_Exit(sink.IsAborted() ? 0 : 1);
         },

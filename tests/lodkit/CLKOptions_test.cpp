@@ -36,6 +36,7 @@ struct Row {
 };
 
 TEST(CLKOptionsTest, CommandLines) {
+    // clang-format off
     const Row rows[] = {
         {"nothing", {}, "", {}, false, "", false, false, false, {}, false, "", "", "", false, false},
         {"lower case, value runs to the next option",
@@ -69,6 +70,7 @@ TEST(CLKOptionsTest, CommandLines) {
         {"hyphen inside a value", {"-Clone", "C:\\my-temp", "-S", "a"},
          "a", {}, true, "C:\\my-temp", false, false, false, {}, false, "", "", "", false, false},
     };
+    // clang-format on
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         CLKOptions options = Parse(row.args);

@@ -6,6 +6,8 @@
 
 namespace {
 
-TEST(LKHelpTextTest, ByteForByteWithCrLfLineEnds) { EXPECT_EQ(LoadHelpText(), ExpectedHelpText()); }
+TEST(LKHelpTextTest, ByteForByteWithCrLfLineEnds) {
+    EXPECT_EQ(LoadHelpText(), ExpectedHelpText());
+}
 
 }  // namespace

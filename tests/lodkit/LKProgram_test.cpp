@@ -22,18 +22,20 @@ std::string Join(const std::vector<std::string>& words) {
 
 // Records each driver call as one line; a command named in throws_ fails in the way given.
 class FakeDrivers : public CLKCommandDrivers {
-public:
+  public:
     enum class Failure { Pellax, Std, Messages };
     std::vector<std::string> calls;
     std::map<std::string, Failure> throws_;
 
-    void Backup(COutputSink& sink, const std::string& source, const std::vector<std::string>& drives) override {
+    void Backup(COutputSink& sink, const std::string& source,
+                const std::vector<std::string>& drives) override {
         Called(sink, "Backup " + source + " " + Join(drives));
     }
-    void Restore(COutputSink& sink, bool decrypt, const std::string& backupDrive, const std::string& destination,
-                 const std::string& password, const std::string& restoreDrive) override {
-        Called(sink, "Restore " + std::to_string(decrypt) + " " + backupDrive + " " + destination + " [" + password +
-                         "] [" + restoreDrive + "]");
+    void Restore(COutputSink& sink, bool decrypt, const std::string& backupDrive,
+                 const std::string& destination, const std::string& password,
+                 const std::string& restoreDrive) override {
+        Called(sink, "Restore " + std::to_string(decrypt) + " " + backupDrive + " " + destination + " [" +
+                         password + "] [" + restoreDrive + "]");
     }
     void Clean(COutputSink& sink, const std::vector<std::string>& destinations) override {
         Called(sink, "Clean " + Join(destinations));
@@ -43,11 +45,12 @@ public:
         Called(sink, "Clone [" + tempPath + "] " + source + " " + Join(destinations) + " " +
                          std::to_string(noDuplicates));
     }
-    void Verify(COutputSink& sink, const std::string& source, const std::vector<std::string>& destinations) override {
+    void Verify(COutputSink& sink, const std::string& source,
+                const std::vector<std::string>& destinations) override {
         Called(sink, "Verify " + source + " " + Join(destinations));
     }
 
-private:
+  private:
     void Called(COutputSink& sink, const std::string& call) {
         calls.push_back(call);
         std::string command = call.substr(0, call.find(' '));
@@ -61,7 +64,7 @@ private:
 };
 
 class LKProgramTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         CLKOptions::SetHelpText(ExpectedHelpText());
         ASSERT_NE(getcwd(cwd_, sizeof cwd_), nullptr);
@@ -145,10 +148,12 @@ TEST_F(LKProgramTest, BackupWithoutDrivesIsNoRequest) {
 
 TEST_F(LKProgramTest, RestoreGetsItsOptionsAndItsPasswordStaysOutOfTheLog) {
     drivers_.throws_["Restore"] = FakeDrivers::Failure::Messages;
-    std::string out = Run({"-Restore", "E", "-D", "b", "c", "-RestorePassword", "40719256", "-NoDecrypt", "-Clean"});
+    std::string out =
+        Run({"-Restore", "E", "-D", "b", "c", "-RestorePassword", "40719256", "-NoDecrypt", "-Clean"});
     std::string call = "Restore 0 E b [40719256] []";
     EXPECT_EQ(drivers_.calls, std::vector<std::string>{call});
-    EXPECT_EQ(out, "WARNING Restore warns\r\n" + call + "\r\nCompleted with 0 Errors and and 1 Warning\r\n\r\n");
+    EXPECT_EQ(out,
+              "WARNING Restore warns\r\n" + call + "\r\nCompleted with 0 Errors and and 1 Warning\r\n\r\n");
     EXPECT_EQ(Log().find("40719256"), std::string::npos);
     EXPECT_NE(Log().find("Restore 0 E b [********] []"), std::string::npos);
 }
@@ -158,9 +163,13 @@ TEST_F(LKProgramTest, RestoreWithoutDestinations) {
     EXPECT_TRUE(LogExists());  // opened before Restore is tried
 }
 
-TEST_F(LKProgramTest, CleanWithoutDestinations) { EXPECT_EQ(Run({"-Clean"}), OptionsError("Clean")); }
+TEST_F(LKProgramTest, CleanWithoutDestinations) {
+    EXPECT_EQ(Run({"-Clean"}), OptionsError("Clean"));
+}
 
-TEST_F(LKProgramTest, VerifyWithoutSource) { EXPECT_EQ(Run({"-Verify", "-D", "b"}), OptionsError("Verify")); }
+TEST_F(LKProgramTest, VerifyWithoutSource) {
+    EXPECT_EQ(Run({"-Verify", "-D", "b"}), OptionsError("Verify"));
+}
 
 TEST_F(LKProgramTest, CommandFailureIsAnErrorLineAndSkipsTheRest) {
     drivers_.throws_["Clone"] = FakeDrivers::Failure::Pellax;
@@ -184,8 +193,8 @@ TEST_F(LKProgramTest, LogThatCannotBeCreatedEndsTheRun) {
     TempFolder gone;
     ASSERT_EQ(chdir(gone.path().c_str()), 0);
     ASSERT_EQ(rmdir(gone.path().c_str()), 0);
-    EXPECT_EQ(Run({"-Clean", "-D", "b"}), std::string("ERROR LogError: Could not open file ") + kFixedLogName +
-                                               ".\r\n\tNo such file or directory\r\n");
+    EXPECT_EQ(Run({"-Clean", "-D", "b"}), std::string("ERROR LogError: Could not open file ") +
+                                              kFixedLogName + ".\r\n\tNo such file or directory\r\n");
     EXPECT_TRUE(drivers_.calls.empty());
 }
 

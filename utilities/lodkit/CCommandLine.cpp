@@ -23,7 +23,9 @@ void CCommandLine::Build(int argc, char** argv) {
     }
 }
 
-bool CCommandLine::IsOptionStart(unsigned /*position*/) const { return true; }
+bool CCommandLine::IsOptionStart(unsigned /*position*/) const {
+    return true;
+}
 
 bool CCommandLine::FindOption(const std::string& name, std::string& value) const {
     value.clear();

@@ -9,7 +9,7 @@
 inline constexpr const char* kOptionPrefix = " -";
 
 class CCommandLine {
-public:
+  public:
     virtual ~CCommandLine() = default;
 
     // line = " " followed by each argument after the program's name and one blank; the arguments
@@ -22,6 +22,6 @@ public:
 
     const std::string& GetLine() const { return line_; }
 
-protected:
+  protected:
     std::string line_;  // the joined arguments
 };

@@ -17,9 +17,9 @@ namespace {
 constexpr int kControlSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr const char* kPasswordMask = "********";
 
-std::atomic<bool> g_aborted{false};          // the user asked to stop; never goes back
-std::atomic<bool> g_deadlineArmed{false};    // a session-ending signal started the console wait
-std::atomic<unsigned> g_waitSeconds{60};     // the console wait, in whole seconds
+std::atomic<bool> g_aborted{false};        // the user asked to stop; never goes back
+std::atomic<bool> g_deadlineArmed{false};  // a session-ending signal started the console wait
+std::atomic<unsigned> g_waitSeconds{60};   // the console wait, in whole seconds
 static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<unsigned>::is_always_lock_free);
 
 // Runs in the signal's context: only async-signal-safe calls. The first signal sets the abort flag
@@ -97,10 +97,13 @@ void CConsoleLog::Progress(const std::string& label, int percent) {
     lastPercent_ = percent;
 }
 
-bool CConsoleLog::IsAborted() { return g_aborted.load(); }
+bool CConsoleLog::IsAborted() {
+    return g_aborted.load();
+}
 
 void CConsoleLog::HidePassword(const std::string& password) {
-    if (password.empty() || std::find(passwords_.begin(), passwords_.end(), password) != passwords_.end()) return;
+    if (password.empty() || std::find(passwords_.begin(), passwords_.end(), password) != passwords_.end())
+        return;
     passwords_.push_back(password);
     std::stable_sort(passwords_.begin(), passwords_.end(),
                      [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
@@ -161,12 +164,14 @@ void CConsoleLog::InstallControlHandler() {
     struct sigaction action = {};
     action.sa_handler = OnControlSignal;
     sigemptyset(&action.sa_mask);
-    for (std::size_t i = 0; i < std::size(kControlSignals); ++i) sigaction(kControlSignals[i], &action, &previous_[i]);
+    for (std::size_t i = 0; i < std::size(kControlSignals); ++i)
+        sigaction(kControlSignals[i], &action, &previous_[i]);
     handlerInstalled_ = true;
 }
 
 void CConsoleLog::RemoveControlHandler() {
     if (!handlerInstalled_) return;
-    for (std::size_t i = 0; i < std::size(kControlSignals); ++i) sigaction(kControlSignals[i], &previous_[i], nullptr);
+    for (std::size_t i = 0; i < std::size(kControlSignals); ++i)
+        sigaction(kControlSignals[i], &previous_[i], nullptr);
     handlerInstalled_ = false;
 }

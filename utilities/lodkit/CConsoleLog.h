@@ -15,7 +15,7 @@
 #include "COutputSink.h"
 
 class CConsoleLog : public COutputSink {
-public:
+  public:
     // out must outlive this object.
     explicit CConsoleLog(std::ostream& out = std::cout, LocalTimeSource clock = LocalNow);
     // Prints the summary when a command ran, closes the log and removes the signal handler.
@@ -39,7 +39,7 @@ public:
     // The closing summary for the given counts.
     static std::string Summary(int errors, int warnings);
 
-private:
+  private:
     void Console(const std::string& text);
     void LogLines(std::initializer_list<const char*> before, const std::string& text,
                   std::initializer_list<const char*> after);

@@ -17,7 +17,9 @@ void CLKCommandDrivers::Restore(COutputSink& sink, bool, const std::string&, con
     NotAvailable(sink, "Restore");
 }
 
-void CLKCommandDrivers::Clean(COutputSink& sink, const std::vector<std::string>&) { NotAvailable(sink, "Clean"); }
+void CLKCommandDrivers::Clean(COutputSink& sink, const std::vector<std::string>&) {
+    NotAvailable(sink, "Clean");
+}
 
 void CLKCommandDrivers::Clone(COutputSink& sink, const std::string&, const std::string&,
                               const std::vector<std::string>&, bool) {

@@ -10,7 +10,7 @@
 #include "COutputSink.h"
 
 class CLKCommandDrivers {
-public:
+  public:
     virtual ~CLKCommandDrivers() = default;
 
     virtual void Backup(COutputSink& sink, const std::string& source, const std::vector<std::string>& drives);
@@ -20,5 +20,6 @@ public:
     virtual void Clean(COutputSink& sink, const std::vector<std::string>& destinations);
     virtual void Clone(COutputSink& sink, const std::string& tempPath, const std::string& source,
                        const std::vector<std::string>& destinations, bool noDuplicates);
-    virtual void Verify(COutputSink& sink, const std::string& source, const std::vector<std::string>& destinations);
+    virtual void Verify(COutputSink& sink, const std::string& source,
+                        const std::vector<std::string>& destinations);
 };

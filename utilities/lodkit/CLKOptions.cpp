@@ -11,9 +11,13 @@ std::string& HelpText() {
 
 }  // namespace
 
-void CLKOptions::SetHelpText(const std::string& text) { HelpText() = text; }
+void CLKOptions::SetHelpText(const std::string& text) {
+    HelpText() = text;
+}
 
-const std::string& CLKOptions::GetHelpText() { return HelpText(); }
+const std::string& CLKOptions::GetHelpText() {
+    return HelpText();
+}
 
 bool CLKOptions::IsOptionStart(unsigned position) const {
     for (const char* name : LKOption::kAll) {

@@ -21,12 +21,13 @@ inline constexpr const char* kRestoreDrive = "RestoreDrive ";
 inline constexpr const char* kRestorePassword = "RestorePassword ";
 inline constexpr const char* kNoDecrypt = "NoDecrypt ";
 inline constexpr const char* kNoDuplicates = "NoCuratorDuplicates ";
-inline constexpr const char* kAll[] = {kClone,  kSource,  kDestinations, kClean,           kVerify,    kHelp,
-                                       kBackup, kRestore, kRestoreDrive, kRestorePassword, kNoDecrypt, kNoDuplicates};
+inline constexpr const char* kAll[] = {
+    kClone,  kSource,  kDestinations, kClean,           kVerify,    kHelp,
+    kBackup, kRestore, kRestoreDrive, kRestorePassword, kNoDecrypt, kNoDuplicates};
 }  // namespace LKOption
 
 class CLKOptions : public CCommandLine {
-public:
+  public:
     static void SetHelpText(const std::string& text);
     static const std::string& GetHelpText();
 
@@ -52,12 +53,14 @@ public:
     bool GetCloneTemp(std::string& value) const { return FindOption(LKOption::kClone, value); }
 
     // Append the value's words to list; true when list is non-empty afterwards.
-    bool GetDestinations(std::vector<std::string>& list) const { return GetList(LKOption::kDestinations, list); }
+    bool GetDestinations(std::vector<std::string>& list) const {
+        return GetList(LKOption::kDestinations, list);
+    }
     bool GetBackupDrives(std::vector<std::string>& list) const { return GetList(LKOption::kBackup, list); }
 
     bool IsOptionStart(unsigned position) const override;
 
-private:
+  private:
     bool Has(const char* name) const;
     bool HasValue(const char* name) const;
     bool GetValue(const char* name, std::string& value) const;

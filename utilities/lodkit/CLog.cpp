@@ -26,7 +26,9 @@ std::string CLog::FileName(const std::tm& t) {
     return name;
 }
 
-void CLog::OpenLog(const std::string& folder) { OpenPath(platform::PathAppend(folder, FileName(clock_()))); }
+void CLog::OpenLog(const std::string& folder) {
+    OpenPath(platform::PathAppend(folder, FileName(clock_())));
+}
 
 void CLog::OpenPath(const std::string& path) {
     path_ = path;

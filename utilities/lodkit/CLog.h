@@ -11,7 +11,7 @@
 #include "LKClock.h"
 
 class CLog {
-public:
+  public:
     explicit CLog(LocalTimeSource clock = LocalNow) : clock_(std::move(clock)) {}
     virtual ~CLog() = default;
     CLog(const CLog&) = delete;
@@ -33,7 +33,7 @@ public:
     // The log file's name for local time t, with English day and month names.
     static std::string FileName(const std::tm& t);
 
-private:
+  private:
     LocalTimeSource clock_;  // where the local time comes from
     std::string path_;       // the log file's full path
     platform::File file_;    // the open file; closed by its destructor

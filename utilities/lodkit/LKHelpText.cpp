@@ -50,4 +50,6 @@ constexpr const char kHelpText[] =
 
 }  // namespace
 
-std::string LoadHelpText() { return std::string(kHelpText, sizeof kHelpText - 1); }
+std::string LoadHelpText() {
+    return std::string(kHelpText, sizeof kHelpText - 1);
+}
