@@ -8,6 +8,7 @@
 #include "../platform/ReferenceCipher.h"
 #include "../platform/TempFolder.h"
 #include "CMessageBases.h"
+#include "ExceptionCode.h"
 #include "RecordingSink.h"
 
 namespace {
@@ -35,17 +36,6 @@ class COrvoEncryptTest : public ::testing::Test {
 
     COrvoEncrypt Make(COutputSink* sink = nullptr) {
         return COrvoEncrypt(sink, nullptr, COrvoEncrypt::kBaseProvider, COrvoEncrypt::kRsaFull, 0);
-    }
-    // Runs f and returns the code of the COrvoEncryptException it throws (0 for none).
-    template <typename F>
-    int CodeOf(F f, std::string* text = nullptr) {
-        try {
-            f();
-        } catch (const COrvoEncryptException& e) {
-            if (text != nullptr) *text = e.GetMessage();
-            return e.GetCode();
-        }
-        return 0;
     }
 
     TempFolder dir_;
@@ -102,8 +92,9 @@ TEST_F(COrvoEncryptTest, AbortAfterAChunkLeavesThePartialFile) {
     sink.abortAfter = 1;
     std::string text;
     EXPECT_EQ(
-        CodeOf([&] { Make(&sink).EncryptFile((dir_ / "plain").c_str(), (dir_ / "enc").c_str(), kPassword); },
-               &text),
+        CodeOf<COrvoEncryptException>(
+            [&] { Make(&sink).EncryptFile((dir_ / "plain").c_str(), (dir_ / "enc").c_str(), kPassword); },
+            &text),
         13);
     EXPECT_EQ(text, "Encrypt Error: User aborted.");
     EXPECT_EQ(TempFolder::Read(dir_ / "enc").size(), 1000u);
@@ -125,20 +116,23 @@ TEST_F(COrvoEncryptTest, GeneratedKeyRoundTrip) {
 
 TEST_F(COrvoEncryptTest, DamagedHeadersFailToReadOrImport) {
     TempFolder::Write(dir_ / "short", "\x10\x01");
-    EXPECT_EQ(CodeOf([&] { Make().DecryptFile((dir_ / "short").c_str(), (dir_ / "dec").c_str(), nullptr); }),
+    EXPECT_EQ(CodeOf<COrvoEncryptException>(
+                  [&] { Make().DecryptFile((dir_ / "short").c_str(), (dir_ / "dec").c_str(), nullptr); }),
               8);
     TempFolder::Write(dir_ / "huge", std::string("\xff\xff\xff\x7f", 4) + "x");
-    EXPECT_EQ(CodeOf([&] { Make().DecryptFile((dir_ / "huge").c_str(), (dir_ / "dec").c_str(), nullptr); }),
+    EXPECT_EQ(CodeOf<COrvoEncryptException>(
+                  [&] { Make().DecryptFile((dir_ / "huge").c_str(), (dir_ / "dec").c_str(), nullptr); }),
               12);
     TempFolder::Write(dir_ / "truncated", std::string("\x0c\x01\0\0", 4) + "abc");
-    EXPECT_EQ(
-        CodeOf([&] { Make().DecryptFile((dir_ / "truncated").c_str(), (dir_ / "dec").c_str(), nullptr); }),
-        8);
+    EXPECT_EQ(CodeOf<COrvoEncryptException>(
+                  [&] { Make().DecryptFile((dir_ / "truncated").c_str(), (dir_ / "dec").c_str(), nullptr); }),
+              8);
     TempFolder::Write(dir_ / "plain", Bytes(3000));
     Make().EncryptFile((dir_ / "plain").c_str(), (dir_ / "pw").c_str(), kPassword);
     std::string file = TempFolder::Read(dir_ / "pw");
     TempFolder::Write(dir_ / "pw", std::string("\x0c\x00\x00\x00", 4) + file);
-    EXPECT_EQ(CodeOf([&] { Make().DecryptFile((dir_ / "pw").c_str(), (dir_ / "dec").c_str(), nullptr); }),
+    EXPECT_EQ(CodeOf<COrvoEncryptException>(
+                  [&] { Make().DecryptFile((dir_ / "pw").c_str(), (dir_ / "dec").c_str(), nullptr); }),
               12);
 }
 
@@ -146,7 +140,8 @@ TEST_F(COrvoEncryptTest, FileFailuresCarryPathAndSystemText) {
     COrvoEncrypt encrypt = Make();
     std::string text;
     std::string missing = dir_ / "missing";
-    EXPECT_EQ(CodeOf([&] { encrypt.EncryptFile(missing.c_str(), (dir_ / "enc").c_str(), kPassword); }, &text),
+    EXPECT_EQ(CodeOf<COrvoEncryptException>(
+                  [&] { encrypt.EncryptFile(missing.c_str(), (dir_ / "enc").c_str(), kPassword); }, &text),
               2);
     EXPECT_EQ(text, "Encrypt Error: Failed to open the source file " + missing +
                         ".\r\n\tNo such file or directory");
@@ -155,11 +150,14 @@ TEST_F(COrvoEncryptTest, FileFailuresCarryPathAndSystemText) {
 
     TempFolder::Write(dir_ / "plain", Bytes(10));
     std::string nowhere = dir_ / "no/folder/enc";
-    EXPECT_EQ(
-        CodeOf([&] { encrypt.EncryptFile((dir_ / "plain").c_str(), nowhere.c_str(), kPassword); }, &text), 3);
+    EXPECT_EQ(CodeOf<COrvoEncryptException>(
+                  [&] { encrypt.EncryptFile((dir_ / "plain").c_str(), nowhere.c_str(), kPassword); }, &text),
+              3);
     EXPECT_NE(text.find(nowhere), std::string::npos);
 
-    EXPECT_EQ(CodeOf([&] { encrypt.EncryptFile("Q:\\plain", (dir_ / "enc").c_str(), kPassword); }, &text), 2);
+    EXPECT_EQ(CodeOf<COrvoEncryptException>(
+                  [&] { encrypt.EncryptFile("Q:\\plain", (dir_ / "enc").c_str(), kPassword); }, &text),
+              2);
     EXPECT_NE(text.find("LODKIT_DRIVE_Q"), std::string::npos) << text;
 }
 
@@ -169,7 +167,8 @@ TEST_F(COrvoEncryptTest, FullDiskFailsTheWrite) {
     if (!probe.good()) GTEST_SKIP() << "no /dev/full";
     std::string text;
     COrvoEncrypt encrypt = Make();
-    EXPECT_EQ(CodeOf([&] { encrypt.EncryptFile((dir_ / "plain").c_str(), "/dev/full", kPassword); }, &text),
+    EXPECT_EQ(CodeOf<COrvoEncryptException>(
+                  [&] { encrypt.EncryptFile((dir_ / "plain").c_str(), "/dev/full", kPassword); }, &text),
               11);
     EXPECT_EQ(encrypt.GetLastError(), static_cast<uint32_t>(ENOSPC));
     EXPECT_NE(text.find("Failed to write to destination."), std::string::npos);
@@ -177,7 +176,9 @@ TEST_F(COrvoEncryptTest, FullDiskFailsTheWrite) {
 
 TEST_F(COrvoEncryptTest, UnknownProviderFailsToInitialise) {
     std::string text;
-    EXPECT_EQ(CodeOf([&] { COrvoEncrypt(nullptr, nullptr, "Some Other Provider", 1, 0); }, &text), 1);
+    EXPECT_EQ(CodeOf<COrvoEncryptException>(
+                  [&] { COrvoEncrypt(nullptr, nullptr, "Some Other Provider", 1, 0); }, &text),
+              1);
     EXPECT_EQ(text.rfind("Encrypt Error: Failed to initialize the Encryption API.\r\n\t", 0), 0u) << text;
 }
 

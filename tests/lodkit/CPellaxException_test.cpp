@@ -16,7 +16,7 @@
 namespace {
 
 class CPellaxExceptionTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { InitMessageBases(); }
 };
 
@@ -57,8 +57,9 @@ TEST_F(CPellaxExceptionTest, RecorderTextsStayEmpty) {
 TEST_F(CPellaxExceptionTest, SystemTextAppendedWhenAskedOrAlways) {
     errno = ENOENT;
     COrvoEncryptException asked(2, true, "/tmp/a.wav");
-    EXPECT_EQ(asked.GetMessage(), std::string("Encrypt Error: Failed to open the source file /tmp/a.wav.\r\n\t") +
-                                      strerrordesc_np(ENOENT));
+    EXPECT_EQ(asked.GetMessage(),
+              std::string("Encrypt Error: Failed to open the source file /tmp/a.wav.\r\n\t") +
+                  strerrordesc_np(ENOENT));
     errno = ENOENT;
     COrvoEncryptException notAsked(11, false);
     EXPECT_EQ(notAsked.GetMessage(), "Encrypt Error: Failed to write to destination.");

@@ -20,7 +20,10 @@ TEST(CResStringTest, ReplaceInsertsTable) {
     const InsertRow rows[] = {
         {"plain text", "no inserts", {}, true, "no inserts"},
         {"text insert", "to %1.", {"10.0.0.1"}, true, "to 10.0.0.1."},
-        {"any order", "Server %2 is the NOT same as Server %1.", {"a", "b"}, true,
+        {"any order",
+         "Server %2 is the NOT same as Server %1.",
+         {"a", "b"},
+         true,
          "Server b is the NOT same as Server a."},
         {"signed", "Found %1!d! albums.", {-5}, true, "Found -5 albums."},
         {"unsigned", "id %2!u!.", {"x", 4000000000u}, true, "id 4000000000."},
@@ -51,7 +54,7 @@ TEST(CResStringTest, ReplaceInsertsTable) {
 }
 
 class CResStringFormatTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { InitMessageBases(); }
 };
 
