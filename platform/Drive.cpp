@@ -5,13 +5,14 @@
 #include <cstdlib>
 
 #include "ShellPath.h"
+#include "Text.h"
 
 namespace platform {
 namespace {
 
-// The rest of a Windows-form path with every '\' turned into '/'.
+// The host form of the program's text path: UTF-8, with every '\' turned into '/'.
 std::string Slashes(std::string_view path) {
-    std::string out(path);
+    std::string out = Cp1252ToUtf8(path);
     for (char& c : out) {
         if (c == '\\') c = '/';
     }
@@ -26,8 +27,9 @@ std::string DriveVariable(char letter) {
 
 Status ToHostPath(std::string_view path, std::string* host) {
     if (path.empty()) return Status(ENOENT, "The path is empty.");
+    if (path.find('\0') != std::string_view::npos) return Status(EINVAL, "The path contains a zero byte.");
     if (IsHostPath(path)) {
-        *host = std::string(path);
+        *host = Cp1252ToUtf8(path);
         return Status();
     }
     if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) {

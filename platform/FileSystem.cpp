@@ -10,6 +10,7 @@
 
 #include "Drive.h"
 #include "ShellPath.h"
+#include "Text.h"
 
 namespace platform {
 namespace {
@@ -75,6 +76,7 @@ Status GetFileSize(const std::string& path, uint64_t* size) {
     struct stat st;
     *size = 0;
     Status s = OnHostPath(path, [&](const char* p) { return ::stat(p, &st); });
+    if (s && S_ISDIR(st.st_mode)) return Status::FromError(EISDIR);
     if (s) *size = static_cast<uint64_t>(st.st_size);
     return s;
 }
@@ -105,7 +107,7 @@ Status CurrentFolder(std::string* path) {
         if (errno != ERANGE) return Status::LastError();
         buffer.resize(buffer.size() * 2);
     }
-    *path = buffer.data();
+    *path = Utf8ToCp1252(buffer.data());
     return Status();
 }
 
@@ -117,7 +119,7 @@ Status CreateTempFile(const std::string& prefix, std::string* path) {
     int fd = ::mkstemp(buffer.data());
     if (fd < 0) return Status::LastError();
     ::close(fd);
-    *path = buffer.data();
+    *path = Utf8ToCp1252(buffer.data());
     return Status();
 }
 

@@ -28,7 +28,7 @@ bool PathExists(const std::string& path);
 // Whether path names an existing folder.
 bool IsFolder(const std::string& path);
 
-// The size of the file at path.
+// The size of the file at path; a folder fails with EISDIR.
 Status GetFileSize(const std::string& path, uint64_t* size);
 
 // Sets *bytes to the space free to this user on the file system that holds path (an empty path:
@@ -36,11 +36,12 @@ Status GetFileSize(const std::string& path, uint64_t* size);
 // the nearest existing folder; the folder a drive letter maps to must itself exist.
 Status FreeSpace(const std::string& path, uint64_t* bytes);
 
-// Sets *path to the process's current folder (a host path).
+// Sets *path to the process's current folder (a host path, as the program's text).
 Status CurrentFolder(std::string* path);
 
 // Creates a new, empty file with a unique name that starts with prefix in the system's folder
-// for temporary files ($TMPDIR, else /tmp), readable by its owner only, and sets *path to it.
+// for temporary files ($TMPDIR, else /tmp), readable by its owner only, and sets *path to it
+// (a host path, as the program's text).
 Status CreateTempFile(const std::string& prefix, std::string* path);
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 
 namespace {
@@ -39,6 +40,14 @@ TEST_F(DriveTest, MapsDriveLettersAndKeepsHostPaths) {
     EXPECT_EQ(Host("work\\tmp"), "work/tmp");
 }
 
+TEST_F(DriveTest, ProgramTextBecomesUtf8ButTheMappedFolderStaysAsGiven) {
+    setenv("LODKIT_DRIVE_F", "/media/\xC3\xA9t\xC3\xA9", 1);
+    EXPECT_EQ(Host("F:\\Bj\xF6rk\\01_\x80.mp3"), "/media/\xC3\xA9t\xC3\xA9/Bj\xC3\xB6rk/01_\xE2\x82\xAC.mp3");
+    EXPECT_EQ(Host("/tmp/\xE9"), "/tmp/\xC3\xA9");
+    EXPECT_EQ(Host("caf\xE9\\x"), "caf\xC3\xA9/x");
+    unsetenv("LODKIT_DRIVE_F");
+}
+
 TEST_F(DriveTest, UnmappedLetterNamesTheVariable) {
     std::string host = "unchanged";
     platform::Status s = ToHostPath("Q:\\x", &host);
@@ -52,6 +61,7 @@ TEST_F(DriveTest, RefusesEmptyAndNetworkPaths) {
     std::string host;
     EXPECT_FALSE(ToHostPath("", &host).ok());
     EXPECT_FALSE(ToHostPath("\\\\server\\share\\x", &host).ok());
+    EXPECT_EQ(ToHostPath(std::string("E:\\a\0b", 6), &host).error(), EINVAL);
 }
 
 }  // namespace

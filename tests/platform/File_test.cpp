@@ -93,6 +93,7 @@ TEST(FileSystemTest, FoldersFilesAndExistence) {
     uint64_t size = 0;
     ASSERT_TRUE(platform::GetFileSize(folder + "/f", &size).ok());
     EXPECT_EQ(size, 5u);
+    EXPECT_EQ(platform::GetFileSize(folder, &size).error(), EISDIR);
     EXPECT_EQ(platform::RemoveFolder(folder).error(), ENOTEMPTY);
     ASSERT_TRUE(platform::RenameFile(folder + "/f", folder + "/g").ok());
     EXPECT_EQ(platform::DeleteFile(folder + "/f").error(), ENOENT);
