@@ -1,6 +1,7 @@
 #include "LKProgram.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <map>
@@ -106,6 +107,14 @@ TEST_F(LKProgramTest, NoArgumentsPrintTheHelpAndLeaveABannerOnlyLog) {
     EXPECT_TRUE(drivers_.calls.empty());
     EXPECT_EQ(Log(), std::string(kFixedPrefix) + "Orvo Server Utilities Version 2.0.1.5\r\n" + kFixedPrefix +
                          "**************************************\r\n\r\n");
+}
+
+TEST_F(LKProgramTest, LogGoesIntoACurrentFolderWithAnAccentedName) {
+    std::string accented = folder_ / "caf\xc3\xa9";  // UTF-8 on disk
+    ASSERT_EQ(mkdir(accented.c_str(), 0700), 0);
+    ASSERT_EQ(chdir(accented.c_str()), 0);
+    EXPECT_EQ(Run({}), ExpectedHelpText());
+    EXPECT_FALSE(TempFolder::Read(accented + "/" + kFixedLogName).empty());
 }
 
 TEST_F(LKProgramTest, CleanThenCloneWithOneSummary) {

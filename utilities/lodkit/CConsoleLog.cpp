@@ -55,9 +55,7 @@ void CConsoleLog::Start(const char* folder) {
     if (folder != nullptr) {
         where = folder;
     } else {
-        std::string host;
-        platform::CurrentFolder(&host);
-        where = platform::Utf8ToCp1252(host);
+        platform::CurrentFolder(&where);  // in the program's Windows-1252, as every path
     }
     std::string banner = "Orvo Server Utilities " + VersionText();
     log_.OpenLog(where);
