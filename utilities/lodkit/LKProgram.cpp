@@ -29,7 +29,7 @@ std::string Source(const CLKOptions& options) {
     return source;
 }
 
-// The command flow of RunCommands step 3; answers whether a command ran. ran is updated as each
+// The commands in their order; ran records whether one ran. It is updated as each
 // command returns, so an exception leaves the value it had.
 void TryCommands(CLKOptions& options, CConsoleLog& sink, CLKCommandDrivers& drivers, bool& ran) {
     if (RunBackup(options, sink, drivers)) {
