@@ -1,0 +1,58 @@
+#include "Drive.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+
+#include "ShellPath.h"
+#include "Text.h"
+
+namespace platform {
+namespace {
+
+// The host form of the program's text path: UTF-8, with every '\' turned into '/'.
+std::string Slashes(std::string_view path) {
+    std::string out = Cp1252ToUtf8(path);
+    for (char& c : out) {
+        if (c == '\\') c = '/';
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string DriveVariable(char letter) {
+    return std::string("LODKIT_DRIVE_") + static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+}
+
+Status ToHostPath(std::string_view path, std::string* host) {
+    if (path.empty()) return Status(ENOENT, "The path is empty.");
+    if (path.find('\0') != std::string_view::npos) return Status(EINVAL, "The path contains a zero byte.");
+    if (IsHostPath(path)) {
+        *host = Cp1252ToUtf8(path);
+        return Status();
+    }
+    if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) {
+        return Status(ENOENT, "Network paths are not supported: " + std::string(path));
+    }
+    bool drive = path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]));
+    if (!drive) {
+        *host = Slashes(path);
+        return Status();
+    }
+    std::string variable = DriveVariable(path[0]);
+    const char* folder = std::getenv(variable.c_str());
+    if (folder == nullptr || *folder == '\0') {
+        return Status(ENOENT, std::string("The drive ") + variable.back() +
+                                  ": is not mapped to a folder. Set " + variable +
+                                  " to the folder that stands for it.");
+    }
+    std::string base(folder);
+    while (base.size() > 1 && base.back() == '/') base.pop_back();
+    std::string_view rest = path.substr(2);
+    while (!rest.empty() && IsSeparator(rest.front())) rest.remove_prefix(1);
+    *host = rest.empty() ? base : (base == "/" ? "" : base) + "/" + Slashes(rest);
+    return Status();
+}
+
+}  // namespace platform

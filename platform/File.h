@@ -1,0 +1,50 @@
+// An open file of the host file system, named by a path of either form (Drive.h translates it).
+// Owns its descriptor and closes it on destruction. Every failure is a Status carrying the
+// system error captured at the failing call.
+// External synchronization required: one thread uses a File at a time.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "Status.h"
+
+namespace platform {
+
+class File {
+  public:
+    File() = default;
+    ~File();
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    File(File&& other) noexcept;
+    File& operator=(File&& other) noexcept;
+
+    // Opens an existing file for reading. REQUIRES: !IsOpen().
+    Status OpenRead(const std::string& path);
+    // Creates path for writing, replacing an existing file (normal permissions, subject to the
+    // umask). REQUIRES: !IsOpen().
+    Status Create(const std::string& path);
+
+    bool IsOpen() const { return fd_ >= 0; }
+
+    // Reads up to size bytes into buffer; *got is less than size only at the end of the file.
+    Status Read(void* buffer, size_t size, size_t* got);
+    // Writes all size bytes of data; *put counts the bytes written, also on failure.
+    Status Write(const void* data, size_t size, size_t* put);
+    // Flushes what was written to the device.
+    Status Sync();
+    // The current position and the size of the file, in bytes.
+    Status Position(uint64_t* position) const;
+    Status Size(uint64_t* size) const;
+    // Closes the file; a closed File may be opened again.
+    Status Close();
+
+  private:
+    Status Open(const std::string& path, int flags);
+
+    int fd_ = -1;  // -1: no file open
+};
+
+}  // namespace platform

@@ -1,0 +1,126 @@
+#include "FileSystem.h"
+
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+#include "Drive.h"
+#include "ShellPath.h"
+#include "Text.h"
+
+namespace platform {
+namespace {
+
+// Runs op on the host path of path; op returns 0 on success or -1 with errno set.
+template <typename Op>
+Status OnHostPath(const std::string& path, Op op) {
+    std::string host;
+    Status s = ToHostPath(path, &host);
+    if (!s) return s;
+    return op(host.c_str()) == 0 ? Status() : Status::LastError();
+}
+
+// The folder above host, "" when there is none.
+std::string HostParent(const std::string& host) {
+    size_t end = host.size();
+    while (end > 1 && host[end - 1] == '/') --end;
+    size_t cut = host.rfind('/', end - 1);
+    if (cut == std::string::npos) return host == "." ? "" : ".";
+    return cut == 0 ? "/" : host.substr(0, cut);
+}
+
+// The host folder that FreeSpace may not climb above for path: the folder of its drive.
+std::string ClimbLimit(const std::string& path) {
+    std::string root = PathStripToRoot(path);
+    std::string host;
+    bool drive = !IsHostPath(path) && root.size() >= 2 && root[1] == ':';
+    return drive && ToHostPath(root, &host) ? host : std::string();
+}
+
+}  // namespace
+
+Status DeleteFile(const std::string& path) {
+    return OnHostPath(path, [](const char* p) { return ::unlink(p); });
+}
+
+Status RenameFile(const std::string& from, const std::string& to) {
+    std::string hostTo;
+    Status s = ToHostPath(to, &hostTo);
+    if (!s) return s;
+    return OnHostPath(from, [&](const char* p) { return ::rename(p, hostTo.c_str()); });
+}
+
+Status CreateFolder(const std::string& path) {
+    return OnHostPath(path, [](const char* p) { return ::mkdir(p, 0777); });
+}
+
+Status RemoveFolder(const std::string& path) {
+    return OnHostPath(path, [](const char* p) { return ::rmdir(p); });
+}
+
+bool PathExists(const std::string& path) {
+    struct stat st;
+    return OnHostPath(path, [&](const char* p) { return ::stat(p, &st); }).ok();
+}
+
+bool IsFolder(const std::string& path) {
+    struct stat st;
+    return OnHostPath(path, [&](const char* p) { return ::stat(p, &st); }).ok() && S_ISDIR(st.st_mode);
+}
+
+Status GetFileSize(const std::string& path, uint64_t* size) {
+    struct stat st;
+    *size = 0;
+    Status s = OnHostPath(path, [&](const char* p) { return ::stat(p, &st); });
+    if (s && S_ISDIR(st.st_mode)) return Status::FromError(EISDIR);
+    if (s) *size = static_cast<uint64_t>(st.st_size);
+    return s;
+}
+
+Status FreeSpace(const std::string& path, uint64_t* bytes) {
+    *bytes = 0;
+    std::string host = ".";
+    if (!path.empty()) {
+        Status s = ToHostPath(path, &host);
+        if (!s) return s;
+    }
+    const std::string limit = ClimbLimit(path);
+    struct statvfs vfs;
+    while (::statvfs(host.c_str(), &vfs) != 0) {
+        Status failure = Status::LastError();
+        if (failure.error() != ENOENT || host == limit) return failure;
+        std::string parent = HostParent(host);
+        if (parent.empty() || parent == host) return failure;
+        host = parent;
+    }
+    *bytes = static_cast<uint64_t>(vfs.f_bavail) * vfs.f_frsize;
+    return Status();
+}
+
+Status CurrentFolder(std::string* path) {
+    std::vector<char> buffer(4096);
+    while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+        if (errno != ERANGE) return Status::LastError();
+        buffer.resize(buffer.size() * 2);
+    }
+    *path = Utf8ToCp1252(buffer.data());
+    return Status();
+}
+
+Status CreateTempFile(const std::string& prefix, std::string* path) {
+    const char* folder = std::getenv("TMPDIR");
+    std::string name = PathAppend(folder != nullptr && *folder == '/' ? folder : "/tmp", prefix + "XXXXXX");
+    std::vector<char> buffer(name.begin(), name.end());
+    buffer.push_back('\0');
+    int fd = ::mkstemp(buffer.data());
+    if (fd < 0) return Status::LastError();
+    ::close(fd);
+    *path = Utf8ToCp1252(buffer.data());
+    return Status();
+}
+
+}  // namespace platform

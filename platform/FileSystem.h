@@ -1,0 +1,47 @@
+// File-system operations on paths of either form (Drive.h translates them): delete, rename,
+// folders, existence, free space, the current folder and temporary files. Each failure is a
+// Status carrying the system error captured at the failing call. Thread-safe.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "Status.h"
+
+namespace platform {
+
+// Deletes a file (not a folder).
+Status DeleteFile(const std::string& path);
+
+// Renames from to to, replacing a file of that name.
+Status RenameFile(const std::string& from, const std::string& to);
+
+// Creates one folder; its parent must exist. An existing folder fails with EEXIST.
+Status CreateFolder(const std::string& path);
+
+// Removes a folder; only an empty folder can be removed.
+Status RemoveFolder(const std::string& path);
+
+// Whether a file or folder of that path exists.
+bool PathExists(const std::string& path);
+
+// Whether path names an existing folder.
+bool IsFolder(const std::string& path);
+
+// The size of the file at path; a folder fails with EISDIR.
+Status GetFileSize(const std::string& path, uint64_t* size);
+
+// Sets *bytes to the space free to this user on the file system that holds path (an empty path:
+// the current folder). Parts of a host or relative path that do not exist yet are skipped up to
+// the nearest existing folder; the folder a drive letter maps to must itself exist.
+Status FreeSpace(const std::string& path, uint64_t* bytes);
+
+// Sets *path to the process's current folder (a host path, as the program's text).
+Status CurrentFolder(std::string* path);
+
+// Creates a new, empty file with a unique name that starts with prefix in the system's folder
+// for temporary files ($TMPDIR, else /tmp), readable by its owner only, and sets *path to it
+// (a host path, as the program's text).
+Status CreateTempFile(const std::string& prefix, std::string* path);
+
+}  // namespace platform

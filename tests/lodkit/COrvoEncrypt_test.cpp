@@ -1,0 +1,185 @@
+#include "COrvoEncrypt.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "../platform/ReferenceCipher.h"
+#include "../platform/TempFolder.h"
+#include "CMessageBases.h"
+#include "ExceptionCode.h"
+#include "RecordingSink.h"
+
+namespace {
+
+const char* const kPassword = "F00123456789";
+
+// Deterministic bytes of the given length.
+std::string Bytes(size_t length) {
+    std::string out(length, '\0');
+    uint32_t x = 12345;
+    for (char& c : out) {
+        x = x * 1103515245 + 12345;
+        c = static_cast<char>(x >> 16);
+    }
+    return out;
+}
+
+class COrvoEncryptTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        InitMessageBases();
+        setenv("XDG_CONFIG_HOME", config_.path().c_str(), 1);
+    }
+    void TearDown() override { unsetenv("XDG_CONFIG_HOME"); }
+
+    COrvoEncrypt Make(COutputSink* sink = nullptr) {
+        return COrvoEncrypt(sink, nullptr, COrvoEncrypt::kBaseProvider, COrvoEncrypt::kRsaFull, 0);
+    }
+
+    TempFolder dir_;
+    TempFolder config_;
+};
+
+TEST_F(COrvoEncryptTest, PasswordModeMatchesTheReferenceAroundTheChunkSize) {
+    const size_t lengths[] = {0, 1, 999, 1000, 1001, 1999, 2000, 2001, 300007};
+    for (size_t length : lengths) {
+        SCOPED_TRACE(length);
+        std::string plain = Bytes(length);
+        TempFolder::Write(dir_ / "plain", plain);
+        COrvoEncrypt encrypt = Make();
+        encrypt.EncryptFile((dir_ / "plain").c_str(), (dir_ / "enc").c_str(), kPassword);
+        std::string cipher = TempFolder::Read(dir_ / "enc");
+        ASSERT_EQ(cipher, reference::Rc4(reference::PasswordKey(kPassword), plain));
+        encrypt.DecryptFile((dir_ / "enc").c_str(), (dir_ / "dec").c_str(), kPassword);
+        EXPECT_EQ(TempFolder::Read(dir_ / "dec"), plain);
+    }
+}
+
+TEST_F(COrvoEncryptTest, KnownAnswerConstant) {
+    // RC4 under MD5("secret")[0..5) + 11 zero bytes, computed apart from this code (Python's
+    // hashlib and a few lines of RC4).
+    EXPECT_EQ(reference::Hex(reference::PasswordKey("secret")), "5ebe2294ec0000000000000000000000");
+    TempFolder::Write(dir_ / "plain", std::string(8, '\0'));
+    Make().EncryptFile((dir_ / "plain").c_str(), (dir_ / "enc").c_str(), "secret");
+    std::string cipher = TempFolder::Read(dir_ / "enc");
+    EXPECT_EQ(reference::Hex({cipher.begin(), cipher.end()}), "0fca62fa07da22aa");
+}
+
+TEST_F(COrvoEncryptTest, ProgressEndsAt100AndThenClosesTheLine) {
+    struct Row {
+        size_t length;
+        std::vector<int> percents;
+    };
+    const Row rows[] = {{0, {100, 101}}, {2000, {50, 100, 101}}, {2500, {40, 80, 100, 101}}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.length);
+        TempFolder::Write(dir_ / "plain", Bytes(row.length));
+        RecordingSink sink;
+        Make(&sink).EncryptFile((dir_ / "plain").c_str(), (dir_ / "enc").c_str(), kPassword);
+        EXPECT_EQ(sink.Percents(), row.percents);
+        EXPECT_EQ(sink.progress.front().first, "Encrypting ");
+        sink.progress.clear();
+        Make(&sink).DecryptFile((dir_ / "enc").c_str(), (dir_ / "dec").c_str(), kPassword);
+        EXPECT_EQ(sink.progress.front().first, "Decrypting ");
+    }
+}
+
+TEST_F(COrvoEncryptTest, AbortAfterAChunkLeavesThePartialFile) {
+    TempFolder::Write(dir_ / "plain", Bytes(5000));
+    RecordingSink sink;
+    sink.abortAfter = 1;
+    std::string text;
+    EXPECT_EQ(
+        CodeOf<COrvoEncryptException>(
+            [&] { Make(&sink).EncryptFile((dir_ / "plain").c_str(), (dir_ / "enc").c_str(), kPassword); },
+            &text),
+        13);
+    EXPECT_EQ(text, "Encrypt Error: User aborted.");
+    EXPECT_EQ(TempFolder::Read(dir_ / "enc").size(), 1000u);
+}
+
+TEST_F(COrvoEncryptTest, GeneratedKeyRoundTrip) {
+    std::string plain = Bytes(4321);
+    TempFolder::Write(dir_ / "plain", plain);
+    COrvoEncrypt encrypt = Make();
+    encrypt.EncryptFile((dir_ / "plain").c_str(), (dir_ / "enc").c_str(), nullptr);
+    std::string file = TempFolder::Read(dir_ / "enc");
+    ASSERT_GT(file.size(), 4u);
+    uint32_t blob = static_cast<uint8_t>(file[0]) | static_cast<uint8_t>(file[1]) << 8;
+    EXPECT_EQ(file.size(), 4 + blob + plain.size());
+    EXPECT_EQ(file.substr(4, 2), std::string("\x01\x02", 2));  // simple blob, version 2
+    Make().DecryptFile((dir_ / "enc").c_str(), (dir_ / "dec").c_str(), nullptr);
+    EXPECT_EQ(TempFolder::Read(dir_ / "dec"), plain);
+}
+
+TEST_F(COrvoEncryptTest, DamagedHeadersFailToReadOrImport) {
+    TempFolder::Write(dir_ / "short", "\x10\x01");
+    EXPECT_EQ(CodeOf<COrvoEncryptException>(
+                  [&] { Make().DecryptFile((dir_ / "short").c_str(), (dir_ / "dec").c_str(), nullptr); }),
+              8);
+    TempFolder::Write(dir_ / "huge", std::string("\xff\xff\xff\x7f", 4) + "x");
+    EXPECT_EQ(CodeOf<COrvoEncryptException>(
+                  [&] { Make().DecryptFile((dir_ / "huge").c_str(), (dir_ / "dec").c_str(), nullptr); }),
+              12);
+    TempFolder::Write(dir_ / "truncated", std::string("\x0c\x01\0\0", 4) + "abc");
+    EXPECT_EQ(CodeOf<COrvoEncryptException>(
+                  [&] { Make().DecryptFile((dir_ / "truncated").c_str(), (dir_ / "dec").c_str(), nullptr); }),
+              8);
+    TempFolder::Write(dir_ / "plain", Bytes(3000));
+    Make().EncryptFile((dir_ / "plain").c_str(), (dir_ / "pw").c_str(), kPassword);
+    std::string file = TempFolder::Read(dir_ / "pw");
+    TempFolder::Write(dir_ / "pw", std::string("\x0c\x00\x00\x00", 4) + file);
+    EXPECT_EQ(CodeOf<COrvoEncryptException>(
+                  [&] { Make().DecryptFile((dir_ / "pw").c_str(), (dir_ / "dec").c_str(), nullptr); }),
+              12);
+}
+
+TEST_F(COrvoEncryptTest, FileFailuresCarryPathAndSystemText) {
+    COrvoEncrypt encrypt = Make();
+    std::string text;
+    std::string missing = dir_ / "missing";
+    EXPECT_EQ(CodeOf<COrvoEncryptException>(
+                  [&] { encrypt.EncryptFile(missing.c_str(), (dir_ / "enc").c_str(), kPassword); }, &text),
+              2);
+    EXPECT_EQ(text, "Encrypt Error: Failed to open the source file " + missing +
+                        ".\r\n\tNo such file or directory");
+    EXPECT_EQ(encrypt.GetLastError(), static_cast<uint32_t>(ENOENT));
+    EXPECT_FALSE(std::ifstream(dir_ / "enc").good());
+
+    TempFolder::Write(dir_ / "plain", Bytes(10));
+    std::string nowhere = dir_ / "no/folder/enc";
+    EXPECT_EQ(CodeOf<COrvoEncryptException>(
+                  [&] { encrypt.EncryptFile((dir_ / "plain").c_str(), nowhere.c_str(), kPassword); }, &text),
+              3);
+    EXPECT_NE(text.find(nowhere), std::string::npos);
+
+    EXPECT_EQ(CodeOf<COrvoEncryptException>(
+                  [&] { encrypt.EncryptFile("Q:\\plain", (dir_ / "enc").c_str(), kPassword); }, &text),
+              2);
+    EXPECT_NE(text.find("LODKIT_DRIVE_Q"), std::string::npos) << text;
+}
+
+TEST_F(COrvoEncryptTest, FullDiskFailsTheWrite) {
+    TempFolder::Write(dir_ / "plain", Bytes(100000));
+    std::ofstream probe("/dev/full");
+    if (!probe.good()) GTEST_SKIP() << "no /dev/full";
+    std::string text;
+    COrvoEncrypt encrypt = Make();
+    EXPECT_EQ(CodeOf<COrvoEncryptException>(
+                  [&] { encrypt.EncryptFile((dir_ / "plain").c_str(), "/dev/full", kPassword); }, &text),
+              11);
+    EXPECT_EQ(encrypt.GetLastError(), static_cast<uint32_t>(ENOSPC));
+    EXPECT_NE(text.find("Failed to write to destination."), std::string::npos);
+}
+
+TEST_F(COrvoEncryptTest, UnknownProviderFailsToInitialise) {
+    std::string text;
+    EXPECT_EQ(CodeOf<COrvoEncryptException>(
+                  [&] { COrvoEncrypt(nullptr, nullptr, "Some Other Provider", 1, 0); }, &text),
+              1);
+    EXPECT_EQ(text.rfind("Encrypt Error: Failed to initialize the Encryption API.\r\n\t", 0), 0u) << text;
+}
+
+}  // namespace

@@ -1,0 +1,93 @@
+#include "CPellaxException.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "CBrowserException.h"
+#include "CCDRecorderException.h"
+#include "CLKCleanerException.h"
+#include "CLogException.h"
+#include "CMessageBases.h"
+#include "COrvoEncryptException.h"
+#include "CTransactionException.h"
+
+namespace {
+
+class CPellaxExceptionTest : public ::testing::Test {
+  protected:
+    void SetUp() override { InitMessageBases(); }
+};
+
+TEST_F(CPellaxExceptionTest, PlainExceptionIsACommandLineError) {
+    CPellaxException e;
+    e.SetMessage("Incorrect command line options for Clean.");
+    EXPECT_EQ(e.GetCode(), 0);
+    EXPECT_EQ(e.GetResourceBase(), 0);
+    EXPECT_EQ(e.GetMessage(), "Incorrect command line options for Clean.");
+}
+
+TEST_F(CPellaxExceptionTest, ComponentClassFormatsItsCode) {
+    CTransactionException e(1, 20);
+    EXPECT_EQ(e.GetCode(), 1);
+    EXPECT_EQ(e.GetResourceBase(), 20);
+    EXPECT_EQ(e.GetMessage(), "Transaction Error: The transaction timed out after 20 seconds.");
+}
+
+TEST_F(CPellaxExceptionTest, AppendInnerChainsNonEmptyTexts) {
+    CBrowserException outer(10, "Abbey Road");
+    CTransactionException inner(2);
+    outer.AppendInner(inner);
+    EXPECT_EQ(outer.GetMessage(),
+              "Orvo Server Error: Failed to delete album 'Abbey Road'.\r\n\t"
+              "Transaction Error: The transaction failed as no event was set.");
+    CCDRecorderException empty(1);
+    std::string before = outer.GetMessage();
+    outer.AppendInner(empty);
+    EXPECT_EQ(outer.GetMessage(), before);
+}
+
+TEST_F(CPellaxExceptionTest, RecorderTextsStayEmpty) {
+    CCDRecorderException e(2);
+    EXPECT_EQ(e.GetCode(), 2);
+    EXPECT_EQ(e.GetMessage(), "");
+}
+
+TEST_F(CPellaxExceptionTest, SystemTextAppendedWhenAskedOrAlways) {
+    errno = ENOENT;
+    COrvoEncryptException asked(2, true, "/tmp/a.wav");
+    EXPECT_EQ(asked.GetMessage(),
+              std::string("Encrypt Error: Failed to open the source file /tmp/a.wav.\r\n\t") +
+                  strerrordesc_np(ENOENT));
+    errno = ENOENT;
+    COrvoEncryptException notAsked(11, false);
+    EXPECT_EQ(notAsked.GetMessage(), "Encrypt Error: Failed to write to destination.");
+    errno = EACCES;
+    CLogException log(1, "/x/Log.txt");
+    EXPECT_EQ(log.GetMessage(),
+              std::string("LogError: Could not open file /x/Log.txt.\r\n\t") + strerrordesc_np(EACCES));
+}
+
+TEST_F(CPellaxExceptionTest, UnknownErrorNumberAppendsNothing) {
+    CTransactionException e(2);
+    std::string before = e.GetMessage();
+    e.AppendErrorNumber(99999);
+    EXPECT_EQ(e.GetMessage(), before);
+}
+
+TEST_F(CPellaxExceptionTest, ClassesDoNotCatchEachOther) {
+    bool caughtByOwn = false;
+    try {
+        try {
+            throw CLKCleanerException(1);
+        } catch (const CTransactionException&) {
+            FAIL() << "another component's handler caught it";
+        }
+    } catch (const CLKCleanerException& e) {
+        caughtByOwn = e.GetMessage() == "Cleaner Error: Cleaning has been aborted.";
+    }
+    EXPECT_TRUE(caughtByOwn);
+}
+
+}  // namespace

@@ -1,0 +1,67 @@
+#include "Drive.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace {
+
+using platform::ToHostPath;
+
+class DriveTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        setenv("LODKIT_DRIVE_E", "/media/usb1/", 1);
+        setenv("LODKIT_DRIVE_R", "/", 1);
+        unsetenv("LODKIT_DRIVE_Q");
+    }
+    void TearDown() override {
+        unsetenv("LODKIT_DRIVE_E");
+        unsetenv("LODKIT_DRIVE_R");
+    }
+    static std::string Host(const char* path) {
+        std::string host;
+        platform::Status s = ToHostPath(path, &host);
+        EXPECT_TRUE(s.ok()) << s.text();
+        return host;
+    }
+};
+
+TEST_F(DriveTest, MapsDriveLettersAndKeepsHostPaths) {
+    EXPECT_EQ(Host("E:\\Orvo Server Backup\\Abbey Road\\01_x.enc"),
+              "/media/usb1/Orvo Server Backup/Abbey Road/01_x.enc");
+    EXPECT_EQ(Host("e:\\x"), "/media/usb1/x");
+    EXPECT_EQ(Host("E:"), "/media/usb1");
+    EXPECT_EQ(Host("E:\\"), "/media/usb1");
+    EXPECT_EQ(Host("E:x/y"), "/media/usb1/x/y");
+    EXPECT_EQ(Host("R:\\x"), "/x");
+    EXPECT_EQ(Host("/tmp/a\\b"), "/tmp/a\\b");
+    EXPECT_EQ(Host("work\\tmp"), "work/tmp");
+}
+
+TEST_F(DriveTest, ProgramTextBecomesUtf8ButTheMappedFolderStaysAsGiven) {
+    setenv("LODKIT_DRIVE_F", "/media/\xC3\xA9t\xC3\xA9", 1);
+    EXPECT_EQ(Host("F:\\Bj\xF6rk\\01_\x80.mp3"), "/media/\xC3\xA9t\xC3\xA9/Bj\xC3\xB6rk/01_\xE2\x82\xAC.mp3");
+    EXPECT_EQ(Host("/tmp/\xE9"), "/tmp/\xC3\xA9");
+    EXPECT_EQ(Host("caf\xE9\\x"), "caf\xC3\xA9/x");
+    unsetenv("LODKIT_DRIVE_F");
+}
+
+TEST_F(DriveTest, UnmappedLetterNamesTheVariable) {
+    std::string host = "unchanged";
+    platform::Status s = ToHostPath("Q:\\x", &host);
+    EXPECT_FALSE(s.ok());
+    EXPECT_NE(s.text().find("LODKIT_DRIVE_Q"), std::string::npos) << s.text();
+    EXPECT_NE(s.text().find("Q:"), std::string::npos) << s.text();
+    EXPECT_EQ(host, "unchanged");
+}
+
+TEST_F(DriveTest, RefusesEmptyAndNetworkPaths) {
+    std::string host;
+    EXPECT_FALSE(ToHostPath("", &host).ok());
+    EXPECT_FALSE(ToHostPath("\\\\server\\share\\x", &host).ok());
+    EXPECT_EQ(ToHostPath(std::string("E:\\a\0b", 6), &host).error(), EINVAL);
+}
+
+}  // namespace

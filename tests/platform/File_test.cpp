@@ -1,0 +1,133 @@
+#include "File.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "FileSystem.h"
+#include "TempFolder.h"
+
+namespace {
+
+using platform::File;
+using platform::Status;
+
+TEST(FileTest, WritesAndReadsThroughADriveLetter) {
+    TempFolder dir;
+    setenv("LODKIT_DRIVE_T", dir.path().c_str(), 1);
+    File out;
+    ASSERT_TRUE(out.Create("T:\\data.bin").ok());
+    size_t put = 0;
+    ASSERT_TRUE(out.Write("abcdef", 6, &put).ok());
+    EXPECT_EQ(put, 6u);
+    uint64_t value = 0;
+    ASSERT_TRUE(out.Position(&value).ok());
+    EXPECT_EQ(value, 6u);
+    ASSERT_TRUE(out.Close().ok());
+    EXPECT_EQ(TempFolder::Read(dir / "data.bin"), "abcdef");
+
+    File in;
+    ASSERT_TRUE(in.OpenRead("T:\\data.bin").ok());
+    ASSERT_TRUE(in.Size(&value).ok());
+    EXPECT_EQ(value, 6u);
+    char buffer[10];
+    size_t got = 0;
+    ASSERT_TRUE(in.Read(buffer, 4, &got).ok());
+    EXPECT_EQ(std::string(buffer, got), "abcd");
+    ASSERT_TRUE(in.Read(buffer, 10, &got).ok());
+    EXPECT_EQ(std::string(buffer, got), "ef");
+    ASSERT_TRUE(in.Read(buffer, 10, &got).ok());
+    EXPECT_EQ(got, 0u);
+    unsetenv("LODKIT_DRIVE_T");
+}
+
+TEST(FileTest, CreateReplacesAnExistingFile) {
+    TempFolder dir;
+    TempFolder::Write(dir / "f", "old contents");
+    File out;
+    ASSERT_TRUE(out.Create(dir / "f").ok());
+    size_t put = 0;
+    ASSERT_TRUE(out.Write("new", 3, &put).ok());
+    out.Close();
+    EXPECT_EQ(TempFolder::Read(dir / "f"), "new");
+}
+
+TEST(FileTest, FailuresCarryTheSystemError) {
+    TempFolder dir;
+    File f;
+    Status s = f.OpenRead(dir / "missing");
+    EXPECT_EQ(s.error(), ENOENT);
+    EXPECT_EQ(s.text(), platform::ErrorText(ENOENT));
+    EXPECT_EQ(f.OpenRead(dir.path()).error(), EISDIR);
+    EXPECT_EQ(f.Create(dir / "no/such/folder/f").error(), ENOENT);
+    char c;
+    size_t n;
+    EXPECT_EQ(f.Read(&c, 1, &n).error(), EBADF);
+    EXPECT_EQ(f.Write(&c, 1, &n).error(), EBADF);
+    uint64_t v;
+    EXPECT_EQ(f.Size(&v).error(), EBADF);
+    EXPECT_FALSE(f.IsOpen());
+}
+
+TEST(FileTest, WriteToAFullDeviceFails) {
+    File out;
+    if (!out.Create("/dev/full").ok()) GTEST_SKIP() << "no /dev/full";
+    std::string block(8192, 'x');
+    size_t put = 0;
+    Status s = out.Write(block.data(), block.size(), &put);
+    EXPECT_EQ(s.error(), ENOSPC);
+    EXPECT_LT(put, block.size());
+}
+
+TEST(FileSystemTest, FoldersFilesAndExistence) {
+    TempFolder dir;
+    std::string folder = dir / "a";
+    EXPECT_FALSE(platform::PathExists(folder));
+    ASSERT_TRUE(platform::CreateFolder(folder).ok());
+    EXPECT_EQ(platform::CreateFolder(folder).error(), EEXIST);
+    EXPECT_TRUE(platform::IsFolder(folder));
+    TempFolder::Write(folder + "/f", "12345");
+    EXPECT_TRUE(platform::PathExists(folder + "/f"));
+    EXPECT_FALSE(platform::IsFolder(folder + "/f"));
+    uint64_t size = 0;
+    ASSERT_TRUE(platform::GetFileSize(folder + "/f", &size).ok());
+    EXPECT_EQ(size, 5u);
+    EXPECT_EQ(platform::GetFileSize(folder, &size).error(), EISDIR);
+    EXPECT_EQ(platform::RemoveFolder(folder).error(), ENOTEMPTY);
+    ASSERT_TRUE(platform::RenameFile(folder + "/f", folder + "/g").ok());
+    EXPECT_EQ(platform::DeleteFile(folder + "/f").error(), ENOENT);
+    ASSERT_TRUE(platform::DeleteFile(folder + "/g").ok());
+    ASSERT_TRUE(platform::RemoveFolder(folder).ok());
+    EXPECT_FALSE(platform::PathExists(folder));
+}
+
+TEST(FileSystemTest, FreeSpaceOfFoldersToBeMade) {
+    TempFolder dir;
+    uint64_t here = 0, later = 0;
+    ASSERT_TRUE(platform::FreeSpace(dir.path(), &here).ok());
+    EXPECT_GT(here, 0u);
+    ASSERT_TRUE(platform::FreeSpace(dir / "not/yet/made", &later).ok());
+    EXPECT_GT(later, 0u);
+    uint64_t current = 0;
+    EXPECT_TRUE(platform::FreeSpace("", &current).ok());
+    setenv("LODKIT_DRIVE_U", (dir / "gone").c_str(), 1);
+    EXPECT_EQ(platform::FreeSpace("U:\\", &current).error(), ENOENT);
+    unsetenv("LODKIT_DRIVE_U");
+    EXPECT_FALSE(platform::FreeSpace("U:\\", &current).ok());
+}
+
+TEST(FileSystemTest, TempFilesAreNewAndPrivate) {
+    std::string a, b;
+    ASSERT_TRUE(platform::CreateTempFile("lod", &a).ok());
+    ASSERT_TRUE(platform::CreateTempFile("lod", &b).ok());
+    EXPECT_NE(a, b);
+    EXPECT_NE(a.find("/lod"), std::string::npos);
+    uint64_t size = 1;
+    EXPECT_TRUE(platform::GetFileSize(a, &size).ok());
+    EXPECT_EQ(size, 0u);
+    platform::DeleteFile(a);
+    platform::DeleteFile(b);
+}
+
+}  // namespace

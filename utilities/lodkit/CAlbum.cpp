@@ -1,0 +1,37 @@
+#include "CAlbum.h"
+
+#include "COrvoEncryptException.h"
+#include "LKDisplayName.h"
+
+namespace {
+
+// The abort code of COrvoEncryptException.
+constexpr int kEncryptAborted = 13;
+
+}  // namespace
+
+bool CAlbum::operator==(const CAlbum& other) const {
+    if (Genre != other.Genre || CDDBID != other.CDDBID || Artist != other.Artist || Title != other.Title) {
+        return false;
+    }
+    if (Tracks.size() != other.Tracks.size()) return false;
+    for (size_t i = 0; i < Tracks.size(); ++i) {
+        if (!(Tracks[i] == other.Tracks[i])) return false;
+    }
+    return true;
+}
+
+std::string CAlbum::GetDisplayName() const {
+    return LKDisplayName(Title);
+}
+
+void CAlbum::EncryptMedia(const std::string& password, COutputSink* sink) {
+    for (CTrack& track : Tracks) {
+        try {
+            track.EncryptMedia(password, sink);
+        } catch (const COrvoEncryptException& e) {
+            if (e.GetCode() == kEncryptAborted) throw;
+        } catch (...) {
+        }
+    }
+}

@@ -1,0 +1,38 @@
+// The exception class of one component, derived directly from CPellaxException: each Tag gives a
+// distinct class with its own message base (0 until InitMessageBases sets it), so a handler for one
+// component's exceptions never catches another's. Message code N is entry base + N - 1.
+// The mode says whether the text of the last system error (errno at construction) is appended
+// never, when the thrower asks for it (a bool after the code), or always.
+// The bases are written once at start-up, before any thread runs; read from any thread after.
+#pragma once
+
+#include <cerrno>
+#include <type_traits>
+
+#include "CPellaxException.h"
+
+enum class SystemText { Never, OnRequest, Always };
+
+template <typename Tag, SystemText Mode = SystemText::Never>
+class CComponentException : public CPellaxException {
+  public:
+    static inline int messageBase_ = 0;  // this class's message base
+
+    template <typename... Inserts, SystemText M = Mode,
+              typename = std::enable_if_t<M != SystemText::OnRequest>>
+    explicit CComponentException(int code, const Inserts&... inserts) {
+        int error = errno;
+        Raise(messageBase_, code, CResArgs{CResArg(inserts)...});
+        if (Mode == SystemText::Always) AppendErrorNumber(error);
+    }
+
+    template <typename... Inserts, SystemText M = Mode,
+              typename = std::enable_if_t<M == SystemText::OnRequest>>
+    CComponentException(int code, bool withSystemText, const Inserts&... inserts) {
+        int error = errno;
+        Raise(messageBase_, code, CResArgs{CResArg(inserts)...});
+        if (withSystemText) AppendErrorNumber(error);
+    }
+
+    int GetFirstCode() const override { return 1; }
+};

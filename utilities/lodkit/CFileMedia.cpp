@@ -1,0 +1,149 @@
+#include "CFileMedia.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "CFileMediaException.h"
+#include "File.h"
+#include "FileSystem.h"
+#include "LKPlatformError.h"
+#include "ShellPath.h"
+
+namespace {
+
+// CFileMediaException codes.
+enum : int {
+    kNoNameForSize = 1,
+    kNoNameForDelete = 2,
+    kSizeAccess = 3,
+    kSizeRead = 4,
+    kDeleteFailed = 5,
+    kTooLong = 6,
+    kFolderFailed = 7,
+};
+
+// The characters replaced by SanitiseName (and the zero byte, which would cut a path short).
+constexpr const char* kBadCharacters = "?<>:/\\|*\"";
+
+// The album folders this process made, and the folder each (base, folder name) was last given
+// by a unique BuildPath, so that the album's later tracks go into that same folder.
+struct AlbumFolders {
+    std::mutex mutex;
+    std::set<std::string> made;
+    std::map<std::pair<std::string, std::string>, std::string> chosen;
+};
+
+AlbumFolders& Folders() {
+    static AlbumFolders folders;
+    return folders;
+}
+
+std::string FirstCharacters(const std::string& text, size_t count) {
+    return text.substr(0, count);
+}
+
+}  // namespace
+
+uint64_t CFileMedia::GetSize() {
+    if (FileName.empty()) throw CFileMediaException(kNoNameForSize, false);
+    uint64_t size = 0;
+    platform::Status s = platform::GetFileSize(FileName, &size);
+    if (!s)
+        ThrowPlatformError<CFileMediaException>(s, s.error() == EOVERFLOW ? kSizeRead : kSizeAccess,
+                                                FileName);
+    return size;
+}
+
+void CFileMedia::Delete() {
+    if (FileName.empty()) throw CFileMediaException(kNoNameForDelete, false);
+    platform::Status s = platform::DeleteFile(FileName);
+    RemoveFolderIfEmpty();
+    if (!s) ThrowPlatformError<CFileMediaException>(s, kDeleteFailed, FileName);
+}
+
+void CFileMedia::RemoveFolderIfEmpty() {
+    std::string folder = platform::PathRemoveFileSpec(FileName);
+    AlbumFolders& folders = Folders();
+    std::lock_guard<std::mutex> lock(folders.mutex);
+    if (folders.made.count(folder) == 0) return;
+    if (platform::RemoveFolder(folder)) folders.made.erase(folder);
+}
+
+platform::Status CFileMedia::MakeAlbumFolder(const std::string& folder) {
+    platform::Status s = platform::CreateFolder(folder);
+    if (!s) return s;
+    AlbumFolders& folders = Folders();
+    std::lock_guard<std::mutex> lock(folders.mutex);
+    folders.made.insert(folder);
+    return s;
+}
+
+void CFileMedia::BuildPath(const std::string& base, const std::string& folder, const std::string& name,
+                           const std::string& ext, bool unique) {
+    std::string folderName = FirstCharacters(folder, kMaxNameLength);
+    std::string fileName = FirstCharacters(name, kMaxNameLength);
+    SanitiseName(folderName);
+    SanitiseName(fileName);
+    // An empty title would put the files straight into the base folder (and "(n)" beside it).
+    if (folderName.empty()) folderName = "_";
+    if (base.size() + folderName.size() + fileName.size() + ext.size() + 4 > platform::kMaxPath) {
+        throw CFileMediaException(kTooLong, false);
+    }
+    const std::string plain = platform::PathAppend(base, folderName);
+    const auto key = std::make_pair(base, folderName);
+    std::string path = plain;
+    if (unique) {
+        for (int n = 1; platform::PathExists(path); ++n) {
+            char suffix[16];
+            std::snprintf(suffix, sizeof suffix, "(%d)", n);
+            path = plain + suffix;
+        }
+        platform::Status s = MakeAlbumFolder(path);
+        if (!s) ThrowPlatformError<CFileMediaException>(s, kFolderFailed, path);
+        AlbumFolders& folders = Folders();
+        std::lock_guard<std::mutex> lock(folders.mutex);
+        folders.chosen[key] = path;
+    } else {
+        {
+            AlbumFolders& folders = Folders();
+            std::lock_guard<std::mutex> lock(folders.mutex);
+            auto it = folders.chosen.find(key);
+            if (it != folders.chosen.end()) path = it->second;
+        }
+        if (!platform::IsFolder(path)) MakeAlbumFolder(path);  // usually there already
+    }
+    FileName = platform::PathAddExtension(platform::PathAppend(path, fileName), ext);
+}
+
+void CFileMedia::CreatePlaceholder(uint32_t size) {
+    if (!FileName.empty()) {
+        std::string folder = platform::PathRemoveFileSpec(FileName);
+        if (!folder.empty() && !platform::IsFolder(folder)) MakeAlbumFolder(folder);
+    } else {
+        std::string temp;
+        if (!platform::CreateTempFile("lod", &temp)) return;
+        FileName = temp;
+    }
+    platform::File file;
+    if (!file.Create(FileName)) return;
+    std::vector<char> zeros(64 * 1024, '\0');
+    for (uint64_t left = size; left > 0;) {
+        size_t n = left < zeros.size() ? static_cast<size_t>(left) : zeros.size();
+        size_t put = 0;
+        if (!file.Write(zeros.data(), n, &put)) return;
+        left -= n;
+    }
+}
+
+void CFileMedia::SanitiseName(std::string& text) {
+    for (char& c : text) {
+        if (c == '\0' || std::strchr(kBadCharacters, c) != nullptr) c = '_';
+    }
+    if (!text.empty() && (text.back() == '.' || text.back() == ' ')) text.back() = '_';
+}

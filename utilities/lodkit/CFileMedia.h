@@ -1,0 +1,44 @@
+// A track's media held in a file on a local drive, with the rules for laying out and naming
+// track files: album folders under a base folder, names cut to 50 characters and cleaned of
+// characters a file name cannot hold, the 260-character limit, and "(n)" suffixes that keep a
+// second album of the same title out of the first one's folder.
+// The album folders the program makes are remembered process-wide, so that deleting a track
+// file removes only such a folder (once empty), never a folder the user gave. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "CMedia.h"
+#include "Status.h"
+
+class CFileMedia : public CMedia {
+  public:
+    // The longest folder and file name taken from a title or track name.
+    static constexpr size_t kMaxNameLength = 50;
+
+    uint64_t GetSize() override;
+    void Delete() override;
+
+    // Removes the file's folder when it is an album folder this program made and it is empty.
+    void RemoveFolderIfEmpty();
+
+    // Sets the file name to base\folder\name plus ext (unless name has an extension already).
+    // With unique, the album folder is new: "(1)", "(2)" ... is added while the path exists,
+    // and later calls for the same base and folder without unique reuse that folder.
+    // Throws CFileMediaException 6 (too long) or 7 (the folder cannot be made).
+    void BuildPath(const std::string& base, const std::string& folder, const std::string& name,
+                   const std::string& ext, bool unique);
+
+    // Writes a file of size zero bytes at the file name (or, without one, at a new temporary
+    // file that becomes the file name). Failures are ignored: the upload that follows reports them.
+    void CreatePlaceholder(uint32_t size);
+
+    // Replaces the characters a file name cannot hold ("?<>:/\|*" and the double quote) by '_',
+    // then a final '.' or blank by '_'. A zero byte becomes '_' too.
+    static void SanitiseName(std::string& text);
+
+  private:
+    // Creates folder; when this call made it, remembers it as an album folder.
+    static platform::Status MakeAlbumFolder(const std::string& folder);
+};

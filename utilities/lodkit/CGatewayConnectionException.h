@@ -1,0 +1,6 @@
+// Failures of a server connection (message base 124).
+#pragma once
+
+#include "CComponentException.h"
+
+using CGatewayConnectionException = CComponentException<struct CGatewayConnectionExceptionTag>;

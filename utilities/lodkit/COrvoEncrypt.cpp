@@ -1,0 +1,187 @@
+#include "COrvoEncrypt.h"
+
+#include <cerrno>
+#include <vector>
+
+#include "LKPlatformError.h"
+
+namespace {
+
+// The size field before a key blob, and the largest blob accepted when reading one.
+constexpr size_t kBlobSizeBytes = 4;
+constexpr uint32_t kMaxBlobBytes = 65536;
+
+// A failure that has no system error behind it.
+const platform::Status kNoSystemError(0, "");
+
+// COrvoEncryptException codes.
+enum : int {
+    kInitialise = 1,
+    kOpenSource = 2,
+    kCreateDestination = 3,
+    kUserKey = 4,
+    kExportSize = 5,
+    kExport = 6,
+    kWriteKey = 7,
+    kRead = 8,
+    kEncrypt = 9,
+    kDecrypt = 10,
+    kWrite = 11,
+    kImport = 12,
+    kAborted = 13,
+    kPosition = 14,
+    kBadFile = 15,
+    kSize = 16,
+};
+
+}  // namespace
+
+template <typename... Inserts>
+void COrvoEncrypt::Fail(const platform::Status& s, int code, const Inserts&... inserts) {
+    if (s.error() != 0) lastError_ = static_cast<uint32_t>(s.error());
+    ThrowPlatformError<COrvoEncryptException>(s, code, inserts...);
+}
+
+COrvoEncrypt::COrvoEncrypt(COutputSink* sink, const char* container, const char* provider,
+                           uint32_t providerType, uint32_t flags)
+    : sink_(sink) {
+    using platform::CryptoProvider;
+    platform::Status s = CryptoProvider::Acquire(container, provider, providerType, flags, &provider_);
+    if (!s)
+        s = CryptoProvider::Acquire(container, provider, providerType, flags | CryptoProvider::kNewKeySet,
+                                    &provider_);
+    if (!s) Fail(s, kInitialise);
+    ready_ = true;
+}
+
+COrvoEncrypt::~COrvoEncrypt() = default;
+
+void COrvoEncrypt::EncryptFile(const char* source, const char* destination, const char* password) {
+    Run(source, destination, password, true);
+}
+
+void COrvoEncrypt::DecryptFile(const char* source, const char* destination, const char* password) {
+    Run(source, destination, password, false);
+}
+
+void COrvoEncrypt::Run(const char* source, const char* destination, const char* password, bool encrypt) {
+    if (!ready_) Fail(platform::Status::FromError(EINVAL), kInitialise);
+    lastError_ = 0;
+    try {
+        OpenFiles(source, destination);
+        std::unique_ptr<platform::Rc4Key> key;
+        if (password != nullptr) {
+            key = DeriveKey(password);
+        } else if (encrypt) {
+            key = provider_->GenerateKey();
+            WriteSessionKey(*key);
+        } else {
+            key = ReadSessionKey();
+        }
+        Transform(key.get(), encrypt);
+        CloseFiles();
+    } catch (...) {
+        CloseFiles();  // the key goes with its unique_ptr
+        throw;
+    }
+}
+
+void COrvoEncrypt::OpenFiles(const char* source, const char* destination) {
+    platform::Status s = source_.OpenRead(source);
+    if (!s) Fail(s, kOpenSource, source);
+    s = destination_.Create(destination);
+    if (!s) Fail(s, kCreateDestination, destination);
+}
+
+void COrvoEncrypt::CloseFiles() {
+    source_.Close();
+    destination_.Close();
+}
+
+std::unique_ptr<platform::Rc4Key> COrvoEncrypt::DeriveKey(const char* password) {
+    return provider_->DeriveKey(password);
+}
+
+void COrvoEncrypt::WriteSessionKey(const platform::Rc4Key& key) {
+    platform::Status s = provider_->OpenExchangeKey();
+    if (!s) Fail(s, kUserKey);
+    size_t size = 0;
+    s = provider_->ExportSize(&size);
+    if (!s) Fail(s, kExportSize);
+    std::vector<uint8_t> blob;
+    s = provider_->ExportKey(key, &blob);
+    if (!s) Fail(s, kExport);
+    uint8_t header[kBlobSizeBytes];
+    for (size_t i = 0; i < kBlobSizeBytes; ++i) header[i] = static_cast<uint8_t>(blob.size() >> (8 * i));
+    size_t put = 0;
+    s = destination_.Write(header, sizeof header, &put);
+    if (s) s = destination_.Write(blob.data(), blob.size(), &put);
+    if (!s) Fail(s, kWriteKey);
+}
+
+std::unique_ptr<platform::Rc4Key> COrvoEncrypt::ReadSessionKey() {
+    uint8_t header[kBlobSizeBytes];
+    size_t got = 0;
+    platform::Status s = source_.Read(header, sizeof header, &got);
+    if (!s || got != sizeof header) Fail(s, kRead);
+    uint32_t size = 0;
+    for (size_t i = 0; i < kBlobSizeBytes; ++i) size |= static_cast<uint32_t>(header[i]) << (8 * i);
+    if (size > kMaxBlobBytes) Fail(platform::Status(EINVAL, "The key blob size is not valid."), kImport);
+    std::vector<uint8_t> blob(size);
+    s = source_.Read(blob.data(), blob.size(), &got);
+    if (!s || got != blob.size()) Fail(s, kRead);
+    std::unique_ptr<platform::Rc4Key> key;
+    s = provider_->ImportKey(blob.data(), blob.size(), &key);
+    if (!s) Fail(s, kImport);
+    return key;
+}
+
+void COrvoEncrypt::Transform(platform::Rc4Key* key, bool encrypt) {
+    const char* label = encrypt ? "Encrypting " : "Decrypting ";
+    const uint64_t start = GetFilePosition(destination_);
+    const uint64_t sourceSize = GetFileSize(source_);
+    const uint64_t sourceAt = GetFilePosition(source_);
+    const uint64_t total = sourceSize >= sourceAt ? sourceSize - sourceAt : 0;
+    std::vector<uint8_t> buffer(kChunk + 1);
+    uint64_t processed = 0;
+    for (;;) {
+        size_t got = 0;
+        platform::Status s = source_.Read(buffer.data(), kChunk, &got);
+        if (!s) Fail(s, kRead);
+        processed += got;
+        if (key == nullptr) Fail(platform::Status::FromError(EINVAL), encrypt ? kEncrypt : kDecrypt);
+        key->Transform(buffer.data(), got);  // the final chunk needs no padding for a stream cipher
+        size_t put = 0;
+        s = destination_.Write(buffer.data(), got, &put);
+        if (!s || put != got) Fail(s.ok() ? platform::Status::FromError(EIO) : s, kWrite);
+        ShowProgress(label, processed, total);
+        if (sink_ != nullptr && sink_->IsAborted()) Fail(kNoSystemError, kAborted);
+        if (got < kChunk || processed == total) break;
+    }
+    if (sink_ != nullptr) sink_->Progress(label, 101);
+    const uint64_t written = GetFilePosition(destination_) - start;
+    if (processed != total || written != total) Fail(kNoSystemError, kWrite);
+}
+
+void COrvoEncrypt::ShowProgress(const char* label, uint64_t processed, uint64_t total) {
+    if (sink_ == nullptr) return;
+    // 64-bit arithmetic: processed * 100 overflows 32 bits from 43 MB on. An empty source is done.
+    uint64_t percent = total == 0 ? 100 : processed * 100 / total;
+    sink_->Progress(label, static_cast<int>(percent > 100 ? 100 : percent));
+}
+
+uint64_t COrvoEncrypt::GetFilePosition(const platform::File& file) {
+    if (!file.IsOpen()) Fail(platform::Status::FromError(EBADF), kBadFile);
+    uint64_t position = 0;
+    platform::Status s = file.Position(&position);
+    if (!s) Fail(s, kPosition);
+    return position;
+}
+
+uint64_t COrvoEncrypt::GetFileSize(const platform::File& file) {
+    if (!file.IsOpen()) Fail(platform::Status::FromError(EBADF), kBadFile);
+    uint64_t size = 0;
+    platform::Status s = file.Size(&size);
+    if (!s) Fail(s, kSize);
+    return size;
+}

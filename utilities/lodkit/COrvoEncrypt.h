@@ -1,0 +1,65 @@
+// Encrypts and decrypts whole files with RC4 through the platform's crypto provider. Password
+// mode (the one the commands use): the output is the RC4 encryption of the source, as long as
+// it, with the key of the password. Generated-key mode (no password): a 4-byte little-endian
+// blob size, the session key blob under the key container's exchange key, then the data.
+// Work goes in 1000-byte chunks with progress and an abort check after each.
+// Owns its provider and, during a call, both files. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "COrvoEncryptException.h"
+#include "COutputSink.h"
+#include "CryptoProvider.h"
+#include "File.h"
+#include "Rc4Key.h"
+
+class COrvoEncrypt {
+  public:
+    // The provider every caller names, and its type (RSA full).
+    static constexpr const char* kBaseProvider = platform::CryptoProvider::kBaseProvider;
+    static constexpr uint32_t kRsaFull = platform::CryptoProvider::kRsaFull;
+    // The size of one chunk.
+    static constexpr size_t kChunk = 1000;
+
+    // Acquires the provider. sink may be null (no progress, no abort check); otherwise it must
+    // outlive this object. Throws COrvoEncryptException 1.
+    COrvoEncrypt(COutputSink* sink, const char* container, const char* provider, uint32_t providerType,
+                 uint32_t flags);
+    virtual ~COrvoEncrypt();
+    COrvoEncrypt(const COrvoEncrypt&) = delete;
+    COrvoEncrypt& operator=(const COrvoEncrypt&) = delete;
+
+    // Encrypts source into destination (replaced). password null: generated-key mode.
+    // Throws COrvoEncryptException; a partly written destination stays.
+    void EncryptFile(const char* source, const char* destination, const char* password);
+    // Decrypts source into destination (replaced). password null: the key comes from the header.
+    void DecryptFile(const char* source, const char* destination, const char* password);
+
+    // The system error number of the last failing call; 0 from the start of each operation.
+    uint32_t GetLastError() const { return lastError_; }
+
+  private:
+    void Run(const char* source, const char* destination, const char* password, bool encrypt);
+    void OpenFiles(const char* source, const char* destination);
+    void CloseFiles();
+    std::unique_ptr<platform::Rc4Key> DeriveKey(const char* password);
+    void WriteSessionKey(const platform::Rc4Key& key);
+    std::unique_ptr<platform::Rc4Key> ReadSessionKey();
+    void Transform(platform::Rc4Key* key, bool encrypt);
+    uint64_t GetFilePosition(const platform::File& file);
+    uint64_t GetFileSize(const platform::File& file);
+    void ShowProgress(const char* label, uint64_t processed, uint64_t total);
+    // Records s's error number and throws code with s's text appended.
+    template <typename... Inserts>
+    [[noreturn]] void Fail(const platform::Status& s, int code, const Inserts&... inserts);
+
+    uint32_t lastError_ = 0;                              // the last failing call's error number
+    bool ready_ = false;                                  // whether the provider was acquired
+    std::unique_ptr<platform::CryptoProvider> provider_;  // held for the object's life
+    COutputSink* sink_;                                   // progress and abort; may be null; not owned
+    platform::File source_;                               // open during a call
+    platform::File destination_;                          // open during a call
+};

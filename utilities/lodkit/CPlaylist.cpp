@@ -1,0 +1,7 @@
+#include "CPlaylist.h"
+
+#include "LKDisplayName.h"
+
+std::string CPlaylist::GetDisplayName() const {
+    return LKDisplayName(Name);
+}

@@ -1,0 +1,27 @@
+// Base of every command driver and engine: sends formatted messages to the output sink by type.
+// Borrows the sink. Main thread only.
+#pragma once
+
+#include <string>
+
+#include "COutputSink.h"
+#include "CResString.h"
+
+class CReporter {
+  public:
+    // The message types of every Report operation.
+    enum : int { kInfo = 1, kWarning = 2, kError = 3 };
+
+    // sink must outlive this object.
+    explicit CReporter(COutputSink& sink) : sink_(sink) {}
+    virtual ~CReporter() = default;
+
+    // Type 1 goes to the sink's Info, 2 to Warning, any other value to Error.
+    void Send(int type, const std::string& text);
+
+  protected:
+    // Formats message code of res with args and sends the text as type.
+    void SendFormatted(const CResString& res, int type, int code, const CResArgs& args);
+
+    COutputSink& sink_;  // the output sink; not owned
+};

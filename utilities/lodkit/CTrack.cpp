@@ -1,0 +1,76 @@
+#include "CTrack.h"
+
+#include <cstdio>
+
+#include "COrvoEncrypt.h"
+#include "FileSystem.h"
+#include "LKDisplayName.h"
+#include "ShellPath.h"
+
+namespace {
+
+// The WAV type; every other type is stored as MP3.
+constexpr int kTypeWav = 4;
+
+}  // namespace
+
+std::string CTrack::GetDisplayName() const {
+    return LKDisplayName(Name);
+}
+
+uint64_t CTrack::BytesPerSecond(int type) {
+    switch (type) {
+        case 1:
+            return 16000;
+        case 2:
+            return 20000;
+        case 3:
+            return 24000;
+        case 5:
+        case 6:
+            return 40000;
+        case 7:
+            return 23000;
+        default:
+            return 176400;  // type 4 and every unknown type
+    }
+}
+
+const char* CTrack::Extension(int type) {
+    return type == kTypeWav ? ".wav" : ".mp3";
+}
+
+uint64_t CTrack::EstimateSize(bool rethrow) {
+    uint64_t size = 0;
+    try {
+        size = Media.GetSize();
+    } catch (...) {
+        if (rethrow) throw;
+    }
+    if (size != 0) return size;
+    // 64 bits: a long WAV track overflows a 32-bit product (176400 x 12175 s > 2^31).
+    return Length > 0 ? static_cast<uint64_t>(Length) * BytesPerSecond(Type) : 0;
+}
+
+uint64_t CTrack::EstimateSizeOrZero() {
+    try {
+        return EstimateSize(true);
+    } catch (...) {
+        return 0;
+    }
+}
+
+void CTrack::MakeMediaPath(const std::string& base, const std::string& albumFolder, int index) {
+    char prefix[16];
+    std::snprintf(prefix, sizeof prefix, "%02d_", index);
+    Media.BuildPath(base, albumFolder, prefix + Name, Extension(Type), index == 1);
+}
+
+void CTrack::EncryptMedia(const std::string& password, COutputSink* sink) {
+    if (!HasMedia) return;
+    std::string target = platform::PathRenameExtension(Media.GetFileName(), ".enc");
+    COrvoEncrypt encrypt(sink, nullptr, COrvoEncrypt::kBaseProvider, COrvoEncrypt::kRsaFull, 0);
+    encrypt.EncryptFile(Media.GetFileName().c_str(), target.c_str(), password.c_str());
+    platform::DeleteFile(Media.GetFileName());
+    Media.SetFileName(target);
+}
