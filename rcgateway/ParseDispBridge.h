@@ -2,8 +2,7 @@
 // and packet of the dispatch in progress on the calling thread (set by DispatchPacket) and calls the
 // operation with the parser's values; 1 when it returned true, else 0. The record argument is ignored.
 // Threads: the current handler and packet are per thread, so threads may dispatch at once.
-#ifndef LODKIT_RCGATEWAY_PARSEDISPBRIDGE_H
-#define LODKIT_RCGATEWAY_PARSEDISPBRIDGE_H
+#pragma once
 
 #include <cstdint>
 
@@ -46,5 +45,3 @@ int ParseDispTrampoline_DoAck(const PacketData* record, int kind, int number);
 
 // Calls nothing and returns 0: a RESET is never handled.
 int ParseDispIgnore(const PacketData* record, ...);
-
-#endif  // LODKIT_RCGATEWAY_PARSEDISPBRIDGE_H

@@ -4,8 +4,7 @@
 // CmdUnimpl and return false.
 // Threads: operations run on the thread that dispatches (the connection's receive thread); a handler
 // locks whatever shared state it touches itself.
-#ifndef LODKIT_RCGATEWAY_PKTCMDHANDLER_H
-#define LODKIT_RCGATEWAY_PKTCMDHANDLER_H
+#pragma once
 
 #include <cstdint>
 #include <string>
@@ -65,5 +64,3 @@ protected:
 // Returns true exactly when that operation returned true; false for an unknown word or a grammar error.
 // *packet and *handler must stay live during the call.
 bool DispatchPacket(Packet* packet, PktCmdHandler* handler);
-
-#endif  // LODKIT_RCGATEWAY_PKTCMDHANDLER_H

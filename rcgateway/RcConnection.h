@@ -4,8 +4,7 @@
 // handler. Handlers are not owned and must be removed before they are destroyed.
 // Threads: no lock. ReceiveChars and every handler call run on the thread that reads the transport;
 // handlers are added and removed while that thread is not running.
-#ifndef LODKIT_RCGATEWAY_RCCONNECTION_H
-#define LODKIT_RCGATEWAY_RCCONNECTION_H
+#pragma once
 
 #include <string>
 #include <vector>
@@ -49,5 +48,3 @@ private:
     char rxBuf_[1064];                      // the packet being collected, NUL-terminated when complete
     unsigned rxLen_ = 0;                    // bytes collected so far
 };
-
-#endif  // LODKIT_RCGATEWAY_RCCONNECTION_H

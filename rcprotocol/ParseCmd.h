@@ -2,8 +2,7 @@
 // the parameters against its word's grammar and hands the values it works out to the word's bridge
 // function (ParseDispBridge.h), returning that call's result, or 0 on a grammar error without a call.
 // Parsers never change the record. Reentrant: the handler they reach is per thread (DispatchPacket).
-#ifndef LODKIT_RCPROTOCOL_PARSECMD_H
-#define LODKIT_RCPROTOCOL_PARSECMD_H
+#pragma once
 
 struct PacketData;
 struct PacketParam;
@@ -55,5 +54,3 @@ int ParseCmd_ACK(PacketData* record);
 int ParseCmd_COMMS(PacketData* record);
 int ParseCmd_RESET(PacketData* record);
 int ParseCmd_PRESET(PacketData* record);
-
-#endif  // LODKIT_RCPROTOCOL_PARSECMD_H

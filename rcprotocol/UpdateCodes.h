@@ -2,8 +2,7 @@
 // kind list) plus 256 times a sub-kind for the notifications that have one. The UPDATE parser hands
 // them to PktCmdHandler::DoUpdate; the dispatcher routes by them.
 // Constant data; any thread.
-#ifndef LODKIT_RCPROTOCOL_UPDATECODES_H
-#define LODKIT_RCPROTOCOL_UPDATECODES_H
+#pragma once
 
 // Kind numbers: position of the first parameter's tag in the kind list.
 enum UpdateKind : int {
@@ -48,5 +47,3 @@ enum UpdateCode : int {
     UPD_CD_NONE = UPDKIND_CD + 256 * 3,        // (0, drive)
     UPD_CD_TYPE = UPDKIND_CD + 256 * 4,        // (type 0-1, drive, media id, first CAN, first USER, INFO)
 };
-
-#endif  // LODKIT_RCPROTOCOL_UPDATECODES_H
