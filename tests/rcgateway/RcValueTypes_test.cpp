@@ -7,6 +7,7 @@
 #include "RcDate.h"
 #include "RcEnums.h"
 #include "RcText.h"
+#include "RcTime.h"
 #include "RcVersion.h"
 
 namespace {
@@ -152,6 +153,21 @@ TEST(RcText, AtoiReadsLikeAtoiAndClamps) {
     EXPECT_EQ(-7, rcAtoi("-7"));
     EXPECT_EQ(0, rcAtoi("x"));
     EXPECT_EQ(2147483647, rcAtoi("99999999999999"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RcTime, LocalTimeFields) {
+    int day, month, year, hour, minute, second, usec;
+    localTimeNow(day, month, year, hour, minute, second, usec);
+    EXPECT_GE(month, 1);
+    EXPECT_LE(month, 12);
+    EXPECT_GE(year, 2000);
+    EXPECT_EQ(0, usec % 1000);
+    EXPECT_LT(usec, 1000000);
+    EXPECT_GT(timeNow().sec(), 0);
 }
 
 }  // namespace
