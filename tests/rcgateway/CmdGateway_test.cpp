@@ -184,11 +184,28 @@ TEST_F(CmdGatewayTest, FailedHandlerStillRemovesTheCommand) {
     EXPECT_EQ(1, destroyed_);
 }
 
-TEST_F(CmdGatewayTest, ErrorAcknowledgementReachesTheOwner) {
-    char c = send();
-    deliver(ackFailText(c, "ERROR", "2a refused"));
-    ASSERT_EQ(1u, results_.size());
-    EXPECT_EQ("<ERROR> 42 2a refused", results_[0].toString());
+TEST_F(CmdGatewayTest, EveryFinalAcknowledgementCompletesAndReleases) {
+    struct Row {
+        const char* kind;
+        std::vector<TestParam> params;
+        const char* text;
+    };
+    const Row rows[] = {
+        {"OK", {{"PING", ""}}, "<OK>"},
+        {"WARNING", {{"MESSAGE", "1f later"}}, "<WARNING> 31 1f later"},
+        {"ERROR", {{"MESSAGE", "2a refused"}}, "<ERROR> 42 2a refused"},
+    };
+    int n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.kind);
+        char c = send();
+        deliver(ackText(c, row.kind, row.params));
+        ++n;
+        ASSERT_EQ(static_cast<size_t>(n), results_.size());
+        EXPECT_EQ(row.text, results_.back().toString());
+        EXPECT_EQ(n, destroyed_);
+        EXPECT_EQ(0, cg()->numRegistered());
+    }
 }
 
 TEST_F(CmdGatewayTest, FailedSendsStayRegisteredUntilCleared) {
