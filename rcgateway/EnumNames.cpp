@@ -28,11 +28,17 @@ const EnumNameEntry LookupServiceStates[] = {
 };
 
 const EnumNameEntry LookupItemKinds[] = {
-    {"Text", 1}, {"CoverArt", 2}, {"Any", 3}, {nullptr, 0},
+    {"Text", 1},
+    {"CoverArt", 2},
+    {"Any", 3},
+    {nullptr, 0},
 };
 
 const EnumNameEntry media_src_type[] = {
-    {"NONE", 0}, {"TRACKDB", 1}, {"CD", 2}, {nullptr, 0},
+    {"NONE", 0},
+    {"TRACKDB", 1},
+    {"CD", 2},
+    {nullptr, 0},
 };
 
 const EnumNameEntry TrackDBUpdateType[] = {
@@ -48,7 +54,9 @@ const EnumNameEntry SelectListKinds[] = {
 };
 }  // namespace RcEnumNames
 
-int StrEqual(const char* a, const char* b) { return PktTagEquals(a, b); }
+int StrEqual(const char* a, const char* b) {
+    return PktTagEquals(a, b);
+}
 
 const char* EnumToName(const EnumNameEntry* table, int value) {
     if (table == nullptr) return nullptr;

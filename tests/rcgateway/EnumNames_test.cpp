@@ -40,9 +40,12 @@ TEST(EnumNames, TablesRoundTrip) {
         int last;
         const char* lastName;
     } rows[] = {
-        {LookupEventNames, 15, 14, "AllCoverArtFailed"}, {LookupServiceStates, 4, 3, "DISCONNECTING"},
-        {LookupItemKinds, 3, 3, "Any"},                  {media_src_type, 3, 2, "CD"},
-        {TrackDBUpdateType, 6, 5, "RESET"},              {TrackDBItems, 4, 7, "Any"},
+        {LookupEventNames, 15, 14, "AllCoverArtFailed"},
+        {LookupServiceStates, 4, 3, "DISCONNECTING"},
+        {LookupItemKinds, 3, 3, "Any"},
+        {media_src_type, 3, 2, "CD"},
+        {TrackDBUpdateType, 6, 5, "RESET"},
+        {TrackDBItems, 4, 7, "Any"},
         {SelectListKinds, 5, 4, "PRESET"},
     };
     for (const Row& r : rows) {
@@ -69,7 +72,8 @@ TEST(RcKeywords, WordsFitTagsAndAreInOrder) {
         const char* w = AllKeywords[i];
         SCOPED_TRACE(w);
         EXPECT_LE(std::strlen(w), 11u);
-        for (const char* p = w; *p != '\0'; ++p) EXPECT_TRUE((*p >= 'A' && *p <= 'Z') || (*p >= '0' && *p <= '9'));
+        for (const char* p = w; *p != '\0'; ++p)
+            EXPECT_TRUE((*p >= 'A' && *p <= 'Z') || (*p >= '0' && *p <= '9'));
         if (i > 0) {
             EXPECT_LT(std::strcmp(AllKeywords[i - 1], w), 0);
         }

@@ -64,7 +64,8 @@ TEST(GWLog, LineIsTimestampLevelAndMessage) {
     Log(c.log, GWL_Info, "hidden");
     Log(c.log, GWL_SockPkt, "pkt");
     std::regex line(
-        "<\\d{4}/\\d{2}/\\d{2} \\d{2}:\\d{2}:\\d{2}\\.\\d{3}>\\[Warn\\] RcConnection::ReceiveChars: overlong 7\n"
+        "<\\d{4}/\\d{2}/\\d{2} \\d{2}:\\d{2}:\\d{2}\\.\\d{3}>\\[Warn\\] RcConnection::ReceiveChars: overlong "
+        "7\n"
         "<[^>]*>\\[SockPkt\\] pkt\n");
     EXPECT_TRUE(std::regex_match(c.out.str(), line)) << c.out.str();
 }
