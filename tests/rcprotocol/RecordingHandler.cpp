@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "Packet.h"
+#include "PacketData.h"
 #include "UpdateCodes.h"
 
 namespace {
@@ -96,7 +97,11 @@ bool RecordingHandler::DoUpdate(Packet&, int code, intptr_t u1, intptr_t u2, int
     const intptr_t rest[] = {u4, u5, u6};
     for (int i = 4; i <= 6; ++i) {
         intptr_t v = rest[i - 4];
-        line += " " + (UpdateText(code, i) ? Q(reinterpret_cast<const char*>(v)) : std::to_string(v));
+        if (code == UPD_SOURCE && i == 5 && v != 0) {  // the MEDIA or SPLIST node, shown by its tag
+            line += " node:" + std::string(reinterpret_cast<const PacketParam*>(v)->Tag);
+        } else {
+            line += " " + (UpdateText(code, i) ? Q(reinterpret_cast<const char*>(v)) : std::to_string(v));
+        }
     }
     return Record(line);
 }
