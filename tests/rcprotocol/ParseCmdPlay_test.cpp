@@ -1,7 +1,6 @@
-#include "ParseCmd.h"
-
 #include <gtest/gtest.h>
 
+#include "ParseCmd.h"
 #include "RecordingHandler.h"
 
 namespace {
@@ -74,20 +73,21 @@ TEST(ParseCmdPlay, RECORD) {
 }
 
 TEST(ParseCmdPlay, ALTER) {
-    CheckParseTable("ALTER", {
-                                 {"playlist replace", "<PLAYLIST><ID>3<NAME>x<REPLACE>", "DoAlter 2 3 1 1:'x'"},
-                                 {"media all", "<MEDIA><ID>3<NAME>n<ARTIST>a<GENRE>g", "DoAlter 1 3 0 1:'n' 2:'a' 4:'g'"},
-                                 {"track artist", "<TRACK><ID>3<ARTIST>a", "DoAlter 0 3 0 2:'a'"},
-                                 {"preset name", "<PRESET><ID>1<NAME>p", "DoAlter 3 1 0 1:'p'"},
-                                 {"track genre", "<TRACK><ID>3<GENRE>x", "refused"},
-                                 {"playlist artist", "<PLAYLIST><ID>3<ARTIST>x", "refused"},
-                                 {"media replace", "<MEDIA><ID>3<NAME>x<REPLACE>", "refused"},
-                                 {"out of order", "<MEDIA><ID>3<ARTIST>a<NAME>n", "refused"},
-                                 {"empty name", "<MEDIA><ID>3<NAME>", "refused"},
-                                 {"no change", "<PLAYLIST><ID>3<REPLACE>", "refused"},
-                                 {"no id", "<MEDIA><NAME>x", "refused"},
-                                 {"first value", "<MEDIA>1<ID>3<NAME>x", "refused"},
-                             });
+    CheckParseTable(
+        "ALTER", {
+                     {"playlist replace", "<PLAYLIST><ID>3<NAME>x<REPLACE>", "DoAlter 2 3 1 1:'x'"},
+                     {"media all", "<MEDIA><ID>3<NAME>n<ARTIST>a<GENRE>g", "DoAlter 1 3 0 1:'n' 2:'a' 4:'g'"},
+                     {"track artist", "<TRACK><ID>3<ARTIST>a", "DoAlter 0 3 0 2:'a'"},
+                     {"preset name", "<PRESET><ID>1<NAME>p", "DoAlter 3 1 0 1:'p'"},
+                     {"track genre", "<TRACK><ID>3<GENRE>x", "refused"},
+                     {"playlist artist", "<PLAYLIST><ID>3<ARTIST>x", "refused"},
+                     {"media replace", "<MEDIA><ID>3<NAME>x<REPLACE>", "refused"},
+                     {"out of order", "<MEDIA><ID>3<ARTIST>a<NAME>n", "refused"},
+                     {"empty name", "<MEDIA><ID>3<NAME>", "refused"},
+                     {"no change", "<PLAYLIST><ID>3<REPLACE>", "refused"},
+                     {"no id", "<MEDIA><NAME>x", "refused"},
+                     {"first value", "<MEDIA>1<ID>3<NAME>x", "refused"},
+                 });
 }
 
 TEST(ParseCmdPlay, LOOKUP) {
@@ -127,37 +127,37 @@ TEST(ParseCmdPlay, PRESET) {
 }
 
 TEST(ParseCmdPlay, SELECT) {
-    CheckParseTable("SELECT", {
-                                  {"source none", "<SOURCE>NONE", "DoSelect 0 '' 2 2 1 2 1 0 0 0 0"},
-                                  {"source none info", "<SOURCE>NONE<INFO><X>", "DoSelect 0 '' 2 2 1 2 1 0 0 0 0"},
-                                  {"source none other", "<SOURCE>NONE<X>", "refused"},
-                                  {"source bad", "<SOURCE>DVD<INFO>", "refused"},
-                                  {"source cd", "<SOURCE>CD<INFO>disc<TRACK><NUM>4<PLAY>",
-                                   "DoSelect 2 'disc' 2 2 1 2 4 1 768 4 0"},
-                                  {"source cd no track num", "<SOURCE>CD<INFO><TRACK><X>", "refused"},
-                                  {"source trackdb id", "<SOURCE>TRACKDB<INFO><MEDIA><ID>12<TRACK><NUM>3",
-                                   "DoSelect 1 '' 2 2 1 2 3 0 196867 3 12"},
-                                  {"source needs info", "<SOURCE>CD<ID>1", "refused"},
-                                  {"info reset", "<INFO><RESET>", "DoSelect 0 '' 0 0 0 0 0 0 0 0 0"},
-                                  {"info toggle", "<INFO><TOGGLE>", "DoSelect 0 '' 0 0 0 0 0 0 0 2 0"},
-                                  {"info bad", "<INFO><PLAY>", "refused"},
-                                  {"id", "<ID>5", "DoSelect 3 '' 2 2 1 2 1 0 3 0 5"},
-                                  {"id play", "<ID>5<X><PLAY>", "DoSelect 3 '' 2 2 1 2 1 1 515 0 5"},
-                                  {"id no track", "<ID>5<TRACK><NUM>2", "DoSelect 3 '' 2 2 1 2 1 0 3 0 5"},
-                                  {"splist id track", "<SPLIST><ID>8<TRACK><NUM>2",
-                                   "DoSelect 3 '' 2 2 1 2 2 0 131331 2 8"},
-                                  {"dplist id", "<DPLIST><ID>8", "refused"},
-                                  {"track num", "<TRACK><NUM>3<ALPHA><PLAY>", "DoSelect 3 '' 0 0 0 0 0 0 513 33 3"},
-                                  {"track num zero", "<TRACK><NUM>0", "refused"},
-                                  {"media num zero", "<MEDIA><INFO><NUM>0", "DoSelect 3 '' 0 0 0 0 0 0 2 17 0"},
-                                  {"track skip", "<TRACK><SKIP>-2<WRAP>", "DoSelect 3 '' 0 0 0 0 0 0 1 64 -2"},
-                                  {"track num wrap", "<TRACK><NUM>3<WRAP>", "refused"},
-                                  {"track info only", "<TRACK><INFO>", "refused"},
-                                  {"preset skip", "<PRESET><SKIP><X><PLAY>", "DoSelect 3 '' 0 0 0 0 0 1 516 0 1"},
-                                  {"splist no skip", "<SPLIST><X>", "refused"},
-                                  {"unknown", "<X>", "refused"},
-                                  {"none", "", "refused"},
-                              });
+    CheckParseTable(
+        "SELECT",
+        {
+            {"source none", "<SOURCE>NONE", "DoSelect 0 '' 2 2 1 2 1 0 0 0 0"},
+            {"source none info", "<SOURCE>NONE<INFO><X>", "DoSelect 0 '' 2 2 1 2 1 0 0 0 0"},
+            {"source none other", "<SOURCE>NONE<X>", "refused"},
+            {"source bad", "<SOURCE>DVD<INFO>", "refused"},
+            {"source cd", "<SOURCE>CD<INFO>disc<TRACK><NUM>4<PLAY>", "DoSelect 2 'disc' 2 2 1 2 4 1 768 4 0"},
+            {"source cd no track num", "<SOURCE>CD<INFO><TRACK><X>", "refused"},
+            {"source trackdb id", "<SOURCE>TRACKDB<INFO><MEDIA><ID>12<TRACK><NUM>3",
+             "DoSelect 1 '' 2 2 1 2 3 0 196867 3 12"},
+            {"source needs info", "<SOURCE>CD<ID>1", "refused"},
+            {"info reset", "<INFO><RESET>", "DoSelect 0 '' 0 0 0 0 0 0 0 0 0"},
+            {"info toggle", "<INFO><TOGGLE>", "DoSelect 0 '' 0 0 0 0 0 0 0 2 0"},
+            {"info bad", "<INFO><PLAY>", "refused"},
+            {"id", "<ID>5", "DoSelect 3 '' 2 2 1 2 1 0 3 0 5"},
+            {"id play", "<ID>5<X><PLAY>", "DoSelect 3 '' 2 2 1 2 1 1 515 0 5"},
+            {"id no track", "<ID>5<TRACK><NUM>2", "DoSelect 3 '' 2 2 1 2 1 0 3 0 5"},
+            {"splist id track", "<SPLIST><ID>8<TRACK><NUM>2", "DoSelect 3 '' 2 2 1 2 2 0 131331 2 8"},
+            {"dplist id", "<DPLIST><ID>8", "refused"},
+            {"track num", "<TRACK><NUM>3<ALPHA><PLAY>", "DoSelect 3 '' 0 0 0 0 0 0 513 33 3"},
+            {"track num zero", "<TRACK><NUM>0", "refused"},
+            {"media num zero", "<MEDIA><INFO><NUM>0", "DoSelect 3 '' 0 0 0 0 0 0 2 17 0"},
+            {"track skip", "<TRACK><SKIP>-2<WRAP>", "DoSelect 3 '' 0 0 0 0 0 0 1 64 -2"},
+            {"track num wrap", "<TRACK><NUM>3<WRAP>", "refused"},
+            {"track info only", "<TRACK><INFO>", "refused"},
+            {"preset skip", "<PRESET><SKIP><X><PLAY>", "DoSelect 3 '' 0 0 0 0 0 1 516 0 1"},
+            {"splist no skip", "<SPLIST><X>", "refused"},
+            {"unknown", "<X>", "refused"},
+            {"none", "", "refused"},
+        });
 }
 
 }  // namespace

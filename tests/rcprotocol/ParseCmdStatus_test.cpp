@@ -1,7 +1,6 @@
-#include "ParseCmd.h"
-
 #include <gtest/gtest.h>
 
+#include "ParseCmd.h"
 #include "RecordingHandler.h"
 
 namespace {
@@ -52,47 +51,48 @@ TEST(ParseCmdStatus, Items) {
 }
 
 TEST(ParseCmdStatus, UpdateSwitches) {
-    CheckParseTable("STATUS", {
-                                  {"cd set", "<UPDATE><CD>1<SET>ON", "DoStatus 4 65536 65536 0"},
-                                  {"cd2 set", "<UPDATE><CD>2<SET>ON", "refused"},
-                                  {"cd empty set", "<UPDATE><CD><SET>ON", "refused"},
-                                  {"record every", "<UPDATE><CD><RECORD>ON<EVERY>30", "DoStatus 4 384 384 30"},
-                                  {"record every 0", "<UPDATE><CD><RECORD>ON<EVERY>0", "DoStatus 4 128 384 0"},
-                                  {"record off", "<UPDATE><CD>1<RECORD>OFF", "DoStatus 4 0 128 0"},
-                                  {"record empty every", "<UPDATE><CD><RECORD><EVERY>5", "DoStatus 4 256 256 5"},
-                                  {"record empty alone", "<UPDATE><CD><RECORD>", "refused"},
-                                  {"record five", "<UPDATE><CD><RECORD>ON<EVERY>1<X>", "refused"},
-                                  {"tray", "<UPDATE><CD><TRAY>ON", "DoStatus 4 32 32 0"},
-                                  {"media off", "<UPDATE><CD>1<MEDIA>OFF", "DoStatus 4 0 64 0"},
-                                  {"tray and media", "<UPDATE><CD><TRAY>ON<MEDIA>ON", "refused"},
-                                  {"online", "<UPDATE><ONLINE>ON", "DoStatus 4 8 8 0"},
-                                  {"online bad", "<UPDATE><ONLINE>YES", "refused"},
-                                  {"trackdb", "<UPDATE><TRACKDB>ON", "DoStatus 4 1572880 524304 0"},
-                                  {"trackdb items", "<UPDATE><TRACKDB>OFF<ITEM>Text<ITEM>CoverArt",
-                                   "DoStatus 4 0 1048592 0"},
-                                  {"trackdb bad item", "<UPDATE><TRACKDB>ON<ITEM>Lyrics", "refused"},
-                                  {"every", "<UPDATE><EVERY>5<TRACK>ON<MODE>OFF", "DoStatus 4 3 7 5"},
-                                  {"every 0", "<UPDATE><EVERY>0", "DoStatus 4 0 1 0"},
-                                  {"every too big", "<UPDATE><EVERY>2147483648", "refused"},
-                                  {"track mode", "<UPDATE><TRACK>ON<MODE>ON", "DoStatus 4 6 6 0"},
-                                  {"mode", "<UPDATE><MODE>OFF", "DoStatus 4 0 4 0"},
-                                  {"mode more", "<UPDATE><MODE>OFF<X>", "refused"},
-                                  {"play flag", "<UPDATE><PLAY><FLAG>ON", "DoStatus 4 512 512 0"},
-                                  {"play level", "<UPDATE><PLAY><LEVEL>OFF", "DoStatus 4 0 131072 0"},
-                                  {"play unknown", "<UPDATE><PLAY><WHAT>x<Y>", "DoStatus 4 0 0 0"},
-                                  {"play alone", "<UPDATE><PLAY>", "refused"},
-                                  {"lookup service", "<UPDATE><LOOKUP><SERVICE>ON", "DoStatus 4 262144 262144 0"},
-                                  {"lookup", "<UPDATE><LOOKUP>ON", "DoStatus 4 1024 1024 0"},
-                                  {"lookup num", "<UPDATE><LOOKUP>ON<NUM>x", "DoStatus 4 2097152 2097152 0"},
-                                  {"underrun", "<UPDATE><UNDERRUN>ON", "DoStatus 4 2048 2048 0"},
-                                  {"playlistdb", "<UPDATE><PLAYLISTDB>ON", "DoStatus 4 4096 4096 0"},
-                                  {"cache", "<UPDATE><CACHE><CLOSE>ON", "DoStatus 4 8192 8192 0"},
-                                  {"config", "<UPDATE><CONFIG>ON", "DoStatus 4 16384 16384 0"},
-                                  {"source", "<UPDATE><SOURCE>OFF", "DoStatus 4 0 32768 0"},
-                                  {"update value", "<UPDATE>1<MODE>ON", "refused"},
-                                  {"update alone", "<UPDATE>", "refused"},
-                                  {"update unknown", "<UPDATE><POWER>ON", "refused"},
-                              });
+    CheckParseTable(
+        "STATUS",
+        {
+            {"cd set", "<UPDATE><CD>1<SET>ON", "DoStatus 4 65536 65536 0"},
+            {"cd2 set", "<UPDATE><CD>2<SET>ON", "refused"},
+            {"cd empty set", "<UPDATE><CD><SET>ON", "refused"},
+            {"record every", "<UPDATE><CD><RECORD>ON<EVERY>30", "DoStatus 4 384 384 30"},
+            {"record every 0", "<UPDATE><CD><RECORD>ON<EVERY>0", "DoStatus 4 128 384 0"},
+            {"record off", "<UPDATE><CD>1<RECORD>OFF", "DoStatus 4 0 128 0"},
+            {"record empty every", "<UPDATE><CD><RECORD><EVERY>5", "DoStatus 4 256 256 5"},
+            {"record empty alone", "<UPDATE><CD><RECORD>", "refused"},
+            {"record five", "<UPDATE><CD><RECORD>ON<EVERY>1<X>", "refused"},
+            {"tray", "<UPDATE><CD><TRAY>ON", "DoStatus 4 32 32 0"},
+            {"media off", "<UPDATE><CD>1<MEDIA>OFF", "DoStatus 4 0 64 0"},
+            {"tray and media", "<UPDATE><CD><TRAY>ON<MEDIA>ON", "refused"},
+            {"online", "<UPDATE><ONLINE>ON", "DoStatus 4 8 8 0"},
+            {"online bad", "<UPDATE><ONLINE>YES", "refused"},
+            {"trackdb", "<UPDATE><TRACKDB>ON", "DoStatus 4 1572880 524304 0"},
+            {"trackdb items", "<UPDATE><TRACKDB>OFF<ITEM>Text<ITEM>CoverArt", "DoStatus 4 0 1048592 0"},
+            {"trackdb bad item", "<UPDATE><TRACKDB>ON<ITEM>Lyrics", "refused"},
+            {"every", "<UPDATE><EVERY>5<TRACK>ON<MODE>OFF", "DoStatus 4 3 7 5"},
+            {"every 0", "<UPDATE><EVERY>0", "DoStatus 4 0 1 0"},
+            {"every too big", "<UPDATE><EVERY>2147483648", "refused"},
+            {"track mode", "<UPDATE><TRACK>ON<MODE>ON", "DoStatus 4 6 6 0"},
+            {"mode", "<UPDATE><MODE>OFF", "DoStatus 4 0 4 0"},
+            {"mode more", "<UPDATE><MODE>OFF<X>", "refused"},
+            {"play flag", "<UPDATE><PLAY><FLAG>ON", "DoStatus 4 512 512 0"},
+            {"play level", "<UPDATE><PLAY><LEVEL>OFF", "DoStatus 4 0 131072 0"},
+            {"play unknown", "<UPDATE><PLAY><WHAT>x<Y>", "DoStatus 4 0 0 0"},
+            {"play alone", "<UPDATE><PLAY>", "refused"},
+            {"lookup service", "<UPDATE><LOOKUP><SERVICE>ON", "DoStatus 4 262144 262144 0"},
+            {"lookup", "<UPDATE><LOOKUP>ON", "DoStatus 4 1024 1024 0"},
+            {"lookup num", "<UPDATE><LOOKUP>ON<NUM>x", "DoStatus 4 2097152 2097152 0"},
+            {"underrun", "<UPDATE><UNDERRUN>ON", "DoStatus 4 2048 2048 0"},
+            {"playlistdb", "<UPDATE><PLAYLISTDB>ON", "DoStatus 4 4096 4096 0"},
+            {"cache", "<UPDATE><CACHE><CLOSE>ON", "DoStatus 4 8192 8192 0"},
+            {"config", "<UPDATE><CONFIG>ON", "DoStatus 4 16384 16384 0"},
+            {"source", "<UPDATE><SOURCE>OFF", "DoStatus 4 0 32768 0"},
+            {"update value", "<UPDATE>1<MODE>ON", "refused"},
+            {"update alone", "<UPDATE>", "refused"},
+            {"update unknown", "<UPDATE><POWER>ON", "refused"},
+        });
 }
 
 }  // namespace

@@ -1,8 +1,7 @@
-#include "ParseCmd.h"
-
 #include <gtest/gtest.h>
 
 #include "Packet.h"
+#include "ParseCmd.h"
 #include "PktCmdHandler.h"
 #include "RecordingHandler.h"
 #include "UpdateCodes.h"
@@ -16,7 +15,9 @@ const char kUnderrun[] = "<UNDERRUN><TOTAL>1<TRACK>2<DROP><TOTAL>3<TRACK>4<TIME>
 const char kReport[] =
     "<CD>1<RECORD><LEFT>-1<TRACK><INDEX>2<ID>3<TIME>4<LEFT>5<NUM>6<TOTAL>7<MEDIA><ID>8<TIME>9<LEFT>10";
 
-std::string S(const char* a, const char* b = "") { return std::string(a) + b; }
+std::string S(const char* a, const char* b = "") {
+    return std::string(a) + b;
+}
 
 TEST(ParseCmdUpdate, EveryKind) {
     const std::vector<std::pair<std::string, std::string>> rows = {
@@ -106,7 +107,8 @@ TEST(ParseCmdUpdate, EveryKind) {
         {"<LOOKUP><SERVICE><EVENT>Nope<STATUS>ACTIVE<ID>1<ONLINE><ID>7<X>", "refused"},
         // UNDERRUN
         {kUnderrun, "DoUpdate 9 0 0 0 0 0 0"},
-        {"<UNDERRUN>1<TOTAL>1<TRACK>2<DROP>2<TOTAL>3<TRACK>4<TIME>3<TOTAL>5<TRACK>6<X>", "DoUpdate 9 0 0 0 0 0 0"},
+        {"<UNDERRUN>1<TOTAL>1<TRACK>2<DROP>2<TOTAL>3<TRACK>4<TIME>3<TOTAL>5<TRACK>6<X>",
+         "DoUpdate 9 0 0 0 0 0 0"},
         {"<UNDERRUN><TOTAL>1<TRACK>2<DROP><TOTAL>3<TRACK>4<TIME><TOTAL>5", "refused"},
         {"<UNDERRUN><TOTAL><TRACK>2<DROP><TOTAL>3<TRACK>4<TIME><TOTAL>5<TRACK>6", "refused"},
         {"<UNDERRUN><TOTAL>x<TRACK>2<DROP><TOTAL>3<TRACK>4<TIME><TOTAL>5<TRACK>6", "refused"},
@@ -138,7 +140,8 @@ TEST(ParseCmdUpdate, EveryKind) {
 
 // The SOURCE notification hands on the MEDIA or SPLIST node of the packet itself.
 struct SourceHandler : RecordingHandler {
-    bool DoUpdate(Packet& pkt, int code, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t u5, intptr_t) override {
+    bool DoUpdate(Packet& pkt, int code, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t u5,
+                  intptr_t) override {
         const PacketParam* node = reinterpret_cast<const PacketParam*>(u5);
         const PacketParam* third = pkt.Record()->Params->Next->Next;
         seen = code == UPD_SOURCE && node == third;
