@@ -15,17 +15,19 @@ enum class SystemText { Never, OnRequest, Always };
 
 template <typename Tag, SystemText Mode = SystemText::Never>
 class CComponentException : public CPellaxException {
-public:
+  public:
     static inline int messageBase_ = 0;  // this class's message base
 
-    template <typename... Inserts, SystemText M = Mode, typename = std::enable_if_t<M != SystemText::OnRequest>>
+    template <typename... Inserts, SystemText M = Mode,
+              typename = std::enable_if_t<M != SystemText::OnRequest>>
     explicit CComponentException(int code, const Inserts&... inserts) {
         int error = errno;
         Raise(messageBase_, code, CResArgs{CResArg(inserts)...});
         if (Mode == SystemText::Always) AppendErrorNumber(error);
     }
 
-    template <typename... Inserts, SystemText M = Mode, typename = std::enable_if_t<M == SystemText::OnRequest>>
+    template <typename... Inserts, SystemText M = Mode,
+              typename = std::enable_if_t<M == SystemText::OnRequest>>
     CComponentException(int code, bool withSystemText, const Inserts&... inserts) {
         int error = errno;
         Raise(messageBase_, code, CResArgs{CResArg(inserts)...});

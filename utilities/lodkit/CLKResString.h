@@ -5,12 +5,12 @@
 #include "CResString.h"
 
 class CLKResString : public CResString {
-public:
+  public:
     // *base must outlive this object (the bases are statics).
     explicit CLKResString(const int& base) : base_(base) {}
     int GetResourceBase() const override { return base_; }
     int GetFirstCode() const override { return 1; }
 
-private:
+  private:
     const int& base_;  // the component's static message base
 };

@@ -1,4 +1,5 @@
-// Failures of file encryption (message base 300); code 13 is the user's abort; the system text is appended when asked.
+// Failures of file encryption (message base 300); code 13 is the user's abort; the system text is appended
+// when asked.
 #pragma once
 
 #include "CComponentException.h"

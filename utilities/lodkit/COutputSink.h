@@ -6,7 +6,7 @@
 #include <string>
 
 class COutputSink {
-public:
+  public:
     virtual ~COutputSink() = default;
     // Begins output; folder is where the log file goes, null for the current folder.
     virtual void Start(const char* folder) { (void)folder; }

@@ -14,7 +14,9 @@ void CPellaxException::AppendInner(const CPellaxException& inner) {
     text_ += inner.text_;
 }
 
-void CPellaxException::AppendSystemError(bool /*socketError*/) { AppendErrorNumber(errno); }
+void CPellaxException::AppendSystemError(bool /*socketError*/) {
+    AppendErrorNumber(errno);
+}
 
 void CPellaxException::AppendErrorNumber(int errorNumber) {
     const char* text = strerrordesc_np(errorNumber);

@@ -9,7 +9,7 @@
 #include "CResString.h"
 
 class CPellaxException : public CResString {
-public:
+  public:
     CPellaxException() = default;
 
     int GetResourceBase() const override { return base_; }
@@ -35,7 +35,7 @@ public:
     int GetCode() const { return code_; }
     const std::string& GetMessage() const { return text_; }
 
-protected:
+  protected:
     // For the component classes: stores their base, then formats code with args (the object's own
     // GetFirstCode applies, so call it from the derived constructor's body).
     void Raise(int base, int code, const CResArgs& args) {
@@ -43,7 +43,7 @@ protected:
         SetCodeV(code, args);
     }
 
-private:
+  private:
     int code_ = 0;      // the component's message code; 0 for a command-line error
     std::string text_;  // the formatted message with appended texts
     int base_ = 0;      // the message base of the concrete class when constructed

@@ -8,7 +8,7 @@
 #include "CResString.h"
 
 class CReporter {
-public:
+  public:
     // The message types of every Report operation.
     enum : int { kInfo = 1, kWarning = 2, kError = 3 };
 
@@ -19,7 +19,7 @@ public:
     // Type 1 goes to the sink's Info, 2 to Warning, any other value to Error.
     void Send(int type, const std::string& text);
 
-protected:
+  protected:
     // Formats message code of res with args and sends the text as type.
     void SendFormatted(const CResString& res, int type, int code, const CResArgs& args);
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 class CResArg {
-public:
+  public:
     enum class Kind { Text, Signed, Unsigned };
 
     CResArg(const char* text) : kind_(Kind::Text), text_(text ? text : "") {}
@@ -36,9 +36,9 @@ public:
     // The number as a "%n!u!" insert shows it: its low 32 bits, unsigned.
     std::uint32_t AsUInt32() const { return static_cast<std::uint32_t>(number_); }
 
-private:
-    Kind kind_;               // which of the two members holds the value
-    std::string text_;        // the text of a Text insert
+  private:
+    Kind kind_;                 // which of the two members holds the value
+    std::string text_;          // the text of a Text insert
     std::uint64_t number_ = 0;  // the integer, sign-extended for Signed
 };
 

@@ -9,7 +9,7 @@
 #include "CResArg.h"
 
 class CResString {
-public:
+  public:
     virtual ~CResString() = default;
     // The component's message base; 0 means "not set" and formats nothing.
     virtual int GetResourceBase() const = 0;
@@ -31,6 +31,7 @@ public:
 };
 
 // The text of the failure to find an entry, and the prefix of the failure to fill its inserts.
-inline constexpr const char* kResLoadFailure = "Failed to format the error message. Could not load resource ID ";
+inline constexpr const char* kResLoadFailure =
+    "Failed to format the error message. Could not load resource ID ";
 inline constexpr const char* kResFormatFailure =
     "Failed to format the error message using the following format string\r\n";

@@ -1,0 +1,87 @@
+// The built program's command line: help, command-line errors and the log file it leaves.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "../lodkit/ExpectedHelp.h"
+#include "../platform/TempFolder.h"
+#include "LodkitRun.h"
+
+namespace {
+
+// The log files in folder.
+std::vector<std::string> LogFiles(const std::string& folder) {
+    std::vector<std::string> logs;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        std::string name = entry.path().filename().string();
+        if (name.rfind("Log for ", 0) == 0) logs.push_back(entry.path().string());
+    }
+    return logs;
+}
+
+std::string OptionsError(const char* command) {
+    return std::string("Incorrect command line options for ") + command + ".\r\n\r\n" + ExpectedHelpText();
+}
+
+TEST(CommandLineE2ETest, HelpOnlyWithQuestionMark) {
+    TempFolder folder;
+    LodkitResult run = RunLodkit({"-Clean", "-D", "127.0.3.1", "-?"}, folder.path());
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, ExpectedHelpText());
+    EXPECT_TRUE(LogFiles(folder.path()).empty());
+}
+
+TEST(CommandLineE2ETest, NoArgumentsPrintHelpAndLeaveABannerLog) {
+    TempFolder folder;
+    LodkitResult run = RunLodkit({}, folder.path());
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, ExpectedHelpText());
+    auto logs = LogFiles(folder.path());
+    ASSERT_EQ(logs.size(), 1u);
+    std::string name = std::filesystem::path(logs[0]).filename().string();
+    EXPECT_TRUE(std::regex_match(
+        name, std::regex("Log for (Sun|Mon|Tue|Wed|Thu|Fri|Sat) [0-3][0-9] "
+                         "(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) [0-2][0-9]_[0-5][0-9]_[0-6][0-9] "
+                         "20[0-9][0-9]\\.txt")))
+        << name;
+    std::string prefix = "[01][0-9]/[0-3][0-9]/[0-9][0-9] [0-2][0-9]:[0-5][0-9]:[0-6][0-9] : ";
+    EXPECT_TRUE(std::regex_match(
+        TempFolder::Read(logs[0]),
+        std::regex(prefix + "Orvo Server Utilities Version 2\\.0\\.1\\.5\r\n" + prefix + "\\*{38}\r\n\r\n")))
+        << TempFolder::Read(logs[0]);
+}
+
+TEST(CommandLineE2ETest, IncompleteOptions) {
+    const struct {
+        std::vector<std::string> args;
+        const char* command;
+        bool log;  // whether the log was opened before the error
+    } rows[] = {
+        {{"-Backup", "D"}, "Backup", false},
+        {{"-Restore", "E", "-S", "127.0.3.1"}, "Restore", true},
+        {{"-Clean"}, "Clean", true},
+        {{"-Clone", "-D", "127.0.3.2", "-Verify"}, "Clone", true},
+        {{"-Verify", "-S", "127.0.3.1"}, "Verify", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.command);
+        TempFolder folder;
+        LodkitResult run = RunLodkit(row.args, folder.path());
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.out, OptionsError(row.command));
+        EXPECT_EQ(LogFiles(folder.path()).size(), row.log ? 1u : 0u);
+    }
+}
+
+TEST(CommandLineE2ETest, LogThatCannotBeCreatedIsAnErrorAndTheExitCodeStaysZero) {
+    // Nobody, not even root, creates files in /proc.
+    LodkitResult run = RunLodkit({"-Clean", "-D", "127.0.3.1"}, "/proc");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(
+        std::regex_match(run.out, std::regex("ERROR LogError: Could not open file /proc/Log for [^\r\n]*"
+                                             "\\.txt\\.\r\n\t[^\r\n]+\r\n")))
+        << run.out;
+}
+
+}  // namespace

@@ -1,0 +1,20 @@
+// Runs the built lodkit program in a given folder and collects its standard output and exit code.
+// The run is bounded in time: a program still running at the deadline is killed.
+// One call at a time per object; no shared state.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct LodkitResult {
+    int exitCode = -1;  // the exit code, or -1 when the program did not exit normally
+    bool timedOut = false;
+    std::string out;  // everything written to standard output
+};
+
+// The built program's path.
+std::string LodkitPath();
+
+// Runs lodkit with args in folder, for at most timeoutMs.
+LodkitResult RunLodkit(const std::vector<std::string>& args, const std::string& folder,
+                       int timeoutMs = 20000);

@@ -1,0 +1,237 @@
+#include "CConsoleLog.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <sstream>
+
+#include "../platform/TempFolder.h"
+#include "CLKSettings.h"
+#include "CLogException.h"
+#include "CMessageBases.h"
+#include "FixedClock.h"
+
+namespace {
+
+std::string Line(const std::string& text) {
+    return kFixedPrefix + text + "\r\n";
+}
+
+const std::string kBanner =
+    Line("Orvo Server Utilities Version 2.0.1.5") + Line("**************************************\r\n");
+
+class CConsoleLogTest : public ::testing::Test {
+  protected:
+    void SetUp() override { InitMessageBases(); }
+    std::string LogFile() const { return TempFolder::Read(folder_ / kFixedLogName); }
+
+    TempFolder folder_;
+    std::ostringstream out_;
+};
+
+TEST_F(CConsoleLogTest, MessagesOnConsoleAndInLog) {
+    {
+        CConsoleLog sink(out_, FixedTime);
+        sink.Start(folder_.path().c_str());
+        sink.Info("Cleaner: Found 3 albums.");
+        sink.Warning("Verifier: Album X does not exist on b.");
+        sink.Error("Cleaner: Failed to delete the album.");
+        sink.Finish(true);
+    }
+    EXPECT_EQ(out_.str(),
+              "Cleaner: Found 3 albums.\r\n"
+              "WARNING Verifier: Album X does not exist on b.\r\n"
+              "ERROR Cleaner: Failed to delete the album.\r\n"
+              "Completed with 1 Error and and 1 Warning\r\n\r\n");
+    EXPECT_EQ(LogFile(), kBanner + Line("Cleaner: Found 3 albums.") + Line("**** WARNING START ****") +
+                             Line("Verifier: Album X does not exist on b.") + Line("**** WARNING END ****") +
+                             Line("**** ERROR START ****") + Line("Cleaner: Failed to delete the album.") +
+                             Line("**** ERROR END ****") +
+                             Line("Completed with 1 Error and and 1 Warning\r\n"));
+}
+
+TEST_F(CConsoleLogTest, TextsAreNeverFormatStrings) {
+    CConsoleLog sink(out_, FixedTime);
+    sink.Info("100%d %s %n");
+    sink.Finish(false);
+    EXPECT_EQ(out_.str(), "100%d %s %n\r\n");
+}
+
+TEST_F(CConsoleLogTest, Windows1252BecomesUtf8) {
+    {
+        CConsoleLog sink(out_, FixedTime);
+        sink.Start(folder_.path().c_str());
+        sink.Info("Bj\xf6rk \x80");
+        sink.Finish(false);
+    }
+    EXPECT_EQ(out_.str(), "Bj\xc3\xb6rk \xe2\x82\xac\r\n");
+    EXPECT_EQ(LogFile(), kBanner + Line("Bj\xc3\xb6rk \xe2\x82\xac"));
+}
+
+TEST_F(CConsoleLogTest, MessagesBeforeStartGoToTheConsoleOnly) {
+    CConsoleLog sink(out_, FixedTime);
+    sink.Error("early");
+    sink.Finish(false);
+    EXPECT_EQ(out_.str(), "ERROR early\r\n");
+}
+
+TEST_F(CConsoleLogTest, PasswordsAreHiddenInTheLogOnly) {
+    {
+        CConsoleLog sink(out_, FixedTime);
+        sink.Start(folder_.path().c_str());
+        sink.HidePassword("");
+        sink.HidePassword("4071");
+        sink.HidePassword("40719256");
+        sink.Info("Serial Number - 40719256, again 40719256; short 4071.");
+        sink.Finish(false);
+    }
+    EXPECT_EQ(out_.str(), "Serial Number - 40719256, again 40719256; short 4071.\r\n");
+    EXPECT_EQ(LogFile(), kBanner + Line("Serial Number - ********, again ********; short ********."));
+}
+
+TEST_F(CConsoleLogTest, SummaryForms) {
+    const struct {
+        int errors, warnings;
+        const char* text;
+    } rows[] = {
+        {0, 0, "Completed with 0 Errors and 0 Warnings\r\n"},
+        {1, 0, "Completed with 1 Error and and 0 Warnings\r\n"},
+        {1, 1, "Completed with 1 Error and and 1 Warning\r\n"},
+        {2, 1, "Completed with 2 Errors and and 1 Warning\r\n"},
+        {3, 4, "Completed with 3 Errors and 4 Warnings\r\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        std::ostringstream out;
+        {
+            CConsoleLog sink(out, FixedTime);
+            for (int i = 0; i < row.errors; ++i) sink.Error("e");
+            for (int i = 0; i < row.warnings; ++i) sink.Warning("w");
+            sink.Finish(true);
+        }
+        std::string console = out.str();
+        std::string expected = std::string(row.text) + "\r\n";
+        ASSERT_GE(console.size(), expected.size());
+        EXPECT_EQ(console.substr(console.size() - expected.size()), expected);
+    }
+}
+
+TEST_F(CConsoleLogTest, SummaryOnlyWhenACommandRan) {
+    { CConsoleLog sink(out_, FixedTime); }  // ran counts as true until Finish says otherwise
+    EXPECT_EQ(out_.str(), "Completed with 0 Errors and 0 Warnings\r\n\r\n");
+    std::ostringstream quiet;
+    {
+        CConsoleLog sink(quiet, FixedTime);
+        sink.Finish(false);
+    }
+    EXPECT_EQ(quiet.str(), "");
+}
+
+TEST_F(CConsoleLogTest, ProgressLine) {
+    CConsoleLog sink(out_, FixedTime);
+    sink.Progress("Completed ", 0);
+    sink.Progress("Completed ", 0);
+    sink.Progress("Completed ", 5);
+    sink.Progress("Completed ", 5);
+    sink.Progress("Completed ", 101);
+    sink.Progress("Completed ", 100);
+    sink.Progress("Completed ", -1);
+    sink.Finish(false);
+    const std::string blanks(29, ' ');
+    EXPECT_EQ(out_.str(),
+              "\rCompleted 05%\rCompleted " + blanks + "\r\rCompleted 100%\rCompleted " + blanks + "\r");
+}
+
+TEST_F(CConsoleLogTest, LogFileThatCannotBeOpenedThrows) {
+    CConsoleLog sink(out_, FixedTime);
+    std::string missing = folder_ / "missing";
+    EXPECT_THROW(sink.Start(missing.c_str()), CLogException);
+    sink.Info("still shown");
+    sink.Finish(false);
+    EXPECT_EQ(out_.str(), "still shown\r\n");
+}
+
+// Writes an error and an information message into a log that may grow no further than its banner;
+// exits 7 when the console shows both messages and both failures as expected.
+[[noreturn]] void WriteIntoAFullLog(const std::string& folder) {
+    std::string path = folder + "/" + kFixedLogName;
+    std::ostringstream out;
+    CConsoleLog sink(out, FixedTime);
+    sink.Start(folder.c_str());
+    std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit;
+    limit.rlim_cur = limit.rlim_max = kBanner.size();
+    setrlimit(RLIMIT_FSIZE, &limit);
+    sink.Error("lost");
+    sink.Info("next");
+    sink.Finish(false);
+    auto failure = [&](const std::string& line) {
+        return "Log Error: Could not write to " + path + " - " + Line(line) + ".\r\n\tFile too large\r\n";
+    };
+    std::_Exit(out.str() == "ERROR lost\r\n" + failure("**** ERROR START ****") + "next\r\n" + failure("next")
+                   ? 7
+                   : 1);
+}
+
+// A write that fails after the log was opened: the message stays on the console, the failure is
+// shown there, and the rest of a framed block is not written. Runs in a child process because it
+// limits the size of files the process may write.
+TEST_F(CConsoleLogTest, FailedLogWriteIsShownAndTheRunGoesOn) {
+    EXPECT_EXIT(WriteIntoAFullLog(folder_.path()), ::testing::ExitedWithCode(7), "");
+    EXPECT_EQ(LogFile(), kBanner);
+}
+
+// The abort flag is process-wide and never goes back, so the signal tests run in child processes.
+using CConsoleLogDeathTest = CConsoleLogTest;
+
+TEST_F(CConsoleLogDeathTest, InterruptSetsTheAbortFlag) {
+    EXPECT_EXIT(
+        {
+            CConsoleLog sink(out_, FixedTime);
+            bool before = sink.IsAborted();
+            sink.Start(folder_.path().c_str());
+            std::raise(SIGINT);
+            std::_Exit(!before && sink.IsAborted() ? 7 : 1);
+        },
+        ::testing::ExitedWithCode(7), "");
+}
+
+TEST_F(CConsoleLogDeathTest, SecondSignalEndsTheProgramAtOnce) {
+    EXPECT_EXIT(
+        {
+            CConsoleLog sink(out_, FixedTime);
+            sink.Start(folder_.path().c_str());
+            std::raise(SIGINT);
+            std::raise(SIGINT);
+            std::_Exit(0);
+        },
+        ::testing::KilledBySignal(SIGINT), "");
+}
+
+TEST_F(CConsoleLogDeathTest, SessionEndLeavesTheRunTheConsoleWait) {
+    CLKSettings::Get().consoleWaitMs = 1000;
+    EXPECT_EXIT(
+        {
+            CConsoleLog sink(out_, FixedTime);
+            sink.Start(folder_.path().c_str());
+            std::raise(SIGTERM);
+            for (int i = 0; i < 100; ++i) usleep(50000);  // longer than the wait
+            std::_Exit(0);
+        },
+        ::testing::KilledBySignal(SIGALRM), "");
+    EXPECT_EXIT(
+        {
+            CConsoleLog sink(out_, FixedTime);
+            sink.Start(folder_.path().c_str());
+            std::raise(SIGHUP);
+            sink.Finish(true);                           // the run ended in time
+            for (int i = 0; i < 30; ++i) usleep(50000);  // past the wait
+            std::_Exit(sink.IsAborted() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    CLKSettings::Get().consoleWaitMs = CLKSettings().consoleWaitMs;
+}
+
+}  // namespace

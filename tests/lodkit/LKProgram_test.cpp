@@ -1,0 +1,217 @@
+#include "LKProgram.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <map>
+#include <sstream>
+#include <stdexcept>
+
+#include "../platform/TempFolder.h"
+#include "CLKImporterException.h"
+#include "ExpectedHelp.h"
+#include "FixedClock.h"
+
+namespace {
+
+std::string Join(const std::vector<std::string>& words) {
+    std::string text;
+    for (const auto& w : words) text += (text.empty() ? "" : ",") + w;
+    return text;
+}
+
+// Records each driver call as one line; a command named in throws_ fails in the way given.
+class FakeDrivers : public CLKCommandDrivers {
+  public:
+    enum class Failure { Pellax, Std, Messages };
+    std::vector<std::string> calls;
+    std::map<std::string, Failure> throws_;
+
+    void Backup(COutputSink& sink, const std::string& source,
+                const std::vector<std::string>& drives) override {
+        Called(sink, "Backup " + source + " " + Join(drives));
+    }
+    void Restore(COutputSink& sink, bool decrypt, const std::string& backupDrive,
+                 const std::string& destination, const std::string& password,
+                 const std::string& restoreDrive) override {
+        Called(sink, "Restore " + std::to_string(decrypt) + " " + backupDrive + " " + destination + " [" +
+                         password + "] [" + restoreDrive + "]");
+    }
+    void Clean(COutputSink& sink, const std::vector<std::string>& destinations) override {
+        Called(sink, "Clean " + Join(destinations));
+    }
+    void Clone(COutputSink& sink, const std::string& tempPath, const std::string& source,
+               const std::vector<std::string>& destinations, bool noDuplicates) override {
+        Called(sink, "Clone [" + tempPath + "] " + source + " " + Join(destinations) + " " +
+                         std::to_string(noDuplicates));
+    }
+    void Verify(COutputSink& sink, const std::string& source,
+                const std::vector<std::string>& destinations) override {
+        Called(sink, "Verify " + source + " " + Join(destinations));
+    }
+
+  private:
+    void Called(COutputSink& sink, const std::string& call) {
+        calls.push_back(call);
+        std::string command = call.substr(0, call.find(' '));
+        auto it = throws_.find(command);
+        if (it == throws_.end()) return;
+        if (it->second == Failure::Pellax) throw CLKImporterException(1);
+        if (it->second == Failure::Std) throw std::runtime_error("out of memory");
+        sink.Warning(command + " warns");
+        sink.Info(call);
+    }
+};
+
+class LKProgramTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        CLKOptions::SetHelpText(ExpectedHelpText());
+        ASSERT_NE(getcwd(cwd_, sizeof cwd_), nullptr);
+        ASSERT_EQ(chdir(folder_.path().c_str()), 0);
+    }
+    void TearDown() override {
+        ASSERT_EQ(chdir(cwd_), 0);
+        CLKOptions::SetHelpText(std::string());
+    }
+
+    // Runs the command line; returns standard output.
+    std::string Run(std::vector<std::string> args) { return Run(std::move(args), drivers_); }
+    std::string Run(std::vector<std::string> args, CLKCommandDrivers& drivers) {
+        args.insert(args.begin(), "lodkit");
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        CLKOptions options;
+        options.Build(static_cast<int>(argv.size()), argv.data());
+        std::ostringstream out;
+        RunCommands(options, drivers, out, FixedTime);
+        return out.str();
+    }
+    bool LogExists() const { return !TempFolder::Read(folder_ / kFixedLogName).empty(); }
+    std::string Log() const { return TempFolder::Read(folder_ / kFixedLogName); }
+
+    TempFolder folder_;
+    char cwd_[4096];
+    FakeDrivers drivers_;
+};
+
+const std::string kNoErrors = "Completed with 0 Errors and 0 Warnings\r\n\r\n";
+
+std::string OptionsError(const char* command) {
+    return std::string("Incorrect command line options for ") + command + ".\r\n\r\n" + ExpectedHelpText();
+}
+
+TEST_F(LKProgramTest, NoArgumentsPrintTheHelpAndLeaveABannerOnlyLog) {
+    EXPECT_EQ(Run({}), ExpectedHelpText());
+    EXPECT_TRUE(drivers_.calls.empty());
+    EXPECT_EQ(Log(), std::string(kFixedPrefix) + "Orvo Server Utilities Version 2.0.1.5\r\n" + kFixedPrefix +
+                         "**************************************\r\n\r\n");
+}
+
+TEST_F(LKProgramTest, LogGoesIntoACurrentFolderWithAnAccentedName) {
+    std::string accented = folder_ / "caf\xc3\xa9";  // UTF-8 on disk
+    ASSERT_EQ(mkdir(accented.c_str(), 0700), 0);
+    ASSERT_EQ(chdir(accented.c_str()), 0);
+    EXPECT_EQ(Run({}), ExpectedHelpText());
+    EXPECT_FALSE(TempFolder::Read(accented + "/" + kFixedLogName).empty());
+}
+
+TEST_F(LKProgramTest, CleanThenCloneWithOneSummary) {
+    EXPECT_EQ(Run({"-Clean", "-Clone", "-S", "a", "-D", "b", "c"}), kNoErrors);
+    EXPECT_EQ(drivers_.calls, (std::vector<std::string>{"Clean b,c", "Clone [] a b,c 0"}));
+    EXPECT_TRUE(LogExists());
+}
+
+TEST_F(LKProgramTest, AllThreeInTheirOrder) {
+    EXPECT_EQ(Run({"-Verify", "-Clone", "C:\\Temp", "-NoCuratorDuplicates", "-Clean", "-S", "a", "-D", "b"}),
+              kNoErrors);
+    EXPECT_EQ(drivers_.calls, (std::vector<std::string>{"Clean b", "Clone [C:\\Temp] a b 1", "Verify a b"}));
+}
+
+TEST_F(LKProgramTest, IncompleteOptionsPrintTheErrorAndTheHelp) {
+    EXPECT_EQ(Run({"-Clone", "-D", "b", "-Verify"}), OptionsError("Clone"));
+    EXPECT_TRUE(drivers_.calls.empty());
+}
+
+TEST_F(LKProgramTest, ErrorAfterACommandRanStillEndsWithTheSummary) {
+    EXPECT_EQ(Run({"-Clean", "-Clone", "-D", "b"}), OptionsError("Clone") + kNoErrors);
+    EXPECT_EQ(drivers_.calls, std::vector<std::string>{"Clean b"});
+}
+
+TEST_F(LKProgramTest, BackupMakesEveryOtherCommandIrrelevant) {
+    EXPECT_EQ(Run({"-Backup", "D", "E", "-Restore", "E", "-S", "a", "-D", "b", "-Clean"}), kNoErrors);
+    EXPECT_EQ(drivers_.calls, std::vector<std::string>{"Backup a D,E"});
+    EXPECT_FALSE(LogExists());  // the Backup driver opens the log in its own folder
+}
+
+TEST_F(LKProgramTest, BackupWithoutSourceOpensNoLog) {
+    EXPECT_EQ(Run({"-Backup", "D"}), OptionsError("Backup"));
+    EXPECT_FALSE(LogExists());
+}
+
+TEST_F(LKProgramTest, BackupWithoutDrivesIsNoRequest) {
+    EXPECT_EQ(Run({"-Backup", "-S", "a"}), ExpectedHelpText());
+    EXPECT_TRUE(drivers_.calls.empty());
+}
+
+TEST_F(LKProgramTest, RestoreGetsItsOptionsAndItsPasswordStaysOutOfTheLog) {
+    drivers_.throws_["Restore"] = FakeDrivers::Failure::Messages;
+    std::string out =
+        Run({"-Restore", "E", "-D", "b", "c", "-RestorePassword", "40719256", "-NoDecrypt", "-Clean"});
+    std::string call = "Restore 0 E b [40719256] []";
+    EXPECT_EQ(drivers_.calls, std::vector<std::string>{call});
+    EXPECT_EQ(out,
+              "WARNING Restore warns\r\n" + call + "\r\nCompleted with 0 Errors and and 1 Warning\r\n\r\n");
+    EXPECT_EQ(Log().find("40719256"), std::string::npos);
+    EXPECT_NE(Log().find("Restore 0 E b [********] []"), std::string::npos);
+}
+
+TEST_F(LKProgramTest, RestoreWithoutDestinations) {
+    EXPECT_EQ(Run({"-Restore", "E", "-S", "a"}), OptionsError("Restore"));
+    EXPECT_TRUE(LogExists());  // opened before Restore is tried
+}
+
+TEST_F(LKProgramTest, CleanWithoutDestinations) {
+    EXPECT_EQ(Run({"-Clean"}), OptionsError("Clean"));
+}
+
+TEST_F(LKProgramTest, VerifyWithoutSource) {
+    EXPECT_EQ(Run({"-Verify", "-D", "b"}), OptionsError("Verify"));
+}
+
+TEST_F(LKProgramTest, CommandFailureIsAnErrorLineAndSkipsTheRest) {
+    drivers_.throws_["Clone"] = FakeDrivers::Failure::Pellax;
+    EXPECT_EQ(Run({"-Clean", "-Clone", "-Verify", "-S", "a", "-D", "b"}),
+              "ERROR Importer Error: Import has been aborted.\r\n"
+              "Completed with 1 Error and and 0 Warnings\r\n\r\n");
+    EXPECT_EQ(drivers_.calls, (std::vector<std::string>{"Clean b", "Clone [] a b 0"}));
+}
+
+TEST_F(LKProgramTest, FailureOfTheOnlyCommandPrintsNoSummary) {
+    drivers_.throws_["Clean"] = FakeDrivers::Failure::Pellax;
+    EXPECT_EQ(Run({"-Clean", "-D", "b"}), "ERROR Importer Error: Import has been aborted.\r\n");
+}
+
+TEST_F(LKProgramTest, OtherExceptionsAreErrorLinesToo) {
+    drivers_.throws_["Verify"] = FakeDrivers::Failure::Std;
+    EXPECT_EQ(Run({"-Verify", "-S", "a", "-D", "b"}), "ERROR out of memory\r\n");
+}
+
+TEST_F(LKProgramTest, LogThatCannotBeCreatedEndsTheRun) {
+    TempFolder gone;
+    ASSERT_EQ(chdir(gone.path().c_str()), 0);
+    ASSERT_EQ(rmdir(gone.path().c_str()), 0);
+    EXPECT_EQ(Run({"-Clean", "-D", "b"}), std::string("ERROR LogError: Could not open file ") +
+                                              kFixedLogName + ".\r\n\tNo such file or directory\r\n");
+    EXPECT_TRUE(drivers_.calls.empty());
+}
+
+TEST_F(LKProgramTest, RealDriversSayTheyAreNotAvailable) {
+    CLKCommandDrivers real;
+    EXPECT_EQ(Run({"-Clean", "-D", "b"}, real),
+              "ERROR Clean: this command is not available in this build.\r\n"
+              "Completed with 1 Error and and 0 Warnings\r\n\r\n");
+}
+
+}  // namespace

@@ -1,0 +1,27 @@
+// The program's arguments joined into one line, and options found in it by name, case-insensitively:
+// an option's value is the text up to the next recognised option (IsOptionStart decides which
+// " -" starts one). Not shared between threads.
+#pragma once
+
+#include <string>
+
+// The text that starts every option: a blank and a hyphen.
+inline constexpr const char* kOptionPrefix = " -";
+
+class CCommandLine {
+  public:
+    virtual ~CCommandLine() = default;
+
+    // line = " " followed by each argument after the program's name and one blank; the arguments
+    // arrive as UTF-8 and are kept as Windows-1252.
+    void Build(int argc, char** argv);
+    // Whether " -" + name occurs in the line; value gets its value, trimmed, or stays empty.
+    bool FindOption(const std::string& name, std::string& value) const;
+    // Whether the option prefix at position starts a recognised option; always true here.
+    virtual bool IsOptionStart(unsigned position) const;
+
+    const std::string& GetLine() const { return line_; }
+
+  protected:
+    std::string line_;  // the joined arguments
+};

@@ -1,0 +1,176 @@
+#include "CConsoleLog.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+
+#include "CLKSettings.h"
+#include "CLogException.h"
+#include "FileSystem.h"
+#include "LKVersion.h"
+#include "Text.h"
+
+namespace {
+
+constexpr int kControlSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr const char* kPasswordMask = "********";
+
+std::atomic<bool> g_aborted{false};        // the user asked to stop; never goes back
+std::atomic<bool> g_deadlineArmed{false};  // a session-ending signal started the console wait
+std::atomic<unsigned> g_waitSeconds{60};   // the console wait, in whole seconds
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<unsigned>::is_always_lock_free);
+
+// Runs in the signal's context: only async-signal-safe calls. The first signal sets the abort flag
+// and gives the signals back their default action, so a second one ends the program at once. A
+// signal that ends the session (hang-up, termination) leaves the run the console wait to end
+// cleanly: then SIGALRM, whose default action ends the process, arrives unless Finish came first.
+extern "C" void OnControlSignal(int sig) {
+    int savedErrno = errno;
+    g_aborted.store(true);
+    for (int s : kControlSignals) std::signal(s, SIG_DFL);
+    if ((sig == SIGHUP || sig == SIGTERM) && !g_deadlineArmed.exchange(true)) alarm(g_waitSeconds.load());
+    errno = savedErrno;
+}
+
+std::string VersionText() {
+    char text[64];
+    std::snprintf(text, sizeof text, "Version %d.%d.%d.%d", LKVersion::kMajor, LKVersion::kMinor,
+                  LKVersion::kRelease, LKVersion::kBuild);
+    return text;
+}
+
+}  // namespace
+
+CConsoleLog::CConsoleLog(std::ostream& out, LocalTimeSource clock) : log_(std::move(clock)), out_(out) {}
+
+CConsoleLog::~CConsoleLog() {
+    if (ran_) Info(Summary(errors_, warnings_));
+    RemoveControlHandler();
+}
+
+void CConsoleLog::Start(const char* folder) {
+    std::string where;
+    if (folder != nullptr) {
+        where = folder;
+    } else {
+        platform::CurrentFolder(&where);  // in the program's Windows-1252, as every path
+    }
+    std::string banner = "Orvo Server Utilities " + VersionText();
+    log_.OpenLog(where);
+    log_.WriteLine(banner);
+    log_.WriteLine("**************************************\r\n");
+    InstallControlHandler();
+}
+
+void CConsoleLog::Info(const std::string& text) {
+    Console(text + "\r\n");
+    LogLines({}, text, {});
+}
+
+void CConsoleLog::Warning(const std::string& text) {
+    ++warnings_;
+    Console("WARNING " + text + "\r\n");
+    LogLines({"**** WARNING START ****"}, text, {"**** WARNING END ****"});
+}
+
+void CConsoleLog::Error(const std::string& text) {
+    ++errors_;
+    Console("ERROR " + text + "\r\n");
+    LogLines({"**** ERROR START ****"}, text, {"**** ERROR END ****"});
+}
+
+void CConsoleLog::Progress(const std::string& label, int percent) {
+    if (percent == lastPercent_) return;
+    std::string line = "\r" + label;
+    if (percent >= 0 && percent <= 100) {
+        char number[16];
+        std::snprintf(number, sizeof number, "%02d%%", percent);
+        line += number;
+    } else {
+        line += std::string(29, ' ') + "\r";
+    }
+    Console(line);
+    lastPercent_ = percent;
+}
+
+bool CConsoleLog::IsAborted() {
+    return g_aborted.load();
+}
+
+void CConsoleLog::HidePassword(const std::string& password) {
+    if (password.empty() || std::find(passwords_.begin(), passwords_.end(), password) != passwords_.end())
+        return;
+    passwords_.push_back(password);
+    std::stable_sort(passwords_.begin(), passwords_.end(),
+                     [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+}
+
+void CConsoleLog::Finish(bool ran) {
+    ran_ = ran;
+    if (g_deadlineArmed.exchange(false)) alarm(0);
+}
+
+std::string CConsoleLog::Summary(int errors, int warnings) {
+    char text[128];
+    if (errors == 1 && warnings == 1) {
+        std::snprintf(text, sizeof text, "Completed with 1 Error and and 1 Warning\r\n");
+    } else if (errors == 1) {
+        std::snprintf(text, sizeof text, "Completed with 1 Error and and %d Warnings\r\n", warnings);
+    } else if (warnings == 1) {
+        std::snprintf(text, sizeof text, "Completed with %d Errors and and 1 Warning\r\n", errors);
+    } else {
+        std::snprintf(text, sizeof text, "Completed with %d Errors and %d Warnings\r\n", errors, warnings);
+    }
+    return text;
+}
+
+void CConsoleLog::Console(const std::string& text) {
+    out_ << platform::Cp1252ToUtf8(text);
+    out_.flush();
+}
+
+void CConsoleLog::LogLines(std::initializer_list<const char*> before, const std::string& text,
+                           std::initializer_list<const char*> after) {
+    try {
+        for (const char* line : before) log_.WriteLine(line);
+        log_.WriteLine(Masked(text));
+        for (const char* line : after) log_.WriteLine(line);
+    } catch (const CLogException& e) {
+        Console(e.GetMessage() + "\r\n");
+    } catch (...) {
+        Console("Logging Error\r\n");
+    }
+}
+
+std::string CConsoleLog::Masked(const std::string& text) const {
+    std::string masked = text;
+    for (const std::string& password : passwords_) {
+        for (std::size_t pos = masked.find(password); pos != std::string::npos;
+             pos = masked.find(password, pos + std::char_traits<char>::length(kPasswordMask))) {
+            masked.replace(pos, password.size(), kPasswordMask);
+        }
+    }
+    return masked;
+}
+
+void CConsoleLog::InstallControlHandler() {
+    if (handlerInstalled_) return;
+    unsigned ms = CLKSettings::Get().consoleWaitMs;
+    g_waitSeconds.store(std::max(1u, (ms + 999) / 1000));
+    struct sigaction action = {};
+    action.sa_handler = OnControlSignal;
+    sigemptyset(&action.sa_mask);
+    for (std::size_t i = 0; i < std::size(kControlSignals); ++i)
+        sigaction(kControlSignals[i], &action, &previous_[i]);
+    handlerInstalled_ = true;
+}
+
+void CConsoleLog::RemoveControlHandler() {
+    if (!handlerInstalled_) return;
+    for (std::size_t i = 0; i < std::size(kControlSignals); ++i)
+        sigaction(kControlSignals[i], &previous_[i], nullptr);
+    handlerInstalled_ = false;
+}

@@ -1,0 +1,59 @@
+// The console and log-file output sink: messages on standard output ("ERROR ", "WARNING " lines and
+// a progress line) and in the log file (CLog, framed warning and error blocks), the counts of
+// errors and warnings with the closing summary, and the abort flag that SIGINT, SIGTERM, SIGHUP
+// and SIGQUIT set. Texts are the program's Windows-1252 bytes; both outputs get UTF-8. Every
+// password registered with HidePassword is written to the log as "********".
+// Main thread only, but for the abort flag, which a signal handler sets (lock-free atomic).
+#pragma once
+
+#include <csignal>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "CLog.h"
+#include "COutputSink.h"
+
+class CConsoleLog : public COutputSink {
+  public:
+    // out must outlive this object.
+    explicit CConsoleLog(std::ostream& out = std::cout, LocalTimeSource clock = LocalNow);
+    // Prints the summary when a command ran, closes the log and removes the signal handler.
+    ~CConsoleLog() override;
+    CConsoleLog(const CConsoleLog&) = delete;
+    CConsoleLog& operator=(const CConsoleLog&) = delete;
+
+    // Opens the log file in folder (null: the current folder), writes the banner and installs the
+    // signal handler. A CLogException passes to the caller.
+    void Start(const char* folder) override;
+    void Info(const std::string& text) override;
+    void Warning(const std::string& text) override;
+    void Error(const std::string& text) override;
+    void Progress(const std::string& label, int percent) override;
+    bool IsAborted() override;
+    void HidePassword(const std::string& password) override;
+
+    // Records whether a command ran and releases a pending end-of-session deadline.
+    void Finish(bool ran);
+
+    // The closing summary for the given counts.
+    static std::string Summary(int errors, int warnings);
+
+  private:
+    void Console(const std::string& text);
+    void LogLines(std::initializer_list<const char*> before, const std::string& text,
+                  std::initializer_list<const char*> after);
+    std::string Masked(const std::string& text) const;
+    void InstallControlHandler();
+    void RemoveControlHandler();
+
+    CLog log_;                            // the log file
+    bool ran_ = true;                     // whether a command ran; set by Finish
+    int errors_ = 0;                      // Error calls so far
+    int warnings_ = 0;                    // Warning calls so far
+    std::ostream& out_;                   // standard output, or a test's stream
+    int lastPercent_ = 0;                 // the percentage the progress line shows
+    std::vector<std::string> passwords_;  // hidden in the log, longest first
+    bool handlerInstalled_ = false;       // whether previous_ holds dispositions to restore
+    struct sigaction previous_[4] = {};   // the dispositions replaced by the handler
+};

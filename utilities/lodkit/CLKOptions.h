@@ -1,0 +1,68 @@
+// The program's options: the twelve option names, presence tests, value and list getters, and the
+// process-wide help text. Not shared between threads; the help text is set once at start-up.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "CCommandLine.h"
+
+// The option names, each with its trailing blank, in the order IsOptionStart tries them.
+namespace LKOption {
+inline constexpr const char* kClone = "Clone ";
+inline constexpr const char* kSource = "S ";
+inline constexpr const char* kDestinations = "D ";
+inline constexpr const char* kClean = "Clean ";
+inline constexpr const char* kVerify = "Verify ";
+inline constexpr const char* kHelp = "? ";
+inline constexpr const char* kBackup = "Backup ";
+inline constexpr const char* kRestore = "Restore ";
+inline constexpr const char* kRestoreDrive = "RestoreDrive ";
+inline constexpr const char* kRestorePassword = "RestorePassword ";
+inline constexpr const char* kNoDecrypt = "NoDecrypt ";
+inline constexpr const char* kNoDuplicates = "NoCuratorDuplicates ";
+inline constexpr const char* kAll[] = {
+    kClone,  kSource,  kDestinations, kClean,           kVerify,    kHelp,
+    kBackup, kRestore, kRestoreDrive, kRestorePassword, kNoDecrypt, kNoDuplicates};
+}  // namespace LKOption
+
+class CLKOptions : public CCommandLine {
+  public:
+    static void SetHelpText(const std::string& text);
+    static const std::string& GetHelpText();
+
+    // Present with a non-empty value.
+    bool HasSource() const { return HasValue(LKOption::kSource); }
+    bool HasDestinations() const { return HasValue(LKOption::kDestinations); }
+    bool HasBackup() const { return HasValue(LKOption::kBackup); }
+    bool HasRestore() const { return HasValue(LKOption::kRestore); }
+    // Present at all.
+    bool HasClone() const { return Has(LKOption::kClone); }
+    bool HasClean() const { return Has(LKOption::kClean); }
+    bool HasVerify() const { return Has(LKOption::kVerify); }
+    bool HasHelp() const { return Has(LKOption::kHelp); }
+    bool HasNoDecrypt() const { return Has(LKOption::kNoDecrypt); }
+    bool HasNoDuplicates() const { return Has(LKOption::kNoDuplicates); }
+
+    // True when the option is present with a non-empty value.
+    bool GetSource(std::string& value) const { return GetValue(LKOption::kSource, value); }
+    bool GetRestore(std::string& value) const { return GetValue(LKOption::kRestore, value); }
+    bool GetRestoreDrive(std::string& value) const { return GetValue(LKOption::kRestoreDrive, value); }
+    bool GetRestorePassword(std::string& value) const { return GetValue(LKOption::kRestorePassword, value); }
+    // Whether "-Clone" is present; its value may be empty.
+    bool GetCloneTemp(std::string& value) const { return FindOption(LKOption::kClone, value); }
+
+    // Append the value's words to list; true when list is non-empty afterwards.
+    bool GetDestinations(std::vector<std::string>& list) const {
+        return GetList(LKOption::kDestinations, list);
+    }
+    bool GetBackupDrives(std::vector<std::string>& list) const { return GetList(LKOption::kBackup, list); }
+
+    bool IsOptionStart(unsigned position) const override;
+
+  private:
+    bool Has(const char* name) const;
+    bool HasValue(const char* name) const;
+    bool GetValue(const char* name, std::string& value) const;
+    bool GetList(const char* name, std::vector<std::string>& list) const;
+};

@@ -1,0 +1,6 @@
+#include "CLKSettings.h"
+
+CLKSettings& CLKSettings::Get() {
+    static CLKSettings settings;
+    return settings;
+}

@@ -1,0 +1,65 @@
+#include "CLog.h"
+
+#include <cerrno>
+#include <cstdio>
+
+#include "CLogException.h"
+#include "ShellPath.h"
+#include "Text.h"
+
+namespace {
+
+constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+const char* Name(const char* const* names, int count, int index) {
+    return (index >= 0 && index < count) ? names[index] : "???";
+}
+
+}  // namespace
+
+std::string CLog::FileName(const std::tm& t) {
+    char name[96];
+    std::snprintf(name, sizeof name, "Log for %s %02d %s %02d_%02d_%02d %04d.txt", Name(kDays, 7, t.tm_wday),
+                  t.tm_mday, Name(kMonths, 12, t.tm_mon), t.tm_hour, t.tm_min, t.tm_sec, t.tm_year + 1900);
+    return name;
+}
+
+void CLog::OpenLog(const std::string& folder) {
+    OpenPath(platform::PathAppend(folder, FileName(clock_())));
+}
+
+void CLog::OpenPath(const std::string& path) {
+    path_ = path;
+    if (file_.IsOpen()) file_.Close();
+    platform::Status status = file_.Create(path);
+    if (!status) {
+        errno = status.error();
+        throw CLogException(1, path_);
+    }
+}
+
+void CLog::FormatPrefix(std::string& out) const {
+    std::tm t = clock_();
+    char prefix[40];
+    std::snprintf(prefix, sizeof prefix, "%02d/%02d/%02d %02d:%02d:%02d : ", t.tm_mon + 1, t.tm_mday,
+                  t.tm_year % 100, t.tm_hour, t.tm_min, t.tm_sec);
+    out += prefix;
+}
+
+void CLog::WriteLine(const std::string& text) {
+    if (!file_.IsOpen()) return;
+    std::string line;
+    FormatPrefix(line);
+    line += text;
+    line += "\r\n";
+    std::string bytes = platform::Cp1252ToUtf8(line);
+    std::size_t put = 0;
+    platform::Status status = file_.Write(bytes.data(), bytes.size(), &put);
+    if (status && put == bytes.size()) status = file_.Sync();
+    if (!status || put != bytes.size()) {
+        errno = status.error();
+        throw CLogException(2, path_, line);
+    }
+}

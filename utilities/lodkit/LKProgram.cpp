@@ -1,0 +1,143 @@
+#include "LKProgram.h"
+
+#include <libxml/parser.h>
+
+#include "CConsoleLog.h"
+#include "CGatewayConnection.h"
+#include "CMessageBases.h"
+#include "CPellaxException.h"
+#include "LKHelpText.h"
+#include "LKWinsock.h"
+
+namespace {
+
+[[noreturn]] void ThrowOptionsError(const char* command) {
+    CPellaxException error;
+    error.SetMessage(std::string("Incorrect command line options for ") + command + ".");
+    throw error;
+}
+
+std::vector<std::string> Destinations(const CLKOptions& options) {
+    std::vector<std::string> list;
+    options.GetDestinations(list);
+    return list;
+}
+
+std::string Source(const CLKOptions& options) {
+    std::string source;
+    options.GetSource(source);
+    return source;
+}
+
+// The commands in their order; ran records whether one ran. It is updated as each
+// command returns, so an exception leaves the value it had.
+void TryCommands(CLKOptions& options, CConsoleLog& sink, CLKCommandDrivers& drivers, bool& ran) {
+    if (RunBackup(options, sink, drivers)) {
+        ran = true;
+        return;
+    }
+    sink.Start(nullptr);
+    if (RunRestore(options, sink, drivers)) {
+        ran = true;
+        return;
+    }
+    ran = RunClean(options, sink, drivers);
+    ran = RunClone(options, sink, drivers) || ran;
+    ran = RunVerify(options, sink, drivers) || ran;
+}
+
+}  // namespace
+
+bool RunBackup(CLKOptions& options, COutputSink& sink, CLKCommandDrivers& drivers) {
+    if (!options.HasBackup()) return false;
+    std::vector<std::string> drives;
+    if (!options.HasSource() || !options.GetBackupDrives(drives)) ThrowOptionsError("Backup");
+    drivers.Backup(sink, Source(options), drives);
+    return true;
+}
+
+bool RunRestore(CLKOptions& options, COutputSink& sink, CLKCommandDrivers& drivers) {
+    if (!options.HasRestore()) return false;
+    if (!options.HasDestinations()) ThrowOptionsError("Restore");
+    std::string backupDrive, password, restoreDrive;
+    options.GetRestore(backupDrive);
+    options.GetRestorePassword(password);
+    options.GetRestoreDrive(restoreDrive);
+    sink.HidePassword(password);
+    drivers.Restore(sink, !options.HasNoDecrypt(), backupDrive, Destinations(options).front(), password,
+                    restoreDrive);
+    return true;
+}
+
+bool RunClean(CLKOptions& options, COutputSink& sink, CLKCommandDrivers& drivers) {
+    if (!options.HasClean()) return false;
+    if (!options.HasDestinations()) ThrowOptionsError("Clean");
+    drivers.Clean(sink, Destinations(options));
+    return true;
+}
+
+bool RunClone(CLKOptions& options, COutputSink& sink, CLKCommandDrivers& drivers) {
+    if (!options.HasClone()) return false;
+    if (!options.HasSource() || !options.HasDestinations()) ThrowOptionsError("Clone");
+    std::string tempPath;
+    options.GetCloneTemp(tempPath);
+    drivers.Clone(sink, tempPath, Source(options), Destinations(options), options.HasNoDuplicates());
+    return true;
+}
+
+bool RunVerify(CLKOptions& options, COutputSink& sink, CLKCommandDrivers& drivers) {
+    if (!options.HasVerify()) return false;
+    if (!options.HasSource() || !options.HasDestinations()) ThrowOptionsError("Verify");
+    drivers.Verify(sink, Source(options), Destinations(options));
+    return true;
+}
+
+void RunCommands(CLKOptions& options, CLKCommandDrivers& drivers, std::ostream& out, LocalTimeSource clock) {
+    StartWinsock();
+    InitMessageBases();
+    const std::string& help = CLKOptions::GetHelpText();
+    try {
+        CConsoleLog sink(out, std::move(clock));
+        bool ran = false;
+        try {
+            TryCommands(options, sink, drivers, ran);
+            if (!ran) out << help;
+        } catch (const CPellaxException& e) {
+            if (e.GetCode() == 0) {
+                out << e.GetMessage() << "\r\n\r\n" << help;
+            } else {
+                sink.Error(e.GetMessage());
+            }
+        } catch (const std::exception& e) {
+            sink.Error(e.what());
+        }
+        out.flush();
+        sink.Finish(ran);
+    } catch (const CPellaxException& e) {
+        out << e.GetMessage() << "\r\n";
+    }
+    out.flush();
+    StopWinsock();
+}
+
+void RunCommands(CLKOptions& options) {
+    CLKCommandDrivers drivers;
+    RunCommands(options, drivers, std::cout);
+}
+
+int ProgramMain(int argc, char** argv) {
+    xmlInitParser();  // the catalogue's XML library, ready for the main thread
+    CGatewayConnection::SetRequiredVersion(1, 2, 4, 0);
+    CLKOptions options;
+    CLKOptions::SetHelpText(LoadHelpText());
+    options.Build(argc, argv);
+    if (options.HasHelp()) {
+        std::cout << CLKOptions::GetHelpText();
+        std::cout.flush();
+    } else {
+        RunCommands(options);
+    }
+    CLKOptions::SetHelpText(std::string());
+    xmlCleanupParser();
+    return 0;
+}

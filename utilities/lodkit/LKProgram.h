@@ -1,0 +1,29 @@
+// The program's start and command flow: ProgramMain prepares the process and reads the command
+// line; RunCommands tries Backup, else Restore, else Clean, Clone and Verify, prints command-line
+// errors with the help text and ends with the summary. Each RunX answers whether its command was
+// requested (and so ran) and throws a code-0 CPellaxException when its options are incomplete.
+// Main thread only.
+#pragma once
+
+#include <iostream>
+
+#include "CLKCommandDrivers.h"
+#include "CLKOptions.h"
+#include "COutputSink.h"
+#include "LKClock.h"
+
+bool RunBackup(CLKOptions& options, COutputSink& sink, CLKCommandDrivers& drivers);
+bool RunRestore(CLKOptions& options, COutputSink& sink, CLKCommandDrivers& drivers);
+bool RunClean(CLKOptions& options, COutputSink& sink, CLKCommandDrivers& drivers);
+bool RunClone(CLKOptions& options, COutputSink& sink, CLKCommandDrivers& drivers);
+bool RunVerify(CLKOptions& options, COutputSink& sink, CLKCommandDrivers& drivers);
+
+// Runs the requested commands with drivers, writing to out (standard output) with the local time
+// from clock.
+void RunCommands(CLKOptions& options, CLKCommandDrivers& drivers, std::ostream& out,
+                 LocalTimeSource clock = LocalNow);
+// The same with the real drivers on standard output.
+void RunCommands(CLKOptions& options);
+
+// The whole run below main; always 0.
+int ProgramMain(int argc, char** argv);

@@ -1,0 +1,5 @@
+#include "LKWinsock.h"
+
+void StartWinsock() {}
+
+void StopWinsock() {}
