@@ -179,13 +179,13 @@ TEST_F(CFileMediaTest, SizeAndDeleteFailures) {
 }
 
 TEST_F(CFileMediaTest, Placeholders) {
-    CTrack track = Track("Missing");
-    track.MakeMediaPath("B:\\Base", "Placeholder Album", 1);
-    fs::remove_all(drive_ / "Base/Placeholder Album");
-    track.GetMedia().CreatePlaceholder(16000);
-    EXPECT_EQ(TempFolder::Read(drive_ / "Base/Placeholder Album/01_Missing.mp3"), std::string(16000, '\0'));
-    track.GetMedia().Delete();
-    EXPECT_FALSE(fs::exists(drive_ / "Base/Placeholder Album"));
+    CFileMedia media;
+    media.SetFileName("B:\\Base\\Loose\\01_Missing.mp3");
+    media.CreatePlaceholder(16000);
+    EXPECT_EQ(TempFolder::Read(drive_ / "Base/Loose/01_Missing.mp3"), std::string(16000, '\0'));
+    media.Delete();
+    EXPECT_FALSE(fs::exists(drive_ / "Base/Loose/01_Missing.mp3"));
+    EXPECT_TRUE(fs::is_directory(drive_ / "Base/Loose"));  // made for the placeholder, not as an album folder
 
     CFileMedia temp;
     temp.CreatePlaceholder(100);

@@ -161,6 +161,18 @@ TEST_F(COrvoEncryptTest, FileFailuresCarryPathAndSystemText) {
     EXPECT_NE(text.find("LODKIT_DRIVE_Q"), std::string::npos) << text;
 }
 
+TEST_F(COrvoEncryptTest, ReadFailureOfTheSource) {
+    // Reading this process's memory file at offset 0 fails with EIO.
+    std::string text;
+    COrvoEncrypt encrypt = Make();
+    int code = CodeOf<COrvoEncryptException>(
+        [&] { encrypt.EncryptFile("/proc/self/mem", (dir_ / "enc").c_str(), kPassword); }, &text);
+    if (code == 2) GTEST_SKIP() << "no /proc/self/mem";
+    EXPECT_EQ(code, 8);
+    EXPECT_EQ(encrypt.GetLastError(), static_cast<uint32_t>(EIO));
+    EXPECT_EQ(text, "Encrypt Error: Failed to read from source.\r\n\tInput/output error");
+}
+
 TEST_F(COrvoEncryptTest, FullDiskFailsTheWrite) {
     TempFolder::Write(dir_ / "plain", Bytes(100000));
     std::ofstream probe("/dev/full");

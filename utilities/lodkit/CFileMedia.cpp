@@ -124,7 +124,8 @@ void CFileMedia::BuildPath(const std::string& base, const std::string& folder, c
 void CFileMedia::CreatePlaceholder(uint32_t size) {
     if (!FileName.empty()) {
         std::string folder = platform::PathRemoveFileSpec(FileName);
-        if (!folder.empty() && !platform::IsFolder(folder)) MakeAlbumFolder(folder);
+        // Not an album folder of its own: deleting the placeholder leaves this folder alone.
+        if (!folder.empty() && !platform::IsFolder(folder)) platform::CreateFolder(folder);
     } else {
         std::string temp;
         if (!platform::CreateTempFile("lod", &temp)) return;

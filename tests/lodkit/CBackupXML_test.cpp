@@ -1,0 +1,279 @@
+#include "CBackupXML.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "../platform/TempFolder.h"
+#include "CBackupXMLException.h"
+#include "CMessageBases.h"
+#include "COrvoEncrypt.h"
+#include "ExceptionCode.h"
+
+namespace {
+
+CTrack Track(const std::string& name, int type, int length, const std::string& file = "") {
+    CTrack track;
+    track.SetName(name);
+    track.SetType(type);
+    track.SetLength(length);
+    track.SetHasMedia(!file.empty());
+    track.SetMediaFileName(file);
+    return track;
+}
+
+CAlbum Album(const std::string& artist, const std::string& title, std::vector<CTrack> tracks) {
+    CAlbum album;
+    album.SetArtist(artist);
+    album.SetTitle(title);
+    album.SetCDDBID("8a0b4c0d");
+    album.SetGenre("Rock");
+    album.SetSubGenre("Sub");
+    album.SetID(9000);  // the server's id is not written
+    for (CTrack& t : tracks) album.GetTracks().push_back(t);
+    return album;
+}
+
+// Two albums with 3 and 2 tracks, texts that need escaping and Windows-1252 bytes above 0x7F.
+CAlbumList SmallList() {
+    CAlbumList albums;
+    albums.push_back(
+        Album("Simon & Garfunkel", "Bridge <Over> \"Troubled\"",
+              {Track("Caf\xE9", 1, 180, "E:\\Orvo Server Backup\\Bridge\\01_Caf\xE9.enc"),
+               Track("Cost \x80 5", 4, 200, "E:\\Orvo Server Backup\\Bridge\\02_Cost \x80 5.enc"),
+               Track("Lost", 1, 1)}));
+    albums.push_back(
+        Album("B", "It's", {Track("One", 7, 10, "F:\\x\\01_One.enc"), Track("Two", 2, 20, "F:\\x\\02.enc")}));
+    return albums;
+}
+
+const char* const kSmallListXml =
+    "<Orvo_Sever_Backup><Albums>"
+    "<Album Artist=\"Simon &amp; Garfunkel\" CDDBID=\"8a0b4c0d\" Genre=\"Rock\" SubGenre=\"Sub\" "
+    "Title=\"Bridge &lt;Over&gt; &quot;Troubled&quot;\" ID=\"0\"/>"
+    "<Album Artist=\"B\" CDDBID=\"8a0b4c0d\" Genre=\"Rock\" SubGenre=\"Sub\" Title=\"It's\" ID=\"1\"/>"
+    "</Albums><Tracks>"
+    "<Track AlbumID=\"0\" TrackIndex=\"1\" Length=\"180\" "
+    "FileName=\"E:\\Orvo Server Backup\\Bridge\\01_Caf\xC3\xA9.enc\" Name=\"Caf\xC3\xA9\" Type=\"1\"/>"
+    "<Track AlbumID=\"0\" TrackIndex=\"2\" Length=\"200\" "
+    "FileName=\"E:\\Orvo Server Backup\\Bridge\\02_Cost \xE2\x82\xAC 5.enc\" Name=\"Cost \xE2\x82\xAC 5\" "
+    "Type=\"4\"/>"
+    "<Track AlbumID=\"0\" TrackIndex=\"3\" Length=\"1\" Name=\"Lost\" Type=\"1\"/>"
+    "<Track AlbumID=\"1\" TrackIndex=\"1\" Length=\"10\" FileName=\"F:\\x\\01_One.enc\" Name=\"One\" "
+    "Type=\"7\"/>"
+    "<Track AlbumID=\"1\" TrackIndex=\"2\" Length=\"20\" FileName=\"F:\\x\\02.enc\" Name=\"Two\" Type=\"2\"/>"
+    "</Tracks></Orvo_Sever_Backup>";
+
+class CBackupXMLTest : public ::testing::Test {
+  protected:
+    void SetUp() override { InitMessageBases(); }
+
+    // Loads text as a catalogue file and reads its albums.
+    CAlbumList ReadText(const std::string& text) {
+        TempFolder::Write(dir_ / "c.xml", text);
+        CBackupXML xml;
+        xml.Initialise();
+        xml.LoadDocument(dir_ / "c.xml");
+        CAlbumList albums;
+        xml.ReadAlbums(albums);
+        return albums;
+    }
+    // The code of the CBackupXMLException that loading and reading text throws.
+    int ReadCode(const std::string& text, std::string* message = nullptr) {
+        return CodeOf<CBackupXMLException>([&] { ReadText(text); }, message);
+    }
+
+    TempFolder dir_;
+};
+
+TEST_F(CBackupXMLTest, WritesTheExactDocument) {
+    CBackupXML xml;
+    xml.CreateDocument(SmallList());
+    xml.SaveDocument(dir_ / "Backup.xml");
+    EXPECT_EQ(TempFolder::Read(dir_ / "Backup.xml"), kSmallListXml);
+}
+
+TEST_F(CBackupXMLTest, ReadsBackWhatItWrote) {
+    CBackupXML xml;
+    CAlbumList written = SmallList();
+    xml.CreateDocument(written);
+    xml.SaveDocument(dir_ / "Backup.xml");
+    CAlbumList read = ReadText(TempFolder::Read(dir_ / "Backup.xml"));
+    ASSERT_EQ(read.size(), 2u);
+    for (size_t i = 0; i < read.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(read[i] == written[i]);
+        EXPECT_EQ(read[i].GetID(), i);
+        EXPECT_EQ(read[i].GetSubGenre(), "Sub");
+        ASSERT_EQ(read[i].GetTracks().size(), written[i].GetTracks().size());
+        for (size_t j = 0; j < read[i].GetTracks().size(); ++j) {
+            const CTrack& r = read[i].GetTracks()[j];
+            const CTrack& w = written[i].GetTracks()[j];
+            EXPECT_EQ(r.GetLength(), w.GetLength());
+            EXPECT_EQ(r.GetType(), w.GetType());
+            EXPECT_EQ(r.GetHasMedia(), w.GetHasMedia());
+            EXPECT_EQ(r.GetMedia().GetFileName(), w.GetMedia().GetFileName());
+        }
+    }
+    EXPECT_FALSE(read[0].GetTracks()[2].GetHasMedia());
+    EXPECT_EQ(read[0].GetTitle(), "Bridge <Over> \"Troubled\"");
+    EXPECT_EQ(read[0].GetTracks()[1].GetName(), "Cost \x80 5");
+}
+
+TEST_F(CBackupXMLTest, ReadsAnyWhitespaceAndAlbumsWithoutTracks) {
+    CAlbumList albums = ReadText(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+        "<Orvo_Sever_Backup>\n  <Albums>\n"
+        "    <Album Artist=\"A\" CDDBID=\"\" Genre=\"G\" SubGenre=\"S\" Title=\"Empty\" ID=\"0\"/>\n"
+        "    <Album Artist=\"A\" CDDBID=\"\" Genre=\"G\" SubGenre=\"S\" Title=\"Full\" ID=\" 7 \"></Album>\n"
+        "  </Albums>\n  <Tracks>\n"
+        "    <Track AlbumID=\"07\" TrackIndex=\"1\" Length=\"1\" Name=\"not 7\" Type=\"1\"/>\n"
+        "    <Track Length=\"3\" Type=\"4\" Name=\"n\xC3\xA9\" AlbumID=\"7\" TrackIndex=\"1\"/>\n"
+        "  </Tracks>\n</Orvo_Sever_Backup>\n");
+    ASSERT_EQ(albums.size(), 2u);
+    EXPECT_TRUE(albums[0].GetTracks().empty());
+    EXPECT_EQ(albums[1].GetID(), 7u);
+    ASSERT_EQ(albums[1].GetTracks().size(), 1u);
+    EXPECT_EQ(albums[1].GetTracks()[0].GetName(), "n\xE9");
+    EXPECT_EQ(albums[1].GetTracks()[0].GetLength(), 3);
+}
+
+TEST_F(CBackupXMLTest, AppendsToTheGivenList) {
+    CBackupXML xml;
+    xml.CreateDocument(SmallList());
+    CAlbumList albums(1);
+    xml.ReadAlbums(albums);
+    EXPECT_EQ(albums.size(), 3u);
+}
+
+TEST_F(CBackupXMLTest, BadCataloguesFailWithTheirCodes) {
+    const std::string album = "<Album Artist=\"A\" CDDBID=\"\" Genre=\"G\" Title=\"T\" ID=\"0\"/>";
+    std::string text;
+    EXPECT_EQ(
+        ReadCode("<Orvo_Sever_Backup><Albums>" + album + "</Albums><Tracks/></Orvo_Sever_Backup>", &text), 4);
+    EXPECT_EQ(text.rfind("BackupXML: Failed to create albums from XML.", 0), 0u) << text;
+    EXPECT_NE(text.find("SubGenre"), std::string::npos) << text;
+
+    struct Row {
+        const char* name;
+        std::string text;
+        int code;
+    };
+    const Row rows[] = {
+        {"not xml", "this is not a catalogue", 10},
+        {"empty file", "", 10},
+        {"cut short", std::string(kSmallListXml).substr(0, 200), 10},
+        {"id not a number",
+         "<Orvo_Sever_Backup><Albums><Album Artist=\"A\" CDDBID=\"\" Genre=\"G\" SubGenre=\"S\" Title=\"T\" "
+         "ID=\"x1\"/></Albums></Orvo_Sever_Backup>",
+         4},
+        {"track length missing",
+         "<Orvo_Sever_Backup><Albums><Album Artist=\"A\" CDDBID=\"\" Genre=\"G\" SubGenre=\"S\" Title=\"T\" "
+         "ID=\"0\"/></Albums><Tracks><Track AlbumID=\"0\" Name=\"n\" "
+         "Type=\"1\"/></Tracks></Orvo_Sever_Backup>",
+         4},
+        {"document type with entities",
+         "<!DOCTYPE Orvo_Sever_Backup [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">]>"
+         "<Orvo_Sever_Backup><Albums><Album Artist=\"&b;\" CDDBID=\"\" Genre=\"G\" SubGenre=\"S\" "
+         "Title=\"T\" "
+         "ID=\"0\"/></Albums></Orvo_Sever_Backup>",
+         10},
+        {"external entity", "<!DOCTYPE x SYSTEM \"file:///etc/passwd\"><Orvo_Sever_Backup/>", 10},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(ReadCode(row.text), row.code);
+    }
+    EXPECT_EQ(ReadText("<Other><Albums/></Other>").size(), 0u);
+}
+
+TEST_F(CBackupXMLTest, FileFailures) {
+    CBackupXML xml;
+    std::string text;
+    EXPECT_EQ(CodeOf<CBackupXMLException>([&] { xml.LoadDocument(dir_ / "c.xml"); }), 6);
+    EXPECT_EQ(CodeOf<CBackupXMLException>([&] { xml.SaveDocument(dir_ / "c.xml"); }), 6);
+    CAlbumList albums;
+    EXPECT_EQ(CodeOf<CBackupXMLException>([&] { xml.ReadAlbums(albums); }, &text), 6);
+    EXPECT_EQ(text, "BackupXML: XML document is not initialized.");
+
+    xml.Initialise();
+    std::string missing = dir_ / "missing.xml";
+    EXPECT_EQ(CodeOf<CBackupXMLException>([&] { xml.LoadDocument(missing); }, &text), 10);
+    EXPECT_EQ(text, "BackupXML: Failed to read XML file " + missing + ".");
+
+    xml.CreateDocument(SmallList());
+    std::string nowhere = dir_ / "no/folder/c.xml";
+    EXPECT_EQ(CodeOf<CBackupXMLException>([&] { xml.SaveDocument(nowhere); }, &text), 7);
+    EXPECT_EQ(text, "BackupXML: Failed to save XML file " + nowhere + ". No such file or directory.");
+    if (std::ofstream("/dev/full").good()) {
+        EXPECT_EQ(CodeOf<CBackupXMLException>([&] { xml.SaveDocument("/dev/full"); }, &text), 7);
+        EXPECT_NE(text.find("No space left on device"), std::string::npos) << text;
+    }
+}
+
+TEST_F(CBackupXMLTest, ControlCharactersCannotBreakTheCatalogue) {
+    CAlbumList albums;
+    albums.push_back(Album("A\x01", "Tab\there\r\nnext", {Track("bell\x07", 1, 1)}));
+    CBackupXML xml;
+    xml.CreateDocument(albums);
+    xml.SaveDocument(dir_ / "c.xml");
+    CAlbumList read = ReadText(TempFolder::Read(dir_ / "c.xml"));
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].GetArtist(), "A?");
+    EXPECT_EQ(read[0].GetTitle(), "Tab\there\r\nnext");
+    EXPECT_EQ(read[0].GetTracks()[0].GetName(), "bell?");
+}
+
+// A backup set as the commands make one: encrypted track files and an encrypted catalogue on a
+// drive, read back and decrypted.
+TEST_F(CBackupXMLTest, EncryptedSetReadsBack) {
+    setenv("LODKIT_DRIVE_E", dir_.path().c_str(), 1);
+    setenv("XDG_CONFIG_HOME", dir_.path().c_str(), 1);
+    std::filesystem::create_directory(dir_ / "Orvo Server Backup");
+    const std::string base = "E:\\Orvo Server Backup";
+    const std::string serial = "SN-000123";
+    CAlbumList albums;
+    for (int a = 0; a < 2; ++a) {
+        CAlbum album = Album("Artist", "Same Title", {});
+        for (int t = 1; t <= 2; ++t) {
+            CTrack track = Track("Track " + std::to_string(t), t == 2 ? 4 : 1, 60);
+            track.SetHasMedia(true);
+            track.MakeMediaPath(base, album.GetTitle(), t);
+            std::string host = dir_.path() + "/" + track.GetMedia().GetFileName().substr(3);
+            std::replace(host.begin(), host.end(), '\\', '/');
+            TempFolder::Write(host, "audio " + std::to_string(a) + "." + std::to_string(t));
+            track.EncryptMedia(serial, nullptr);
+            album.GetTracks().push_back(track);
+        }
+        albums.push_back(album);
+    }
+    CBackupXML writer;
+    writer.CreateDocument(albums);
+    writer.SaveDocument(base + "\\Backup.xml");
+    COrvoEncrypt crypt(nullptr, nullptr, COrvoEncrypt::kBaseProvider, COrvoEncrypt::kRsaFull, 0);
+    crypt.EncryptFile((base + "\\Backup.xml").c_str(), (base + "\\Backup.enc").c_str(), serial.c_str());
+    std::filesystem::remove(dir_ / "Orvo Server Backup/Backup.xml");
+
+    crypt.DecryptFile((base + "\\Backup.enc").c_str(), (base + "\\Backup.xml").c_str(), serial.c_str());
+    CBackupXML reader;
+    reader.Initialise();
+    reader.LoadDocument(base + "\\Backup.xml");
+    CAlbumList restored;
+    reader.ReadAlbums(restored);
+    ASSERT_EQ(restored.size(), 2u);
+    EXPECT_EQ(restored[1].GetTracks()[1].GetMedia().GetFileName(),
+              "E:\\Orvo Server Backup\\Same Title(1)\\02_Track 2.enc");
+    for (int a = 0; a < 2; ++a) {
+        for (int t = 1; t <= 2; ++t) {
+            const std::string& file = restored[a].GetTracks()[t - 1].GetMedia().GetFileName();
+            crypt.DecryptFile(file.c_str(), (dir_ / "plain").c_str(), serial.c_str());
+            EXPECT_EQ(TempFolder::Read(dir_ / "plain"),
+                      "audio " + std::to_string(a) + "." + std::to_string(t));
+        }
+    }
+    unsetenv("LODKIT_DRIVE_E");
+    unsetenv("XDG_CONFIG_HOME");
+}
+
+}  // namespace

@@ -1,0 +1,338 @@
+#include "CBackupXML.h"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xmlsave.h>
+#include <libxml/xpath.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "CBackupXMLException.h"
+#include "File.h"
+#include "Text.h"
+
+namespace {
+
+// Element and attribute names; the reader and the writer share them.
+constexpr const char* kRoot = "Orvo_Sever_Backup";
+constexpr const char* kAlbums = "Albums";
+constexpr const char* kTracks = "Tracks";
+constexpr const char* kAlbum = "Album";
+constexpr const char* kTrack = "Track";
+constexpr const char* kArtist = "Artist";
+constexpr const char* kCddbId = "CDDBID";
+constexpr const char* kGenre = "Genre";
+constexpr const char* kSubGenre = "SubGenre";
+constexpr const char* kTitle = "Title";
+constexpr const char* kId = "ID";
+constexpr const char* kAlbumId = "AlbumID";
+constexpr const char* kTrackIndex = "TrackIndex";
+constexpr const char* kLength = "Length";
+constexpr const char* kFileName = "FileName";
+constexpr const char* kName = "Name";
+constexpr const char* kType = "Type";
+constexpr const char* kAlbumQuery = "Orvo_Sever_Backup/Albums/*";
+constexpr const char* kTrackQuery = "Orvo_Sever_Backup/Tracks/Track";
+
+// CBackupXMLException codes.
+enum : int {
+    kInitialise = 1,
+    kCreateXml = 2,
+    kCreate = 3,
+    kReadXml = 4,
+    kRead = 5,
+    kNoDocument = 6,
+    kSaveXml = 7,
+    kSave = 8,
+    kLoadXml = 9,
+    kLoad = 10,
+};
+
+// A failure reported with a text: the XML library's or the file system's.
+struct XmlError {
+    std::string text;
+};
+
+// A failed load with no text of its own (missing file, not well-formed, refused).
+struct LoadFailed {};
+
+const xmlChar* X(const char* text) {
+    return reinterpret_cast<const xmlChar*>(text);
+}
+
+// The UTF-8 document form of a program text. XML 1.0 cannot hold the C0 control characters
+// other than tab, line feed and carriage return: they become '?', as other unrepresentable
+// characters do, so that every catalogue written can be read back.
+std::string ToDocument(const std::string& text) {
+    std::string utf8 = platform::Cp1252ToUtf8(text);
+    for (char& c : utf8) {
+        if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r') c = '?';
+    }
+    return utf8;
+}
+
+void SetText(xmlNodePtr node, const char* name, const std::string& value) {
+    if (xmlNewProp(node, X(name), X(ToDocument(value).c_str())) == nullptr) throw XmlError{""};
+}
+
+void SetInt(xmlNodePtr node, const char* name, long long value) {
+    SetText(node, name, std::to_string(static_cast<int32_t>(value)));
+}
+
+xmlNodePtr NewChild(xmlNodePtr parent, const char* name) {
+    xmlNodePtr node = xmlNewChild(parent, nullptr, X(name), nullptr);
+    if (node == nullptr) throw XmlError{""};
+    return node;
+}
+
+// The value of attribute name of node in UTF-8, or false when it has none.
+bool GetRaw(xmlNodePtr node, const char* name, std::string* value) {
+    xmlChar* raw = xmlGetNoNsProp(node, X(name));
+    if (raw == nullptr) return false;
+    *value = reinterpret_cast<const char*>(raw);
+    xmlFree(raw);
+    return true;
+}
+
+std::string ElementName(xmlNodePtr node) {
+    return platform::Utf8ToCp1252(reinterpret_cast<const char*>(node->name)) + " on line " +
+           std::to_string(xmlGetLineNo(node));
+}
+
+std::string GetText(xmlNodePtr node, const char* name) {
+    std::string value;
+    if (!GetRaw(node, name, &value)) {
+        throw XmlError{"The element " + ElementName(node) + " has no attribute \"" + name + "\""};
+    }
+    return platform::Utf8ToCp1252(value);
+}
+
+// A 32-bit signed decimal integer, blanks around it allowed.
+int32_t GetInt(xmlNodePtr node, const char* name) {
+    std::string value = GetText(node, name);
+    const char* begin = value.c_str();
+    char* end = nullptr;
+    errno = 0;
+    long long number = std::strtoll(begin, &end, 10);
+    while (end != nullptr && (*end == ' ' || *end == '\t' || *end == '\r' || *end == '\n')) ++end;
+    if (end == begin || *end != '\0' || errno == ERANGE || number < INT32_MIN || number > INT32_MAX) {
+        throw XmlError{"The attribute \"" + std::string(name) + "\" of the element " + ElementName(node) +
+                       " is not an integer: \"" + value + "\""};
+    }
+    return static_cast<int32_t>(number);
+}
+
+// The element nodes a query selects from the document, in document order.
+std::vector<xmlNodePtr> Select(xmlDocPtr document, const char* query) {
+    std::unique_ptr<xmlXPathContext, decltype(&xmlXPathFreeContext)> context(xmlXPathNewContext(document),
+                                                                             xmlXPathFreeContext);
+    if (context == nullptr) throw XmlError{""};
+    context->node = reinterpret_cast<xmlNodePtr>(document);
+    std::unique_ptr<xmlXPathObject, decltype(&xmlXPathFreeObject)> result(
+        xmlXPathEvalExpression(X(query), context.get()), xmlXPathFreeObject);
+    if (result == nullptr) throw XmlError{""};
+    std::vector<xmlNodePtr> nodes;
+    if (result->type == XPATH_NODESET && result->nodesetval != nullptr) {
+        for (int i = 0; i < result->nodesetval->nodeNr; ++i) {
+            xmlNodePtr node = result->nodesetval->nodeTab[i];
+            if (node->type == XML_ELEMENT_NODE) nodes.push_back(node);
+        }
+    }
+    return nodes;
+}
+
+void ReadFile(const std::string& path, std::string* data) {
+    platform::File file;
+    if (!file.OpenRead(path)) throw LoadFailed{};
+    char buffer[65536];
+    for (;;) {
+        size_t got = 0;
+        if (!file.Read(buffer, sizeof buffer, &got)) throw LoadFailed{};
+        data->append(buffer, got);
+        if (got < sizeof buffer) return;
+    }
+}
+
+void WriteFile(const std::string& path, const char* data, size_t size) {
+    platform::File file;
+    platform::Status s = file.Create(path);
+    size_t put = 0;
+    if (s) s = file.Write(data, size, &put);
+    if (s) s = file.Close();
+    if (!s) throw XmlError{s.text()};
+}
+
+}  // namespace
+
+CBackupXML::~CBackupXML() {
+    Release();
+}
+
+void CBackupXML::Initialise() {
+    Release();
+    document_ = xmlNewDoc(X("1.0"));
+    if (document_ == nullptr) throw CBackupXMLException(kInitialise);
+}
+
+void CBackupXML::Release() {
+    if (document_ != nullptr) xmlFreeDoc(document_);
+    document_ = nullptr;
+}
+
+std::string CBackupXML::GetXmlErrorText() {
+    const xmlError* error = xmlGetLastError();
+    std::string text = error != nullptr && error->message != nullptr ? error->message : "";
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    return text.empty() ? "Unknown error" : platform::Utf8ToCp1252(text);
+}
+
+void CBackupXML::CreateDocument(const CAlbumList& albums) {
+    Release();
+    Initialise();
+    try {
+        xmlResetLastError();
+        xmlNodePtr root = xmlNewDocNode(document_, nullptr, X(kRoot), nullptr);
+        if (root == nullptr) throw XmlError{""};
+        xmlDocSetRootElement(document_, root);
+        xmlNodePtr albumsNode = NewChild(root, kAlbums);
+        xmlNodePtr tracksNode = NewChild(root, kTracks);
+        for (size_t i = 0; i < albums.size(); ++i) {
+            WriteAlbumAttributes(NewChild(albumsNode, kAlbum), albums[i], static_cast<int>(i));
+            const CTrackList& tracks = albums[i].GetTracks();
+            for (size_t j = 0; j < tracks.size(); ++j) {
+                WriteTrackAttributes(NewChild(tracksNode, kTrack), tracks[j], static_cast<int>(i),
+                                     static_cast<int>(j + 1));
+            }
+        }
+    } catch (const XmlError& e) {
+        throw CBackupXMLException(kCreateXml, e.text.empty() ? GetXmlErrorText() : e.text);
+    } catch (const std::exception&) {
+        throw CBackupXMLException(kCreate);
+    }
+}
+
+void CBackupXML::WriteAlbumAttributes(xmlNodePtr node, const CAlbum& album, int id) {
+    SetText(node, kArtist, album.GetArtist());
+    SetText(node, kCddbId, album.GetCDDBID());
+    SetText(node, kGenre, album.GetGenre());
+    SetText(node, kSubGenre, album.GetSubGenre());
+    SetText(node, kTitle, album.GetTitle());
+    SetInt(node, kId, id);
+}
+
+void CBackupXML::WriteTrackAttributes(xmlNodePtr node, const CTrack& track, int albumId, int index) {
+    SetInt(node, kAlbumId, albumId);
+    SetInt(node, kTrackIndex, index);
+    SetInt(node, kLength, track.GetLength());
+    if (track.GetHasMedia()) SetText(node, kFileName, track.GetMedia().GetFileName());
+    SetText(node, kName, track.GetName());
+    SetInt(node, kType, track.GetType());
+}
+
+void CBackupXML::SaveDocument(const std::string& path) {
+    if (document_ == nullptr) throw CBackupXMLException(kNoDocument);
+    try {
+        xmlResetLastError();
+        std::unique_ptr<xmlBuffer, decltype(&xmlBufferFree)> buffer(xmlBufferCreate(), xmlBufferFree);
+        if (buffer == nullptr) throw XmlError{""};
+        xmlSaveCtxtPtr save = xmlSaveToBuffer(buffer.get(), "UTF-8", XML_SAVE_NO_DECL | XML_SAVE_AS_XML);
+        if (save == nullptr) throw XmlError{""};
+        long written = xmlSaveDoc(save, document_);
+        int closed = xmlSaveClose(save);
+        if (written < 0 || closed < 0) throw XmlError{""};
+        const char* data = reinterpret_cast<const char*>(xmlBufferContent(buffer.get()));
+        size_t size = static_cast<size_t>(xmlBufferLength(buffer.get()));
+        while (size > 0 && (data[size - 1] == '\n' || data[size - 1] == '\r'))
+            --size;  // no whitespace at all
+        WriteFile(path, data, size);
+    } catch (const XmlError& e) {
+        throw CBackupXMLException(kSaveXml, path, e.text.empty() ? GetXmlErrorText() : e.text);
+    } catch (const std::exception&) {
+        throw CBackupXMLException(kSave, path);
+    }
+}
+
+void CBackupXML::LoadDocument(const std::string& path) {
+    if (document_ == nullptr) throw CBackupXMLException(kNoDocument);
+    try {
+        std::string data;
+        ReadFile(path, &data);
+        if (data.size() > static_cast<size_t>(INT_MAX)) throw LoadFailed{};
+        xmlResetLastError();
+        std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> parser(xmlNewParserCtxt(),
+                                                                            xmlFreeParserCtxt);
+        if (parser == nullptr) throw XmlError{GetXmlErrorText()};
+        // No network, no entity substitution, no DTD loading; errors are not printed.
+        const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+        xmlDocPtr loaded = xmlCtxtReadMemory(parser.get(), data.data(), static_cast<int>(data.size()),
+                                             nullptr, nullptr, options);
+        if (loaded == nullptr) throw LoadFailed{};
+        // A catalogue has no document type: one that declares entities or defaults is refused.
+        if (loaded->intSubset != nullptr || loaded->extSubset != nullptr) {
+            xmlFreeDoc(loaded);
+            throw LoadFailed{};
+        }
+        Release();
+        document_ = loaded;
+    } catch (const XmlError& e) {
+        throw CBackupXMLException(kLoadXml, path, e.text);
+    } catch (...) {
+        throw CBackupXMLException(kLoad, path);
+    }
+}
+
+void CBackupXML::ReadAlbums(CAlbumList& albums) {
+    if (document_ == nullptr) throw CBackupXMLException(kNoDocument);
+    try {
+        xmlResetLastError();
+        // The tracks of album n are those whose "AlbumID" is n in unsigned decimal, as the
+        // selection Track[@AlbumID="n"] finds them: all tracks are grouped once, in document order.
+        std::map<std::string, std::vector<xmlNodePtr>> tracksOf;
+        for (xmlNodePtr node : Select(document_, kTrackQuery)) {
+            std::string albumId;
+            if (GetRaw(node, kAlbumId, &albumId)) tracksOf[albumId].push_back(node);
+        }
+        for (xmlNodePtr node : Select(document_, kAlbumQuery)) {
+            CAlbum album;
+            ReadAlbumAttributes(node, album);
+            auto it = tracksOf.find(std::to_string(album.GetID()));
+            if (it != tracksOf.end()) {
+                for (xmlNodePtr trackNode : it->second) {
+                    CTrack track;
+                    ReadTrackAttributes(trackNode, track);
+                    album.GetTracks().push_back(track);
+                }
+            }
+            albums.push_back(album);
+        }
+    } catch (const XmlError& e) {
+        throw CBackupXMLException(kReadXml, e.text.empty() ? GetXmlErrorText() : e.text);
+    } catch (const std::exception&) {
+        throw CBackupXMLException(kRead);
+    }
+}
+
+void CBackupXML::ReadAlbumAttributes(xmlNodePtr node, CAlbum& album) {
+    album.SetArtist(GetText(node, kArtist));
+    album.SetCDDBID(GetText(node, kCddbId));
+    album.SetGenre(GetText(node, kGenre));
+    album.SetSubGenre(GetText(node, kSubGenre));
+    album.SetTitle(GetText(node, kTitle));
+    album.SetID(static_cast<uint32_t>(GetInt(node, kId)));
+}
+
+void CBackupXML::ReadTrackAttributes(xmlNodePtr node, CTrack& track) {
+    track.SetLength(GetInt(node, kLength));
+    track.SetName(GetText(node, kName));
+    track.SetType(GetInt(node, kType));
+    std::string fileName;
+    bool hasMedia = GetRaw(node, kFileName, &fileName);
+    track.SetHasMedia(hasMedia);
+    if (hasMedia) track.SetMediaFileName(platform::Utf8ToCp1252(fileName));
+}
