@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <thread>
 
 #include "LibraryGenerator.h"
 #include "PmSession.h"
@@ -101,6 +102,69 @@ TEST(SimServer, FaultPlanCanChangeWhileRunning) {
     EXPECT_EQ(exchange(rc, request("WHO", {{"DESTINATION", ""}})).params.at(0).tag, "ERROR");
     server->setFaultPlan(FaultPlan());
     EXPECT_EQ(exchange(rc, request("WHO", {{"DESTINATION", ""}})).params.at(0).tag, "OK");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SimServer, ClientResetsMidRequestAndMidTransferDoNoHarm) {
+    SimLibrary lib = smallLibrary();
+    lib.albums[0].tracks[0].media = std::string(5000000, 'r');  // more than the socket buffers hold
+    auto server = startSim(lib);
+    ASSERT_TRUE(server);
+    for (int round = 0; round < 2; ++round) {
+        TestClient rc, pm;
+        ASSERT_EQ(rc.connect(server->options().address, 6789), 0);
+        ASSERT_TRUE(rc.send("#GatewayConnection#@server@A$WHO$<DESTI"));
+        rc.reset();
+        ASSERT_EQ(pm.connect(server->options().address, 6732), 0);
+        ASSERT_EQ(pm.readSome(), kPmGreeting);
+        ASSERT_TRUE(pm.send(message(pm::kTrackFileRequest).u32(lib.albums[0].tracks[0].id).bytes()));
+        EXPECT_EQ(pm.readExact(8).size(), 8u);
+        pm.reset();
+    }
+    TestClient rc;
+    ASSERT_EQ(rc.connect(server->options().address, 6789), 0);
+    EXPECT_EQ(exchange(rc, request("WHO", {{"DESTINATION", ""}})).params.at(0).tag, "OK");
+    EXPECT_EQ(server->library().albums.size(), 2u);
+}
+
+// Both ports busy at once while the test thread reads the library and the transcript.
+TEST(SimServerConcurrency, PortsServeInParallelWithReaders) {
+    SimLibrary lib = generateLibrary({40, 4, 2000});
+    auto server = startSim(lib);
+    ASSERT_TRUE(server);
+    const std::string address = server->options().address;
+    std::thread listing([&] {
+        TestClient rc;
+        ASSERT_EQ(rc.connect(address, 6789), 0);
+        for (int i = 0; i < 20; ++i) {
+            SimPacket open = exchange(rc, request("SEARCH", {{"CACHE", ""}, {"OPEN", "MEDIA"}}));
+            ASSERT_TRUE(open.tagAt(4, "MARKER"));
+            exchange(rc, request("SEARCH", {{"CACHE", ""}, {"LIST", ""}, {"MARKER", open.params[4].value}}));
+        }
+    });
+    std::thread creating([&] {
+        TestClient pm;
+        ASSERT_EQ(pm.connect(address, 6732), 0);
+        ASSERT_EQ(pm.readSome(), kPmGreeting);
+        PmReader reader(pm);
+        for (int i = 0; i < 20; ++i) {
+            ASSERT_TRUE(pm.send(message(pm::kCreateArtist).str("a").str("a").bytes()));
+            PmHeader h;
+            uint32_t id;
+            ASSERT_TRUE(reader.header(&h) && reader.u32(&id));
+            ASSERT_TRUE(pm.send(message(pm::kCreateAlbum).str("t").str("t").str("").str("").str("Rock").u32(id).bytes()));
+            ASSERT_TRUE(reader.header(&h) && reader.u32(&id));
+        }
+    });
+    size_t seen = 0;
+    for (int i = 0; i < 50; ++i) seen += server->library().albums.size() + server->transcript().size();
+    listing.join();
+    creating.join();
+    EXPECT_GT(seen, 0u);
+    EXPECT_EQ(server->library().albums.size(), 60u);
 }
 
 }  // namespace

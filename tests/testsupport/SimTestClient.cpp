@@ -101,6 +101,13 @@ void TestClient::close() {
     fd_ = -1;
 }
 
+void TestClient::reset() {
+    if (fd_ < 0) return;
+    linger hard{1, 0};
+    ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+    close();
+}
+
 std::unique_ptr<SimServer> startSim(SimLibrary lib, FaultPlan faults, SimOptions options) {
     const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
     size_t start = std::hash<std::string>()(std::string(info->test_suite_name()) + "." + info->name()) % 254;

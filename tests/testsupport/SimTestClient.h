@@ -41,6 +41,8 @@ class TestClient : public orvosim::ByteSource {
     // True when nothing arrives for ms milliseconds and the connection stays open.
     bool quietFor(int ms);
     void close();
+    // Closes with a reset (RST) instead of an orderly shutdown.
+    void reset();
 
   private:
     bool waitReadable(int ms);
