@@ -2,7 +2,7 @@
 //   orvo-sim --address A (--generate N,M,K | --library DIR) [--serial S] [--software-version V]
 //            [--protocol-version V] [--revision R] [--free-kib K] [--drives N] [--chunk-size B]
 //            [--fault KIND:ACTION[:SKIP[:TIMES[:ATBYTE]]]]... [--standby-polls N]
-//            [--no-remote-control] [--no-player-messages] [--dump-on-exit DIR]
+//            [--old-version] [--no-remote-control] [--no-player-messages] [--dump-on-exit DIR]
 #include <signal.h>
 
 #include <cstdio>
@@ -22,7 +22,7 @@ constexpr const char* kUsage =
     "usage: orvo-sim --address A (--generate N,M,K | --library DIR) [--serial S]\n"
     "                [--software-version V] [--protocol-version V] [--revision R] [--free-kib K]\n"
     "                [--drives N] [--chunk-size B] [--fault KIND:ACTION[:SKIP[:TIMES[:ATBYTE]]]]...\n"
-    "                [--standby-polls N] [--no-remote-control] [--no-player-messages]\n"
+    "                [--standby-polls N] [--old-version] [--no-remote-control] [--no-player-messages]\n"
     "                [--dump-on-exit DIR]\n";
 
 struct Args {
@@ -55,54 +55,67 @@ bool parseGenerate(const std::string& text, GenerateSpec* spec) {
     return true;
 }
 
+// One option with a value, and where the value goes.
+bool takeValue(Args* a, const std::string& opt, const std::string& value, bool* known) {
+    std::string* texts[] = {&a->options.address, &a->generate, &a->library, &a->dump,
+                            &a->serial,          &a->software, &a->protocol};
+    const char* textNames[] = {"--address", "--generate",         "--library",         "--dump-on-exit",
+                               "--serial",  "--software-version", "--protocol-version"};
+    *known = true;
+    for (size_t i = 0; i < sizeof texts / sizeof texts[0]; ++i) {
+        if (opt == textNames[i]) return (*texts[i] = value, true);
+    }
+    long n = 0;
+    if (opt == "--revision") return number(value, 255, &a->revision);
+    if (opt == "--free-kib") return number(value, 0xFFFFFFFFL, &a->freeKiB);
+    if (opt == "--drives") return number(value, 64, &a->drives);
+    if (opt == "--chunk-size") {
+        a->options.chunkSize = number(value, 0x100001, &n) ? static_cast<uint32_t>(n) : 0;
+        return a->options.chunkSize > 0;
+    }
+    if (opt == "--standby-polls") {
+        a->faults.standbyPolls = number(value, 1000000, &n) ? static_cast<int>(n) : -1;
+        return a->faults.standbyPolls >= 0;
+    }
+    FaultRule rule;
+    if (opt == "--fault") return parseFaultRule(value, &rule) && a->faults.add(rule);
+    *known = false;
+    return false;
+}
+
 bool parseArgs(int argc, char** argv, Args* a, std::string* error) {
     for (int i = 1; i < argc; ++i) {
         std::string opt = argv[i];
-        bool flag = opt == "--no-remote-control" || opt == "--no-player-messages";
-        if (!flag && i + 1 >= argc) return (*error = opt + " needs a value", false);
-        std::string value = flag ? "" : argv[++i];
-        long n = 0;
-        bool ok = true;
-        if (opt == "--address")
-            a->options.address = value;
-        else if (opt == "--generate")
-            a->generate = value;
-        else if (opt == "--library")
-            a->library = value;
-        else if (opt == "--dump-on-exit")
-            a->dump = value;
-        else if (opt == "--serial")
-            a->serial = value;
-        else if (opt == "--software-version")
-            a->software = value;
-        else if (opt == "--protocol-version")
-            a->protocol = value;
-        else if (opt == "--revision")
-            ok = number(value, 255, &a->revision);
-        else if (opt == "--free-kib")
-            ok = number(value, 0xFFFFFFFFL, &a->freeKiB);
-        else if (opt == "--drives")
-            ok = number(value, 64, &a->drives);
-        else if (opt == "--chunk-size") {
-            ok = number(value, 0x100001, &n) && n > 0;
-            a->options.chunkSize = static_cast<uint32_t>(n);
-        } else if (opt == "--standby-polls") {
-            ok = number(value, 1000000, &n);
-            a->faults.standbyPolls = static_cast<int>(n);
-        } else if (opt == "--no-remote-control")
+        if (opt == "--old-version") {
+            a->software = kOldSoftwareVersion;
+        } else if (opt == "--no-remote-control") {
             a->options.listenRc = false;
-        else if (opt == "--no-player-messages")
+        } else if (opt == "--no-player-messages") {
             a->options.listenPm = false;
-        else if (opt == "--fault") {
-            FaultRule rule;
-            ok = parseFaultRule(value, &rule) && a->faults.add(rule);
-        } else
-            return (*error = "unknown option " + opt, false);
-        if (!ok) return (*error = "bad value for " + opt + ": " + value, false);
+        } else {
+            if (i + 1 >= argc) return (*error = opt + " needs a value", false);
+            std::string value = argv[++i];
+            bool known;
+            if (takeValue(a, opt, value, &known)) continue;
+            *error = known ? "bad value for " + opt + ": " + value : "unknown option " + opt;
+            return false;
+        }
     }
     if (a->generate.empty() == a->library.empty())
         return (*error = "give one of --generate and --library", false);
     return true;
+}
+
+// The usage text with the fault kinds and actions that --fault takes.
+std::string usage() {
+    std::string text = kUsage;
+    text += "fault kinds:";
+    for (int k = 0; k <= static_cast<int>(RequestKind::EndChanges); ++k)
+        text += std::string(" ") + requestKindName(static_cast<RequestKind>(k));
+    text += "\nfault actions:";
+    for (int f = 0; f <= static_cast<int>(FaultAction::StallMidTransfer); ++f)
+        text += std::string(" ") + faultActionName(static_cast<FaultAction>(f));
+    return text + "\n";
 }
 
 bool buildLibrary(const Args& a, SimLibrary* lib, std::string* error) {
@@ -130,7 +143,7 @@ int main(int argc, char** argv) {
     SimLibrary lib;
     std::string error;
     if (!parseArgs(argc, argv, &args, &error) || !buildLibrary(args, &lib, &error)) {
-        std::fprintf(stderr, "orvo-sim: %s\n%s", error.c_str(), kUsage);
+        std::fprintf(stderr, "orvo-sim: %s\n%s", error.c_str(), usage().c_str());
         return 2;
     }
     // Block the stop signals before any thread starts, so that only sigwait below receives them.

@@ -40,6 +40,9 @@ constexpr uint32_t kAlbumIdBase = 0x06000000;
 constexpr uint32_t kTrackIdBase = 0x01000000;
 constexpr uint32_t kArtistIdBase = 0x02000000;
 
+// A software version below the 1.2.4.0 that clients require.
+constexpr const char* kOldSoftwareVersion = "1.2.3-99";
+
 struct SimLibrary {
     std::string serialNumber = "SIM00000001";
     std::string softwareVersion = "3.2.1-17";  // CONFIG Information/OrvoSoftwareVersion
