@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -62,7 +63,12 @@ int acceptOn(int listenFd, const StopSignal& stop) {
         }
         if (p[1].revents) return -1;
         int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd >= 0) return fd;
+        if (fd >= 0) {
+            // Every message goes out in one write, so nothing is gained by holding small ones back.
+            int on = 1;
+            ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+            return fd;
+        }
         if (errno == EAGAIN || errno == EINTR || errno == ECONNABORTED) continue;
         stop.sleepFor(10);  // out of descriptors, say: do not spin
     }
