@@ -265,6 +265,20 @@ TEST_F(PmSessionTest, BrokenUploadsLeaveNoTrack) {
     }
 }
 
+TEST_F(PmSessionTest, StalledUploadIsNeverAcknowledgedNorKept) {
+    SimLibrary lib = smallLibrary();
+    uint32_t album = lib.albums[0].id;
+    FaultPlan faults;
+    faults.add({RequestKind::AddTrack, FaultAction::StallMidTransfer, 0, 0, 100});
+    serve(lib, faults);
+    ASSERT_EQ(ask(addTrack(album, 300)).type, pm::kIdReply);
+    EXPECT_NE(u32(), 0u);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(client_.send(message(pm::kFileData).u32(100).raw(std::string(100, 'b')).bytes()));
+    EXPECT_TRUE(client_.quietFor(200));  // no AckMessage, and the connection stays open
+    EXPECT_EQ(server_->library().findAlbum(album)->tracks.size(), 3u);
+}
+
 TEST_F(PmSessionTest, EmptyUploadIsAcknowledgedAtOnce) {
     SimLibrary lib = smallLibrary();
     serve(lib);

@@ -155,7 +155,8 @@ TEST(SimServerConcurrency, PortsServeInParallelWithReaders) {
             PmHeader h;
             uint32_t id;
             ASSERT_TRUE(reader.header(&h) && reader.u32(&id));
-            ASSERT_TRUE(pm.send(message(pm::kCreateAlbum).str("t").str("t").str("").str("").str("Rock").u32(id).bytes()));
+            ASSERT_TRUE(pm.send(
+                message(pm::kCreateAlbum).str("t").str("t").str("").str("").str("Rock").u32(id).bytes()));
             ASSERT_TRUE(reader.header(&h) && reader.u32(&id));
         }
     });

@@ -82,7 +82,7 @@ bool PmSession::serve(const PmHeader& header) {
     core_.transcript().add(entry);
     if (!complete) return false;
     std::optional<FaultRule> fault = core_.fault(*kind);
-    if (fault && !isTransferFault(fault)) return applyFault(*fault, *kind, entry);
+    if (fault && !isTransferFault(fault)) return applyFault(*fault);
     if (*kind == RequestKind::TrackFile) return download(number(entry, "trackId"), fault);
     if (*kind == RequestKind::AddTrack) return upload(entry, fault);
     return answer(*kind, entry);
@@ -130,7 +130,7 @@ bool PmSession::readRequest(const PmHeader& header, TranscriptEntry* e) {
     }
 }
 
-bool PmSession::applyFault(const FaultRule& fault, RequestKind, const TranscriptEntry&) {
+bool PmSession::applyFault(const FaultRule& fault) {
     switch (fault.action) {
         case FaultAction::NoReply:
             return true;

@@ -34,7 +34,7 @@ class PmSession {
     // Answers a request of kind that had no fault.
     bool answer(RequestKind kind, const TranscriptEntry& request);
     // Applies a fault; false ends the connection.
-    bool applyFault(const FaultRule& fault, RequestKind kind, const TranscriptEntry& request);
+    bool applyFault(const FaultRule& fault);
     bool download(uint32_t trackId, const std::optional<FaultRule>& fault);
     bool upload(const TranscriptEntry& request, const std::optional<FaultRule>& fault);
     // Receives size bytes of chunks into the new track id; false ends the connection.

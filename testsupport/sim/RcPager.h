@@ -17,7 +17,7 @@ using EntryWriter = std::function<std::vector<SimParam>(size_t position)>;
 // reply holds the reply's fixed parameters with the FOR parameter at forIndex (its value is
 // replaced). Entries from position first on are added while the text fits kRcReplyTextLimit, up to
 // wanted entries and never past total. Returns the number of entries added; 0 with entries still
-// wanted means one entry alone does not fit, and reply is then unchanged.
+// wanted means one entry alone does not fit, and no parameter is added then.
 size_t fillPage(SimPacket* reply, size_t forIndex, size_t first, size_t wanted, size_t total,
                 const EntryWriter& entry);
 
