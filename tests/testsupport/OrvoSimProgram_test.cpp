@@ -75,7 +75,7 @@ class Program {
     int code_ = -1;   // exit code once known
 };
 
-TEST(OrvoSimProgram, ServesAGeneratedLibraryAndDumpsItOnExit) {
+TEST(OrvoSimProgram, ServesAThousandAlbumsWithFaultsAndDumpsOnExit) {
     char pattern[] = "/tmp/orvosim-program-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const std::string dump = std::string(pattern) + "/dump";
@@ -83,22 +83,41 @@ TEST(OrvoSimProgram, ServesAGeneratedLibraryAndDumpsItOnExit) {
     std::unique_ptr<Program> sim;
     for (int n = 200; n < 254 && serving.find("serving") == std::string::npos; ++n) {
         address = "127.0.2." + std::to_string(n);
-        sim = std::make_unique<Program>(std::vector<std::string>{
-            "--address", address, "--generate", "30,3,500", "--serial", "PROG1", "--dump-on-exit", dump});
+        sim = std::make_unique<Program>(
+            std::vector<std::string>{"--address", address, "--generate", "1000,2,64", "--serial", "PROG1",
+                                     "--fault", "delete-track:error:0:1", "--dump-on-exit", dump});
         serving = sim->line();
     }
-    ASSERT_NE(serving.find("serving 30 albums (90 tracks) on " + address), std::string::npos) << serving;
+    ASSERT_NE(serving.find("serving 1000 albums (2000 tracks) on " + address), std::string::npos) << serving;
+    SimLibrary expected = generateLibrary({1000, 2, 64});
+
     TestClient rc;
     ASSERT_EQ(rc.connect(address, 6789), 0);
     SimPacket reply = exchange(rc, request("CONFIG", {{"READ", "Information"}, {"ITEM", "SerialNumber"}}));
     EXPECT_EQ(paramTexts(reply).back(), "HAS=PROG1");
+    size_t pages = 0;
+    std::vector<SimParam> entries = listCache(rc, openAlbumCache(rc), &pages);
+    ASSERT_EQ(entries.size(), 5000u);
+    EXPECT_EQ(entries[4995 + 1].value, expected.albums.back().title);
+    // The selected fault: the first delete fails, the second goes through.
+    std::string track = std::to_string(expected.albums[0].tracks[0].id);
+    EXPECT_EQ(exchange(rc, request("DELETE", {{"TRACK", ""}, {"ID", track}})).params.at(0).tag, "ERROR");
+    EXPECT_EQ(exchange(rc, request("DELETE", {{"TRACK", ""}, {"ID", track}})).params.at(0).tag, "OK");
+    expected.deleteTrack(expected.albums[0].tracks[0].id);
+
+    TestClient pm;
+    ASSERT_EQ(pm.connect(address, 6732), 0);
+    EXPECT_FALSE(pm.readSome().empty());  // the greeting
+    const SimTrack& t = expected.albums[1].tracks[0];
+    ASSERT_TRUE(pm.send(message(pm::kTrackFileRequest).u32(t.id).bytes()));
+    EXPECT_EQ(pm.readExact(8 + 8 + 64).substr(16), t.media);
+
     sim->terminate();
     EXPECT_EQ(sim->exitCode(), 0);
     SimLibrary dumped;
     std::string error;
     ASSERT_TRUE(loadLibrary(dump, &dumped, &error)) << error;
-    EXPECT_TRUE(
-        compareLibraries(generateLibrary({30, 3, 500}), dumped, CompareOptions{true, false, false}).empty());
+    EXPECT_TRUE(compareLibraries(expected, dumped, CompareOptions{true, false, false}).empty());
     EXPECT_EQ(dumped.serialNumber, "PROG1");
     std::system(("rm -rf '" + std::string(pattern) + "'").c_str());
 }

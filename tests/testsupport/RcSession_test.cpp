@@ -95,28 +95,6 @@ TEST_F(RcSessionTest, WakesFromStandbyAfterTheGivenPolls) {
     EXPECT_EQ(poll(), "MODE=STANDBY");
 }
 
-// Lists a whole album cache the way the client pages it, checking every page.
-std::vector<SimParam> listAll(RcSessionTest* t, TestClient& client, const std::string& marker,
-                              size_t* pages) {
-    std::vector<SimParam> entries;
-    for (uint32_t done = 0;; ++*pages) {
-        std::vector<SimParam> params{{"CACHE", ""}, {"LIST", ""}, {"MARKER", marker}};
-        if (done > 0) params.push_back({"FROM", std::to_string(done + 1)});
-        params.push_back({"FOR", std::to_string(999999 - done)});
-        SimPacket reply = exchange(client, request("SEARCH", params));
-        (void)t;
-        EXPECT_TRUE(reply.tagAt(1, "SEARCH") && reply.tagAt(4, "MARKER") && reply.tagAt(6, "FOR"));
-        if (!reply.tagAt(6, "FOR")) return entries;
-        uint32_t n = std::stoul(reply.params[6].value);
-        EXPECT_EQ(reply.params[5].value, std::to_string(done + 1));
-        entries.insert(entries.end(), reply.params.begin() + 7, reply.params.begin() + 7 + 5 * n);
-        done += n;
-        bool eof = reply.params.back().tag == "EOF";
-        EXPECT_EQ(reply.params.size(), 7 + 5 * n + (eof ? 1 : 0));
-        if (eof || n == 0) return entries;
-    }
-}
-
 TEST_F(RcSessionTest, PagesAThousandAlbumsWithinTheReceiverLimit) {
     SimLibrary lib = generateLibrary({1000, 1, 1});
     serve(lib);
@@ -126,9 +104,9 @@ TEST_F(RcSessionTest, PagesAThousandAlbumsWithinTheReceiverLimit) {
     EXPECT_EQ(paramTexts(open)[5], "COUNT=1000");
     std::string marker = open.params[4].value;
     EXPECT_EQ(marker[0], 'm');
-    size_t pages = 1;
-    std::vector<SimParam> entries = listAll(this, client_, marker, &pages);
-    EXPECT_GT(pages, 20u);
+    size_t pages = 0;
+    std::vector<SimParam> entries = listCache(client_, marker, &pages);
+    EXPECT_GT(pages, 20u);  // every page fits the receiver (checked by exchange)
     ASSERT_EQ(entries.size(), 5000u);
     for (size_t i = 0; i < 1000; ++i) {
         const SimAlbum& a = lib.albums[i];

@@ -141,6 +141,32 @@ SimPacket exchange(TestClient& client, const SimPacket& req) {
     return reply;
 }
 
+std::string openAlbumCache(TestClient& client) {
+    SimPacket open = exchange(client, request("SEARCH", {{"CACHE", ""}, {"OPEN", "MEDIA"}}));
+    return open.tagAt(4, "MARKER") ? open.params[4].value : std::string();
+}
+
+std::vector<SimParam> listCache(TestClient& client, const std::string& marker, size_t* pages) {
+    std::vector<SimParam> entries;
+    for (uint32_t done = 0;;) {
+        std::vector<SimParam> params{{"CACHE", ""}, {"LIST", ""}, {"MARKER", marker}};
+        if (done > 0) params.push_back({"FROM", std::to_string(done + 1)});
+        params.push_back({"FOR", std::to_string(999999 - done)});
+        SimPacket reply = exchange(client, request("SEARCH", params));
+        ++*pages;
+        EXPECT_TRUE(reply.tagAt(1, "SEARCH") && reply.tagAt(4, "MARKER") && reply.tagAt(6, "FOR"));
+        if (!reply.tagAt(6, "FOR")) return entries;
+        uint32_t n = std::stoul(reply.params[6].value);
+        EXPECT_EQ(reply.params[5].value, std::to_string(done + 1));
+        bool eof = reply.params.back().tag == "EOF";
+        EXPECT_EQ(reply.params.size(), 7 + 5 * n + (eof ? 1 : 0));
+        if (reply.params.size() < 7 + 5 * n) return entries;
+        entries.insert(entries.end(), reply.params.begin() + 7, reply.params.begin() + 7 + 5 * n);
+        done += n;
+        if (eof || n == 0) return entries;
+    }
+}
+
 std::vector<std::string> paramTexts(const SimPacket& p) {
     std::vector<std::string> out;
     for (const SimParam& param : p.params) out.push_back(param.tag + "=" + param.value);

@@ -59,6 +59,11 @@ orvosim::SimPacket request(const std::string& cmd, std::vector<orvosim::SimParam
 // Sends a request and reads and decodes its reply; the reply's cmd is empty when none came or it did
 // not decode.
 orvosim::SimPacket exchange(TestClient& client, const orvosim::SimPacket& req);
+// Opens the album cache and returns its marker; empty on failure.
+std::string openAlbumCache(TestClient& client);
+// Lists a whole album cache the way the client library pages it, checking each page's shape; the
+// entries' parameters (five per album) in order. *pages counts the requests.
+std::vector<orvosim::SimParam> listCache(TestClient& client, const std::string& marker, size_t* pages);
 // Tags and values of a reply as "TAG=value" texts, for compact expectations.
 std::vector<std::string> paramTexts(const orvosim::SimPacket& p);
 
