@@ -1,5 +1,6 @@
 #include "SimServer.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -53,6 +54,37 @@ TEST(SimServer, StopsWhileClientsAreConnectedAndTransfersStall) {
     EXPECT_TRUE(rc.waitClosed());
     EXPECT_TRUE(pm.waitClosed());
     server->stop();  // repeating is harmless
+}
+
+size_t openDescriptors() {
+    size_t n = 0;
+    if (DIR* d = opendir("/proc/self/fd")) {
+        while (readdir(d)) ++n;
+        closedir(d);
+    }
+    return n;
+}
+
+TEST(SimServer, StartAndStopLeaveNoDescriptorsBehind) {
+    size_t before = openDescriptors();
+    for (int round = 0; round < 3; ++round) {
+        auto server = startSim(smallLibrary());
+        ASSERT_TRUE(server);
+        TestClient rc, pm;
+        ASSERT_EQ(rc.connect(server->options().address, 6789), 0);
+        ASSERT_EQ(pm.connect(server->options().address, 6732), 0);
+        EXPECT_EQ(exchange(rc, request("WHO", {{"DESTINATION", ""}})).cmd, "ACK");
+        EXPECT_EQ(pm.readSome(), kPmGreeting);
+        server->stop();
+        // A stopped server starts again on the same address.
+        std::string error;
+        ASSERT_TRUE(server->start(&error)) << error;
+        TestClient again;
+        ASSERT_EQ(again.connect(server->options().address, 6789), 0);
+        EXPECT_EQ(exchange(again, request("WHO", {{"DESTINATION", ""}})).cmd, "ACK");
+        server.reset();
+    }
+    EXPECT_EQ(openDescriptors(), before);
 }
 
 TEST(SimServer, ServesConnectionsInTurnAndRecordsThemInOrder) {
