@@ -9,8 +9,8 @@ namespace {
 using namespace orvosim;
 
 TEST(LibraryGenerator, IsDeterministicAndHasTheAwkwardCases) {
-    GenerateSpec spec{20, 7, 300};
-    SimLibrary a = generateLibrary(spec), b = generateLibrary(spec);
+    LibraryShape shape{20, 7, 300};
+    SimLibrary a = generateLibrary(shape), b = generateLibrary(shape);
     EXPECT_TRUE(compareLibraries(a, b, CompareOptions{true, true, false}).empty());
     ASSERT_EQ(a.albums.size(), 20u);
     size_t withoutCddb = 0, withoutMedia = 0, escaped = 0, high = 0;

@@ -274,7 +274,7 @@ TEST_F(RcSessionTest, AppliesFaultsPerRequestKind) {
     EXPECT_EQ(paramTexts(ask("VERSION", {{"SUPPORT", ""}})).back(), "SUPPORT=1.4");
 }
 
-TEST_F(RcSessionTest, SurvivesGarbageAndPacketsInPieces) {
+TEST_F(RcSessionTest, SurvivesGarbageAndPacketsSentByteByByte) {
     serve(smallLibrary());
     std::string text;
     ASSERT_TRUE(rcEncode(request("WHO", {{"DESTINATION", ""}}), 2, &text));

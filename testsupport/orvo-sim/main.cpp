@@ -42,16 +42,16 @@ bool number(const std::string& text, long max, long* out) {
     return true;
 }
 
-bool parseGenerate(const std::string& text, GenerateSpec* spec) {
+bool parseGenerate(const std::string& text, LibraryShape* shape) {
     long n, m, k;
     size_t a = text.find(','), b = text.find(',', a == std::string::npos ? a : a + 1);
     if (a == std::string::npos || b == std::string::npos) return false;
     if (!number(text.substr(0, a), 1000000, &n) || !number(text.substr(a + 1, b - a - 1), 100000, &m) ||
         !number(text.substr(b + 1), 0x20000000, &k))
         return false;
-    spec->albums = static_cast<uint32_t>(n);
-    spec->tracksPerAlbum = static_cast<uint32_t>(m);
-    spec->bytesPerTrack = static_cast<uint32_t>(k);
+    shape->albums = static_cast<uint32_t>(n);
+    shape->tracksPerAlbum = static_cast<uint32_t>(m);
+    shape->bytesPerTrack = static_cast<uint32_t>(k);
     return true;
 }
 
@@ -120,10 +120,10 @@ std::string usage() {
 
 bool buildLibrary(const Args& a, SimLibrary* lib, std::string* error) {
     if (!a.generate.empty()) {
-        GenerateSpec spec;
-        if (!parseGenerate(a.generate, &spec))
+        LibraryShape shape;
+        if (!parseGenerate(a.generate, &shape))
             return (*error = "bad value for --generate: " + a.generate, false);
-        *lib = generateLibrary(spec);
+        *lib = generateLibrary(shape);
     } else if (!loadLibrary(a.library, lib, error)) {
         return false;
     }

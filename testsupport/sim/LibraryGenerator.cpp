@@ -54,20 +54,20 @@ constexpr uint32_t kFormats[] = {3, 4, 5, 2, 6, 7, 8};
 
 }  // namespace
 
-SimLibrary generateLibrary(const GenerateSpec& spec) {
+SimLibrary generateLibrary(const LibraryShape& shape) {
     SimLibrary lib;
-    for (uint32_t i = 1; i <= spec.albums; ++i) {
+    for (uint32_t i = 1; i <= shape.albums; ++i) {
         std::string artist = i % 4 == 2 ? format("Bj\xF6rk %03u", i) : format("Artist %03u", i);
         uint32_t artistId = lib.createArtist(artist);
         std::string cddb;
         // Multiplying by an odd constant is a bijection, so distinct albums get distinct ids.
-        if (i % 5 != 0) cddb = format("%08x", (i * 2654435761u) ^ (spec.seed * 0x5bd1e995u));
+        if (i % 5 != 0) cddb = format("%08x", (i * 2654435761u) ^ (shape.seed * 0x5bd1e995u));
         uint32_t albumId = lib.createAlbum(albumTitle(i), cddb, kGenres[i % 8], "", artistId);
-        for (uint32_t j = 1; j <= spec.tracksPerAlbum; ++j) {
+        for (uint32_t j = 1; j <= shape.tracksPerAlbum; ++j) {
             bool hasMedia = (i + j) % 7 != 0;
             uint32_t length = 1 + (i * 31 + j * 17) % 20;
             uint32_t trackId = lib.addTrack(albumId, trackName(i, j), kFormats[(i + j) % 7], length,
-                                            hasMedia ? media(spec.seed, i, j, spec.bytesPerTrack) : "");
+                                            hasMedia ? media(shape.seed, i, j, shape.bytesPerTrack) : "");
             lib.findTrack(trackId)->hasMedia = hasMedia;
         }
     }

@@ -10,15 +10,15 @@
 
 namespace orvosim {
 
-struct GenerateSpec {
+struct LibraryShape {
     uint32_t albums = 0;
     uint32_t tracksPerAlbum = 0;
     uint32_t bytesPerTrack = 0;
     uint32_t seed = 1;  // varies names' CDDB ids and media bytes
 };
 
-// The same spec always gives the same library. Album i (from 1) has no CDDB id when i is a multiple
+// The same shape always gives the same library. Album i (from 1) has no CDDB id when i is a multiple
 // of 5; its track j has no media when i + j is a multiple of 7.
-SimLibrary generateLibrary(const GenerateSpec& spec);
+SimLibrary generateLibrary(const LibraryShape& shape);
 
 }  // namespace orvosim

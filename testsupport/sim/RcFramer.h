@@ -1,6 +1,6 @@
 // Cuts a remote-control byte stream into packet lines: from a "#" or "@" to CR LF, dropping bytes
 // before a start character, overlong packets and packets whose CR is not followed by LF.
-// The state survives between feeds, so a packet may arrive in any number of pieces.
+// The state survives between feeds, so a packet may arrive split over any number of reads.
 // Not synchronised: one reading thread owns a framer.
 #pragma once
 
