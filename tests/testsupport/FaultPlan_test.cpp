@@ -1,0 +1,32 @@
+#include "FaultPlan.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace orvosim;
+
+TEST(FaultPlan, ParsesRules) {
+    FaultRule r;
+    ASSERT_TRUE(parseFaultRule("delete-track:error:0:3", &r));
+    EXPECT_EQ(r.kind, RequestKind::DeleteTrack);
+    EXPECT_EQ(r.action, FaultAction::Error);
+    EXPECT_EQ(r.times, 3u);
+    ASSERT_TRUE(parseFaultRule("track-file:drop-mid-transfer:1:0:4096", &r));
+    EXPECT_EQ(r.skip, 1u);
+    EXPECT_EQ(r.atByte, 4096u);
+    for (const char* bad : {"who", "who:explode", "nothing:error", "who:error:x", "who:drop-mid-transfer",
+                            "who:error:1:2:3:4"}) {
+        EXPECT_FALSE(parseFaultRule(bad, &r)) << bad;
+    }
+}
+
+TEST(FaultPlan, NamesRoundTrip) {
+    for (int k = 0; k <= static_cast<int>(RequestKind::EndChanges); ++k) {
+        RequestKind kind = static_cast<RequestKind>(k), back;
+        ASSERT_TRUE(parseRequestKind(requestKindName(kind), &back));
+        EXPECT_EQ(back, kind);
+    }
+}
+
+}  // namespace

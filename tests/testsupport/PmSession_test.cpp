@@ -1,0 +1,300 @@
+#include "PmSession.h"
+
+#include <gtest/gtest.h>
+
+#include "SimTestClient.h"
+
+namespace {
+
+using namespace orvosim;
+using namespace simtest;
+
+class PmSessionTest : public testing::Test {
+  protected:
+    void serve(SimLibrary lib, FaultPlan faults = FaultPlan(), SimOptions options = SimOptions()) {
+        server_ = startSim(std::move(lib), std::move(faults), options);
+        ASSERT_TRUE(server_);
+        ASSERT_EQ(client_.connect(server_->options().address, 6732), 0);
+        ASSERT_EQ(client_.readSome(), kPmGreeting);
+    }
+    // Sends a message and reads the answer's header.
+    PmHeader ask(const PmWriter& m) {
+        PmHeader h;
+        EXPECT_TRUE(client_.send(m.bytes()));
+        EXPECT_TRUE(reader_.header(&h));
+        return h;
+    }
+    uint32_t u32() {
+        uint32_t v = 0;
+        EXPECT_TRUE(reader_.u32(&v));
+        return v;
+    }
+    std::string str() {
+        std::string s;
+        EXPECT_TRUE(reader_.str(&s));
+        return s;
+    }
+    // Reads FileData chunks until size bytes have arrived.
+    std::string chunks(uint32_t size) {
+        std::string data;
+        while (data.size() < size) {
+            PmHeader h;
+            if (!reader_.header(&h) || h.type != pm::kFileData) return data + "<not a chunk>";
+            std::string bytes;
+            reader_.raw(u32(), &bytes);
+            data += bytes;
+        }
+        return data;
+    }
+    PmWriter addTrack(uint32_t album, uint32_t size) {
+        return message(pm::kAddTrack)
+            .u32(0)
+            .str("New \xE9")
+            .str("New \xE9")
+            .u32(size)
+            .u32(album)
+            .u32(4)
+            .u32(42)
+            .u32(0);
+    }
+    std::unique_ptr<SimServer> server_;
+    TestClient client_;
+    PmReader reader_{client_};
+};
+
+TEST_F(PmSessionTest, AnswersQueries) {
+    SimLibrary lib = smallLibrary();
+    lib.freeKiB = 123456;
+    serve(lib);
+    PmHeader h = ask(message(pm::kFreeSpaceRequest));
+    EXPECT_EQ(h.type, pm::kFreeSpaceReply);
+    EXPECT_EQ(h.rev, 2);
+    EXPECT_EQ(u32(), 123456u);
+    struct Row {
+        uint32_t album;
+        std::string cddb;
+    };
+    for (const Row& row :
+         {Row{lib.albums[0].id, "0badcafe"}, Row{lib.albums[1].id, ""}, Row{99, "MERR_NOTFOUND"}}) {
+        SCOPED_TRACE(row.album);
+        EXPECT_EQ(ask(message(pm::kCddbIdRequest).u32(row.album)).type, pm::kCddbIdReply);
+        EXPECT_EQ(str(), row.cddb);
+    }
+    for (auto [cddb, status] : {std::pair<const char*, uint32_t>{"0badcafe", 1}, {"", 0}, {"ffffffff", 0}}) {
+        EXPECT_EQ(ask(message(pm::kCheckCddb).str(cddb)).type, pm::kStatusReply);
+        EXPECT_EQ(u32(), status) << cddb;
+    }
+}
+
+TEST_F(PmSessionTest, RepliesCarryTheServersRevision) {
+    SimLibrary lib = smallLibrary();
+    lib.revision = 1;
+    serve(lib);
+    EXPECT_EQ(ask(message(pm::kFreeSpaceRequest)).rev, 1);
+}
+
+TEST_F(PmSessionTest, CreatesAnAlbumWithTracksThatTheListsThenShow) {
+    serve(smallLibrary());
+    ASSERT_EQ(ask(message(pm::kCreateArtist).str("Nu \x80").str("Nu \x80")).type, pm::kIdReply);
+    uint32_t artist = u32();
+    EXPECT_NE(artist, 0u);
+    ASSERT_EQ(ask(message(pm::kCreateAlbum)
+                      .str("Made")
+                      .str("Made")
+                      .str("12345678")
+                      .str("")
+                      .str("World")
+                      .u32(artist))
+                  .type,
+              pm::kIdReply);
+    uint32_t album = u32();
+    EXPECT_NE(album, 0u);
+    // A revision-1 request carries its genre as a table index.
+    ask(message(pm::kCreateAlbum, 1).str("Old").str("Old").str("").u32(9).u32(artist));
+    uint32_t old = u32();
+    ASSERT_EQ(ask(message(pm::kLookupInfo).u32(album).str("12345678").u32(16)).type, pm::kStatusReply);
+    EXPECT_EQ(u32(), 1u);
+    std::string media(70000, 'q');
+    ASSERT_EQ(ask(addTrack(album, static_cast<uint32_t>(media.size()))).type, pm::kIdReply);
+    uint32_t track = u32();
+    EXPECT_NE(track, 0u);
+    ASSERT_TRUE(client_.send(message(pm::kFileData).u32(65536).raw(media.substr(0, 65536)).bytes()));
+    ASSERT_TRUE(client_.send(message(pm::kFileData).u32(4464).raw(media.substr(65536)).bytes()));
+    PmHeader ack;
+    ASSERT_TRUE(reader_.header(&ack));
+    EXPECT_EQ(ack.type, pm::kAck);
+    EXPECT_EQ(ask(message(pm::kEndChanges)).type, pm::kAck);
+    ASSERT_TRUE(client_.send(message(pm::kBye).bytes()));
+    EXPECT_TRUE(client_.waitClosed());
+
+    SimLibrary lib = server_->library();
+    const SimAlbum* made = lib.findAlbum(album);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->artist, "Nu \x80");
+    EXPECT_EQ(made->genre, "World");
+    EXPECT_EQ(made->cddbId, "12345678");
+    ASSERT_EQ(made->tracks.size(), 1u);
+    EXPECT_EQ(made->tracks[0].id, track);
+    EXPECT_EQ(made->tracks[0].name, "New \xE9");
+    EXPECT_EQ(made->tracks[0].format, 4u);
+    EXPECT_EQ(made->tracks[0].lengthSeconds, 42u);
+    EXPECT_EQ(made->tracks[0].media, media);
+    EXPECT_EQ(lib.findAlbum(old)->subGenre, "General Reggae");
+    EXPECT_EQ(lib.findAlbum(old)->genre, "World");
+}
+
+TEST_F(PmSessionTest, RefusesWhatItCannotCreate) {
+    SimLibrary lib = smallLibrary();
+    serve(lib);
+    ask(message(pm::kCreateAlbum).str("X").str("X").str("").str("").str("Rock").u32(12345));
+    EXPECT_EQ(u32(), 0u);  // no such artist
+    ask(addTrack(777, 10));
+    EXPECT_EQ(u32(), 0u);  // no such album; no upload follows
+    ask(addTrack(lib.albums[0].id, 0x20000001));
+    EXPECT_EQ(u32(), 0u);  // too big
+    ask(message(pm::kLookupInfo).u32(777).str("x").u32(0));
+    EXPECT_EQ(u32(), 0u);
+    EXPECT_EQ(server_->library().trackCount(), lib.trackCount());
+}
+
+TEST_F(PmSessionTest, SendsATrackFileInChunks) {
+    SimLibrary lib = smallLibrary();
+    lib.albums[0].tracks[0].media = std::string(2500, 'z');
+    SimOptions options;
+    options.chunkSize = 1000;
+    serve(lib, FaultPlan(), options);
+    ASSERT_EQ(ask(message(pm::kTrackFileRequest).u32(lib.albums[0].tracks[0].id)).type, pm::kTrackFileReply);
+    ASSERT_EQ(u32(), 2500u);
+    EXPECT_EQ(chunks(2500), lib.albums[0].tracks[0].media);
+    ASSERT_TRUE(client_.send(message(pm::kAck).bytes()));
+    // No media, and an unknown track: size 0xFFFFFFFF and nothing after it.
+    for (uint32_t id : {lib.albums[1].tracks[1].id, 4242u}) {
+        ASSERT_EQ(ask(message(pm::kTrackFileRequest).u32(id)).type, pm::kTrackFileReply);
+        EXPECT_EQ(u32(), pm::kNoMedia);
+    }
+    EXPECT_TRUE(client_.quietFor(100));
+    auto entries = server_->transcript();
+    ASSERT_GE(entries.size(), 3u);
+    EXPECT_EQ(entries[1].text(), "PM TrackFileRequest trackId=" + std::to_string(lib.albums[0].tracks[0].id));
+    EXPECT_EQ(entries[2].text(), "PM AckMessage");
+}
+
+TEST_F(PmSessionTest, ReplyFaults) {
+    FaultPlan faults;
+    faults.add({RequestKind::FreeSpace, FaultAction::Error, 0, 1});
+    faults.add({RequestKind::CheckCddb, FaultAction::Malformed, 0, 1});
+    faults.add({RequestKind::CddbId, FaultAction::NoReply, 0, 1});
+    faults.add({RequestKind::CreateArtist, FaultAction::Drop, 0, 1});
+    serve(smallLibrary(), faults);
+    EXPECT_EQ(ask(message(pm::kFreeSpaceRequest)).type, pm::kErrorReply);
+    EXPECT_EQ(u32(), 5u);
+    EXPECT_EQ(str(), "Simulated failure");
+    EXPECT_EQ(ask(message(pm::kCheckCddb).str("x")).type, 0xEE);
+    ASSERT_TRUE(client_.send(message(pm::kCddbIdRequest).u32(1).bytes()));
+    EXPECT_TRUE(client_.quietFor(200));
+    EXPECT_EQ(ask(message(pm::kFreeSpaceRequest)).type, pm::kFreeSpaceReply);  // the rules fired once
+    u32();
+    ASSERT_TRUE(client_.send(message(pm::kCreateArtist).str("a").str("a").bytes()));
+    EXPECT_TRUE(client_.waitClosed());
+}
+
+TEST_F(PmSessionTest, DownloadDroppedOrStalledMidTransfer) {
+    SimLibrary lib = smallLibrary();
+    std::string media(3000, 'm');
+    lib.albums[0].tracks[0].media = media;
+    uint32_t id = lib.albums[0].tracks[0].id;
+    FaultPlan faults;
+    faults.add({RequestKind::TrackFile, FaultAction::DropMidTransfer, 0, 1, 1500});
+    faults.add({RequestKind::TrackFile, FaultAction::StallMidTransfer, 1, 1, 1000});
+    SimOptions options;
+    options.chunkSize = 1000;
+    serve(lib, faults, options);
+    ASSERT_EQ(ask(message(pm::kTrackFileRequest).u32(id)).type, pm::kTrackFileReply);
+    EXPECT_EQ(u32(), 3000u);
+    EXPECT_EQ(client_.readExact(8 + 1000 + 8 + 500).size(), 1516u);  // a chunk and a half
+    EXPECT_TRUE(client_.waitClosed());
+
+    ASSERT_EQ(client_.connect(server_->options().address, 6732), 0);
+    client_.readSome();
+    ASSERT_EQ(ask(message(pm::kTrackFileRequest).u32(id)).type, pm::kTrackFileReply);
+    EXPECT_EQ(u32(), 3000u);
+    EXPECT_EQ(chunks(1000), media.substr(0, 1000));
+    EXPECT_TRUE(client_.quietFor(200));  // stalled, connection still open
+}
+
+TEST_F(PmSessionTest, BrokenUploadsLeaveNoTrack) {
+    SimLibrary lib = smallLibrary();
+    uint32_t album = lib.albums[0].id;
+    FaultPlan faults;
+    faults.add({RequestKind::AddTrack, FaultAction::DropMidTransfer, 0, 1, 100});
+    serve(lib, faults);
+    enum class Then { ServerCloses, GoesOn, ClientCloses };
+    struct Row {
+        const char* name;
+        std::string after;  // what the client sends after the IdReply
+        Then then;
+    };
+    const Row rows[] = {
+        {"dropped by the server", message(pm::kFileData).u32(100).raw(std::string(100, 'a')).bytes(),
+         Then::ServerCloses},
+        {"aborted by the client",
+         message(pm::kFileData).u32(50).raw(std::string(50, 'a')).bytes() + message(pm::kAbort).bytes(),
+         Then::GoesOn},
+        {"chunk longer than announced", message(pm::kFileData).u32(201).raw(std::string(201, 'a')).bytes(),
+         Then::ServerCloses},
+        {"closed by the client", message(pm::kFileData).u32(10).raw("0123456789").bytes(),
+         Then::ClientCloses},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_EQ(ask(addTrack(album, 200)).type, pm::kIdReply);
+        EXPECT_NE(u32(), 0u);
+        ASSERT_TRUE(client_.send(row.after));
+        if (row.then == Then::ServerCloses) {
+            EXPECT_TRUE(client_.waitClosed());
+        }
+        if (row.then == Then::ClientCloses) client_.close();
+        if (row.then != Then::GoesOn) {
+            // The next connection is served once the server is done with this one.
+            ASSERT_EQ(client_.connect(server_->options().address, 6732), 0);
+            EXPECT_EQ(client_.readSome(), kPmGreeting);
+        }
+        EXPECT_EQ(ask(message(pm::kFreeSpaceRequest)).type, pm::kFreeSpaceReply);
+        u32();
+        EXPECT_EQ(server_->library().findAlbum(album)->tracks.size(), 3u);
+    }
+}
+
+TEST_F(PmSessionTest, StalledUploadIsNeverAcknowledgedNorKept) {
+    SimLibrary lib = smallLibrary();
+    uint32_t album = lib.albums[0].id;
+    FaultPlan faults;
+    faults.add({RequestKind::AddTrack, FaultAction::StallMidTransfer, 0, 0, 100});
+    serve(lib, faults);
+    ASSERT_EQ(ask(addTrack(album, 300)).type, pm::kIdReply);
+    EXPECT_NE(u32(), 0u);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(client_.send(message(pm::kFileData).u32(100).raw(std::string(100, 'b')).bytes()));
+    EXPECT_TRUE(client_.quietFor(200));  // no AckMessage, and the connection stays open
+    EXPECT_EQ(server_->library().findAlbum(album)->tracks.size(), 3u);
+}
+
+TEST_F(PmSessionTest, EmptyUploadIsAcknowledgedAtOnce) {
+    SimLibrary lib = smallLibrary();
+    serve(lib);
+    ASSERT_EQ(ask(addTrack(lib.albums[0].id, 0)).type, pm::kIdReply);
+    EXPECT_NE(u32(), 0u);
+    PmHeader ack;
+    ASSERT_TRUE(reader_.header(&ack));
+    EXPECT_EQ(ack.type, pm::kAck);
+}
+
+TEST_F(PmSessionTest, UnknownMessageEndsTheConnection) {
+    serve(smallLibrary());
+    ASSERT_TRUE(client_.send(message(99).u32(1).bytes()));
+    EXPECT_TRUE(client_.waitClosed());
+    ASSERT_EQ(client_.connect(server_->options().address, 6732), 0);
+    EXPECT_EQ(client_.readSome(), kPmGreeting);
+}
+
+}  // namespace

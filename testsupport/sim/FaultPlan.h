@@ -1,0 +1,75 @@
+// Which requests a simulated server answers wrongly, and how: rules chosen per request kind, each
+// letting a number of requests pass before it fires for a number of requests. FaultPlan is a plain
+// value; the server keeps its own copy with the counters under its lock.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace orvosim {
+
+// The requests the server tells apart. The first group arrives on the remote-control port, the
+// second on the player-message port.
+enum class RequestKind {
+    Who,           // WHO DESTINATION
+    Drives,        // STATUS DRIVES
+    Version,       // VERSION SUPPORT
+    ConfigRead,    // CONFIG READ ... ITEM ...
+    PowerPoll,     // STATUS POWER MODE
+    PowerSet,      // SYSTEM POWER MODE
+    CacheOpen,     // SEARCH CACHE OPEN
+    CacheList,     // SEARCH CACHE LIST (each page)
+    AlbumTracks,   // SEARCH MEDIA ID TRACK (each page)
+    TrackDetails,  // SEARCH TRACK ID
+    DeleteAlbum,   // DELETE MEDIA ID
+    DeleteTrack,   // DELETE TRACK ID
+    CddbId,        // CddbIdRequest
+    FreeSpace,     // FreeSpaceRequest
+    TrackFile,     // TrackFileRequest (a download)
+    CheckCddb,     // CheckCddbRequest
+    CreateArtist,  // CreateArtistRequest
+    CreateAlbum,   // CreateAlbumRequest
+    LookupInfo,    // LookupInfoRequest
+    AddTrack,      // AddTrackRequest (an upload)
+    EndChanges,    // EndChangesMessage
+};
+
+enum class FaultAction {
+    NoReply,          // read the request, answer nothing
+    Error,            // an ERROR acknowledgement, or an ErrorReply message
+    Malformed,        // an OK acknowledgement of the wrong shape, or a reply of an unexpected type
+    Drop,             // close the connection instead of answering
+    DropMidTransfer,  // TrackFile, AddTrack: close after atByte bytes of the file
+    StallMidTransfer  // TrackFile, AddTrack: stop after atByte bytes of the file and wait
+};
+
+struct FaultRule {
+    RequestKind kind = RequestKind::Who;
+    FaultAction action = FaultAction::NoReply;
+    uint32_t skip = 0;    // requests of this kind answered normally first
+    uint32_t times = 0;   // requests faulted after those; 0 = every one
+    uint32_t atByte = 0;  // for the transfer actions: file bytes moved before the fault
+};
+
+struct FaultPlan {
+    std::vector<FaultRule> rules;
+    // When 0 or more: the server is put into standby, and after SYSTEM POWER MODE RUN it still reports
+    // STANDBY to this many polls before it reports RUN.
+    int standbyPolls = -1;
+
+    // Adds a rule; false (and nothing added) when the action does not fit the kind.
+    bool add(const FaultRule& rule);
+};
+
+// True for the kinds served on the player-message port.
+bool isPlayerKind(RequestKind kind);
+// Command-line names ("who", "add-track", "drop-mid-transfer"); false for an unknown name.
+const char* requestKindName(RequestKind kind);
+bool parseRequestKind(const std::string& name, RequestKind* out);
+const char* faultActionName(FaultAction action);
+bool parseFaultAction(const std::string& name, FaultAction* out);
+// Parses "KIND:ACTION[:SKIP[:TIMES[:ATBYTE]]]" into a rule.
+bool parseFaultRule(const std::string& text, FaultRule* out);
+
+}  // namespace orvosim

@@ -1,0 +1,276 @@
+#include "PmSession.h"
+
+#include <algorithm>
+
+#include "RcRequests.h"
+
+namespace orvosim {
+namespace {
+
+// Type of the reply a Malformed fault sends: no client expects it.
+constexpr uint8_t kUnexpectedType = 0xEE;
+// Largest track an upload may announce.
+constexpr uint32_t kMaxUpload = 0x20000000;
+
+std::optional<RequestKind> kindOf(uint8_t type) {
+    switch (type) {
+        case pm::kCddbIdRequest:
+            return RequestKind::CddbId;
+        case pm::kFreeSpaceRequest:
+            return RequestKind::FreeSpace;
+        case pm::kTrackFileRequest:
+            return RequestKind::TrackFile;
+        case pm::kCheckCddb:
+            return RequestKind::CheckCddb;
+        case pm::kCreateArtist:
+            return RequestKind::CreateArtist;
+        case pm::kCreateAlbum:
+            return RequestKind::CreateAlbum;
+        case pm::kLookupInfo:
+            return RequestKind::LookupInfo;
+        case pm::kAddTrack:
+            return RequestKind::AddTrack;
+        case pm::kEndChanges:
+            return RequestKind::EndChanges;
+        default:
+            return std::nullopt;
+    }
+}
+
+uint32_t number(const TranscriptEntry& e, const char* name) {
+    uint32_t v = 0;
+    parseDecimal(e.field(name), &v);
+    return v;
+}
+
+bool isTransferFault(const std::optional<FaultRule>& f) {
+    return f && (f->action == FaultAction::DropMidTransfer || f->action == FaultAction::StallMidTransfer);
+}
+
+}  // namespace
+
+void PmSession::run() {
+    if (!stream_.sendAll(std::string(kPmGreeting))) return;
+    PmHeader header;
+    while (reader_.header(&header) && serve(header)) {
+    }
+}
+
+PmWriter PmSession::reply(uint8_t type) {
+    uint8_t revision;
+    {
+        auto guard = core_.lock();
+        revision = core_.lib().revision;
+    }
+    return PmWriter(core_.nextSeq(), revision, type);
+}
+
+bool PmSession::serve(const PmHeader& header) {
+    TranscriptEntry entry{Channel::PlayerMessages, pmTypeName(header.type), {}};
+    std::optional<RequestKind> kind = kindOf(header.type);
+    if (header.type == pm::kAck || header.type == pm::kAbort || header.type == pm::kBye) {
+        core_.transcript().add(entry);
+        return header.type != pm::kBye;
+    }
+    if (!kind) {
+        // No length field: the stream cannot be followed past a message of unknown layout.
+        core_.transcript().add(entry);
+        return false;
+    }
+    bool complete = readRequest(header, &entry);
+    if (!complete) entry.fields.emplace_back("error", reader_.why());
+    core_.transcript().add(entry);
+    if (!complete) return false;
+    std::optional<FaultRule> fault = core_.fault(*kind);
+    if (fault && !isTransferFault(fault)) return applyFault(*fault);
+    if (*kind == RequestKind::TrackFile) return download(number(entry, "trackId"), fault);
+    if (*kind == RequestKind::AddTrack) return upload(entry, fault);
+    return answer(*kind, entry);
+}
+
+bool PmSession::readRequest(const PmHeader& header, TranscriptEntry* e) {
+    auto u32 = [&](const char* name) {
+        uint32_t v;
+        if (!reader_.u32(&v)) return false;
+        e->fields.emplace_back(name, std::to_string(v));
+        return true;
+    };
+    auto str = [&](const char* name) {
+        std::string s;
+        if (!reader_.str(&s)) return false;
+        e->fields.emplace_back(name, s);
+        return true;
+    };
+    switch (header.type) {
+        case pm::kCddbIdRequest:
+            return u32("albumId");
+        case pm::kTrackFileRequest:
+            return u32("trackId");
+        case pm::kCheckCddb:
+            return str("cddbId");
+        case pm::kCreateArtist:
+            return str("name") && str("name2");
+        case pm::kLookupInfo:
+            return u32("albumId") && str("cddbId") && u32("flags");
+        case pm::kAddTrack:
+            return u32("flag") && str("name") && str("name2") && u32("size") && u32("albumId") &&
+                   u32("format") && u32("lengthSeconds") && u32("artistId");
+        case pm::kCreateAlbum: {
+            std::string genre, subGenre;
+            if (!str("title") || !str("title2") || !str("cddbId") ||
+                !reader_.genre(header.rev, &genre, &subGenre))
+                return false;
+            e->fields.emplace_back("rev", std::to_string(header.rev));
+            e->fields.emplace_back("subGenre", subGenre);
+            e->fields.emplace_back("genre", genre);
+            return u32("artistId");
+        }
+        default:
+            return true;  // FreeSpaceRequest, EndChangesMessage: no fields
+    }
+}
+
+bool PmSession::applyFault(const FaultRule& fault) {
+    switch (fault.action) {
+        case FaultAction::NoReply:
+            return true;
+        case FaultAction::Error:
+            return send(
+                reply(pm::kErrorReply).u32(core_.options().errorNumber).str(core_.options().errorText));
+        case FaultAction::Malformed:
+            return send(reply(kUnexpectedType));
+        default:
+            return false;  // Drop
+    }
+}
+
+bool PmSession::answer(RequestKind kind, const TranscriptEntry& r) {
+    auto guard = core_.lock();
+    SimLibrary& lib = core_.lib();
+    switch (kind) {
+        case RequestKind::CddbId: {
+            const SimAlbum* album = lib.findAlbum(number(r, "albumId"));
+            std::string cddb = album ? album->cddbId : "MERR_NOTFOUND";
+            guard.unlock();
+            return send(reply(pm::kCddbIdReply).str(cddb));
+        }
+        case RequestKind::FreeSpace: {
+            uint32_t kib = lib.freeKiB;
+            guard.unlock();
+            return send(reply(pm::kFreeSpaceReply).u32(kib));
+        }
+        case RequestKind::CheckCddb: {
+            bool exists = lib.hasCddb(r.field("cddbId"));
+            guard.unlock();
+            return send(reply(pm::kStatusReply).u32(exists ? 1 : 0));
+        }
+        case RequestKind::CreateArtist: {
+            uint32_t id = lib.createArtist(r.field("name"));
+            guard.unlock();
+            return send(reply(pm::kIdReply).u32(id));
+        }
+        case RequestKind::CreateAlbum: {
+            uint32_t id = lib.createAlbum(r.field("title"), r.field("cddbId"), r.field("genre"),
+                                          r.field("subGenre"), number(r, "artistId"));
+            guard.unlock();
+            return send(reply(pm::kIdReply).u32(id));
+        }
+        case RequestKind::LookupInfo: {
+            SimAlbum* album = lib.findAlbum(number(r, "albumId"));
+            if (album && !r.field("cddbId").empty()) album->cddbId = r.field("cddbId");
+            guard.unlock();
+            return send(reply(pm::kStatusReply).u32(album ? 1 : 0));
+        }
+        default:  // EndChanges
+            guard.unlock();
+            return send(reply(pm::kAck));
+    }
+}
+
+bool PmSession::download(uint32_t trackId, const std::optional<FaultRule>& fault) {
+    std::string media;
+    bool found = false;
+    {
+        auto guard = core_.lock();
+        const SimTrack* t = core_.lib().findTrack(trackId);
+        if (t && t->hasMedia) media = t->media, found = true;
+    }
+    uint32_t size = found ? static_cast<uint32_t>(media.size()) : pm::kNoMedia;
+    if (!send(reply(pm::kTrackFileReply).u32(size))) return false;
+    if (!found) return true;
+    bool cut = isTransferFault(fault);
+    auto act = [&] {
+        if (fault->action == FaultAction::StallMidTransfer) stream_.drainUntilClosed();
+        return false;
+    };
+    uint32_t chunk = std::clamp<uint32_t>(core_.options().chunkSize, 1, pm::kMaxChunk);
+    // Invariant: sent bytes of media have gone out in whole chunks.
+    for (uint32_t sent = 0; sent < size;) {
+        uint32_t n = std::min(chunk, size - sent);
+        if (cut && sent + n > fault->atByte) {
+            // Announce the whole chunk but deliver only the bytes up to the fault.
+            std::string part = media.substr(sent, fault->atByte - sent);
+            if (!send(reply(pm::kFileData).u32(n).raw(part))) return false;
+            return act();
+        }
+        if (!send(reply(pm::kFileData).u32(n).raw(media.substr(sent, n)))) return false;
+        sent += n;
+        if (cut && sent == fault->atByte) return act();
+    }
+    return true;  // the client's AckMessage arrives as the next message
+}
+
+bool PmSession::upload(const TranscriptEntry& r, const std::optional<FaultRule>& fault) {
+    uint32_t size = number(r, "size");
+    uint32_t id = 0;
+    if (size <= kMaxUpload) {
+        auto guard = core_.lock();
+        id = core_.lib().addTrack(number(r, "albumId"), r.field("name"), number(r, "format"),
+                                  number(r, "lengthSeconds"), std::string());
+    }
+    if (!send(reply(pm::kIdReply).u32(id))) {
+        auto guard = core_.lock();
+        if (id != 0) core_.lib().deleteTrack(id);
+        return false;
+    }
+    return id == 0 || receiveChunks(id, size, fault);
+}
+
+bool PmSession::receiveChunks(uint32_t id, uint32_t size, const std::optional<FaultRule>& fault) {
+    auto discard = [&] {
+        auto guard = core_.lock();
+        core_.lib().deleteTrack(id);
+    };
+    bool cut = isTransferFault(fault);
+    std::string media;
+    // Invariant: media holds the bytes of every chunk received so far, never more than size.
+    for (;;) {
+        if (cut && media.size() >= fault->atByte) {
+            discard();
+            if (fault->action == FaultAction::StallMidTransfer) stream_.drainUntilClosed();
+            return false;
+        }
+        if (media.size() == size) break;
+        PmHeader h;
+        uint32_t length = 0;
+        if (!reader_.header(&h)) return discard(), false;
+        TranscriptEntry entry{Channel::PlayerMessages, pmTypeName(h.type), {}};
+        if (h.type == pm::kFileData && reader_.u32(&length))
+            entry.fields.emplace_back("length", std::to_string(length));
+        core_.transcript().add(entry);
+        if (h.type == pm::kAbort) return discard(), true;
+        std::string bytes;
+        if (h.type != pm::kFileData || length > size - media.size() || length > pm::kMaxChunk ||
+            !reader_.raw(length, &bytes))
+            return discard(), false;
+        media += bytes;
+    }
+    {
+        auto guard = core_.lock();
+        SimTrack* t = core_.lib().findTrack(id);
+        if (t) t->media = std::move(media);
+    }
+    return send(reply(pm::kAck));
+}
+
+}  // namespace orvosim

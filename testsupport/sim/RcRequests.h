@@ -1,0 +1,34 @@
+// Recognising the remote-control requests a simulated server serves and building its replies'
+// common parts. Plain functions over SimPacket; reentrant.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "FaultPlan.h"
+#include "SimPacket.h"
+
+namespace orvosim {
+
+// Error numbers of the server's ERROR acknowledgements.
+constexpr uint32_t kErrUnknownRequest = 0x01;
+constexpr uint32_t kErrNotFound = 0x02;
+constexpr uint32_t kErrTooLong = 0x03;
+
+// The kind of a request by its word and parameter shape; none for anything the server does not serve.
+std::optional<RequestKind> classifyRc(const SimPacket& request);
+
+// A decimal of one to ten digits that fits 32 bits.
+bool parseDecimal(const std::string& text, uint32_t* out);
+
+// A length as h:mm:ss.
+std::string formatHms(uint32_t seconds);
+
+// An acknowledgement of request: from "server" to its sender, with its sequence character, the
+// first parameter tagged word (OK, ERROR, ...).
+SimPacket makeAck(const SimPacket& request, const char* word);
+// An ERROR acknowledgement whose MESSAGE starts with the number as two hex digits.
+SimPacket makeError(const SimPacket& request, uint32_t number, const std::string& text);
+
+}  // namespace orvosim

@@ -1,0 +1,52 @@
+// Serves one remote-control connection of a simulated server: frames the byte stream into packets,
+// records each request, applies the fault plan and answers with ACK packets addressed to the
+// requester with its sequence character. Runs on the remote-control port's thread; shared state is
+// reached through SimCore, which locks.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "SimCore.h"
+#include "SimPacket.h"
+#include "SimSocket.h"
+
+namespace orvosim {
+
+class RcSession {
+  public:
+    // *core and *stream must outlive the session.
+    RcSession(SimCore& core, SimStream& stream) : core_(core), stream_(stream) {}
+    RcSession(const RcSession&) = delete;
+    RcSession& operator=(const RcSession&) = delete;
+
+    // Serves until the peer closes, the connection fails or the server stops.
+    void run();
+
+  private:
+    // One album row of an open search cache, as it was when the cache was opened.
+    struct CacheRow {
+        uint32_t id;
+        std::string title, artist, genre;
+    };
+    // Handles one packet; false ends the connection.
+    bool handle(const SimPacket& request);
+    // The reply to a request without a fault, or an ERROR acknowledgement.
+    SimPacket answer(const SimPacket& request, RequestKind kind);
+    SimPacket cacheOpen(const SimPacket& request);
+    SimPacket cacheList(const SimPacket& request);
+    SimPacket albumTracks(const SimPacket& request);
+    SimPacket trackDetails(const SimPacket& request);
+    SimPacket configRead(const SimPacket& request);
+    SimPacket remove(const SimPacket& request, RequestKind kind);
+    bool send(const SimPacket& request, const SimPacket& reply);
+
+    SimCore& core_;                                        // the server's shared state
+    SimStream& stream_;                                    // the connection
+    std::map<std::string, std::vector<CacheRow>> caches_;  // open caches by marker
+    unsigned markers_ = 0;                                 // markers handed out so far
+};
+
+}  // namespace orvosim

@@ -1,0 +1,86 @@
+// The state a simulated server serves: its identity (serial number, versions, power mode, free space,
+// CD drives) and its music library of artists, albums and tracks with the tracks' media bytes.
+// A plain value type: copying it copies everything. Not synchronised; SimServer guards its copy.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace orvosim {
+
+struct SimTrack {
+    uint32_t id = 0;
+    std::string name;
+    uint32_t format = 3;         // the server's compression code (2-8)
+    uint32_t lengthSeconds = 0;  // sent as h:mm:ss
+    bool hasMedia = true;        // false: the track has no audio file
+    std::string media;           // the audio file's bytes (empty without media)
+};
+
+struct SimAlbum {
+    uint32_t id = 0;
+    std::string title;
+    std::string artist;
+    std::string genre;
+    std::string subGenre;
+    std::string cddbId;  // empty: the album has none
+    uint32_t artistId = 0;
+    std::vector<SimTrack> tracks;
+};
+
+struct SimArtist {
+    uint32_t id = 0;
+    std::string name;
+};
+
+// Id bases: albums carry 0x06 in their top byte as the browse caches expect; tracks and artists get
+// ranges of their own so that an id never names two kinds of object.
+constexpr uint32_t kAlbumIdBase = 0x06000000;
+constexpr uint32_t kTrackIdBase = 0x01000000;
+constexpr uint32_t kArtistIdBase = 0x02000000;
+
+// A software version below the 1.2.4.0 that clients require.
+constexpr const char* kOldSoftwareVersion = "1.2.3-99";
+
+struct SimLibrary {
+    std::string serialNumber = "SIM00000001";
+    std::string softwareVersion = "3.2.1-17";  // CONFIG Information/OrvoSoftwareVersion
+    std::string protocolVersion = "1.4";       // VERSION SUPPORT
+    uint8_t revision = 2;                      // player-message revision in every reply
+    std::string powerMode = "RUN";
+    uint32_t freeKiB = 100u * 1024 * 1024;  // reported free space in KiB
+    uint32_t cdDrives = 1;
+    uint32_t nextAlbum = 1;  // next id offsets above the bases
+    uint32_t nextTrack = 1;
+    uint32_t nextArtist = 1;
+    std::vector<SimArtist> artists;
+    std::vector<SimAlbum> albums;
+
+    SimAlbum* findAlbum(uint32_t id);
+    const SimAlbum* findAlbum(uint32_t id) const;
+    // The track with id and its album; nulls when there is none.
+    SimTrack* findTrack(uint32_t id, SimAlbum** album = nullptr);
+    const SimArtist* findArtist(uint32_t id) const;
+    // True when some album carries cddbId (never for an empty one).
+    bool hasCddb(const std::string& cddbId) const;
+
+    uint32_t createArtist(const std::string& name);
+    // 0 when artistId names no artist.
+    uint32_t createAlbum(const std::string& title, const std::string& cddbId, const std::string& genre,
+                         const std::string& subGenre, uint32_t artistId);
+    // Appends a track with media to an album; 0 when there is no such album.
+    uint32_t addTrack(uint32_t albumId, const std::string& name, uint32_t format, uint32_t lengthSeconds,
+                      std::string media);
+    bool deleteAlbum(uint32_t id);
+    bool deleteTrack(uint32_t id);
+
+    size_t trackCount() const;
+
+    // Fresh ids; never 0 and never reused.
+    uint32_t freshAlbumId() { return kAlbumIdBase + nextAlbum++; }
+    uint32_t freshTrackId() { return kTrackIdBase + nextTrack++; }
+    uint32_t freshArtistId() { return kArtistIdBase + nextArtist++; }
+};
+
+}  // namespace orvosim

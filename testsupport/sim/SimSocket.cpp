@@ -1,0 +1,138 @@
+#include "SimSocket.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace orvosim {
+
+StopSignal::StopSignal() : fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+StopSignal::~StopSignal() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void StopSignal::raise() {
+    raised_.store(true);
+    uint64_t one = 1;
+    ssize_t written = ::write(fd_, &one, sizeof one);
+    (void)written;  // the counter only needs to be non-zero
+}
+
+void StopSignal::sleepFor(int ms) const {
+    pollfd p{fd_, POLLIN, 0};
+    ::poll(&p, 1, ms);
+}
+
+int listenOn(const std::string& address, uint16_t port, std::string* error) {
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(port);
+    if (inet_pton(AF_INET, address.c_str(), &sa.sin_addr) != 1) {
+        *error = "not an IPv4 address: " + address;
+        return -1;
+    }
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        *error = std::string("socket: ") + std::strerror(errno);
+        return -1;
+    }
+    int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || ::listen(fd, 8) != 0) {
+        *error = "cannot listen on " + address + ":" + std::to_string(port) + ": " + std::strerror(errno);
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+int acceptOn(int listenFd, const StopSignal& stop) {
+    while (!stop.raised()) {
+        pollfd p[2] = {{listenFd, POLLIN, 0}, {stop.fd(), POLLIN, 0}};
+        if (::poll(p, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (p[1].revents) return -1;
+        int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd >= 0) {
+            // Every message goes out in one write, so nothing is gained by holding small ones back.
+            int on = 1;
+            ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+            return fd;
+        }
+        if (errno == EAGAIN || errno == EINTR || errno == ECONNABORTED) continue;
+        stop.sleepFor(10);  // out of descriptors, say: do not spin
+    }
+    return -1;
+}
+
+bool SimStream::wait(short events) {
+    while (fd_ >= 0 && !stop_.raised()) {
+        pollfd p[2] = {{fd_, events, 0}, {stop_.fd(), POLLIN, 0}};
+        if (::poll(p, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (p[1].revents) return false;
+        if (p[0].revents) return true;
+    }
+    return false;
+}
+
+ssize_t SimStream::readSome(char* buffer, size_t n) {
+    while (wait(POLLIN)) {
+        ssize_t got = ::recv(fd_, buffer, n, 0);
+        if (got >= 0) return got;
+        if (errno != EAGAIN && errno != EINTR) return -1;
+    }
+    return -1;
+}
+
+bool SimStream::readExact(void* buffer, size_t n) {
+    char* out = static_cast<char*>(buffer);
+    while (n > 0) {
+        ssize_t got = readSome(out, n);
+        if (got <= 0) return false;
+        out += got;
+        n -= static_cast<size_t>(got);
+    }
+    return true;
+}
+
+bool SimStream::sendAll(const void* data, size_t n) {
+    const char* in = static_cast<const char*>(data);
+    while (n > 0) {
+        if (!wait(POLLOUT)) return false;
+        ssize_t sent = ::send(fd_, in, n, MSG_NOSIGNAL);
+        if (sent < 0) {
+            if (errno == EAGAIN || errno == EINTR) continue;
+            return false;
+        }
+        in += sent;
+        n -= static_cast<size_t>(sent);
+    }
+    return true;
+}
+
+void SimStream::drainUntilClosed() {
+    char scratch[4096];
+    while (readSome(scratch, sizeof scratch) > 0) {
+    }
+}
+
+void SimStream::close() {
+    if (fd_ < 0) return;
+    ::close(fd_);
+    fd_ = -1;
+}
+
+}  // namespace orvosim
