@@ -35,6 +35,8 @@ class PktCmdHandler {
     virtual bool DoSelect(Packet& pkt, int source, const char* info, int p3, int p4, int p5, int p6, int p7,
                           int p8, int p9, int p10, int p11);
     virtual bool DoStatus(Packet& pkt, int code, int b, int c, int d);
+    // text6 of a cache page at a position (q2 = 16 * marker + 1 with q5 = 2147483647) is the tag of the
+    // parameter node after AT, that is the node itself.
     virtual bool DoSearch(Packet& pkt, int q1, int q2, int q3, const char* text4, int q5, const char* text6,
                           int q7);
     virtual bool DoPreset(Packet& pkt, int action, int id, int kind, int number, const char* text, int named,

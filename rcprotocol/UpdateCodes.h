@@ -23,7 +23,9 @@ enum UpdateKind : int {
     UPDKIND_POWER = 14,
 };
 
-// Update codes passed to PktCmdHandler::DoUpdate.
+// Update codes passed to PktCmdHandler::DoUpdate, with the values each hands on (unused ones are 0).
+// Numbers read as unsigned decimals arrive as 0 to 4294967295: range-check them as intptr_t. Texts
+// and the SOURCE node (a const PacketParam*) point into the packet's record, valid during the call.
 enum UpdateCode : int {
     UPD_MODE = UPDKIND_MODE,                   // (mode 0-3, id, position in seconds)
     UPD_UNSET = UPDKIND_UNSET,                 // ()
@@ -38,7 +40,7 @@ enum UpdateCode : int {
     UPD_PLAYLISTDB = UPDKIND_PLAYLISTDB,       // ()
     UPD_CACHE = UPDKIND_CACHE,                 // (list index 0-4)
     UPD_CONFIG = UPDKIND_CONFIG,               // (0, 0, 0, CONFIG text, ITEM text, HAS text)
-    UPD_SOURCE = UPDKIND_SOURCE,               // (source, id, 0, information text, MEDIA/SPLIST tag or null)
+    UPD_SOURCE = UPDKIND_SOURCE,               // (source, id, 0, information text, MEDIA/SPLIST node or 0)
     UPD_POWER = UPDKIND_POWER,                 // (mode 0-5)
     UPD_CD_MEDIA = UPDKIND_CD + 256 * 1,       // (0, drive)
     UPD_PLAY_LEVELS = UPDKIND_PLAY + 256 * 1,  // (balance, level, 1 MUTE ON + 2 FIXED YES)

@@ -239,6 +239,13 @@ TEST(Packet, TagChainStopsAtFirstMismatch) {
     EXPECT_EQ(p.GetParamValueIfTag(kw_COUNT, 2, nullptr), "12abc");
 }
 
+TEST(Packet, EnumIfTagTakesNullOkLikeItsSiblings) {
+    Packet p("UPDATE", "a", "b");
+    p.AddParam(kw_ITEM, "CoverArt");
+    EXPECT_EQ(p.GetParamEnumIfTag(kw_ITEM, 1, RcEnumNames::TrackDBItems, nullptr), 4);
+    EXPECT_EQ(p.GetParamEnumIfTag(kw_TRACK, 1, RcEnumNames::TrackDBItems, nullptr), -1);
+}
+
 TEST(Packet, IntegerValues) {
     Packet p("ACK", "a", "b");
     for (const char* v : {"  -42", "+7", "x", "", "99999999999"}) p.AddParam("N", v);

@@ -41,7 +41,7 @@ bool UpdateText(int code, int i) {
 
 bool RecordingHandler::Record(const std::string& line) {
     calls.push_back(line);
-    return answer;
+    return true;
 }
 
 bool RecordingHandler::DoVersion(Packet&, int a, int b, int c) {

@@ -1,6 +1,6 @@
 // Test handler that records every call it receives as one line of text ("DoPlay 261 -5 0"), with
-// texts quoted ('x') or null, and answers with a chosen result. Also decodes and dispatches a packet
-// given as its command word and parameter text.
+// texts quoted ('x') or null, and handles every packet it is offered. Also decodes and dispatches a
+// packet given as its command word and parameter text.
 #pragma once
 
 #include <string>
@@ -43,15 +43,14 @@ class RecordingHandler : public PktCmdHandler {
 
     std::vector<std::string> calls;   // one line per call
     std::vector<std::string> unimpl;  // texts given to CmdUnimpl
-    bool answer = true;               // what every operation returns
 
   private:
     bool Record(const std::string& line);
 };
 
 // Decodes "#t#@server@$<cmd>$<params>~" and dispatches it to a fresh RecordingHandler. Returns the
-// recorded call, or "refused" when the dispatch made no call; a call whose dispatch result disagrees
-// with the handler's answer, or a packet that does not decode, is reported as such.
+// recorded call, or "refused" when the dispatch made no call; a dispatch result that disagrees with
+// its handling, or a packet that does not decode, is reported as such.
 std::string ParseOne(const std::string& cmd, const std::string& params);
 
 // A table row: the parameter text of a packet and the call it must give ("refused" for none).
