@@ -53,7 +53,7 @@ class Packet {
     // returns an empty value. A null ok uses a local flag.
     std::string GetParamValueIfTag(const std::string& tag, int i, bool* ok) const;
     int GetParamIntIfTag(const std::string& tag, int i, bool* ok) const;
-    // REQUIRES: ok is not null.
+    // A null ok is allowed, as for the other chained accessors.
     int GetParamEnumIfTag(const std::string& tag, int i, const EnumNameEntry* table, bool* ok) const;
     // Parameter i must carry tag1 and an empty value, parameter i + 1 tag2; gives
     // the value of i + 1.
