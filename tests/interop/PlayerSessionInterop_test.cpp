@@ -2,6 +2,7 @@
 // application uses, the file transfers compared byte for byte, and the server's faults.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -238,6 +239,34 @@ TEST_F(PlayerSessionInterop, UploadCutMidTransfer) {
         // The server keeps no half-uploaded track.
         EXPECT_EQ(1u, sim_->library().albums[0].tracks.size());
     }
+}
+
+// A controller that stops every transfer after its first step.
+class StopAfterFirstStep : public orvo::TransferController {
+  public:
+    StopAfterFirstStep() : TransferController(5, interop::kWaitMs) {}
+    bool onEvent(bool, orvo::FileObject*, bool) override { return false; }
+};
+
+TEST_F(PlayerSessionInterop, ControllerStopsTransfers) {
+    const orvosim::SimLibrary lib = orvosim::generateLibrary({1, 1, 50000});
+    start(lib);
+    StopAfterFirstStep stop;
+    interop::writeFile(dir_.path("up.bin"), std::string(50000, 'u'));
+    EXPECT_EQ(0u, session_.addTrack(lib.albums[0].id, "t", "t", dir_.path("up.bin").c_str(), 0, 3, 50000, 1,
+                                    false, &stop));
+    // The server took the AbortMessage as the end of the upload and kept no track; the session is
+    // still in step with it.
+    uint32_t kib = 0;
+    EXPECT_EQ(0, session_.getFreeSpace(&kib));
+    EXPECT_EQ(1u, sim_->library().albums[0].tracks.size());
+
+    EXPECT_FALSE(session_.getTrackFile(dir_.path("down.bin").c_str(), lib.albums[0].tracks[0].id, &stop));
+    EXPECT_EQ("", session_.lastError());
+    session_.close();
+    sim_->stop();
+    std::vector<std::string> seen = requests();
+    EXPECT_EQ(2, std::count(seen.begin(), seen.end(), "AbortMessage"));
 }
 
 TEST_F(PlayerSessionInterop, NothingListening) {
