@@ -154,7 +154,8 @@ TEST_F(PlayerSessionInterop, RevisionOneServer) {
     ASSERT_NE(0u, album);
     EXPECT_EQ(1, session_.protocolRevision());
     // Revision 1 carries the genre as a table index; the server reads back the row's texts.
-    const orvosim::SimAlbum* made = sim_->library().findAlbum(album);
+    const orvosim::SimLibrary after = sim_->library();
+    const orvosim::SimAlbum* made = after.findAlbum(album);
     ASSERT_NE(nullptr, made);
     EXPECT_EQ("World", made->genre);
     EXPECT_EQ("General Reggae", made->subGenre);
