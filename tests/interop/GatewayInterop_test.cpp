@@ -50,6 +50,35 @@ TEST_F(GatewayInterop, StartupConfigurationAndPowerMode) {
     EXPECT_EQ(0, gateway_->getCmdGateway()->numRegistered());
 }
 
+// Requests sent back to back, all 62 sequence characters in use at once and then reused: every
+// reply finds its own request, whatever the way the stream is cut into reads on either side.
+TEST_F(GatewayInterop, PipelinedRequestsUseEverySequenceCharacter) {
+    orvosim::SimLibrary lib = orvosim::generateLibrary({1, 1, 1});
+    connect(lib);
+    ASSERT_TRUE(startup());
+    gateway_->getConfigGateway()->listener = listener_.get();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<std::pair<int, std::string>> sent;
+        for (int i = 0; i < 62; ++i) {
+            const std::string item = i % 2 ? "SerialNumber" : "OrvoSoftwareVersion";
+            sent.emplace_back(gateway_->getConfigGateway()->ReadItem(2, 0, "Information", item), item);
+        }
+        for (const auto& [id, item] : sent) {
+            const ItemReply reply = listener_->item(id);
+            ASSERT_EQ(id, reply.cmdId);
+            EXPECT_EQ(item, reply.item);
+            EXPECT_EQ(item == "SerialNumber" ? lib.serialNumber : lib.softwareVersion, reply.value);
+        }
+        // The last command leaves the table just after its listener call: wait for that, or the
+        // next round's last send would find its slot busy and evict the round's first command.
+        for (int waited = 0; gateway_->getCmdGateway()->numRegistered() != 0 && waited < interop::kWaitMs;
+             waited += 1)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_EQ(0, gateway_->getCmdGateway()->numRegistered());
+    }
+}
+
 // The client reads replies with no, one or two checksum bytes.
 TEST_F(GatewayInterop, StartupWithEachChecksumCount) {
     for (int checksums : {0, 1, 2}) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ComsSettings.h"
@@ -37,6 +39,16 @@ class PlayerSessionInterop : public ::testing::Test {
         orvo::ServerInfo info;
         info.address = interop::hostOrder(sim_->options().address);
         return info;
+    }
+    // Waits (bounded) until the server has ended a player-message connection, after a ByeMessage
+    // say, so that the transcript holds everything the client sent on it.
+    void awaitServerClose() {
+        for (int waited = 0; waited < interop::kWaitMs; waited += 5) {
+            for (const auto& e : sim_->transcript())
+                if (e.channel == orvosim::Channel::PlayerMessages && e.word == "<close>") return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ADD_FAILURE() << "the server did not close the connection";
     }
     // The player-message requests the server saw, as type names.
     std::vector<std::string> requests() const {
@@ -99,6 +111,7 @@ TEST_F(PlayerSessionInterop, CreatesUploadsDownloadsAndLooksUp) {
     EXPECT_TRUE(session_.changesPending());
     ASSERT_EQ(0, session_.close());
     EXPECT_FALSE(session_.changesPending());
+    awaitServerClose();
 
     const orvosim::SimLibrary after = sim_->library();
     const orvosim::SimAlbum* made = after.findAlbum(album);
@@ -265,7 +278,7 @@ TEST_F(PlayerSessionInterop, ControllerStopsTransfers) {
     EXPECT_FALSE(session_.getTrackFile(dir_.path("down.bin").c_str(), lib.albums[0].tracks[0].id, &stop));
     EXPECT_EQ("", session_.lastError());
     session_.close();
-    sim_->stop();
+    awaitServerClose();
     std::vector<std::string> seen = requests();
     EXPECT_EQ(2, std::count(seen.begin(), seen.end(), "AbortMessage"));
 }
