@@ -136,6 +136,11 @@ TEST_F(PlayerSessionInterop, CreatesUploadsDownloadsAndLooksUp) {
     for (const std::string& w : requests())
         if (w != "FileData" && w != "AckMessage") seen.push_back(w);
     EXPECT_EQ(expected, seen);
+    for (const auto& e : sim_->transcript()) {
+        if (e.word == "CreateAlbumRequest") {
+            EXPECT_EQ("2", e.field("rev"));
+        }
+    }
 }
 
 TEST_F(PlayerSessionInterop, EmptyAndMissingMedia) {
@@ -175,6 +180,7 @@ TEST_F(PlayerSessionInterop, RevisionOneServer) {
     EXPECT_TRUE(session_.setLookupInfo(album, "12345678", 0));
     EXPECT_FALSE(session_.getTrackFile(dir_.path("x.bin").c_str(), lib.albums[0].tracks[0].id, nullptr));
     EXPECT_EQ((std::vector<std::string>{"FreeSpaceRequest", "CreateAlbumRequest"}), requests());
+    EXPECT_EQ("1", sim_->transcript().back().field("rev"));
 }
 
 // One fault per row: what the session reports, and that it does not hang.
