@@ -155,6 +155,21 @@ TEST_F(COrvoEncryptTest, FileFailuresCarryPathAndSystemText) {
               3);
     EXPECT_NE(text.find(nowhere), std::string::npos);
 
+    // A destination that is the source itself (a track named "x.enc" encrypts "01_x.enc" onto
+    // itself) fails before the source is emptied, under any name of the file.
+    setenv("LODKIT_DRIVE_T", dir_.path().c_str(), 1);
+    for (const std::string& destination : {dir_ / "plain", std::string("T:\\plain")}) {
+        SCOPED_TRACE(destination);
+        EXPECT_EQ(CodeOf<COrvoEncryptException>(
+                      [&] { encrypt.EncryptFile((dir_ / "plain").c_str(), destination.c_str(), kPassword); },
+                      &text),
+                  3);
+        EXPECT_EQ(text, "Encrypt Error: Failed to create the destination file " + destination +
+                            ".\r\n\tThe destination file is the source file.");
+        EXPECT_EQ(TempFolder::Read(dir_ / "plain"), Bytes(10));
+    }
+    unsetenv("LODKIT_DRIVE_T");
+
     EXPECT_EQ(CodeOf<COrvoEncryptException>(
                   [&] { encrypt.EncryptFile("Q:\\plain", (dir_ / "enc").c_str(), kPassword); }, &text),
               2);
