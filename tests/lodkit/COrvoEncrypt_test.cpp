@@ -122,6 +122,10 @@ TEST_F(COrvoEncryptTest, DamagedHeadersFailToReadOrImport) {
     TempFolder::Write(dir_ / "huge", std::string("\xff\xff\xff\x7f", 4) + "x");
     EXPECT_EQ(CodeOf<COrvoEncryptException>(
                   [&] { Make().DecryptFile((dir_ / "huge").c_str(), (dir_ / "dec").c_str(), nullptr); }),
+              8);
+    TempFolder::Write(dir_ / "oversized", std::string("\x01\x00\x01\x00", 4) + std::string(65537, 'x'));
+    EXPECT_EQ(CodeOf<COrvoEncryptException>(
+                  [&] { Make().DecryptFile((dir_ / "oversized").c_str(), (dir_ / "dec").c_str(), nullptr); }),
               12);
     TempFolder::Write(dir_ / "truncated", std::string("\x0c\x01\0\0", 4) + "abc");
     EXPECT_EQ(CodeOf<COrvoEncryptException>(

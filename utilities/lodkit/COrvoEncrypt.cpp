@@ -130,6 +130,9 @@ std::unique_ptr<platform::Rc4Key> COrvoEncrypt::ReadSessionKey() {
     if (!s || got != sizeof header) Fail(s, kRead);
     uint32_t size = 0;
     for (size_t i = 0; i < kBlobSizeBytes; ++i) size |= static_cast<uint32_t>(header[i]) << (8 * i);
+    // A blob longer than the rest of the file is a short read; one that is there but longer than
+    // any key blob cannot be imported.
+    if (size > GetFileSize(source_) - GetFilePosition(source_)) Fail(kNoSystemError, kRead);
     if (size > kMaxBlobBytes) Fail(platform::Status(EINVAL, "The key blob size is not valid."), kImport);
     std::vector<uint8_t> blob(size);
     s = source_.Read(blob.data(), blob.size(), &got);
