@@ -60,6 +60,17 @@ TEST(PlayerSession, ConnectAndCloseWithoutChangesSendsOnlyBye) {
     EXPECT_PEER_OK(peer);
 }
 
+TEST(PlayerSession, DestroyingAnOpenSessionClosesItsConnection) {
+    ScriptedPeer peer("127.0.1.100");
+    peer.send(kGreeting).expectClosed();
+    peer.start();
+    {
+        PlayerSession session;
+        ASSERT_EQ(session.connect(at(peer)), 0) << session.lastError();
+    }
+    EXPECT_PEER_OK(peer);
+}
+
 TEST(PlayerSession, ConnectWhereNothingListensFailsWithCode4) {
     PlayerSession session;
     ServerInfo nowhere;
@@ -463,7 +474,7 @@ TEST(PlayerSessionConcurrency, OperationsFromTwoThreadsDoNotInterleave) {
 }
 
 TEST(PlayerSession, ErrorReplyInPlaceOfAChunkIsNotLaterTakenForAnAck) {
-    ScriptedPeer peer("127.0.1.50");
+    ScriptedPeer peer("127.0.1.101");
     peer.send(kGreeting)
         .expect(message(31, str("a") + str("")))
         .send(message(33, u32(1)))
