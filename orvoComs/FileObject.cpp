@@ -11,6 +11,7 @@
 
 #include "ControlMessages.h"
 #include "DebugException.h"
+#include "ErrorReply.h"
 #include "FileData.h"
 #include "FileMessage.h"
 #include "MessageHeader.h"
@@ -133,7 +134,9 @@ bool SendFileObject::doData() {
         return false;
     }
     if (!ackEnabled) return true;
-    if (readHeader(socket()).type == kAckMessageType) return true;
+    const MessageHeader header = readHeader(socket());
+    if (header.type == kAckMessageType) return true;
+    ErrorReply::readBodyIfError(header, socket());  // keeps the stream in step for the next request
     throw SocketError(kBadArgumentError, "No ack", __FILE__, __LINE__);
 }
 
@@ -152,6 +155,7 @@ bool ReceiveFileObject::doData() {
                           "ReceiveFileObject::doData(): wrong header type (seq %d, rev %d, info %d, type %d)",
                           static_cast<int8_t>(header.seq), static_cast<int8_t>(header.rev),
                           static_cast<int8_t>(header.info), static_cast<int8_t>(header.type));
+            ErrorReply::readBodyIfError(header, socket());
             throw SocketError(kBadArgumentError, text, __FILE__, __LINE__);
         }
         const FileData chunk(header, socket(), output_, bytesLeft);

@@ -50,6 +50,10 @@ ErrorReply::ErrorReply(uint32_t code_, const std::string& text_)
 ErrorReply::ErrorReply(const MessageHeader& header_, Socket& socket)
     : PlayerMessage(header_), code(readU32(socket)), text(String(socket).str()) {}
 
+void ErrorReply::readBodyIfError(const MessageHeader& header_, Socket& socket) {
+    if (header_.type == kErrorReplyType) ErrorReply(header_, socket);
+}
+
 void ErrorReply::process() { throw DebugException(text, static_cast<int>(code), nullptr, 0); }
 
 uint32_t ErrorReply::serialise(MessageWriter& out) {

@@ -100,7 +100,7 @@ int PlayerSession::close() {
 MessageHeader PlayerSession::sendAndRead(PlayerMessage& request) {
     request.send(*socket_);
     const MessageHeader reply = readHeader(*socket_);
-    if (reply.type == kErrorReplyType) ErrorReply(reply, *socket_);  // read whole, then fail
+    ErrorReply::readBodyIfError(reply, *socket_);  // read whole; its type then fails the caller
     return reply;
 }
 
@@ -115,7 +115,7 @@ int PlayerSession::getFreeSpace(uint32_t* kib) {
         request.send(*socket_);
         const MessageHeader reply = readHeader(*socket_);
         protocolRevision_ = reply.rev;
-        if (reply.type == kErrorReplyType) ErrorReply(reply, *socket_);  // read whole, then fail
+        ErrorReply::readBodyIfError(reply, *socket_);
         if (reply.type != kFreeSpaceReplyType) return kOtherFailure;
         result = readU32(*socket_);
         return kOk;

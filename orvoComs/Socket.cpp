@@ -249,10 +249,10 @@ void Socket::waitUntil(short events, std::chrono::steady_clock::time_point deadl
 
 int Socket::writeAll(const char* data, int length) {
     if (timeoutMs_ < 0) return length > 0 ? send(data, length, MSG_DONTWAIT) : 0;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs_);
+    // Each wait gets the full time-out: a peer that keeps reading, however slowly, is not timed out.
     int done = 0;
     while (done < length) {
-        waitUntil(kPollWritable, deadline, "Write timed out");
+        waitUntil(kPollWritable, Clock::now() + std::chrono::milliseconds(timeoutMs_), "Write timed out");
         done += send(data + done, length - done, MSG_DONTWAIT);
     }
     return done;

@@ -1,6 +1,7 @@
 // One IPv4 socket (stream or datagram) with blocking calls and an optional time-out. Every failure is
 // thrown as a SocketError; a call that would block counts as nothing transferred. writeAll and
-// read(waitAll) move an exact number of bytes or throw, waiting at most timeoutMs in all.
+// read(waitAll) move an exact number of bytes or throw: writeAll fails when one wait for room sees
+// nothing for timeoutMs, read(waitAll) when the whole read takes timeoutMs.
 // The socket owns its handle and closes it on destruction. Not synchronised: one thread at a time.
 #pragma once
 

@@ -20,9 +20,10 @@ constexpr uint32_t kAlgRc4 = 0x6801;
 constexpr uint32_t kAlgRsaKeyx = 0xA400;
 constexpr size_t kBlobHeaderBytes = 12;
 
-// The Base provider's default RC4 key: 40 bits of the digest and 11 zero bytes of salt.
-constexpr size_t kDerivedKeyBits = 5;
-constexpr size_t kDerivedKeyBytes = 16;
+// The Base provider's default RC4 key: 40 bits (of the digest, for a derived key) and 11 zero
+// bytes of salt.
+constexpr size_t kBaseKeyBytes = 5;
+constexpr size_t kSaltedKeyBytes = 16;
 
 void PutU32(uint8_t* at, uint32_t value) {
     for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
@@ -70,8 +71,8 @@ std::unique_ptr<Rc4Key> CryptoProvider::DeriveKey(std::string_view password) con
     md5_update(&md5, password.size(), reinterpret_cast<const uint8_t*>(password.data()));
     uint8_t digest[MD5_DIGEST_SIZE];
     md5_digest(&md5, sizeof digest, digest);
-    uint8_t key[kDerivedKeyBytes] = {};
-    std::memcpy(key, digest, kDerivedKeyBits);
+    uint8_t key[kSaltedKeyBytes] = {};
+    std::memcpy(key, digest, kBaseKeyBytes);
     auto result = std::make_unique<Rc4Key>(key, sizeof key);
     explicit_bzero(digest, sizeof digest);
     explicit_bzero(key, sizeof key);
@@ -125,7 +126,15 @@ Status CryptoProvider::ImportKey(const uint8_t* blob, size_t size, std::unique_p
     if (!s) return s;
     if (bytes.empty() || bytes.size() > ARCFOUR_MAX_KEY_SIZE)
         return Status(EINVAL, "The session key is not valid.");
-    *key = std::make_unique<Rc4Key>(bytes.data(), bytes.size());
+    // A 40-bit key, as the Base provider generates and exports one, keys RC4 with its zero salt.
+    uint8_t salted[kSaltedKeyBytes] = {};
+    if (bytes.size() == kBaseKeyBytes) {
+        std::memcpy(salted, bytes.data(), kBaseKeyBytes);
+        *key = std::make_unique<Rc4Key>(salted, sizeof salted);
+        explicit_bzero(salted, sizeof salted);
+    } else {
+        *key = std::make_unique<Rc4Key>(bytes.data(), bytes.size());
+    }
     explicit_bzero(bytes.data(), bytes.size());
     return Status();
 }

@@ -25,7 +25,9 @@ class CryptoProvider {
     static constexpr uint32_t kRsaFull = 1;
     // The flag that asks for a new key container (accepted; containers are made on first use).
     static constexpr uint32_t kNewKeySet = 0x8;
-    // The length of a generated session key, in bytes.
+    // The length of a generated session key, in bytes: 128 bits rather than the Base provider's
+    // 40, since a key blob opens only with its own container anyway. ImportKey also takes a
+    // 40-bit key and salts it as the Base provider does.
     static constexpr size_t kSessionKeyBytes = 16;
 
     // Acquires the provider (null: the Base provider) of type for the key container named
@@ -45,7 +47,8 @@ class CryptoProvider {
     Status ExportSize(size_t* size) const;
     // key as a simple key blob under the exchange key. REQUIRES: the exchange key is open.
     Status ExportKey(const Rc4Key& key, std::vector<uint8_t>* blob) const;
-    // The session key of a simple key blob made with this container; opens the exchange key.
+    // The session key of a simple key blob made with this container; opens the exchange key. A
+    // 40-bit key gets 11 zero bytes of salt after it, as the Base provider keys RC4.
     Status ImportKey(const uint8_t* blob, size_t size, std::unique_ptr<Rc4Key>* key);
 
   private:

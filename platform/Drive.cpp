@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <vector>
 
 #include "ShellPath.h"
 #include "Text.h"
@@ -15,6 +16,30 @@ std::string Slashes(std::string_view path) {
     std::string out = Cp1252ToUtf8(path);
     for (char& c : out) {
         if (c == '\\') c = '/';
+    }
+    return out;
+}
+
+// The components of rest, a path below a drive's root, joined with '/': as on a drive, "." is
+// dropped and ".." climbs one component but never above the root.
+std::string BelowRoot(std::string_view rest) {
+    std::vector<std::string_view> parts;
+    while (!rest.empty()) {
+        size_t end = 0;
+        while (end < rest.size() && !IsSeparator(rest[end])) ++end;
+        std::string_view part = rest.substr(0, end);
+        rest.remove_prefix(end < rest.size() ? end + 1 : end);
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+            continue;
+        }
+        parts.push_back(part);
+    }
+    std::string out;
+    for (std::string_view part : parts) {
+        if (!out.empty()) out += '/';
+        out += part;
     }
     return out;
 }
@@ -49,8 +74,7 @@ Status ToHostPath(std::string_view path, std::string* host) {
     }
     std::string base(folder);
     while (base.size() > 1 && base.back() == '/') base.pop_back();
-    std::string_view rest = path.substr(2);
-    while (!rest.empty() && IsSeparator(rest.front())) rest.remove_prefix(1);
+    std::string rest = BelowRoot(path.substr(2));
     *host = rest.empty() ? base : (base == "/" ? "" : base) + "/" + Slashes(rest);
     return Status();
 }

@@ -53,6 +53,14 @@ Status File::Create(const std::string& path) {
     return Open(path, O_WRONLY | O_CREAT | O_TRUNC);
 }
 
+bool File::IsSameFile(const std::string& path) const {
+    std::string host;
+    struct stat mine, other;
+    if (fd_ < 0 || !ToHostPath(path, &host) || ::fstat(fd_, &mine) != 0 || ::stat(host.c_str(), &other) != 0)
+        return false;
+    return mine.st_dev == other.st_dev && mine.st_ino == other.st_ino;
+}
+
 Status File::Read(void* buffer, size_t size, size_t* got) {
     *got = 0;
     if (fd_ < 0) return Status::FromError(EBADF);

@@ -28,6 +28,8 @@ class File {
     Status Create(const std::string& path);
 
     bool IsOpen() const { return fd_ >= 0; }
+    // Whether path names this open file (under any name or link).
+    bool IsSameFile(const std::string& path) const;
 
     // Reads up to size bytes into buffer; *got is less than size only at the end of the file.
     Status Read(void* buffer, size_t size, size_t* got);

@@ -33,6 +33,11 @@ CmdGateway::~CmdGateway() {
 
 void CmdGateway::setConnection(RcConnection* connection) {
     clear_ackhandlers();
+    {
+        // The table is empty now: a new connection's commands get 'A' to '9' from the start.
+        Guard guard(tableLock_);
+        alphaPos_ = 0;
+    }
     rcconnection_ = connection;
     if (rcconnection_) rcconnection_->AddPktHandler(this);
 }

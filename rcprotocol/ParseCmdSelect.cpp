@@ -55,7 +55,7 @@ bool ParseSelectSkip(const PacketParam* p, int* number) {
     return ParseSignedTag(p, "SKIP", number);
 }
 
-// The last part: an optional TRACK and NUM:d, then PLAY anywhere; other parameters are ignored.
+// The last part: an optional TRACK and NUM:d, then PLAY (empty) anywhere; other parameters are ignored.
 int ParseSelectTail(PacketData* record, const PacketParam* p, SelectState* st) {
     unsigned num;
     if (st->trackAllowed && ParseIsEmptyTag(p, "TRACK")) {
@@ -65,7 +65,7 @@ int ParseSelectTail(PacketData* record, const PacketParam* p, SelectState* st) {
         p = p->Next->Next;
     }
     for (; p; p = p->Next) {
-        if (ParseIsTag(p, "PLAY")) {
+        if (ParseIsEmptyTag(p, "PLAY")) {
             st->play = 1;
             st->form |= 0x200;
         }

@@ -194,8 +194,8 @@ int ParseStatusCd(PacketData* record, const PacketParam* p) {
             }
             if (q) return 0;
             return Status(record, 520, 0, d, static_cast<int>(from + 256u * to));
-        case 3:  // RECORD
-            return Status(record, 776, 0, d);
+        case 3:  // RECORD, with an empty value
+            return ParseIsEmpty(p) ? Status(record, 776, 0, d) : 0;
         default:  // an empty tag or one outside the sub-items
             return 0;
     }

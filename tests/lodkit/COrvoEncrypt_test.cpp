@@ -122,6 +122,10 @@ TEST_F(COrvoEncryptTest, DamagedHeadersFailToReadOrImport) {
     TempFolder::Write(dir_ / "huge", std::string("\xff\xff\xff\x7f", 4) + "x");
     EXPECT_EQ(CodeOf<COrvoEncryptException>(
                   [&] { Make().DecryptFile((dir_ / "huge").c_str(), (dir_ / "dec").c_str(), nullptr); }),
+              8);
+    TempFolder::Write(dir_ / "oversized", std::string("\x01\x00\x01\x00", 4) + std::string(65537, 'x'));
+    EXPECT_EQ(CodeOf<COrvoEncryptException>(
+                  [&] { Make().DecryptFile((dir_ / "oversized").c_str(), (dir_ / "dec").c_str(), nullptr); }),
               12);
     TempFolder::Write(dir_ / "truncated", std::string("\x0c\x01\0\0", 4) + "abc");
     EXPECT_EQ(CodeOf<COrvoEncryptException>(
@@ -154,6 +158,21 @@ TEST_F(COrvoEncryptTest, FileFailuresCarryPathAndSystemText) {
                   [&] { encrypt.EncryptFile((dir_ / "plain").c_str(), nowhere.c_str(), kPassword); }, &text),
               3);
     EXPECT_NE(text.find(nowhere), std::string::npos);
+
+    // A destination that is the source itself (a track named "x.enc" encrypts "01_x.enc" onto
+    // itself) fails before the source is emptied, under any name of the file.
+    setenv("LODKIT_DRIVE_T", dir_.path().c_str(), 1);
+    for (const std::string& destination : {dir_ / "plain", std::string("T:\\plain")}) {
+        SCOPED_TRACE(destination);
+        EXPECT_EQ(CodeOf<COrvoEncryptException>(
+                      [&] { encrypt.EncryptFile((dir_ / "plain").c_str(), destination.c_str(), kPassword); },
+                      &text),
+                  3);
+        EXPECT_EQ(text, "Encrypt Error: Failed to create the destination file " + destination +
+                            ".\r\n\tThe destination file is the source file.");
+        EXPECT_EQ(TempFolder::Read(dir_ / "plain"), Bytes(10));
+    }
+    unsetenv("LODKIT_DRIVE_T");
 
     EXPECT_EQ(CodeOf<COrvoEncryptException>(
                   [&] { encrypt.EncryptFile("Q:\\plain", (dir_ / "enc").c_str(), kPassword); }, &text),

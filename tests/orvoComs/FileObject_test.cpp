@@ -111,19 +111,34 @@ TEST(FileObject, SendsChunksAndWaitsForTheAck) {
     EXPECT_EQ(controller.calls[0].bytesLeft, 666u);
 }
 
+// What follows the refused message is left in the stream: an ErrorReply is read whole first.
 TEST(FileObject, SenderRefusesAMissingAck) {
-    TempDir dir;
-    writeFile(dir.file("in"), "abc");
-    SocketPair pair;
-    pair.feed(message(13));
-    RecordingController controller(1, 1000);
-    SendFileObject sender(dir.file("in"), 3, &controller);
-    try {
-        sender.transfer(*pair.socket);
-        FAIL();
-    } catch (const SocketError& error) {
-        EXPECT_EQ(error.error(), 22);
-        EXPECT_EQ(std::string(error.what()).rfind("\nError:\nNo ack\n", 0), 0u);
+    struct Row {
+        const char* name;
+        std::string answer;
+    };
+    const Row rows[] = {
+        {"abort", message(13)},
+        {"error reply", message(27, u32(11) + wire::str("disk full"))},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir dir;
+        writeFile(dir.file("in"), "abc");
+        SocketPair pair;
+        pair.feed(row.answer + "!");
+        RecordingController controller(1, 1000);
+        SendFileObject sender(dir.file("in"), 3, &controller);
+        try {
+            sender.transfer(*pair.socket);
+            FAIL();
+        } catch (const SocketError& error) {
+            EXPECT_EQ(error.error(), 22);
+            EXPECT_EQ(std::string(error.what()).rfind("\nError:\nNo ack\n", 0), 0u);
+        }
+        char next = 0;
+        EXPECT_EQ(pair.socket->read(&next, 1, false), 1);
+        EXPECT_EQ(next, '!');
     }
 }
 
@@ -182,17 +197,32 @@ TEST(FileObject, ReceiverRefusesAChunkLongerThanExpected) {
 }
 
 TEST(FileObject, ReceiverRefusesAnotherMessageType) {
-    TempDir dir;
-    SocketPair pair;
-    pair.feed(std::string("\x05\x02\x00\x1b", 4));
-    ReceiveFileObject receiver(dir.file("out").c_str(), 10, nullptr);
-    const std::string expected =
-        "\nError:\nReceiveFileObject::doData(): wrong header type (seq 5, rev 2, info 0, type 27)\n";
-    try {
-        receiver.transfer(*pair.socket);
-        FAIL();
-    } catch (const SocketError& error) {
-        EXPECT_EQ(std::string(error.what()).rfind(expected, 0), 0u) << error.what();
+    struct Row {
+        const char* name;
+        std::string answer;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"ack", std::string("\x05\x02\x00\x0b", 4),
+         "\nError:\nReceiveFileObject::doData(): wrong header type (seq 5, rev 2, info 0, type 11)\n"},
+        {"error reply", std::string("\x85\x02\x00\x1b", 4) + u32(11) + wire::str("no such track"),
+         "\nError:\nReceiveFileObject::doData(): wrong header type (seq -123, rev 2, info 0, type 27)\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir dir;
+        SocketPair pair;
+        pair.feed(row.answer + "!");
+        ReceiveFileObject receiver(dir.file("out").c_str(), 10, nullptr);
+        try {
+            receiver.transfer(*pair.socket);
+            FAIL();
+        } catch (const SocketError& error) {
+            EXPECT_EQ(std::string(error.what()).rfind(row.expected, 0), 0u) << error.what();
+        }
+        char next = 0;
+        EXPECT_EQ(pair.socket->read(&next, 1, false), 1);
+        EXPECT_EQ(next, '!');
     }
 }
 

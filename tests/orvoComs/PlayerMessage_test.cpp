@@ -17,6 +17,7 @@
 #include "SocketError.h"
 #include "SocketPair.h"
 #include "String.h"
+#include "TempDir.h"
 #include "WireBytes.h"
 
 using namespace orvo;
@@ -48,6 +49,9 @@ std::unique_ptr<PlayerMessage> rev1(std::unique_ptr<PlayerMessage> m) {
 }  // namespace
 
 TEST(PlayerMessageGolden, EveryMessageTypeIsWrittenByteExactly) {
+    TempDir dir;
+    const std::string local = dir.file("track.wav");
+    writeFile(local, "12345");
     const std::vector<GoldenRow> rows = {
         {"ack", [] { return std::make_unique<AckMessage>(); }, message(11)},
         {"bye", [] { return std::make_unique<ByeMessage>(); }, message(12)},
@@ -91,6 +95,15 @@ TEST(PlayerMessageGolden, EveryMessageTypeIsWrittenByteExactly) {
          message(27, u32(11) + str("no such album"))},
         {"file message", [] { return std::make_unique<FileMessage>(kFileRequestType, nullptr, "song.wav"); },
          message(2, str("song.wav") + u32(0))},
+        {"file message of a local file",
+         [local] { return std::make_unique<FileMessage>(kFileMessageType, local.c_str(), nullptr); },
+         message(1, str(local) + u32(5))},
+        {"file message under a remote name",
+         [local] { return std::make_unique<FileMessage>(kFileMessageType, local.c_str(), "remote.wav"); },
+         message(1, str("remote.wav") + u32(5))},
+        {"file size", [local] { return std::make_unique<FileSizeMessage>(local.c_str()); }, message(8, u32(5))},
+        {"file size of a missing file", [] { return std::make_unique<FileSizeMessage>("/nonexistent/x"); },
+         message(8, u32(0))},
         {"file data header", [] {
              static std::istringstream empty;
              return std::make_unique<FileData>(empty, 5);

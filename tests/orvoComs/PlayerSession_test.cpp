@@ -60,6 +60,17 @@ TEST(PlayerSession, ConnectAndCloseWithoutChangesSendsOnlyBye) {
     EXPECT_PEER_OK(peer);
 }
 
+TEST(PlayerSession, DestroyingAnOpenSessionClosesItsConnection) {
+    ScriptedPeer peer("127.0.1.100");
+    peer.send(kGreeting).expectClosed();
+    peer.start();
+    {
+        PlayerSession session;
+        ASSERT_EQ(session.connect(at(peer)), 0) << session.lastError();
+    }
+    EXPECT_PEER_OK(peer);
+}
+
 TEST(PlayerSession, ConnectWhereNothingListensFailsWithCode4) {
     PlayerSession session;
     ServerInfo nowhere;
@@ -459,5 +470,28 @@ TEST(PlayerSessionConcurrency, OperationsFromTwoThreadsDoNotInterleave) {
     a.join();
     b.join();
     EXPECT_EQ(found.load(), 2 * kPerThread);
+    EXPECT_PEER_OK(peer);
+}
+
+TEST(PlayerSession, ErrorReplyInPlaceOfAChunkIsNotLaterTakenForAnAck) {
+    ScriptedPeer peer("127.0.1.101");
+    peer.send(kGreeting)
+        .expect(message(31, str("a") + str("")))
+        .send(message(33, u32(1)))
+        .expect(message(34))
+        .send(freeSpaceReply(2))
+        .expect(message(38, u32(6)))
+        .send(message(39, u32(10)) + message(27, u32(11) + str("no such track")))
+        .expect(message(21))
+        .send(message(27, u32(0) + str("refused")));
+    peer.start();
+    TempDir dir;
+    PlayerSession session;
+    ASSERT_EQ(session.connect(at(peer)), 0);
+    EXPECT_EQ(session.createArtist("a", ""), 1u);
+    EXPECT_FALSE(session.getTrackFile(dir.file("t").c_str(), 6, nullptr));
+    EXPECT_EQ(session.close(), 5);  // the refusal, not the error code 11 read as an AckMessage
+    EXPECT_EQ(session.lastError(), "\nError:\nrefused\n");
+    EXPECT_TRUE(session.changesPending());
     EXPECT_PEER_OK(peer);
 }

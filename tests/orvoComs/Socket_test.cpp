@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 
 #include <fcntl.h>
+#include <poll.h>
 
 #include <chrono>
 #include <thread>
@@ -112,6 +113,32 @@ TEST(Socket, WriteAllTimesOutWhenThePeerStopsReading) {
     EXPECT_LT(took, 1.5);
 }
 
+TEST(Socket, WriteAllKeepsGoingWhileASlowPeerKeepsReading) {
+    SocketPair pair;
+    pair.socket->setTimeoutMs(300);
+    const std::string big(1 << 20, 'x');
+    size_t received = 0;
+    std::thread reader([&] {
+        char piece[65536];
+        while (received < big.size()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            ::pollfd entry{pair.peer, POLLIN, 0};
+            if (::poll(&entry, 1, 2000) <= 0) return;
+            const ssize_t got = ::recv(pair.peer, piece, sizeof piece, 0);
+            if (got <= 0) return;
+            received += static_cast<size_t>(got);
+        }
+    });
+    std::string what = "(none)";
+    const double took = secondsOf([&] {
+        what = whatOf([&] { pair.socket->writeAll(big.data(), static_cast<int>(big.size())); });
+    });
+    reader.join();
+    EXPECT_EQ(what, "(no exception)");
+    EXPECT_EQ(received, big.size());
+    EXPECT_GT(took, 0.3);  // longer in all than one time-out
+}
+
 TEST(Socket, WriteToAClosedPeerFailsWithoutSignal) {
     SocketPair pair;
     pair.closePeer();
@@ -176,7 +203,7 @@ TEST(Socket, ConnectWhereNothingListensIsRefused) {
 
 TEST(Poll, ReportsReadyEntriesAndTimesOut) {
     SocketPair a, b;
-    pollfd entries[2] = {{a.socket->getFd(), kPollReadable, 0}, {b.socket->getFd(), kPollReadable | kPollWritable, 0}};
+    orvo::pollfd entries[2] = {{a.socket->getFd(), kPollReadable, 0}, {b.socket->getFd(), kPollReadable | kPollWritable, 0}};
     EXPECT_EQ(orvo::poll(entries, 1, 20), 0);
     a.feed("x");
     EXPECT_EQ(orvo::poll(entries, 2, 20), 2);

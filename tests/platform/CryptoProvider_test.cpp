@@ -95,6 +95,18 @@ TEST_F(KeyBlobTest, ExportedKeyImportsBackAndTheContainerIsPrivate) {
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
+TEST_F(KeyBlobTest, FortyBitKeyImportsWithTheBaseProvidersZeroSalt) {
+    auto provider = Acquire();
+    ASSERT_TRUE(provider->OpenExchangeKey().ok());
+    const uint8_t forty[] = {0x5e, 0xbe, 0x22, 0x94, 0xec};
+    std::vector<uint8_t> blob;
+    ASSERT_TRUE(provider->ExportKey(Rc4Key(forty, sizeof forty), &blob).ok());
+    std::unique_ptr<Rc4Key> imported;
+    ASSERT_TRUE(provider->ImportKey(blob.data(), blob.size(), &imported).ok());
+    EXPECT_EQ(reference::Hex(imported->Bytes()), "5ebe2294ec0000000000000000000000");
+    EXPECT_EQ(Apply(*imported, "keystream"), reference::Rc4(reference::PasswordKey("secret"), "keystream"));
+}
+
 TEST_F(KeyBlobTest, DamagedOrForeignBlobsAreRefused) {
     auto provider = Acquire();
     ASSERT_TRUE(provider->OpenExchangeKey().ok());

@@ -36,6 +36,11 @@ TEST_F(DriveTest, MapsDriveLettersAndKeepsHostPaths) {
     EXPECT_EQ(Host("E:\\"), "/media/usb1");
     EXPECT_EQ(Host("E:x/y"), "/media/usb1/x/y");
     EXPECT_EQ(Host("R:\\x"), "/x");
+    // A drive's root has no parent: ".." stops there, "." and doubled separators go.
+    EXPECT_EQ(Host("E:\\..\\..\\etc\\x"), "/media/usb1/etc/x");
+    EXPECT_EQ(Host("E:\\a\\.\\b\\..\\..\\..\\c"), "/media/usb1/c");
+    EXPECT_EQ(Host("E:a\\\\b\\..\\"), "/media/usb1/a");
+    EXPECT_EQ(Host("E:\\...\\x"), "/media/usb1/.../x");
     EXPECT_EQ(Host("/tmp/a\\b"), "/tmp/a\\b");
     EXPECT_EQ(Host("work\\tmp"), "work/tmp");
 }

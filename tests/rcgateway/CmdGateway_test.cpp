@@ -16,9 +16,8 @@ namespace {
 
 const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
-// The character of the i-th command after attaching: attaching clears the table, which moves the
-// alphabet position on by one, so the first command of a connection gets 'B'.
-char seqChar(int i) { return kAlphabet[(i + 1) % CmdGateway::kNumSeqChars]; }
+// The character of the i-th command of a connection: 'A' to '9' in order, then 'A' again.
+char seqChar(int i) { return kAlphabet[i % CmdGateway::kNumSeqChars]; }
 
 // A simple command that counts its destruction.
 class CountedCmd : public RcCmdSimpleCB {
@@ -74,9 +73,7 @@ protected:
 
 TEST_F(CmdGatewayTest, StampsTheWirePacket) {
     gateway_.GetDests(false, false, false);
-    std::string text = transport_.sentText(0);
-    EXPECT_EQ("#GatewayConnection#@server@B$WHO$<DESTINATION>~", text.substr(0, text.size() - 6));
-    EXPECT_EQ("\r\n", text.substr(text.size() - 2));
+    EXPECT_EQ("#GatewayConnection#@server@A$WHO$<DESTINATION>~f099\r\n", transport_.sentText(0));
 }
 
 TEST_F(CmdGatewayTest, ChecksumCount) {
@@ -104,20 +101,34 @@ TEST_F(CmdGatewayTest, SequenceCharactersCycleAndEvictTheOldest) {
     }
     EXPECT_EQ(62, cg()->numRegistered());
     LogCapture log;
-    EXPECT_EQ('B', send());
+    EXPECT_EQ('A', send());
     EXPECT_EQ(1, destroyed_);
-    EXPECT_TRUE(log.contains("CmdGateway::SendPkt - removing unhandled command B"));
+    EXPECT_TRUE(log.contains("CmdGateway::SendPkt - removing unhandled command A"));
     EXPECT_TRUE(completed_.empty());
     EXPECT_EQ(62, cg()->numRegistered());
 }
 
+TEST_F(CmdGatewayTest, EachConnectionStartsAtA) {
+    send();
+    send();
+    cg()->clearConnection();
+    FakeTransport other;
+    cg()->setConnection(&other);
+    EXPECT_EQ(0, cg()->numRegistered());
+    cg()->SendPkt(new CountedCmd(&destroyed_, false));
+    ASSERT_EQ(1u, other.numSent());
+    EXPECT_EQ('A', other.lastSent()->GetOutSeqChar());
+    cg()->clearConnection();
+    cg()->setConnection(&transport_);
+}
+
 TEST_F(CmdGatewayTest, PersistentCommandKeepsItsCharacter) {
-    ASSERT_EQ('B', send(true));
+    ASSERT_EQ('A', send(true));
     for (int i = 1; i < CmdGateway::kNumSeqChars; ++i) send();
     LogCapture log;
-    EXPECT_EQ('C', send());
-    EXPECT_TRUE(log.contains("CmdGateway::SendPkt - not removing unhandled persistent command B"));
-    EXPECT_EQ(1, destroyed_);  // the command that held 'C'
+    EXPECT_EQ('B', send());
+    EXPECT_TRUE(log.contains("CmdGateway::SendPkt - not removing unhandled persistent command A"));
+    EXPECT_EQ(1, destroyed_);  // the command that held 'B'
 }
 
 TEST_F(CmdGatewayTest, FullTableOfPersistentCommandsFailsTheSend) {
@@ -131,13 +142,13 @@ TEST_F(CmdGatewayTest, FullTableOfPersistentCommandsFailsTheSend) {
 }
 
 TEST_F(CmdGatewayTest, FollowUpSentFromAnAckNeverTakesTheAcknowledgedCharacter) {
-    for (int i = 0; i < CmdGateway::kNumSeqChars; ++i) send();  // next character is 'B' again
+    for (int i = 0; i < CmdGateway::kNumSeqChars; ++i) send();  // next character is 'A' again
     followUp_ = true;
     LogCapture log;
-    deliver(ackText('B', "OK"));
-    EXPECT_EQ('C', followUpChar_);
-    EXPECT_TRUE(log.contains("CmdGateway::SendPkt - not removing command in progres B"));
-    EXPECT_EQ(2, destroyed_);  // 'B' after its acknowledgement, 'C' evicted by the follow-up
+    deliver(ackText('A', "OK"));
+    EXPECT_EQ('B', followUpChar_);
+    EXPECT_TRUE(log.contains("CmdGateway::SendPkt - not removing command in progres A"));
+    EXPECT_EQ(2, destroyed_);  // 'A' after its acknowledgement, 'B' evicted by the follow-up
     EXPECT_EQ(61, cg()->numRegistered());
 }
 
@@ -216,8 +227,10 @@ TEST_F(CmdGatewayTest, FailedSendsStayRegisteredUntilCleared) {
     EXPECT_TRUE(log.contains("CmdGateway::SendPkt - packet failed to transmit"));
     EXPECT_EQ(1, cg()->numRegistered());
     cg()->clearConnection();
-    EXPECT_FALSE(cg()->SendPkt(new CountedCmd(&destroyed_, false)));
+    CountedCmd* detached = new CountedCmd(&destroyed_, false);
+    EXPECT_FALSE(cg()->SendPkt(detached));
     EXPECT_TRUE(log.contains("CmdGateway::SendPkt - no rcconnection_ !"));
+    EXPECT_EQ('C', detached->getPacket().GetOutSeqChar());  // clearing moves the alphabet one step on
     EXPECT_EQ(1, destroyed_);
     EXPECT_EQ(1, cg()->numRegistered());
     cg()->clear_ackhandlers();

@@ -144,6 +144,7 @@ TEST(ParseCmdPlay, SELECT) {
             {"info bad", "<INFO><PLAY>", "refused"},
             {"id", "<ID>5", "DoSelect 3 '' 2 2 1 2 1 0 3 0 5"},
             {"id play", "<ID>5<X><PLAY>", "DoSelect 3 '' 2 2 1 2 1 1 515 0 5"},
+            {"id play value", "<ID>5<PLAY>x", "DoSelect 3 '' 2 2 1 2 1 0 3 0 5"},
             {"id no track", "<ID>5<TRACK><NUM>2", "DoSelect 3 '' 2 2 1 2 1 0 3 0 5"},
             {"splist id track", "<SPLIST><ID>8<TRACK><NUM>2", "DoSelect 3 '' 2 2 1 2 2 0 131331 2 8"},
             {"dplist id", "<DPLIST><ID>8", "refused"},

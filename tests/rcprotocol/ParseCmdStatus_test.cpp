@@ -34,6 +34,7 @@ TEST(ParseCmdStatus, Items) {
                                   {"cd track plain", "<CD>2<TRACK>", "DoStatus 520 0 2 1"},
                                   {"cd track from 256", "<CD>2<TRACK><FROM>256", "refused"},
                                   {"cd record", "<CD>2<RECORD><X>", "DoStatus 776 0 2 0"},
+                                  {"cd record value", "<CD>2<RECORD>x", "refused"},
                                   {"cd other", "<CD>2<TRAY>", "refused"},
                                   {"cd empty tag", "<CD>2<>", "refused"},
                                   {"free", "<FREE>", "DoStatus 9 0 0 0"},

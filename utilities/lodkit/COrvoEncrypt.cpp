@@ -89,6 +89,10 @@ void COrvoEncrypt::Run(const char* source, const char* destination, const char* 
 void COrvoEncrypt::OpenFiles(const char* source, const char* destination) {
     platform::Status s = source_.OpenRead(source);
     if (!s) Fail(s, kOpenSource, source);
+    // Creating the destination would empty a source of the same file before it is read.
+    if (source_.IsSameFile(destination))
+        Fail(platform::Status(EBUSY, "The destination file is the source file."), kCreateDestination,
+             destination);
     s = destination_.Create(destination);
     if (!s) Fail(s, kCreateDestination, destination);
 }
@@ -126,6 +130,9 @@ std::unique_ptr<platform::Rc4Key> COrvoEncrypt::ReadSessionKey() {
     if (!s || got != sizeof header) Fail(s, kRead);
     uint32_t size = 0;
     for (size_t i = 0; i < kBlobSizeBytes; ++i) size |= static_cast<uint32_t>(header[i]) << (8 * i);
+    // A blob longer than the rest of the file is a short read; one that is there but longer than
+    // any key blob cannot be imported.
+    if (size > GetFileSize(source_) - GetFilePosition(source_)) Fail(kNoSystemError, kRead);
     if (size > kMaxBlobBytes) Fail(platform::Status(EINVAL, "The key blob size is not valid."), kImport);
     std::vector<uint8_t> blob(size);
     s = source_.Read(blob.data(), blob.size(), &got);
