@@ -50,9 +50,13 @@ TEST_F(GatewayInterop, StartupConfigurationAndPowerMode) {
     EXPECT_EQ(0, gateway_->getCmdGateway()->numRegistered());
 }
 
+// Sends from the test thread while replies complete on the receive thread; also run under
+// ThreadSanitizer.
+class GatewayInteropConcurrency : public GatewayInterop {};
+
 // Requests sent back to back, all 62 sequence characters in use at once and then reused: every
 // reply finds its own request, whatever the way the stream is cut into reads on either side.
-TEST_F(GatewayInterop, PipelinedRequestsUseEverySequenceCharacter) {
+TEST_F(GatewayInteropConcurrency, PipelinedRequestsUseEverySequenceCharacter) {
     orvosim::SimLibrary lib = orvosim::generateLibrary({1, 1, 1});
     connect(lib);
     ASSERT_TRUE(startup());
@@ -169,6 +173,7 @@ TEST_F(GatewayInterop, MalformedOrMissingReplyStopsTheExchange) {
         connect(orvosim::generateLibrary({1, 1, 1}), plan);
         gateway_->GetDests(false, true, true);
         EXPECT_FALSE(listener_->waitReady(300));
+        transport_->stop();  // the gateway's state is read once its receive thread has ended
         EXPECT_EQ(Gateway::GWINIT_SENTVERSION, gateway_->initState());
         disconnect();
     }
