@@ -1,7 +1,7 @@
 // Number-to-name tables of the protocol and their lookups.
 #include "EnumNames.h"
 
-#include <cstring>
+#include "PktCodec.h"
 
 namespace RcEnumNames {
 const EnumNameEntry LookupEventNames[] = {
@@ -28,11 +28,17 @@ const EnumNameEntry LookupServiceStates[] = {
 };
 
 const EnumNameEntry LookupItemKinds[] = {
-    {"Text", 1}, {"CoverArt", 2}, {"Any", 3}, {nullptr, 0},
+    {"Text", 1},
+    {"CoverArt", 2},
+    {"Any", 3},
+    {nullptr, 0},
 };
 
 const EnumNameEntry media_src_type[] = {
-    {"NONE", 0}, {"TRACKDB", 1}, {"CD", 2}, {nullptr, 0},
+    {"NONE", 0},
+    {"TRACKDB", 1},
+    {"CD", 2},
+    {nullptr, 0},
 };
 
 const EnumNameEntry TrackDBUpdateType[] = {
@@ -49,9 +55,7 @@ const EnumNameEntry SelectListKinds[] = {
 }  // namespace RcEnumNames
 
 int StrEqual(const char* a, const char* b) {
-    if (a == b) return 1;
-    if (a == nullptr || b == nullptr) return 0;
-    return std::strcmp(a, b) == 0 ? 1 : 0;
+    return PktTagEquals(a, b);
 }
 
 const char* EnumToName(const EnumNameEntry* table, int value) {

@@ -7,10 +7,12 @@
 #include <cstdio>
 #include <iostream>
 
-GWLog::GWLog() : output_(&std::cerr), enabled_{false, false, false, false},
-                 names_{"SockPkt", "Debug", "Info", "Warn"} {}
+GWLog::GWLog()
+    : output_(&std::cerr), enabled_{false, false, false, false}, names_{"SockPkt", "Debug", "Info", "Warn"} {}
 
-bool GWLog::IsEnabled(int level) const { return level >= 0 && level < kNumLevels && enabled_[level]; }
+bool GWLog::IsEnabled(int level) const {
+    return level >= 0 && level < kNumLevels && enabled_[level];
+}
 
 void GWLog::Write(int level, const char* format, va_list args) {
     char message[kMessageSize];

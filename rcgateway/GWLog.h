@@ -21,7 +21,7 @@ enum GWLogLevel : int {
 };
 
 class GWLog {
-public:
+  public:
     static constexpr int kNumLevels = 4;
     // Room for one formatted message, terminator included.
     static constexpr int kMessageSize = 2048;
@@ -42,7 +42,7 @@ public:
     void SetOutput(std::ostream* out) { output_ = out; }
     bool IsEnabled(int level) const;
 
-private:
+  private:
     std::ostream* output_;
     bool enabled_[kNumLevels];
     const char* names_[kNumLevels];

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <iostream>
 
-#include "PacketRxCursor.h"
+#include "PacketThreadIO.h"
 #include "PktCodec.h"
 
 namespace {
@@ -31,9 +31,13 @@ void CopyCut(char* field, const std::string& text, unsigned max) {
 
 }  // namespace
 
-PacketParam* PktParamAlloc(unsigned size) { return static_cast<PacketParam*>(std::malloc(size)); }
+PacketParam* PktParamAlloc(unsigned size) {
+    return static_cast<PacketParam*>(std::malloc(size));
+}
 
-void PktParamFree(PacketParam* node) { std::free(node); }
+void PktParamFree(PacketParam* node) {
+    std::free(node);
+}
 
 int PacketTxPut(const char* data, unsigned length) {
     if (tlsPacket.output == nullptr) return 0;
@@ -48,17 +52,29 @@ int PacketRxGetc() {
     return static_cast<unsigned char>(*p);
 }
 
-void PacketSetRxCursor(const char* text) { tlsPacket.rxCursor = text; }
+void PacketSetRxCursor(const char* text) {
+    tlsPacket.rxCursor = text;
+}
 
-Packet::Packet() : NumChk(2) { PktReset(&record_, 0); }
+void PacketSetTxOutput(std::string* out) {
+    tlsPacket.output = out;
+}
+
+Packet::Packet() : NumChk(2) {
+    PktReset(&record_, 0);
+}
 
 Packet::Packet(const std::string& cmd, const std::string& sourceId, const std::string& destId) : Packet() {
     SetHeader(cmd, sourceId, destId);
 }
 
-Packet::~Packet() { Reset(); }
+Packet::~Packet() {
+    Reset();
+}
 
-void Packet::Reset() { PktReset(&record_, 1); }
+void Packet::Reset() {
+    PktReset(&record_, 1);
+}
 
 bool Packet::SetNumChk(uint32_t n) {
     if (n > 2) return false;
@@ -66,12 +82,24 @@ bool Packet::SetNumChk(uint32_t n) {
     return true;
 }
 
-void Packet::SetCmd(const std::string& cmd) { CopyCut(record_.Cmd, cmd, kPktCmdSize - 1); }
-std::string Packet::GetCmd() const { return record_.Cmd; }
-void Packet::SetSourceId(const std::string& id) { CopyCut(record_.SourceId, id, kPktSourceIdSize - 1); }
-std::string Packet::GetSourceId() const { return record_.SourceId; }
-void Packet::SetDestId(const std::string& id) { CopyCut(record_.DestId, id, kPktDestIdSize - 1); }
-std::string Packet::GetDestId() const { return record_.DestId; }
+void Packet::SetCmd(const std::string& cmd) {
+    CopyCut(record_.Cmd, cmd, kPktCmdSize - 1);
+}
+std::string Packet::GetCmd() const {
+    return record_.Cmd;
+}
+void Packet::SetSourceId(const std::string& id) {
+    CopyCut(record_.SourceId, id, kPktSourceIdSize - 1);
+}
+std::string Packet::GetSourceId() const {
+    return record_.SourceId;
+}
+void Packet::SetDestId(const std::string& id) {
+    CopyCut(record_.DestId, id, kPktDestIdSize - 1);
+}
+std::string Packet::GetDestId() const {
+    return record_.DestId;
+}
 
 void Packet::SetHeader(const std::string& cmd, const std::string& sourceId, const std::string& destId) {
     SetCmd(cmd);
@@ -79,12 +107,22 @@ void Packet::SetHeader(const std::string& cmd, const std::string& sourceId, cons
     SetDestId(destId);
 }
 
-void Packet::SetOutSeqChar(char c) { record_.OutSeqChar = c; }
-char Packet::GetOutSeqChar() const { return record_.OutSeqChar; }
-void Packet::SetInSeqChar(char c) { record_.InSeqChar = c; }
-char Packet::GetInSeqChar() const { return record_.InSeqChar; }
+void Packet::SetOutSeqChar(char c) {
+    record_.OutSeqChar = c;
+}
+char Packet::GetOutSeqChar() const {
+    return record_.OutSeqChar;
+}
+void Packet::SetInSeqChar(char c) {
+    record_.InSeqChar = c;
+}
+char Packet::GetInSeqChar() const {
+    return record_.InSeqChar;
+}
 
-int Packet::NumParams() const { return PktParamCount(&record_); }
+int Packet::NumParams() const {
+    return PktParamCount(&record_);
+}
 
 bool Packet::AddParam(const std::string& tag, const std::string& value) {
     if (tag.size() > kPktTagSize - 1 || value.size() > kPktMaxValueLength) return false;
@@ -101,7 +139,9 @@ bool Packet::AddParam(const std::string& tag, const std::string& value) {
     return true;
 }
 
-bool Packet::AddParam(const std::string& tag, int value) { return AddParam(tag, std::to_string(value)); }
+bool Packet::AddParam(const std::string& tag, int value) {
+    return AddParam(tag, std::to_string(value));
+}
 
 const PacketParam* Packet::Param(int i) const {
     const PacketParam* p = record_.Params;

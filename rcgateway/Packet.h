@@ -11,7 +11,7 @@
 #include "PacketData.h"
 
 class Packet {
-public:
+  public:
     Packet();
     // Not used by the library itself.
     Packet(const std::string& cmd, const std::string& sourceId, const std::string& destId);
@@ -73,7 +73,7 @@ public:
     PacketData* Record() { return &record_; }
     const PacketData* Record() const { return &record_; }
 
-private:
+  private:
     const PacketParam* Param(int i) const;
 
     PacketData record_;

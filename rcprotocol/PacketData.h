@@ -48,7 +48,11 @@ enum PktClassBit : uint8_t {
 extern const uint8_t PktCharClass[128];
 
 // True when byte c (any value) carries one of the class bits in mask.
-inline bool PktHasClass(unsigned char c, unsigned mask) { return c < 0x80 && (PktCharClass[c] & mask) != 0; }
+inline bool PktHasClass(unsigned char c, unsigned mask) {
+    return c < 0x80 && (PktCharClass[c] & mask) != 0;
+}
 
 // A sequence character is a letter or a digit.
-inline bool PktIsSeqChar(unsigned char c) { return PktHasClass(c, kPktLetter | kPktDigit); }
+inline bool PktIsSeqChar(unsigned char c) {
+    return PktHasClass(c, kPktLetter | kPktDigit);
+}

@@ -5,7 +5,9 @@
 
 namespace {
 
-bool IsHex(unsigned char c) { return PktHasClass(c, kPktHexDigit); }
+bool IsHex(unsigned char c) {
+    return PktHasClass(c, kPktHexDigit);
+}
 
 unsigned HexValue(unsigned char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -43,14 +45,18 @@ struct ValueState {
 char Unescape(unsigned char c, const char** p) {
     unsigned value;
     switch (c) {
-        case 'n': return '\n';
-        case 'r': return '\r';
-        case 't': return '\t';
+        case 'n':
+            return '\n';
+        case 'r':
+            return '\r';
+        case 't':
+            return '\t';
         case 'x':
             if (!ReadHexByte(*p, &value)) return 'x';
             *p += 2;
             return static_cast<char>(value);
-        default: return static_cast<char>(c);
+        default:
+            return static_cast<char>(c);
     }
 }
 
@@ -179,12 +185,18 @@ int PktReadValue(const char** cursor, char* out, unsigned max, char** part2, int
                 escaped = true;
                 if (!escapesOn && !v.store('\\')) end = kPktValueTooLong;
                 break;
-            case '<': end = kPktValueNextParam; break;
-            case '~': end = kPktValueEnd; break;
+            case '<':
+                end = kPktValueNextParam;
+                break;
+            case '~':
+                end = kPktValueEnd;
+                break;
             case '#':
             case '$':
             case '>':
-            case '@': end = kPktValueForbidden; break;
+            case '@':
+                end = kPktValueForbidden;
+                break;
             case '%':
                 if (v.part2 != nullptr) {
                     end = kPktValueForbidden;
@@ -243,4 +255,6 @@ int PktReadAndParse(PacketData* record, int escapesOn) {
     return PktParse(line, record, escapesOn);
 }
 
-int PktReadAndParseEscaped(PacketData* record) { return PktReadAndParse(record, 1); }
+int PktReadAndParseEscaped(PacketData* record) {
+    return PktReadAndParse(record, 1);
+}

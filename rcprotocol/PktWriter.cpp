@@ -108,7 +108,9 @@ int PktWrite(const PacketData* record, unsigned numChk) {
     return PacketTxPut(buffer, static_cast<unsigned>(p - buffer));
 }
 
-int PktWriteChecked(const PacketData* record) { return PktWrite(record, 2); }
+int PktWriteChecked(const PacketData* record) {
+    return PktWrite(record, 2);
+}
 
 void PktCopyAdvance(char** cursor, const char* text) {
     size_t n = std::strlen(text);

@@ -1,0 +1,47 @@
+// Bridge from the plain-function parsers to PktCmdHandler: one function per operation takes the handler
+// and packet of the dispatch in progress on the calling thread (set by DispatchPacket) and calls the
+// operation with the parser's values; 1 when it returned true, else 0. The record argument is ignored.
+// Threads: the current handler and packet are per thread, so threads may dispatch at once.
+#pragma once
+
+#include <cstdint>
+
+#include "PktCmdHandler.h"
+
+struct PacketData;
+
+int ParseDispTrampoline_DoVersion(const PacketData* record, int a, int b, int c);
+int ParseDispTrampoline_DoPing(const PacketData* record, int reset);
+int ParseDispTrampoline_DoRS232(const PacketData* record, int mode, int baud, int bits, int start, int stop,
+                                int parity);
+int ParseDispTrampoline_DoWho(const PacketData* record, int which);
+int ParseDispTrampoline_DoBroadcast(const PacketData* record);
+int ParseDispTrampoline_DoAlert(const PacketData* record);
+int ParseDispTrampoline_DoPlay(const PacketData* record, int form, int a, int b);
+int ParseDispTrampoline_DoStop(const PacketData* record, int kind, int count);
+int ParseDispTrampoline_DoPause(const PacketData* record);
+int ParseDispTrampoline_DoSelect(const PacketData* record, int source, const char* info, int p3, int p4,
+                                 int p5, int p6, int p7, int p8, int p9, int p10, int p11);
+int ParseDispTrampoline_DoStatus(const PacketData* record, int code, int b, int c, int d);
+int ParseDispTrampoline_DoSearch(const PacketData* record, int q1, int q2, int q3, const char* text4, int q5,
+                                 const char* text6, int q7);
+int ParseDispTrampoline_DoPreset(const PacketData* record, int action, int id, int kind, int number,
+                                 const char* text, int named, const char* name);
+int ParseDispTrampoline_DoOnline(const PacketData* record, int code);
+int ParseDispTrampoline_DoRecord(const PacketData* record, int operation, int drive, int compression, int from,
+                                 int to);
+int ParseDispTrampoline_DoTempINR(const PacketData* record, int on, const char* text);
+int ParseDispTrampoline_DoDelete(const PacketData* record, int kind, int id, int withTracks);
+int ParseDispTrampoline_DoAlter(const PacketData* record, int kind, int id, int replace,
+                                const PktAlterChange* changes);
+int ParseDispTrampoline_DoConfig(const PacketData* record, int kind, int from, int count, const char* text1,
+                                 const char* text2, const char* text3);
+int ParseDispTrampoline_DoComms(const PacketData* record, int kind, int b, int c, const char* text1,
+                                const char* text2, const char* text3);
+int ParseDispTrampoline_DoLookup(const PacketData* record, int kind, int mode, int id, int items);
+int ParseDispTrampoline_DoUpdate(const PacketData* record, int code, intptr_t u1, intptr_t u2, intptr_t u3,
+                                 intptr_t u4, intptr_t u5, intptr_t u6);
+int ParseDispTrampoline_DoAck(const PacketData* record, int kind, int number);
+
+// Calls nothing and returns 0: a RESET is never handled.
+int ParseDispIgnore(const PacketData* record, ...);

@@ -1,0 +1,5 @@
+#include "RcCmd.h"
+
+RcCmd::~RcCmd() = default;
+
+bool RcCmd::isPersistent() { return false; }
