@@ -4,6 +4,7 @@
 
 #include "Packet.h"
 #include "RcKeywords.h"
+#include "RcText.h"
 
 using namespace RcKeywords;
 
@@ -108,18 +109,4 @@ std::ostream& operator<<(std::ostream& os, const BrowseItem& item) {
               << " num " << item.num << " media " << (item.media ? 1 : 0);
 }
 
-std::string listTypeToString(int type) {
-    switch (type) {
-        case LT_UNKNOWN: return "UNKNOWN";
-        case LT_MEDIA: return kw_MEDIA;
-        case LT_ARTIST: return kw_ARTIST;
-        case LT_GENRE: return kw_GENRE;
-        case LT_PLAYLIST: return kw_PLAYLIST;
-        case LT_ARTISTMEDIA: return kw_ARTISTMEDIA;
-        case LT_GENREMEDIA: return kw_GENREMEDIA;
-        case LT_ALBUMTRACKS: return "ALBUMTRACKS";
-        case LT_PLTRACKS: return "PLTRACKS";
-        case LT_PRESET: return kw_PRESET;
-        default: return std::string();
-    }
-}
+std::string listTypeToString(int type) { return toString(static_cast<ListType>(type)); }

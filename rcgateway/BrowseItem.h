@@ -1,6 +1,6 @@
 // One entry of a browse list as the server reports it in SEARCH replies (an album,
-// artist, genre, playlist, preset, an artist's or genre's album, or a track), the
-// list-type values shared by every browse list, and their names.
+// artist, genre, playlist, preset, an artist's or genre's album, or a track), and
+// the names of the list types (ListType, RcEnums.h) shared by every browse list.
 // A plain value type; filled on the receive thread and copied freely.
 #pragma once
 
@@ -8,21 +8,9 @@
 #include <iosfwd>
 #include <string>
 
-class Packet;
+#include "RcEnums.h"
 
-// The kind of a browse list and of its entries; bit values, so kinds combine into masks.
-enum ListType : int {
-    LT_UNKNOWN = 0,
-    LT_MEDIA = 1,
-    LT_ARTIST = 2,
-    LT_GENRE = 4,
-    LT_PLAYLIST = 8,
-    LT_ARTISTMEDIA = 16,
-    LT_GENREMEDIA = 32,
-    LT_ALBUMTRACKS = 64,
-    LT_PLTRACKS = 128,
-    LT_PRESET = 256,
-};
+class Packet;
 
 // Preset ids start here; the first preset is number 1.
 inline constexpr uint32_t PresetIdBase = 0x15000000;
