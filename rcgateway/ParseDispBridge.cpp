@@ -35,21 +35,31 @@ bool DispatchPacket(Packet* packet, PktCmdHandler* handler) {
 int ParseDispTrampoline_DoVersion(const PacketData*, int a, int b, int c) {
     return Bridge(&PktCmdHandler::DoVersion, a, b, c);
 }
-int ParseDispTrampoline_DoPing(const PacketData*, int reset) { return Bridge(&PktCmdHandler::DoPing, reset); }
+int ParseDispTrampoline_DoPing(const PacketData*, int reset) {
+    return Bridge(&PktCmdHandler::DoPing, reset);
+}
 int ParseDispTrampoline_DoRS232(const PacketData*, int mode, int baud, int bits, int start, int stop,
                                 int parity) {
     return Bridge(&PktCmdHandler::DoRS232, mode, baud, bits, start, stop, parity);
 }
-int ParseDispTrampoline_DoWho(const PacketData*, int which) { return Bridge(&PktCmdHandler::DoWho, which); }
-int ParseDispTrampoline_DoBroadcast(const PacketData*) { return Bridge(&PktCmdHandler::DoBroadcast); }
-int ParseDispTrampoline_DoAlert(const PacketData*) { return Bridge(&PktCmdHandler::DoAlert); }
+int ParseDispTrampoline_DoWho(const PacketData*, int which) {
+    return Bridge(&PktCmdHandler::DoWho, which);
+}
+int ParseDispTrampoline_DoBroadcast(const PacketData*) {
+    return Bridge(&PktCmdHandler::DoBroadcast);
+}
+int ParseDispTrampoline_DoAlert(const PacketData*) {
+    return Bridge(&PktCmdHandler::DoAlert);
+}
 int ParseDispTrampoline_DoPlay(const PacketData*, int form, int a, int b) {
     return Bridge(&PktCmdHandler::DoPlay, form, a, b);
 }
 int ParseDispTrampoline_DoStop(const PacketData*, int kind, int count) {
     return Bridge(&PktCmdHandler::DoStop, kind, count);
 }
-int ParseDispTrampoline_DoPause(const PacketData*) { return Bridge(&PktCmdHandler::DoPause); }
+int ParseDispTrampoline_DoPause(const PacketData*) {
+    return Bridge(&PktCmdHandler::DoPause);
+}
 int ParseDispTrampoline_DoSelect(const PacketData*, int source, const char* info, int p3, int p4, int p5,
                                  int p6, int p7, int p8, int p9, int p10, int p11) {
     return Bridge(&PktCmdHandler::DoSelect, source, info, p3, p4, p5, p6, p7, p8, p9, p10, p11);
@@ -65,7 +75,9 @@ int ParseDispTrampoline_DoPreset(const PacketData*, int action, int id, int kind
                                  const char* text, int named, const char* name) {
     return Bridge(&PktCmdHandler::DoPreset, action, id, kind, number, text, named, name);
 }
-int ParseDispTrampoline_DoOnline(const PacketData*, int code) { return Bridge(&PktCmdHandler::DoOnline, code); }
+int ParseDispTrampoline_DoOnline(const PacketData*, int code) {
+    return Bridge(&PktCmdHandler::DoOnline, code);
+}
 int ParseDispTrampoline_DoRecord(const PacketData*, int operation, int drive, int compression, int from,
                                  int to) {
     return Bridge(&PktCmdHandler::DoRecord, operation, drive, compression, from, to);
@@ -99,4 +111,6 @@ int ParseDispTrampoline_DoAck(const PacketData*, int kind, int number) {
     return Bridge(&PktCmdHandler::DoAck, kind, number);
 }
 
-int ParseDispIgnore(const PacketData*, ...) { return 0; }
+int ParseDispIgnore(const PacketData*, ...) {
+    return 0;
+}

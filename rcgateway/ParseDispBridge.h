@@ -28,8 +28,8 @@ int ParseDispTrampoline_DoSearch(const PacketData* record, int q1, int q2, int q
 int ParseDispTrampoline_DoPreset(const PacketData* record, int action, int id, int kind, int number,
                                  const char* text, int named, const char* name);
 int ParseDispTrampoline_DoOnline(const PacketData* record, int code);
-int ParseDispTrampoline_DoRecord(const PacketData* record, int operation, int drive, int compression, int from,
-                                 int to);
+int ParseDispTrampoline_DoRecord(const PacketData* record, int operation, int drive, int compression,
+                                 int from, int to);
 int ParseDispTrampoline_DoTempINR(const PacketData* record, int on, const char* text);
 int ParseDispTrampoline_DoDelete(const PacketData* record, int kind, int id, int withTracks);
 int ParseDispTrampoline_DoAlter(const PacketData* record, int kind, int id, int replace,

@@ -18,7 +18,7 @@ struct PktAlterChange {
 };
 
 class PktCmdHandler {
-public:
+  public:
     // Receives "call to unimplemented " followed by the operation's name.
     virtual void CmdUnimpl(const std::string& text) = 0;
     virtual ~PktCmdHandler();
@@ -55,7 +55,7 @@ public:
                           intptr_t u5, intptr_t u6);
     virtual bool DoAck(Packet& pkt, int kind, int number);
 
-protected:
+  protected:
     // Reports "call to unimplemented <name>" and returns false.
     bool Unimplemented(const char* name);
 };

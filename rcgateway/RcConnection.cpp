@@ -8,9 +8,13 @@
 
 RcConnection::~RcConnection() = default;
 
-int RcConnection::getHandle() { return -1; }
+int RcConnection::getHandle() {
+    return -1;
+}
 
-bool RcConnection::close() { return false; }
+bool RcConnection::close() {
+    return false;
+}
 
 void RcConnection::AddPktHandler(PktCmdHandler* handler) {
     RemovePktHandler(handler);

@@ -12,7 +12,7 @@
 class PktCmdHandler;
 
 class RcConnection {
-public:
+  public:
     RcConnection() = default;
     RcConnection(const RcConnection&) = delete;
     RcConnection& operator=(const RcConnection&) = delete;
@@ -37,7 +37,7 @@ public:
     // Longest packet received, CR LF included.
     static constexpr unsigned kMaxPacket = 1029;
 
-private:
+  private:
     enum RxState { kWaitStart = 0, kInPacket = 1, kAfterCr = 2 };
 
     void PacketComplete();

@@ -26,6 +26,8 @@ int ParseValueLength(const PacketParam* param);
 // added to or removed from *on. With advance *cursor moves on. Returns 0 only for a wrong value.
 int ParseTaggedOnOff(const PacketParam** cursor, const char* tag, unsigned* mentioned, unsigned* on,
                      unsigned bit, bool advance);
+// The UPDATE item of a STATUS request; update is the UPDATE parameter.
+int ParseStatusUpdate(PacketData* record, const PacketParam* update);
 // Position of c in letters; -1 when absent.
 int ParseSearchMarker(char c, const char* letters);
 

@@ -202,7 +202,8 @@ int ParseCmd_PRESET(PacketData* record) {
     if (!ParseDecimal(p->Value, &id)) id = 0;
     p = p->Next;
     int action = ParseTagIndex(p, kPresetItems);
-    if (action == 1) return ParseDispTrampoline_DoPreset(record, 1, static_cast<int>(id), 0, 0, nullptr, 0, nullptr);
+    if (action == 1)
+        return ParseDispTrampoline_DoPreset(record, 1, static_cast<int>(id), 0, 0, nullptr, 0, nullptr);
     if (action != 0 || !p->Next) return 0;
     p = p->Next;
     int kind = ParseTagIndex(p, kPresetKinds);

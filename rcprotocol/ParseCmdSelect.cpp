@@ -119,7 +119,8 @@ int ParseSelectItem(PacketData* record, const PacketParam* p, int count, SelectS
     switch (st->form < 0 ? -1 : st->form & 0xff) {
         case kInfo:
             action = ParseTagIndex(p->Next, kSelectActions);
-            if (st->source != kNoSource || count != 2 || !ParseIsEmpty(p) || action < 0 || !ParseIsEmpty(p->Next)) {
+            if (st->source != kNoSource || count != 2 || !ParseIsEmpty(p) || action < 0 ||
+                !ParseIsEmpty(p->Next)) {
                 return 0;
             }
             return ParseDispTrampoline_DoSelect(record, 0, "", 0, 0, 0, 0, 0, 0, 0, action, 0);
@@ -134,8 +135,8 @@ int ParseSelectItem(PacketData* record, const PacketParam* p, int count, SelectS
         case kSplist:
             if (!ParseIsEmpty(p) || !ParseSelectSkip(p->Next, &st->number)) return 0;
             ParseSelectModifiers(p->Next->Next, st, true, false);
-            return ParseDispTrampoline_DoSelect(record, st->source, st->info, 0, 0, 0, 0, 0, st->play, st->form,
-                                                st->flags, st->number);
+            return ParseDispTrampoline_DoSelect(record, st->source, st->info, 0, 0, 0, 0, 0, st->play,
+                                                st->form, st->flags, st->number);
         default:
             return 0;
     }

@@ -9,10 +9,9 @@
 
 namespace {
 
-const char* const kUpdateKinds[] = {"MODE",     "UNSET", "ERROR",      "RECORD", "ONLINE",
-                                    "TRACKDB",  "CD",    "PLAY",       "LOOKUP", "UNDERRUN",
-                                    "PLAYLISTDB", "CACHE", "CONFIG",   "SOURCE", "POWER",
-                                    nullptr};
+const char* const kUpdateKinds[] = {"MODE",   "UNSET",  "ERROR",  "RECORD",   "ONLINE",     "TRACKDB",
+                                    "CD",     "PLAY",   "LOOKUP", "UNDERRUN", "PLAYLISTDB", "CACHE",
+                                    "CONFIG", "SOURCE", "POWER",  nullptr};
 const char* const kPlayModes[] = {"PLAY", "PAUSE", "STOP", "DONE", nullptr};
 const char* const kOnlineStates[] = {"UNKNOWN", "YES", "NO", "CONNECTING", "DISCONNECTING", nullptr};
 const char* const kCdItems[] = {"TRAY", "MEDIA", "RECORD", "NONE", "TYPE", nullptr};
@@ -22,13 +21,17 @@ const char* const kYesNo[] = {"YES", "NO", nullptr};
 const char* const kLookupStates[] = {"DONE", "QUEUE", "ACTIVE", nullptr};
 const char* const kCacheLists[] = {"MEDIA", "ARTIST", "GENRE", "PLAYLIST", "PRESET", nullptr};
 const char* const kPowerModes[] = {"RUN", "STANDBY", "RESTART", "SHUTDOWN", "DROWSY", "SLEEP", nullptr};
-const char* const kUnderrunTags[] = {"UNDERRUN", "TOTAL", "TRACK", "DROP", "TOTAL",
+const char* const kUnderrunTags[] = {"UNDERRUN", "TOTAL", "TRACK", "DROP",  "TOTAL",
                                      "TRACK",    "TIME",  "TOTAL", "TRACK", nullptr};
 
 using namespace RcEnumNames;
 
-intptr_t Num(unsigned v) { return static_cast<intptr_t>(v); }
-intptr_t Text(const char* text) { return reinterpret_cast<intptr_t>(text); }
+intptr_t Num(unsigned v) {
+    return static_cast<intptr_t>(v);
+}
+intptr_t Text(const char* text) {
+    return reinterpret_cast<intptr_t>(text);
+}
 
 int Update(PacketData* record, int code, intptr_t u1 = 0, intptr_t u2 = 0, intptr_t u3 = 0, intptr_t u4 = 0,
            intptr_t u5 = 0, intptr_t u6 = 0) {
@@ -301,7 +304,8 @@ int ParseUpdateSource(PacketData* record, const PacketParam* p) {
         if (!ParseDecimalTag(p->Next, "ID", &id)) return 0;
         list = p;
     }
-    return Update(record, UPD_SOURCE, source, Num(id), 0, Text(info->Value), reinterpret_cast<intptr_t>(list));
+    return Update(record, UPD_SOURCE, source, Num(id), 0, Text(info->Value),
+                  reinterpret_cast<intptr_t>(list));
 }
 
 }  // namespace
@@ -339,8 +343,8 @@ int ParseCmd_UPDATE(PacketData* record) {
             if (!ParseIsEmpty(p) || index < 0 || !ParseIsTag(second->Next, "CLOSE") || n != 3) return 0;
             return Update(record, UPD_CACHE, index);
         case UPDKIND_CONFIG:
-            return ParseSetItemHas(p) ? Update(record, UPD_CONFIG, 0, 0, 0, Text(p->Value), Text(second->Value),
-                                               Text(second->Next->Value))
+            return ParseSetItemHas(p) ? Update(record, UPD_CONFIG, 0, 0, 0, Text(p->Value),
+                                               Text(second->Value), Text(second->Next->Value))
                                       : 0;
         case UPDKIND_SOURCE:
             return ParseUpdateSource(record, p);

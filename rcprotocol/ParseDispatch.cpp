@@ -12,14 +12,30 @@ struct ParseDispRow {
 };
 
 const ParseDispRow ParseDispTable[] = {
-    {"VERSION", ParseCmd_VERSION}, {"PING", ParseCmd_PING},     {"RS232", ParseCmd_RS232},
-    {"WHO", ParseCmd_WHO},         {"BROADCAST", ParseCmd_BROADCAST}, {"ALERT", ParseCmd_ALERT},
-    {"PLAY", ParseCmd_PLAY},       {"STOP", ParseCmd_STOP},     {"PAUSE", ParseCmd_PAUSE},
-    {"SELECT", ParseCmd_SELECT},   {"STATUS", ParseCmd_STATUS}, {"ONLINE", ParseCmd_ONLINE},
-    {"RECORD", ParseCmd_RECORD},   {"TEMPINR", ParseCmd_TEMPINR}, {"SEARCH", ParseCmd_SEARCH},
-    {"DELETE", ParseCmd_DELETE},   {"ALTER", ParseCmd_ALTER},   {"CONFIG", ParseCmd_CONFIG},
-    {"LOOKUP", ParseCmd_LOOKUP},   {"UPDATE", ParseCmd_UPDATE}, {"ACK", ParseCmd_ACK},
-    {"COMMS", ParseCmd_COMMS},     {"RESET", ParseCmd_RESET},   {"PRESET", ParseCmd_PRESET},
+    {"VERSION", ParseCmd_VERSION},
+    {"PING", ParseCmd_PING},
+    {"RS232", ParseCmd_RS232},
+    {"WHO", ParseCmd_WHO},
+    {"BROADCAST", ParseCmd_BROADCAST},
+    {"ALERT", ParseCmd_ALERT},
+    {"PLAY", ParseCmd_PLAY},
+    {"STOP", ParseCmd_STOP},
+    {"PAUSE", ParseCmd_PAUSE},
+    {"SELECT", ParseCmd_SELECT},
+    {"STATUS", ParseCmd_STATUS},
+    {"ONLINE", ParseCmd_ONLINE},
+    {"RECORD", ParseCmd_RECORD},
+    {"TEMPINR", ParseCmd_TEMPINR},
+    {"SEARCH", ParseCmd_SEARCH},
+    {"DELETE", ParseCmd_DELETE},
+    {"ALTER", ParseCmd_ALTER},
+    {"CONFIG", ParseCmd_CONFIG},
+    {"LOOKUP", ParseCmd_LOOKUP},
+    {"UPDATE", ParseCmd_UPDATE},
+    {"ACK", ParseCmd_ACK},
+    {"COMMS", ParseCmd_COMMS},
+    {"RESET", ParseCmd_RESET},
+    {"PRESET", ParseCmd_PRESET},
     {nullptr, nullptr},
 };
 
@@ -181,7 +197,8 @@ int ParseCmd_ONLINE(PacketData* record) {
     }
     if (ParseIsTag(first, "UPDATE") && ParseIsTag(second, "TRACKDB")) {
         if (!third) return ParseDispTrampoline_DoOnline(record, 513);
-        if (ParseIsEmptyTag(third, "ABORT") && !third->Next) return ParseDispTrampoline_DoOnline(record, 66049);
+        if (ParseIsEmptyTag(third, "ABORT") && !third->Next)
+            return ParseDispTrampoline_DoOnline(record, 66049);
     }
     return 0;
 }
@@ -233,7 +250,8 @@ int ParseCmd_CONFIG(PacketData* record) {
                                                 p->Value, second->Value, nullptr);
         case 3:  // SET:t ITEM:t HAS:t
             if (!ParseSetItemHas(p)) return 0;
-            return ParseDispTrampoline_DoConfig(record, 3, 0, 0, p->Value, second->Value, second->Next->Value);
+            return ParseDispTrampoline_DoConfig(record, 3, 0, 0, p->Value, second->Value,
+                                                second->Next->Value);
         default:
             return 0;
     }

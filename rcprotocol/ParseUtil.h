@@ -18,8 +18,12 @@ inline const PacketParam* ParseParamAt(const PacketData* record, int i) {
     return p;
 }
 
-inline bool ParseIsTag(const PacketParam* p, const char* tag) { return p && PktTagEquals(p->Tag, tag); }
-inline bool ParseIsEmpty(const PacketParam* p) { return p && p->Value[0] == '\0'; }
+inline bool ParseIsTag(const PacketParam* p, const char* tag) {
+    return p && PktTagEquals(p->Tag, tag);
+}
+inline bool ParseIsEmpty(const PacketParam* p) {
+    return p && p->Value[0] == '\0';
+}
 // p carries tag and an empty value.
 inline bool ParseIsEmptyTag(const PacketParam* p, const char* tag) {
     return ParseIsTag(p, tag) && p->Value[0] == '\0';

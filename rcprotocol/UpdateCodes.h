@@ -43,7 +43,7 @@ enum UpdateCode : int {
     UPD_CD_MEDIA = UPDKIND_CD + 256 * 1,       // (0, drive)
     UPD_PLAY_LEVELS = UPDKIND_PLAY + 256 * 1,  // (balance, level, 1 MUTE ON + 2 FIXED YES)
     UPD_LOOKUP_SERVICE = UPDKIND_LOOKUP + 256 * 1,  // (service state, id, online id, EVENT text)
-    UPD_CD_RECORD = UPDKIND_CD + 256 * 2,      // (0 NONE or 1 report, drive)
-    UPD_CD_NONE = UPDKIND_CD + 256 * 3,        // (0, drive)
-    UPD_CD_TYPE = UPDKIND_CD + 256 * 4,        // (type 0-1, drive, media id, first CAN, first USER, INFO)
+    UPD_CD_RECORD = UPDKIND_CD + 256 * 2,           // (0 NONE or 1 report, drive)
+    UPD_CD_NONE = UPDKIND_CD + 256 * 3,             // (0, drive)
+    UPD_CD_TYPE = UPDKIND_CD + 256 * 4,  // (type 0-1, drive, media id, first CAN, first USER, INFO)
 };
