@@ -1,7 +1,5 @@
 #include "GatewayCmds.h"
 
-#include <cstdlib>
-
 #include "GWLog.h"
 #include "Gateway.h"
 #include "RcKeywords.h"

@@ -1,11 +1,9 @@
 #include "RcText.h"
 
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 
 int rcAtoi(const std::string& text) {
-    errno = 0;
     long v = std::strtol(text.c_str(), nullptr, 10);
     if (v > INT_MAX) return INT_MAX;
     if (v < INT_MIN) return INT_MIN;

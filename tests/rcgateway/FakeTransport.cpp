@@ -1,7 +1,10 @@
 #include "FakeTransport.h"
 
 #include "CmdGateway.h"
+#include "GWLog.h"
 #include "Gateway.h"
+
+#include <iostream>
 
 const char* const kTestGatewayName = "GatewayConnection";
 
@@ -271,4 +274,17 @@ bool runStartup(Gateway& gateway, FakeTransport& transport, RecordingGatewayCB& 
     if (!gateway.GetDests(wantZones, wantDrives, wantBrowse)) return false;
     transport.deliverAll();
     return listener.readyCalls == before + 1;
+}
+
+LogCapture::LogCapture(const std::string& levels) {
+    GWLog* log = GWLogSingleton::instance();
+    log->SetOptions("none");
+    log->SetOptions(levels);
+    log->SetOutput(&out_);
+}
+
+LogCapture::~LogCapture() {
+    GWLog* log = GWLogSingleton::instance();
+    log->SetOptions("none");
+    log->SetOutput(&std::cerr);
 }

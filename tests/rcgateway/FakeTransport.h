@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -155,6 +156,20 @@ public:
                      const std::string& value) override;
 
     std::vector<Call> calls;
+};
+
+// Captures the library log's lines of the given levels ("w", "wd", ...) while it lives.
+class LogCapture {
+public:
+    explicit LogCapture(const std::string& levels = "w");
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+    std::string text() const { return out_.str(); }
+    bool contains(const std::string& line) const { return text().find(line) != std::string::npos; }
+
+private:
+    std::ostringstream out_;
 };
 
 // Attaches transport to gateway's dispatcher, answers as server, runs GetDests and delivers until

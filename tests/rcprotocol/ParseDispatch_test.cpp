@@ -1,8 +1,7 @@
-#include "ParseCmd.h"
-
 #include <gtest/gtest.h>
 
 #include "PacketData.h"
+#include "ParseCmd.h"
 #include "RecordingHandler.h"
 
 namespace {
@@ -20,9 +19,18 @@ TEST(ParseDecimal, AcceptsDigitsOnlyAndRefusesOverflow) {
         int ok;
         unsigned value;
     } rows[] = {
-        {"0", 1, 0},          {"42", 1, 42},          {"4294967295", 1, 4294967295u}, {"004294967295", 1, 4294967295u},
-        {"4294967296", 0, 0}, {"4294967297", 0, 0},   {"99999999999999999999", 0, 0}, {"", 0, 0},
-        {"+1", 0, 0},         {" 1", 0, 0},           {"1 ", 0, 0},                   {"-1", 0, 0},
+        {"0", 1, 0},
+        {"42", 1, 42},
+        {"4294967295", 1, 4294967295u},
+        {"004294967295", 1, 4294967295u},
+        {"4294967296", 0, 0},
+        {"4294967297", 0, 0},
+        {"99999999999999999999", 0, 0},
+        {"", 0, 0},
+        {"+1", 0, 0},
+        {" 1", 0, 0},
+        {"1 ", 0, 0},
+        {"-1", 0, 0},
         {"1a", 0, 0},
     };
     for (const Row& row : rows) {
@@ -39,9 +47,16 @@ TEST(ParseSignedDecimal, OptionalMinusBelowTwoToThe31) {
         int ok;
         int value;
     } rows[] = {
-        {"-0", 1, 0},          {"-5", 1, -5},         {"2147483647", 1, 2147483647}, {"-2147483647", 1, -2147483647},
-        {"2147483648", 0, 0},  {"-2147483648", 0, 0}, {"-", 0, 0},                   {"--1", 0, 0},
-        {"+1", 0, 0},          {"4294967297", 0, 0},
+        {"-0", 1, 0},
+        {"-5", 1, -5},
+        {"2147483647", 1, 2147483647},
+        {"-2147483647", 1, -2147483647},
+        {"2147483648", 0, 0},
+        {"-2147483648", 0, 0},
+        {"-", 0, 0},
+        {"--1", 0, 0},
+        {"+1", 0, 0},
+        {"4294967297", 0, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text);
@@ -117,17 +132,18 @@ TEST(ParseCmd, ShortWords) {
 }
 
 TEST(ParseCmd, RS232) {
-    CheckParseTable("RS232", {
-                                 {"set", "<BAUD>9600<BITS>8<START>1<STOP>1<PARITY>ODD", "DoRS232 1 9600 8 1 1 1"},
-                                 {"parity none", "<BAUD>1<BITS>2<START>3<STOP>4<PARITY>NONE", "DoRS232 1 1 2 3 4 2"},
-                                 {"bad parity", "<BAUD>1<BITS>2<START>3<STOP>4<PARITY>MARK", "refused"},
-                                 {"sixth", "<BAUD>1<BITS>2<START>3<STOP>4<PARITY>ODD<X>", "refused"},
-                                 {"order", "<BITS>8<BAUD>9600<START>1<STOP>1<PARITY>ODD", "refused"},
-                                 {"support", "<SUPPORT><STOP><X>y", "DoRS232 0 0 0 0 0 3"},
-                                 {"support value", "<SUPPORT><STOP>1", "refused"},
-                                 {"support alone", "<SUPPORT>", "refused"},
-                                 {"none", "", "refused"},
-                             });
+    CheckParseTable("RS232",
+                    {
+                        {"set", "<BAUD>9600<BITS>8<START>1<STOP>1<PARITY>ODD", "DoRS232 1 9600 8 1 1 1"},
+                        {"parity none", "<BAUD>1<BITS>2<START>3<STOP>4<PARITY>NONE", "DoRS232 1 1 2 3 4 2"},
+                        {"bad parity", "<BAUD>1<BITS>2<START>3<STOP>4<PARITY>MARK", "refused"},
+                        {"sixth", "<BAUD>1<BITS>2<START>3<STOP>4<PARITY>ODD<X>", "refused"},
+                        {"order", "<BITS>8<BAUD>9600<START>1<STOP>1<PARITY>ODD", "refused"},
+                        {"support", "<SUPPORT><STOP><X>y", "DoRS232 0 0 0 0 0 3"},
+                        {"support value", "<SUPPORT><STOP>1", "refused"},
+                        {"support alone", "<SUPPORT>", "refused"},
+                        {"none", "", "refused"},
+                    });
 }
 
 TEST(ParseCmd, ACK) {

@@ -9,7 +9,7 @@
 #include "PktCmdHandler.h"
 
 class RecordingHandler : public PktCmdHandler {
-public:
+  public:
     void CmdUnimpl(const std::string& text) override { unimpl.push_back(text); }
 
     bool DoVersion(Packet&, int a, int b, int c) override;
@@ -21,10 +21,11 @@ public:
     bool DoPlay(Packet&, int form, int a, int b) override;
     bool DoStop(Packet&, int kind, int count) override;
     bool DoPause(Packet&) override;
-    bool DoSelect(Packet&, int source, const char* info, int p3, int p4, int p5, int p6, int p7, int p8, int p9,
-                  int p10, int p11) override;
+    bool DoSelect(Packet&, int source, const char* info, int p3, int p4, int p5, int p6, int p7, int p8,
+                  int p9, int p10, int p11) override;
     bool DoStatus(Packet&, int code, int b, int c, int d) override;
-    bool DoSearch(Packet&, int q1, int q2, int q3, const char* text4, int q5, const char* text6, int q7) override;
+    bool DoSearch(Packet&, int q1, int q2, int q3, const char* text4, int q5, const char* text6,
+                  int q7) override;
     bool DoPreset(Packet&, int action, int id, int kind, int number, const char* text, int named,
                   const char* name) override;
     bool DoOnline(Packet&, int code) override;
@@ -32,7 +33,8 @@ public:
     bool DoTempINR(Packet&, int on, const char* text) override;
     bool DoDelete(Packet&, int kind, int id, int withTracks) override;
     bool DoAlter(Packet&, int kind, int id, int replace, const PktAlterChange* changes) override;
-    bool DoConfig(Packet&, int kind, int from, int count, const char* t1, const char* t2, const char* t3) override;
+    bool DoConfig(Packet&, int kind, int from, int count, const char* t1, const char* t2,
+                  const char* t3) override;
     bool DoComms(Packet&, int kind, int b, int c, const char* t1, const char* t2, const char* t3) override;
     bool DoLookup(Packet&, int kind, int mode, int id, int items) override;
     bool DoUpdate(Packet&, int code, intptr_t u1, intptr_t u2, intptr_t u3, intptr_t u4, intptr_t u5,
@@ -43,7 +45,7 @@ public:
     std::vector<std::string> unimpl;  // texts given to CmdUnimpl
     bool answer = true;               // what every operation returns
 
-private:
+  private:
     bool Record(const std::string& line);
 };
 
