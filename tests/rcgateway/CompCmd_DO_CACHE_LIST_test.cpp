@@ -172,3 +172,29 @@ TEST_F(CacheListTest, UnreadableOpenReplyDoesNotComplete) {
 }
 
 }  // namespace
+
+namespace {
+
+// Sets *gone when the last reference on it is released.
+struct ReleaseProbe : GW_rctr {
+    explicit ReleaseProbe(bool* gone) : gone_(gone) {}
+    ~ReleaseProbe() override { *gone_ = true; }
+    bool* gone_;
+};
+
+TEST_F(CacheListTest, EvictedListingReleasesItsComposites) {
+    startSilent();
+    bool gone = false;
+    auto* synch = new CompCmd_SEARCH_CACHE_SYNCH(gw_.get(), new ReleaseProbe(&gone), "MEDIA", SCS_FINDSTART,
+                                                 "", "");
+    synch->start();  // OPEN is never answered
+    bg()->doCacheListMedia("", false, 1, 10);
+    answerLast({{"SEARCH", ""}, {"CACHE", ""}, {"OPEN", "MEDIA"}, {"MARKER", "m"}, {"COUNT", "30"}});
+    ASSERT_EQ(describe(*transport_.lastSent()), "SEARCH server <CACHE><LIST><MARKER>m<FOR>10");
+    EXPECT_FALSE(gone);
+    for (int i = 0; i < 62; ++i) bg()->statusFree();  // reuses every sequence character once
+    EXPECT_TRUE(gone);
+    EXPECT_TRUE(cb_.calls.empty());  // evicted commands complete nothing; LSan checks the listing is freed
+}
+
+}  // namespace
