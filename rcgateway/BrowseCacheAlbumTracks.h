@@ -11,7 +11,7 @@
 class Gateway;
 
 class BrowseCacheAlbumTracks : public BrowseCacheIter {
-public:
+  public:
     // REQUIRES: gw has a BrowseGateway, which this list is registered with until it is
     // destroyed or the gateway detaches it.
     explicit BrowseCacheAlbumTracks(Gateway* gw);
@@ -24,6 +24,6 @@ public:
     void detachGateway() { gw_ = nullptr; }
     Gateway* gateway() const { return gw_; }
 
-protected:
+  protected:
     Gateway* gw_;  // the server connection; null once detached
 };

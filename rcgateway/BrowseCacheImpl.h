@@ -12,7 +12,7 @@
 class Gateway;
 
 class BrowseCacheImpl : public BrowseCacheIter {
-public:
+  public:
     // REQUIRES: gw has a BrowseGateway, which this cache is registered with until it is
     // destroyed or the gateway detaches it.
     BrowseCacheImpl(Gateway* gw, bool fixed);
@@ -22,7 +22,7 @@ public:
     void detachGateway() { gw_ = nullptr; }
     Gateway* gateway() const { return gw_; }
 
-protected:
-    Gateway* gw_;   // the server connection; null once detached
-    bool fixed_;    // add "FIXED" to the list requests
+  protected:
+    Gateway* gw_;  // the server connection; null once detached
+    bool fixed_;   // add "FIXED" to the list requests
 };

@@ -18,7 +18,7 @@ class BrowseGWCB;
 class PlayoutGateway;
 
 class BrowseCacheIter : public virtual GW_rctr {
-public:
+  public:
     virtual void setCallback(BrowseGWCB* listener) = 0;
     virtual int getState() = 0;  // a BCIState
     virtual int fwd() = 0;

@@ -16,7 +16,7 @@
 #include "TrackDBUpdate.h"
 
 class BrowseGWCB {
-public:
+  public:
     virtual void BGCB_ack_trackdb_updates(int /*cmdId*/, GWCmdResult /*result*/) {}
     virtual void BGCB_ack_cache_updates(int /*cmdId*/, GWCmdResult /*result*/) {}
     virtual void BGCB_ack_delete(int /*cmdId*/, GWCmdResult /*result*/) {}
@@ -46,8 +46,9 @@ public:
     virtual void BGCB_ack_media_tracks(int /*cmdId*/, GWCmdResult /*result*/, bool /*eof*/,
                                        std::vector<BrowseItem>* /*entries*/) {}
     virtual void BGCB_ack_media(int /*cmdId*/, GWCmdResult /*result*/, const BrowseItem& /*album*/,
-                                const std::string& /*type*/, uint32_t /*total*/, const std::string& /*source*/,
-                                const RcHMS& /*length*/, bool /*lookup*/, bool /*can*/) {}
+                                const std::string& /*type*/, uint32_t /*total*/,
+                                const std::string& /*source*/, const RcHMS& /*length*/, bool /*lookup*/,
+                                bool /*can*/) {}
     virtual void BGCB_ack_track(int /*cmdId*/, GWCmdResult /*result*/, const BrowseItem& /*track*/,
                                 const std::string& /*artist*/, const std::string& /*type*/,
                                 const RcHMS& /*length*/, int /*compr*/, bool /*full*/,
@@ -62,6 +63,6 @@ public:
     virtual void BGCB_current_changed(uint32_t /*cacheId*/) {}
     virtual void BGCB_cache_updated(uint32_t /*cacheId*/) {}
 
-protected:
+  protected:
     ~BrowseGWCB() = default;
 };

@@ -28,7 +28,9 @@ using namespace RcKeywords;
 
 namespace {
 
-const char* onOff(bool on) { return on ? val_ON : val_OFF; }
+const char* onOff(bool on) {
+    return on ? val_ON : val_OFF;
+}
 
 // Removes the first entry equal to item; false when there is none.
 template <typename T>
@@ -65,15 +67,25 @@ void BrowseGateway::setCallback(BrowseGWCB* listener) {
     if (listener) registerCB(listener);
 }
 
-bool BrowseGateway::registerCB(BrowseGWCB* listener) { return listeners_.insert(listener).second; }
+bool BrowseGateway::registerCB(BrowseGWCB* listener) {
+    return listeners_.insert(listener).second;
+}
 
-bool BrowseGateway::unregisterCB(BrowseGWCB* listener) { return listeners_.erase(listener) > 0; }
+bool BrowseGateway::unregisterCB(BrowseGWCB* listener) {
+    return listeners_.erase(listener) > 0;
+}
 
-void BrowseGateway::RegisterCacheIter(BrowseCacheImpl* cache) { caches_.push_back(cache); }
+void BrowseGateway::RegisterCacheIter(BrowseCacheImpl* cache) {
+    caches_.push_back(cache);
+}
 
-bool BrowseGateway::UnRegisterCacheIter(BrowseCacheImpl* cache) { return removeFirst(caches_, cache); }
+bool BrowseGateway::UnRegisterCacheIter(BrowseCacheImpl* cache) {
+    return removeFirst(caches_, cache);
+}
 
-void BrowseGateway::RegisterAlbumTracksIter(BrowseCacheAlbumTracks* list) { albumTracks_.push_back(list); }
+void BrowseGateway::RegisterAlbumTracksIter(BrowseCacheAlbumTracks* list) {
+    albumTracks_.push_back(list);
+}
 
 bool BrowseGateway::UnRegisterAlbumTracksIter(BrowseCacheAlbumTracks* list) {
     return removeFirst(albumTracks_, list);
@@ -124,7 +136,9 @@ int BrowseGateway::setCacheUpdates(bool on) {
     return id;
 }
 
-int BrowseGateway::statusFree() { return send_(new RcCmd_STATUS_FREE(this), "statusFree"); }
+int BrowseGateway::statusFree() {
+    return send_(new RcCmd_STATUS_FREE(this), "statusFree");
+}
 
 int BrowseGateway::statusFreeId(uint32_t id) {
     auto* cmd = new RcCmd_STATUS_FREE_ID(id);
@@ -174,7 +188,8 @@ int BrowseGateway::alterPlaylist(uint32_t playlistId, const std::string& name) {
 }
 
 int BrowseGateway::alterPreset(uint32_t presetId, const std::string& name) {
-    return alterId_(presetId, kw_PRESET, name, std::string(), std::string(), &BrowseGateway::ACK_ALTER_PRESET);
+    return alterId_(presetId, kw_PRESET, name, std::string(), std::string(),
+                    &BrowseGateway::ACK_ALTER_PRESET);
 }
 
 int BrowseGateway::presetSet(uint32_t preset, int source, uint32_t id, const std::string& text, bool withName,
@@ -216,8 +231,8 @@ int BrowseGateway::doCacheList_(int listType, const std::string& name, bool exac
     const int id = gateway_->getCmdGateway()->nextCmdId();
     list->setId(static_cast<uint32_t>(id));
     list->start();  // from here on the composite belongs to its commands
-    GWLogMsg(GWL_Debug, "BrowseGateway :: doCacheList %s - started command %i", listTypeToString(listType).c_str(),
-             id);
+    GWLogMsg(GWL_Debug, "BrowseGateway :: doCacheList %s - started command %i",
+             listTypeToString(listType).c_str(), id);
     return id;
 }
 
@@ -241,9 +256,11 @@ int BrowseGateway::doCacheListPresets(uint32_t from, uint32_t count) {
     return doCacheList_(LT_PRESET, std::string(), false, from, count);
 }
 
-int BrowseGateway::searchTracks_(uint32_t id, const std::string& kind, uint32_t from, uint32_t count, bool none) {
+int BrowseGateway::searchTracks_(uint32_t id, const std::string& kind, uint32_t from, uint32_t count,
+                                 bool none) {
     auto* sink = new GetCacheGenericList(0);  // held alive by the listing's commands
-    auto* cmd = new RcCmd_SEARCH_MEDIA_TRACK(gateway_, id, kind, &sink->entries(), none, from, count, sink, 0);
+    auto* cmd =
+        new RcCmd_SEARCH_MEDIA_TRACK(gateway_, id, kind, &sink->entries(), none, from, count, sink, 0);
     cmd->setCallback(MakeCallBack(this, &BrowseGateway::ACK_SEARCH_MEDIA_TRACK));
     return send_(cmd, "searchTracks_");
 }
@@ -321,12 +338,23 @@ void BrowseGateway::ACK_PRESET_CLEAR(RcCmd_PRESET_CLEAR* cmd, GWCmdResult& r) {
 void BrowseGateway::ACK_DO_CACHE_LIST(CompCmd_DO_CACHE_LIST* cmd, GWCmdResult& r) {
     void (BrowseGWCB::*slot)(int, GWCmdResult, uint32_t, std::vector<BrowseItem>&) = nullptr;
     switch (cmd->listType()) {
-        case LT_MEDIA: slot = &BrowseGWCB::BGCB_ack_list_media; break;
-        case LT_PLAYLIST: slot = &BrowseGWCB::BGCB_ack_list_playlist; break;
-        case LT_PRESET: slot = &BrowseGWCB::BGCB_ack_list_preset; break;
-        case LT_ARTIST: slot = &BrowseGWCB::BGCB_ack_list_artist; break;
-        case LT_GENRE: slot = &BrowseGWCB::BGCB_ack_list_genre; break;
-        default: return;
+        case LT_MEDIA:
+            slot = &BrowseGWCB::BGCB_ack_list_media;
+            break;
+        case LT_PLAYLIST:
+            slot = &BrowseGWCB::BGCB_ack_list_playlist;
+            break;
+        case LT_PRESET:
+            slot = &BrowseGWCB::BGCB_ack_list_preset;
+            break;
+        case LT_ARTIST:
+            slot = &BrowseGWCB::BGCB_ack_list_artist;
+            break;
+        case LT_GENRE:
+            slot = &BrowseGWCB::BGCB_ack_list_genre;
+            break;
+        default:
+            return;
     }
     const int id = static_cast<int>(cmd->id());
     fanOut_([&](BrowseGWCB* l) { (l->*slot)(id, r, cmd->count(), cmd->entries()); });
@@ -359,8 +387,10 @@ bool BrowseGateway::HandleUpdate(Packet& pkt, int code, intptr_t v1, intptr_t v2
         case 5:
             return HandleTrackDBUpdate(pkt, static_cast<int>(v1), static_cast<uint32_t>(v2),
                                        static_cast<uint32_t>(v3));
-        case 10: return HandlePlaylistDBUpdate(pkt);
-        case 11: return HandleCacheUpdate(pkt, static_cast<int>(v1));
+        case 10:
+            return HandlePlaylistDBUpdate(pkt);
+        case 11:
+            return HandleCacheUpdate(pkt, static_cast<int>(v1));
         default:
             GWLogMsg(GWL_Warn, "BrowseGateway::HandleUpdate called with unknown cmd %i", code);
             return false;
@@ -369,7 +399,8 @@ bool BrowseGateway::HandleUpdate(Packet& pkt, int code, intptr_t v1, intptr_t v2
 
 bool BrowseGateway::HandleTrackDBUpdate(Packet& pkt, int mode, uint32_t mediaid, uint32_t trackid) {
     GWLogMsg(GWL_Debug, "BrowseGateway :: HandleUpdate_Trackdb mode %s(%i) mediaid %i trackid %i",
-             trackDBUpdateTypeToString(mode).c_str(), mode, static_cast<int>(mediaid), static_cast<int>(trackid));
+             trackDBUpdateTypeToString(mode).c_str(), mode, static_cast<int>(mediaid),
+             static_cast<int>(trackid));
     if (!doupdate_) {
         GWLogMsg(GWL_Debug, "BrowseGateway::HandleTrackDBUpdate ignoring UPDATE_TRACKDB, doupdate_ not set");
         return true;

@@ -38,7 +38,7 @@ class RcCmd_STATUS_FREE;
 class RcCmd_STATUS_FREE_ID;
 
 class BrowseGateway {
-public:
+  public:
     // *gateway must outlive this object.
     explicit BrowseGateway(Gateway* gateway);
     // Detaches every registered cache, so that a cache released later does not reach this gateway.
@@ -70,7 +70,8 @@ public:
     int deleteMedia(uint32_t albumId, bool withTracks);
     int deleteTrack(uint32_t trackId);
     int deletePlaylist(uint32_t playlistId);
-    int alterMedia(uint32_t albumId, const std::string& name, const std::string& artist, const std::string& genre);
+    int alterMedia(uint32_t albumId, const std::string& name, const std::string& artist,
+                   const std::string& genre);
     int alterTrack(uint32_t trackId, const std::string& name, const std::string& artist);
     int alterPlaylist(uint32_t playlistId, const std::string& name);
     int alterPreset(uint32_t presetId, const std::string& name);
@@ -93,8 +94,8 @@ public:
     int searchTrack(uint32_t trackId, bool full);
 
     // Notification entry, called by CmdGateway: TRACKDB (5), PLAYLISTDB (10) and CACHE (11).
-    bool HandleUpdate(Packet& pkt, int code, intptr_t v1, intptr_t v2, intptr_t v3, intptr_t v4,
-                      intptr_t v5, intptr_t v6);
+    bool HandleUpdate(Packet& pkt, int code, intptr_t v1, intptr_t v2, intptr_t v3, intptr_t v4, intptr_t v5,
+                      intptr_t v6);
     bool HandleTrackDBUpdate(Packet& pkt, int mode, uint32_t mediaid, uint32_t trackid);
     bool HandlePlaylistDBUpdate(Packet& pkt);
     bool HandleCacheUpdate(Packet& pkt, int mode);
@@ -126,7 +127,7 @@ public:
     bool trackDBUpdatesWanted() const { return doupdate_; }
     const std::set<BrowseGWCB*>& listeners() const { return listeners_; }
 
-private:
+  private:
     // Gives cmd the next command id and sends it; returns the id (cmd must not be touched after).
     int send_(RcCmd* cmd, const char* op);
     int doCacheList_(int listType, const std::string& name, bool exact, uint32_t from, uint32_t count);

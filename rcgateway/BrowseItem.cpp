@@ -20,13 +20,15 @@ namespace {
 // Tag-checked reads sharing one success flag; every read advances the position,
 // found or not, so a failed entry consumes exactly its kind's number of tags.
 class EntryReader {
-public:
+  public:
     EntryReader(Packet& pkt, int& index) : pkt_(pkt), index_(index) {}
     std::string text(const char* tag) { return pkt_.GetParamValueIfTag(tag, index_++, &ok_); }
-    uint32_t number(const char* tag) { return static_cast<uint32_t>(pkt_.GetParamIntIfTag(tag, index_++, &ok_)); }
+    uint32_t number(const char* tag) {
+        return static_cast<uint32_t>(pkt_.GetParamIntIfTag(tag, index_++, &ok_));
+    }
     bool ok() const { return ok_; }
 
-private:
+  private:
     Packet& pkt_;
     int& index_;
     bool ok_ = true;
@@ -109,4 +111,6 @@ std::ostream& operator<<(std::ostream& os, const BrowseItem& item) {
               << " num " << item.num << " media " << (item.media ? 1 : 0);
 }
 
-std::string listTypeToString(int type) { return toString(static_cast<ListType>(type)); }
+std::string listTypeToString(int type) {
+    return toString(static_cast<ListType>(type));
+}

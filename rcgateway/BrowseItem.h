@@ -16,14 +16,14 @@ class Packet;
 inline constexpr uint32_t PresetIdBase = 0x15000000;
 
 struct BrowseItem {
-    uint32_t idx = 0;      // position as the server numbered it ("AT")
-    int recordtype = 0;    // ListType of the list the entry came from
-    uint32_t num = 0;      // track position (64, 128), preset number (256), else 0
-    std::string name;      // title or name, by kind
-    uint32_t id = 0;       // server id of album, playlist, preset or track; 0 for artists and genres
+    uint32_t idx = 0;    // position as the server numbered it ("AT")
+    int recordtype = 0;  // ListType of the list the entry came from
+    uint32_t num = 0;    // track position (64, 128), preset number (256), else 0
+    std::string name;    // title or name, by kind
+    uint32_t id = 0;     // server id of album, playlist, preset or track; 0 for artists and genres
     std::string artist;
     std::string genre;
-    bool media = false;    // tracks: the track has audio on the server
+    bool media = false;  // tracks: the track has audio on the server
 
     BrowseItem() = default;
     // A track entry made by a client-side list.

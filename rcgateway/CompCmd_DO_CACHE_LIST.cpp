@@ -22,7 +22,9 @@ CompCmd_DO_CACHE_LIST::CompCmd_DO_CACHE_LIST(int listType, Gateway* gw, const st
       from_(from),
       requested_(count) {}
 
-CompCmd_DO_CACHE_LIST::~CompCmd_DO_CACHE_LIST() { delete cb_; }
+CompCmd_DO_CACHE_LIST::~CompCmd_DO_CACHE_LIST() {
+    delete cb_;
+}
 
 bool CompCmd_DO_CACHE_LIST::listsFixed_(int listType, Gateway* gw) {
     // Newer servers list an artist's or genre's albums as plain album entries.
@@ -35,11 +37,14 @@ void CompCmd_DO_CACHE_LIST::setCallback(Callback* cb) {
     cb_ = cb;
 }
 
-std::vector<BrowseItem>& CompCmd_DO_CACHE_LIST::entries() { return sink_->entries(); }
+std::vector<BrowseItem>& CompCmd_DO_CACHE_LIST::entries() {
+    return sink_->entries();
+}
 
 bool CompCmd_DO_CACHE_LIST::start() {
-    auto* synch = new CompCmd_SEARCH_CACHE_SYNCH(gw_, this, listTypeToString(listType_),
-                                                 exact_ ? SCS_MATCHEXACT : SCS_FINDSTART, name_, std::string());
+    auto* synch =
+        new CompCmd_SEARCH_CACHE_SYNCH(gw_, this, listTypeToString(listType_),
+                                       exact_ ? SCS_MATCHEXACT : SCS_FINDSTART, name_, std::string());
     synch->setCallback(MakeCallBack(this, &CompCmd_DO_CACHE_LIST::ack_SEARCH_CACHE_SYNCH));
     return synch->start();
 }
@@ -59,7 +64,9 @@ void CompCmd_DO_CACHE_LIST::ack_SEARCH_CACHE_SYNCH(CompCmd_SEARCH_CACHE_SYNCH* c
     gw_->getCmdGateway()->SendPkt(list);
 }
 
-void CompCmd_DO_CACHE_LIST::ack_SEARCH_CACHE_LIST(RcCmd_SEARCH_CACHE_LIST*, GWCmdResult& r) { complete_(r); }
+void CompCmd_DO_CACHE_LIST::ack_SEARCH_CACHE_LIST(RcCmd_SEARCH_CACHE_LIST*, GWCmdResult& r) {
+    complete_(r);
+}
 
 void CompCmd_DO_CACHE_LIST::complete_(GWCmdResult& r) {
     if (cb_) (*cb_)(this, r);

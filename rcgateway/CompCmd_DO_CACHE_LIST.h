@@ -21,7 +21,7 @@ class CompCmd_SEARCH_CACHE_SYNCH;
 class RcCmd_SEARCH_CACHE_LIST;
 
 class CompCmd_DO_CACHE_LIST : public virtual GW_rctr {
-public:
+  public:
     typedef CallBackAdaptorArg2<CompCmd_DO_CACHE_LIST*, GWCmdResult&> Callback;
 
     // name restricts the list to entries matching it (exactly when exact); from is the
@@ -50,7 +50,7 @@ public:
     void ack_SEARCH_CACHE_SYNCH(CompCmd_SEARCH_CACHE_SYNCH* cmd, GWCmdResult& r);
     void ack_SEARCH_CACHE_LIST(RcCmd_SEARCH_CACHE_LIST* cmd, GWCmdResult& r);
 
-private:
+  private:
     void complete_(GWCmdResult& r);
 
     static bool listsFixed_(int listType, Gateway* gw);

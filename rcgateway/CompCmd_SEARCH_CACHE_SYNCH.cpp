@@ -10,12 +10,14 @@
 #include "RcCmd_SEARCH_CACHE_OPEN.h"
 #include "RcLocalError.h"
 
-CompCmd_SEARCH_CACHE_SYNCH::CompCmd_SEARCH_CACHE_SYNCH(Gateway* gw, GW_rctr* owner, const std::string& listName,
-                                                       int mode, const std::string& text,
-                                                       const std::string& name)
+CompCmd_SEARCH_CACHE_SYNCH::CompCmd_SEARCH_CACHE_SYNCH(Gateway* gw, GW_rctr* owner,
+                                                       const std::string& listName, int mode,
+                                                       const std::string& text, const std::string& name)
     : gw_(gw), mode_(mode), listName_(listName), text_(text), name_(name), owner_(owner) {}
 
-CompCmd_SEARCH_CACHE_SYNCH::~CompCmd_SEARCH_CACHE_SYNCH() { delete cb_; }
+CompCmd_SEARCH_CACHE_SYNCH::~CompCmd_SEARCH_CACHE_SYNCH() {
+    delete cb_;
+}
 
 void CompCmd_SEARCH_CACHE_SYNCH::setCallback(Callback* cb) {
     delete cb_;
@@ -70,8 +72,10 @@ void CompCmd_SEARCH_CACHE_SYNCH::findStep_() {
     } else {
         // Nothing can be sent: report that instead of never completing.
         if (mode_ == SCS_MATCHEXACT)
-            GWLogMsg(GWL_Warn, "CompCmd_SEARCH_CACHE_SYNCH - impossible search SCS_MATCHEXACT with !name.empty()");
-        GWCmdResult failed = nothingSentResult("CompCmd_SEARCH_CACHE_SYNCH - search mode " + std::to_string(mode_));
+            GWLogMsg(GWL_Warn,
+                     "CompCmd_SEARCH_CACHE_SYNCH - impossible search SCS_MATCHEXACT with !name.empty()");
+        GWCmdResult failed =
+            nothingSentResult("CompCmd_SEARCH_CACHE_SYNCH - search mode " + std::to_string(mode_));
         complete_(failed);
     }
 }

@@ -25,7 +25,7 @@ enum SearchCacheSynchMode : int {
 };
 
 class CompCmd_SEARCH_CACHE_SYNCH : public virtual GW_rctr {
-public:
+  public:
     typedef CallBackAdaptorArg2<CompCmd_SEARCH_CACHE_SYNCH*, GWCmdResult&> Callback;
 
     // REQUIRES: *gw outlives the composite. owner may be null.
@@ -52,7 +52,7 @@ public:
     void ack_FIND_ID(RcCmd_SEARCH_CACHE_FIND_ID* cmd, GWCmdResult& r);
     void ack_FIND_ST(RcCmd_SEARCH_CACHE_FIND_ST* cmd, GWCmdResult& r);
 
-private:
+  private:
     void findStep_();
     void sendFindST_(const std::string& start, const std::string& name);
     void complete_(GWCmdResult& r);

@@ -12,7 +12,7 @@
 class Packet;
 
 class GetCacheGenericList : public virtual GW_rctr {
-public:
+  public:
     // kind is the record kind the entries are read as (a ListType).
     explicit GetCacheGenericList(int kind) : kind_(kind) {}
 
@@ -23,7 +23,7 @@ public:
     std::vector<BrowseItem>& entries() { return entries_; }
     int kind() const { return kind_; }
 
-private:
+  private:
     std::vector<BrowseItem> entries_;
     int kind_;
 };

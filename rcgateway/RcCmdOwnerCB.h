@@ -11,13 +11,13 @@
 
 template <class Derived>
 class RcCmdOwnerCB : public RcCmdTmplCB<Derived> {
-public:
+  public:
     // owner may be null; a reference on it is held until the command is destroyed.
     RcCmdOwnerCB(const std::string& cmd, const std::string& destId, GW_rctr* owner)
         : RcCmdTmplCB<Derived>(cmd, destId), owner_(owner) {}
 
     GW_rctr* owner() const { return owner_.get(); }
 
-private:
+  private:
     GW_refct owner_;
 };

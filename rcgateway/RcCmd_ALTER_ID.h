@@ -9,11 +9,11 @@
 #include "RcCmdOwnerCB.h"
 
 class RcCmd_ALTER_ID : public RcCmdOwnerCB<RcCmd_ALTER_ID> {
-public:
+  public:
     // kind is "MEDIA", "TRACK", "PLAYLIST" or "PRESET"; empty texts are left out.
     RcCmd_ALTER_ID(uint32_t id, const std::string& kind, const std::string& name, const std::string& artist,
                    const std::string& genre);
 
-protected:
+  protected:
     bool HandleAck_OK(Packet& ack, GWCmdResult& r) override;
 };

@@ -8,10 +8,10 @@
 #include "RcCmdOwnerCB.h"
 
 class RcCmd_DELETE_ID : public RcCmdOwnerCB<RcCmd_DELETE_ID> {
-public:
+  public:
     // kind is "MEDIA", "PLAYLIST" or "TRACK"; withTracks adds "TRACK" to a MEDIA delete.
     RcCmd_DELETE_ID(uint32_t id, const std::string& kind, bool withTracks, GW_rctr* owner);
 
-protected:
+  protected:
     bool HandleAck_OK(Packet& ack, GWCmdResult& r) override;
 };

@@ -4,7 +4,8 @@
 
 using namespace RcKeywords;
 
-RcCmd_PRESET_CLEAR::RcCmd_PRESET_CLEAR(uint32_t preset, GW_rctr* owner) : RcCmdOwnerCB(kw_PRESET, ServerDestId, owner) {
+RcCmd_PRESET_CLEAR::RcCmd_PRESET_CLEAR(uint32_t preset, GW_rctr* owner)
+    : RcCmdOwnerCB(kw_PRESET, ServerDestId, owner) {
     Packet& p = getPacket();
     p.AddParam(kw_ID, std::to_string(preset));
     p.AddParam(kw_CLEAR, "");

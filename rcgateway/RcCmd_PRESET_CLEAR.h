@@ -7,9 +7,9 @@
 #include "RcCmdOwnerCB.h"
 
 class RcCmd_PRESET_CLEAR : public RcCmdOwnerCB<RcCmd_PRESET_CLEAR> {
-public:
+  public:
     RcCmd_PRESET_CLEAR(uint32_t preset, GW_rctr* owner);
 
-protected:
+  protected:
     bool HandleAck_OK(Packet& ack, GWCmdResult& r) override;
 };

@@ -11,11 +11,20 @@ RcCmd_PRESET_SET::RcCmd_PRESET_SET(uint32_t preset, int source, uint32_t id, con
     p.AddParam(kw_ID, std::to_string(preset));
     p.AddParam(kw_SET, "");
     switch (source) {
-        case 0: p.AddParam(kw_LIBRARY, ""); break;
-        case 1: p.AddParam(kw_ARTIST, text); break;
-        case 2: p.AddParam(kw_GENRE, text); break;
-        case 3: p.AddParam(kw_ID, std::to_string(id)); break;
-        default: break;
+        case 0:
+            p.AddParam(kw_LIBRARY, "");
+            break;
+        case 1:
+            p.AddParam(kw_ARTIST, text);
+            break;
+        case 2:
+            p.AddParam(kw_GENRE, text);
+            break;
+        case 3:
+            p.AddParam(kw_ID, std::to_string(id));
+            break;
+        default:
+            break;
     }
     if (withName) p.AddParam(kw_NAME, name);
 }

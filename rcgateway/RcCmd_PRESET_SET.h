@@ -9,7 +9,7 @@
 #include "RcCmdOwnerCB.h"
 
 class RcCmd_PRESET_SET : public RcCmdOwnerCB<RcCmd_PRESET_SET> {
-public:
+  public:
     // source: 0 the library, 1 an artist (text), 2 a genre (text), 3 one id; other values add nothing.
     RcCmd_PRESET_SET(uint32_t preset, int source, uint32_t id, const std::string& text, bool withName,
                      const std::string& name, GW_rctr* owner);
@@ -17,10 +17,10 @@ public:
     uint32_t total() const { return total_; }
     const std::string& name() const { return name_; }
 
-protected:
+  protected:
     bool HandleAck_OK(Packet& ack, GWCmdResult& r) override;
 
-private:
+  private:
     uint32_t total_ = 0;
     std::string name_;  // as the reply gave it
     bool withName_;

@@ -9,17 +9,17 @@
 #include "RcCmdOwnerCB.h"
 
 class RcCmd_SEARCH_CACHE_FIND_ID : public RcCmdOwnerCB<RcCmd_SEARCH_CACHE_FIND_ID> {
-public:
+  public:
     RcCmd_SEARCH_CACHE_FIND_ID(const std::string& marker, int id, GW_rctr* owner);
 
     const std::string& marker() const { return marker_; }
     int position() const { return position_; }
     uint32_t replyId() const { return replyId_; }
 
-protected:
+  protected:
     bool HandleAck_OK(Packet& ack, GWCmdResult& r) override;
 
-private:
+  private:
     std::string marker_;
     int position_ = -1;
     uint32_t replyId_ = 0;

@@ -9,7 +9,7 @@
 #include "RcCmdOwnerCB.h"
 
 class RcCmd_SEARCH_CACHE_FIND_ST : public RcCmdOwnerCB<RcCmd_SEARCH_CACHE_FIND_ST> {
-public:
+  public:
     // direction 1 sends NEXT, 2 PREV, other values neither; empty start and name are left out.
     RcCmd_SEARCH_CACHE_FIND_ST(GW_rctr* owner, const std::string& marker, const std::string& start,
                                int direction, const std::string& name, bool wantCount);
@@ -18,10 +18,10 @@ public:
     int position() const { return position_; }
     uint32_t matchCount() const { return matchCount_; }
 
-protected:
+  protected:
     bool HandleAck_OK(Packet& ack, GWCmdResult& r) override;
 
-private:
+  private:
     std::string marker_;
     int position_ = -1;
     uint32_t matchCount_ = 0;

@@ -14,7 +14,7 @@
 class Gateway;
 
 class RcCmd_SEARCH_CACHE_LIST : public RcCmdOwnerCB<RcCmd_SEARCH_CACHE_LIST> {
-public:
+  public:
     // Lists count entries (0: as many as the server gives) from position from; done
     // counts the entries delivered by earlier pages. A reference on sink is held.
     // REQUIRES: *gw outlives the listing.
@@ -25,10 +25,10 @@ public:
     bool eof() const { return eof_; }
     GetCacheGenericList* sink() const { return sink_; }
 
-protected:
+  protected:
     bool HandleAck_OK(Packet& ack, GWCmdResult& r) override;
 
-private:
+  private:
     bool sendNextPage_(uint32_t done);
 
     std::string replyMarker_;

@@ -8,17 +8,17 @@
 #include "RcCmdOwnerCB.h"
 
 class RcCmd_SEARCH_CACHE_OPEN : public RcCmdOwnerCB<RcCmd_SEARCH_CACHE_OPEN> {
-public:
+  public:
     // listName is a list-type name ("MEDIA", "ARTIST", ...).
     RcCmd_SEARCH_CACHE_OPEN(const std::string& listName, GW_rctr* owner);
 
     const std::string& marker() const { return marker_; }
     int count() const { return count_; }
 
-protected:
+  protected:
     bool HandleAck_OK(Packet& ack, GWCmdResult& r) override;
 
-private:
+  private:
     std::string marker_;
     int count_ = -1;
 };

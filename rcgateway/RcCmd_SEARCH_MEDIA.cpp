@@ -30,14 +30,22 @@ bool RcCmd_SEARCH_MEDIA::HandleAck_OK(Packet& ack, GWCmdResult& r) {
         std::string tag, value;
         ack.GetParam(i, &tag, &value);
         const uint32_t number = static_cast<uint32_t>(std::atoi(value.c_str()));
-        if (tag == kw_ID) id_ = number;
-        else if (tag == kw_TYPE) type_ = value;
-        else if (tag == kw_TOTAL) total_ = number;
-        else if (tag == kw_SOURCE) source_ = value;
-        else if (tag == kw_LEN) length_ = RcHMS(value, 0);
-        else if (tag == kw_NAME) name_ = value;
-        else if (tag == kw_ARTIST) artist_ = value;
-        else if (tag == kw_GENRE) genre_ = value;
+        if (tag == kw_ID)
+            id_ = number;
+        else if (tag == kw_TYPE)
+            type_ = value;
+        else if (tag == kw_TOTAL)
+            total_ = number;
+        else if (tag == kw_SOURCE)
+            source_ = value;
+        else if (tag == kw_LEN)
+            length_ = RcHMS(value, 0);
+        else if (tag == kw_NAME)
+            name_ = value;
+        else if (tag == kw_ARTIST)
+            artist_ = value;
+        else if (tag == kw_GENRE)
+            genre_ = value;
         else if (tag == kw_LOOKUP) {
             if (!yesNo(value, lookup_))
                 GWLogMsg(GWL_Warn, "RcCmd_SEARCH_MEDIA::HandleAck - Bad arg `%s' for LOOKUP", value.c_str());
@@ -45,7 +53,8 @@ bool RcCmd_SEARCH_MEDIA::HandleAck_OK(Packet& ack, GWCmdResult& r) {
             GWLogMsg(GWL_Warn, "RcCmd_SEARCH_MEDIA::HandleAck - `CAN' expected only in `LOOKUP' context");
         } else if (tag == kw_CAN) {
             if (!yesNo(value, can_))
-                GWLogMsg(GWL_Warn, "RcCmd_SEARCH_MEDIA::HandleAck - Bad arg `%s' for LOOKUP CAN", value.c_str());
+                GWLogMsg(GWL_Warn, "RcCmd_SEARCH_MEDIA::HandleAck - Bad arg `%s' for LOOKUP CAN",
+                         value.c_str());
         } else
             GWLogMsg(GWL_Warn, "RcCmd_SEARCH_MEDIA::HandleAck - impossible parameter %s", tag.c_str());
         prev = tag;

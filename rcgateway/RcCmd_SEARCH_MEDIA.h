@@ -10,7 +10,7 @@
 #include "RcHMS.h"
 
 class RcCmd_SEARCH_MEDIA : public RcCmdOwnerCB<RcCmd_SEARCH_MEDIA> {
-public:
+  public:
     // An albumId of 0 sends an empty ID.
     RcCmd_SEARCH_MEDIA(uint32_t albumId, GW_rctr* owner, const std::string& destId);
 
@@ -25,10 +25,10 @@ public:
     bool lookup() const { return lookup_; }
     bool can() const { return can_; }
 
-protected:
+  protected:
     bool HandleAck_OK(Packet& ack, GWCmdResult& r) override;
 
-private:
+  private:
     uint32_t id_ = 0;
     std::string type_;
     uint32_t total_ = 0;

@@ -38,8 +38,8 @@ bool RcCmd_SEARCH_MEDIA_TRACK::HandleAck_OK(Packet& ack, GWCmdResult& r) {
     ++i;
     const uint32_t got = static_cast<uint32_t>(ack.GetParamIntIfTag(kw_ID, i++, &ok));
     if (ok && got != id_) {
-        GWLogMsg(GWL_Warn, "RcCmd_SEARCH_MEDIA_TRACK::HandleAck_OK mediaid %i != id_ %i", static_cast<int>(got),
-                 static_cast<int>(id_));
+        GWLogMsg(GWL_Warn, "RcCmd_SEARCH_MEDIA_TRACK::HandleAck_OK mediaid %i != id_ %i",
+                 static_cast<int>(got), static_cast<int>(id_));
         ok = false;
     }
     if (ok) ack.GetParamValueIfTag(kw_TRACK, i++, &ok);
@@ -68,7 +68,8 @@ bool RcCmd_SEARCH_MEDIA_TRACK::HandleAck_OK(Packet& ack, GWCmdResult& r) {
 }
 
 bool RcCmd_SEARCH_MEDIA_TRACK::sendNextPage_() {
-    auto* next = new RcCmd_SEARCH_MEDIA_TRACK(gw_, id_, kind_, entries_, none_, from_, count_, owner(), offset_);
+    auto* next =
+        new RcCmd_SEARCH_MEDIA_TRACK(gw_, id_, kind_, entries_, none_, from_, count_, owner(), offset_);
     next->setCallback(callback() ? callback()->clone() : nullptr);
     next->setId(id());
     return gw_->getCmdGateway()->SendPkt(next);

@@ -16,22 +16,23 @@
 class Gateway;
 
 class RcCmd_SEARCH_MEDIA_TRACK : public RcCmdOwnerCB<RcCmd_SEARCH_MEDIA_TRACK> {
-public:
+  public:
     // kind is "MEDIA" (an album) or "PLAYLIST"; none asks the server to mark tracks without
     // audio; offset counts the entries received by earlier pages.
     // REQUIRES: *gw and *entries outlive the listing (owner keeps the vector's holder alive).
-    RcCmd_SEARCH_MEDIA_TRACK(Gateway* gw, uint32_t id, const std::string& kind, std::vector<BrowseItem>* entries,
-                             bool none, uint32_t from, uint32_t count, GW_rctr* owner, uint32_t offset);
+    RcCmd_SEARCH_MEDIA_TRACK(Gateway* gw, uint32_t id, const std::string& kind,
+                             std::vector<BrowseItem>* entries, bool none, uint32_t from, uint32_t count,
+                             GW_rctr* owner, uint32_t offset);
 
     bool eof() const { return eof_; }
     std::vector<BrowseItem>* entries() const { return entries_; }
     uint32_t listId() const { return id_; }
     uint32_t offset() const { return offset_; }
 
-protected:
+  protected:
     bool HandleAck_OK(Packet& ack, GWCmdResult& r) override;
 
-private:
+  private:
     bool sendNextPage_();
 
     bool eof_ = false;

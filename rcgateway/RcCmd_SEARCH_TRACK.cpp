@@ -7,8 +7,12 @@
 using namespace RcKeywords;
 
 namespace {
-std::string idText(uint32_t id) { return id == 0 ? std::string() : std::to_string(id); }
-uint32_t toU32(const std::string& s) { return static_cast<uint32_t>(std::atoi(s.c_str())); }
+std::string idText(uint32_t id) {
+    return id == 0 ? std::string() : std::to_string(id);
+}
+uint32_t toU32(const std::string& s) {
+    return static_cast<uint32_t>(std::atoi(s.c_str()));
+}
 }  // namespace
 
 RcCmd_SEARCH_TRACK::RcCmd_SEARCH_TRACK(uint32_t trackId, bool full, GW_rctr* owner, const std::string& destId)

@@ -11,7 +11,7 @@
 #include "RcHMS.h"
 
 class RcCmd_SEARCH_TRACK : public RcCmdOwnerCB<RcCmd_SEARCH_TRACK> {
-public:
+  public:
     // A trackId of 0 sends an empty ID.
     RcCmd_SEARCH_TRACK(uint32_t trackId, bool full, GW_rctr* owner, const std::string& destId);
 
@@ -25,10 +25,10 @@ public:
     const RcHMS& albumLength() const { return albumLength_; }
     uint32_t total() const { return total_; }
 
-protected:
+  protected:
     bool HandleAck_OK(Packet& ack, GWCmdResult& r) override;
 
-private:
+  private:
     bool full_;
     BrowseItem track_;
     std::string artist_;

@@ -5,7 +5,8 @@
 
 using namespace RcKeywords;
 
-RcCmd_STATUS_FREE::RcCmd_STATUS_FREE(BrowseGateway* gateway) : RcCmdTmpl(kw_STATUS, ServerDestId), gateway_(gateway) {
+RcCmd_STATUS_FREE::RcCmd_STATUS_FREE(BrowseGateway* gateway)
+    : RcCmdTmpl(kw_STATUS, ServerDestId), gateway_(gateway) {
     Packet& p = getPacket();
     p.AddParam(kw_FREE, "");
 }

@@ -10,18 +10,18 @@
 class BrowseGateway;
 
 class RcCmd_STATUS_FREE : public RcCmdTmpl {
-public:
+  public:
     // REQUIRES: *gateway outlives the command.
     explicit RcCmd_STATUS_FREE(BrowseGateway* gateway);
 
     uint32_t freeSpace() const { return free_; }
     uint32_t maxSpace() const { return max_; }
 
-protected:
+  protected:
     void docallback_(GWCmdResult& r) override;
     bool HandleAck_OK(Packet& ack, GWCmdResult& r) override;
 
-private:
+  private:
     uint32_t free_ = 0;
     uint32_t max_ = 0;
     BrowseGateway* gateway_;

@@ -9,17 +9,17 @@
 #include "RcHMS.h"
 
 class RcCmd_STATUS_FREE_ID : public RcCmdOwnerCB<RcCmd_STATUS_FREE_ID> {
-public:
+  public:
     explicit RcCmd_STATUS_FREE_ID(uint32_t id);
 
     uint32_t encodingId() const { return id_; }
     const RcHMS& length() const { return length_; }
     bool full() const { return full_; }
 
-protected:
+  protected:
     bool HandleAck_OK(Packet& ack, GWCmdResult& r) override;
 
-private:
+  private:
     uint32_t id_ = 0;
     RcHMS length_;
     bool full_ = false;

@@ -23,9 +23,13 @@ struct FuzzConnection : RcConnection {
 
 // Touches every byte it is handed.
 class ReadingListener : public BrowseGWCB {
-public:
-    void BGCB_ack_list_media(int, GWCmdResult r, uint32_t, std::vector<BrowseItem>& e) override { read(r, &e); }
-    void BGCB_ack_list_artist(int, GWCmdResult r, uint32_t, std::vector<BrowseItem>& e) override { read(r, &e); }
+  public:
+    void BGCB_ack_list_media(int, GWCmdResult r, uint32_t, std::vector<BrowseItem>& e) override {
+        read(r, &e);
+    }
+    void BGCB_ack_list_artist(int, GWCmdResult r, uint32_t, std::vector<BrowseItem>& e) override {
+        read(r, &e);
+    }
     void BGCB_ack_media_tracks(int, GWCmdResult r, bool, std::vector<BrowseItem>* e) override { read(r, e); }
     void BGCB_ack_media(int, GWCmdResult r, const BrowseItem& a, const std::string& t, uint32_t,
                         const std::string& s, const RcHMS&, bool, bool) override {
@@ -48,7 +52,7 @@ public:
 
     size_t sum = 0;
 
-private:
+  private:
     void item(const BrowseItem& i) {
         for (const std::string* s : {&i.name, &i.artist, &i.genre})
             for (char c : *s) sum += static_cast<unsigned char>(c);
@@ -71,16 +75,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         gw.GetDests(false, false, true);  // WHO takes 'A'
         BrowseGateway* bg = gw.getBrowseGateway();
         bg->registerCB(&listener);
-        bg->doCacheListMedia("", false, 1, 999999);        // B
-        bg->searchMediaTracks(7, 1, 999, true);            // C
-        bg->searchTrack(9, true);                          // D
-        bg->searchMedia(5);                                // E
-        bg->presetSet(3, 0, 0, "", true, "All");           // F
-        bg->statusFree();                                  // G
-        bg->statusFreeId(2);                               // H
-        bg->deleteMedia(12, true);                         // I
-        bg->doCacheListArtists("Abba", true, 1, 10);       // J
-        bg->setTrackDBUpdates(true, 7);                    // K
+        bg->doCacheListMedia("", false, 1, 999999);   // B
+        bg->searchMediaTracks(7, 1, 999, true);       // C
+        bg->searchTrack(9, true);                     // D
+        bg->searchMedia(5);                           // E
+        bg->presetSet(3, 0, 0, "", true, "All");      // F
+        bg->statusFree();                             // G
+        bg->statusFreeId(2);                          // H
+        bg->deleteMedia(12, true);                    // I
+        bg->doCacheListArtists("Abba", true, 1, 10);  // J
+        bg->setTrackDBUpdates(true, 7);               // K
         conn.ReceiveChars(reinterpret_cast<const char*>(data), static_cast<int>(size));
         gw.getCmdGateway()->clearConnection();
     }
