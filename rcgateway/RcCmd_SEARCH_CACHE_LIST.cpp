@@ -1,5 +1,7 @@
 #include "RcCmd_SEARCH_CACHE_LIST.h"
 
+#include <cassert>
+
 #include "CmdGateway.h"
 #include "Gateway.h"
 #include "RcKeywords.h"
@@ -51,6 +53,9 @@ bool RcCmd_SEARCH_CACHE_LIST::HandleAck_OK(Packet& ack, GWCmdResult& r) {
 }
 
 bool RcCmd_SEARCH_CACHE_LIST::sendNextPage_(uint32_t done) {
+    // Invariant: done entries have been delivered and fewer than count_, so the next page asks for
+    // FROM from_ + done and FOR count_ - done > 0.
+    assert(done < count_);
     auto* next = new RcCmd_SEARCH_CACHE_LIST(gw_, owner(), sink_, marker_, fixed_, from_, count_, done);
     next->setCallback(callback() ? callback()->clone() : nullptr);
     next->setId(id());

@@ -1,5 +1,7 @@
 #include "RcCmd_SEARCH_MEDIA_TRACK.h"
 
+#include <cassert>
+
 #include "CmdGateway.h"
 #include "GWLog.h"
 #include "Gateway.h"
@@ -68,6 +70,9 @@ bool RcCmd_SEARCH_MEDIA_TRACK::HandleAck_OK(Packet& ack, GWCmdResult& r) {
 }
 
 bool RcCmd_SEARCH_MEDIA_TRACK::sendNextPage_() {
+    // Invariant: offset_ entries have arrived and fewer than count_, so the next page asks for
+    // FROM from_ + offset_ and FOR count_ - offset_ > 0.
+    assert(offset_ < count_);
     auto* next =
         new RcCmd_SEARCH_MEDIA_TRACK(gw_, id_, kind_, entries_, none_, from_, count_, owner(), offset_);
     next->setCallback(callback() ? callback()->clone() : nullptr);
