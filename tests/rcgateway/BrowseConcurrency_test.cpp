@@ -1,0 +1,43 @@
+// Listings whose follow-up pages are sent from the delivering thread while the test thread is
+// still sending: command and composite references are taken on one thread and dropped on the other.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "BrowseGatewayFixture.h"
+
+namespace {
+
+class BrowseConcurrency : public BrowseGatewayFixture {};
+
+TEST_F(BrowseConcurrency, PagedListingsAcrossTwoThreads) {
+    BrowseTestServer server = BrowseTestServer::generated(25, 4);
+    server.pageSize = 3;
+    startWith(server);
+    const int kListings = 20;
+    std::atomic<bool> sending{true};
+    std::thread receiver([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline) {
+            transport_.deliverAll();
+            if (!sending && cb_.calls.size() == 2 * kListings) break;
+            std::this_thread::yield();
+        }
+    });
+    for (int i = 0; i < kListings; ++i) {
+        bg()->doCacheListMedia("", false, 1, 999999);
+        bg()->searchMediaTracks(100 * (i + 1), 1, 999, true);
+    }
+    sending = false;
+    receiver.join();
+    const auto lists = cb_.of("list_media");
+    const auto tracks = cb_.of("media_tracks");
+    ASSERT_EQ(lists.size(), static_cast<size_t>(kListings));
+    ASSERT_EQ(tracks.size(), static_cast<size_t>(kListings));
+    for (const auto& c : lists) EXPECT_EQ(c.entries.size(), 25u);
+    for (const auto& c : tracks) EXPECT_EQ(c.entries.size(), 4u);
+}
+
+}  // namespace
