@@ -37,8 +37,35 @@ struct ModeReply {
     GWCmdResult result;
 };
 
+// The base of the recording listeners: replies stored under one lock by the receive thread, and
+// waited for by command id on the test thread.
+class ReplyLog {
+  protected:
+    template <typename Reply>
+    void add(std::vector<Reply>& replies, Reply reply) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        replies.push_back(std::move(reply));
+        changed_.notify_all();
+    }
+    // The reply to cmdId, waited for up to ms; cmdId -1 in the result when none came.
+    template <typename Reply>
+    Reply waitFor(const std::vector<Reply>& replies, int cmdId, int ms = kWaitMs) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        Reply found;
+        changed_.wait_for(lock, std::chrono::milliseconds(ms), [&] {
+            for (const Reply& r : replies)
+                if (r.cmdId == cmdId) return found = r, true;
+            return false;
+        });
+        return found;
+    }
+
+    std::mutex mutex_;                 // guards the derived class's records
+    std::condition_variable changed_;  // notified on every record
+};
+
 // Records the calls the application's connection relies on; waited on from the test thread.
-class Listener : public GatewayCB, public ConfigGWCB {
+class Listener : public GatewayCB, public ConfigGWCB, private ReplyLog {
   public:
     void GCB_ready(bool haveServer, int numZones, int numDrives) override {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -49,21 +76,15 @@ class Listener : public GatewayCB, public ConfigGWCB {
         changed_.notify_all();
     }
     void GCB_ack_get_power_mode(int cmdId, int mode, GWCmdResult result) override {
-        std::lock_guard<std::mutex> lock(mutex_);
-        modes_.push_back({cmdId, mode, result});
-        changed_.notify_all();
+        add(modes_, ModeReply{cmdId, mode, result});
     }
     void GCB_ack_set_power_mode(int cmdId, GWCmdResult result) override {
-        std::lock_guard<std::mutex> lock(mutex_);
-        modes_.push_back({cmdId, -1, result});
-        changed_.notify_all();
+        add(modes_, ModeReply{cmdId, -1, result});
     }
     void CGCB_ack_read_item(int cmdId, int destType, int /*destIdx*/, const GWCmdResult& result,
                             const std::string& category, const std::string& item,
                             const std::string& value) override {
-        std::lock_guard<std::mutex> lock(mutex_);
-        items_.push_back({cmdId, destType, result, category, item, value});
-        changed_.notify_all();
+        add(items_, ItemReply{cmdId, destType, result, category, item, value});
     }
 
     // True when GCB_ready came within ms.
@@ -85,20 +106,6 @@ class Listener : public GatewayCB, public ConfigGWCB {
     }
 
   private:
-    template <typename Reply>
-    Reply waitFor(const std::vector<Reply>& replies, int cmdId, int ms = kWaitMs) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        Reply found;
-        changed_.wait_for(lock, std::chrono::milliseconds(ms), [&] {
-            for (const Reply& r : replies)
-                if (r.cmdId == cmdId) return found = r, true;
-            return false;
-        });
-        return found;
-    }
-
-    std::mutex mutex_;
-    std::condition_variable changed_;
     bool ready_ = false;
     bool haveServer_ = false;
     int zones_ = -1;
