@@ -13,10 +13,14 @@ namespace {
 class BrowseConcurrency : public BrowseGatewayFixture {};
 
 TEST_F(BrowseConcurrency, PagedListingsAcrossTwoThreads) {
+    // 8 album listings of an open and 5 pages and 8 one-page track listings: 56 sends after the
+    // start-up's 3, fewer than the 62 sequence characters. With more, the cycle can come round to a
+    // command still waiting (its sender preempted before it sends, say) and evict it, as the
+    // dispatcher is meant to, and that listing never completes.
     BrowseTestServer server = BrowseTestServer::generated(25, 4);
-    server.pageSize = 3;
+    server.pageSize = 5;
     startWith(server);
-    const int kListings = 20;
+    const int kListings = 8;
     std::atomic<bool> sending{true};
     std::thread receiver([&] {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
