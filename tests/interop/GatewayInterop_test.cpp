@@ -47,6 +47,9 @@ TEST_F(GatewayInterop, StartupConfigurationAndPowerMode) {
     EXPECT_EQ((std::vector<std::string>{"WHO DESTINATION", "STATUS DRIVES", "VERSION SUPPORT", "CONFIG READ",
                                         "CONFIG READ", "STATUS POWER"}),
               requests());
+    // A command leaves the table just after its listener call: read the table once the receive
+    // thread has ended.
+    transport_->stop();
     EXPECT_EQ(0, gateway_->getCmdGateway()->numRegistered());
 }
 
