@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "BrowseGatewayFixture.h"
 #include "CmdGateway.h"
 #include "CompCmd_SEARCH_CACHE_SYNCH.h"
@@ -81,6 +83,50 @@ TEST_F(CacheListTest, ErrorOnSecondPageKeepsFirstPage) {
     EXPECT_EQ(calls[0].result.num, 0x11);
     ASSERT_EQ(calls[0].entries.size(), 1u);
     EXPECT_EQ(calls[0].entries[0].name, "Mix");
+}
+
+TEST_F(CacheListTest, EachListReachesItsOwnSlot) {
+    struct Row {
+        const char* name;
+        std::function<int(BrowseGateway*)> send;
+        const char* list;  // the list name opened
+        std::vector<TestParam> entry;
+        const char* op;
+        int kind;
+    } rows[] = {
+        {"genres", [](BrowseGateway* b) { return b->doCacheListGenres(1, 10); }, "GENRE",
+         {{"AT", "1"}, {"NAME", "Pop"}}, "list_genre", LT_GENRE},
+        {"presets", [](BrowseGateway* b) { return b->doCacheListPresets(1, 10); }, "PRESET",
+         {{"AT", "1"}, {"NAME", "Pop"}, {"ID", "352321537"}}, "list_preset", LT_PRESET},
+        {"artists", [](BrowseGateway* b) { return b->doCacheListArtists("", false, 1, 10); }, "ARTIST",
+         {{"AT", "1"}, {"NAME", "Pop"}}, "list_artist", LT_ARTIST},
+        {"playlists", [](BrowseGateway* b) { return b->doCacheListPlaylists("", false, 1, 10); }, "PLAYLIST",
+         {{"AT", "1"}, {"NAME", "Pop"}, {"ID", "8"}}, "list_playlist", LT_PLAYLIST},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        startSilent();
+        cb_.calls.clear();
+        const int id = row.send(bg());
+        EXPECT_EQ(describe(*transport_.lastSent()), std::string("SEARCH server <CACHE><OPEN>") + row.list);
+        answerLast({{"SEARCH", ""}, {"CACHE", ""}, {"OPEN", row.list}, {"MARKER", "m"}, {"COUNT", "1"}});
+        // No name to search for: the listing follows the open directly.
+        EXPECT_EQ(describe(*transport_.lastSent()), "SEARCH server <CACHE><LIST><MARKER>m<FOR>1");
+        std::vector<TestParam> page{{"SEARCH", ""}, {"CACHE", ""}, {"LIST", ""}, {"MARKER", "m"},
+                                    {"FROM", "1"},  {"FOR", "1"}};
+        page.insert(page.end(), row.entry.begin(), row.entry.end());
+        page.push_back({"EOF", ""});
+        answerLast(page);
+        ASSERT_EQ(cb_.calls.size(), 1u);
+        const auto calls = cb_.of(row.op);
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].cmdId, id);
+        EXPECT_EQ(calls[0].result.code, 0);
+        EXPECT_EQ(calls[0].a, 1u);
+        ASSERT_EQ(calls[0].entries.size(), 1u);
+        EXPECT_EQ(calls[0].entries[0].recordtype, row.kind);
+        EXPECT_EQ(calls[0].entries[0].name, "Pop");
+    }
 }
 
 TEST_F(CacheListTest, ExactSearchWithoutMatchListsNothing) {
