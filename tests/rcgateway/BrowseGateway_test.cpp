@@ -313,7 +313,8 @@ TEST_F(BrowseGatewayTest, CacheAndPlaylistUpdatesInvalidateByListType) {
         {"albums", {{"CACHE", ""}, {"MEDIA", ""}, {"CLOSE", ""}}, true, {1, 0, 0, 1, 1, 0, 0, 0}, false},
         {"artists", {{"CACHE", ""}, {"ARTIST", ""}, {"CLOSE", ""}}, true, {0, 1, 0, 1, 0, 0, 0, 0}, false},
         {"genres", {{"CACHE", ""}, {"GENRE", ""}, {"CLOSE", ""}}, true, {0, 0, 1, 0, 1, 0, 0, 0}, false},
-        {"playlists", {{"CACHE", ""}, {"PLAYLIST", ""}, {"CLOSE", ""}}, true, {0, 0, 0, 0, 0, 1, 0, 0}, false},
+        {"playlists",
+         {{"CACHE", ""}, {"PLAYLIST", ""}, {"CLOSE", ""}}, true, {0, 0, 0, 0, 0, 1, 0, 0}, false},
         {"presets", {{"CACHE", ""}, {"PRESET", ""}, {"CLOSE", ""}}, true, {0, 0, 0, 0, 0, 0, 1, 0}, false},
         {"playlist database", {{"PLAYLISTDB", ""}}, true, {0, 0, 0, 0, 0, 0, 0, 1}, true},
     };

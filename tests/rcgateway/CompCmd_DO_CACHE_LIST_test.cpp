@@ -148,6 +148,18 @@ TEST_F(CacheListTest, StartTextSearchListsFromTheFirstMatch) {
     EXPECT_EQ(call.entries[0].name, "Album 1");
 }
 
+// Records the completion of a listing the browse gateway has no slot for.
+struct ListProbe {
+    void done(CompCmd_DO_CACHE_LIST* l, GWCmdResult& r) {
+        ++calls;
+        code = r.code;
+        entries = l->entries();
+    }
+    int calls = 0;
+    int code = -1;
+    std::vector<BrowseItem> entries;
+};
+
 TEST_F(CacheListTest, ArtistAlbumsAreFixedOnNewerServers) {
     for (const char* version : {"01.03", "01.04"}) {
         SCOPED_TRACE(version);
@@ -159,6 +171,32 @@ TEST_F(CacheListTest, ArtistAlbumsAreFixedOnNewerServers) {
         CompCmd_DO_CACHE_LIST albums(LT_MEDIA, gw_.get(), "", false, 1, 10);
         EXPECT_FALSE(albums.fixed());
         EXPECT_EQ(albums.recordKind(), LT_MEDIA);
+
+        // Over the wire: FIXED is asked for, and the page is read in the matching entry shape.
+        ListProbe probe;
+        auto* listing = new CompCmd_DO_CACHE_LIST(LT_ARTISTMEDIA, gw_.get(), "", false, 1, 10);
+        listing->setCallback(MakeCallBack(&probe, &ListProbe::done));
+        listing->start();
+        answerLast({{"SEARCH", ""}, {"CACHE", ""}, {"OPEN", "ARTISTMEDIA"}, {"MARKER", "m"}, {"COUNT", "1"}});
+        EXPECT_EQ(describe(*transport_.lastSent()),
+                  newer ? "SEARCH server <CACHE><LIST><MARKER>m<FOR>1<FIXED>"
+                        : "SEARCH server <CACHE><LIST><MARKER>m<FOR>1");
+        std::vector<TestParam> page{{"SEARCH", ""}, {"CACHE", ""}, {"LIST", ""}, {"MARKER", "m"},
+                                    {"FROM", "1"},  {"FOR", "1"}};
+        if (newer)
+            page.insert(page.end(),
+                        {{"AT", "1"}, {"NAME", "Gold"}, {"ID", "5"}, {"ARTIST", "Abba"}, {"GENRE", "Pop"}});
+        else
+            page.insert(page.end(), {{"AT", "1"}, {"NAME", "Abba"}, {"MEDIA", "Gold"}, {"ID", "5"}});
+        page.push_back({"EOF", ""});
+        answerLast(page);
+        ASSERT_EQ(probe.calls, 1);
+        EXPECT_EQ(probe.code, 0);
+        ASSERT_EQ(probe.entries.size(), 1u);
+        EXPECT_EQ(probe.entries[0].recordtype, newer ? LT_MEDIA : LT_ARTISTMEDIA);
+        EXPECT_EQ(probe.entries[0].name, "Gold");
+        EXPECT_EQ(probe.entries[0].artist, "Abba");
+        EXPECT_EQ(probe.entries[0].id, 5u);
     }
 }
 
