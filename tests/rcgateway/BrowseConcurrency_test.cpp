@@ -13,12 +13,12 @@ namespace {
 class BrowseConcurrency : public BrowseGatewayFixture {};
 
 TEST_F(BrowseConcurrency, PagedListingsAcrossTwoThreads) {
-    // 8 album lists of 4 requests and 8 track lists of 2 pages: with the start-up exchange that is 50
-    // requests, fewer than the 62 sequence characters, so no character is reused while a request
-    // holds it. (A reused character evicts its pending command, and a sender descheduled between
-    // taking a character and sending could otherwise see it evicted by the other thread's pages.)
-    BrowseTestServer server = BrowseTestServer::generated(9, 4);
-    server.pageSize = 3;
+    // 8 album listings of an open and 5 pages and 8 one-page track listings: 56 sends after the
+    // start-up's 3, fewer than the 62 sequence characters. With more, the cycle can come round to a
+    // command still waiting (its sender preempted before it sends, say) and evict it, as the
+    // dispatcher is meant to, and that listing never completes.
+    BrowseTestServer server = BrowseTestServer::generated(25, 4);
+    server.pageSize = 5;
     startWith(server);
     const int kListings = 8;
     std::atomic<bool> sending{true};
@@ -40,7 +40,7 @@ TEST_F(BrowseConcurrency, PagedListingsAcrossTwoThreads) {
     const auto tracks = cb_.of("media_tracks");
     ASSERT_EQ(lists.size(), static_cast<size_t>(kListings));
     ASSERT_EQ(tracks.size(), static_cast<size_t>(kListings));
-    for (const auto& c : lists) EXPECT_EQ(c.entries.size(), 9u);
+    for (const auto& c : lists) EXPECT_EQ(c.entries.size(), 25u);
     for (const auto& c : tracks) EXPECT_EQ(c.entries.size(), 4u);
 }
 

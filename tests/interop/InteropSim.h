@@ -1,0 +1,44 @@
+// Fixtures for running the client libraries against a simulated server: a server starter that finds
+// a free loopback address of its own in 127.0.5.1-254 (so test programs can run in parallel), the
+// address helpers, and the waits every test bounds its peer with.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "FaultPlan.h"
+#include "SimLibrary.h"
+#include "SimOptions.h"
+#include "SimServer.h"
+
+namespace interop {
+
+constexpr int kWaitMs = 5000;  // bound of every wait on the server
+
+// Starts a server with the given library, faults and options on a free address, or fails the test.
+std::unique_ptr<orvosim::SimServer> startSim(orvosim::SimLibrary lib,
+                                             orvosim::FaultPlan faults = orvosim::FaultPlan(),
+                                             orvosim::SimOptions options = orvosim::SimOptions());
+
+// A dotted IPv4 address in host byte order.
+uint32_t hostOrder(const std::string& dotted);
+
+// The whole content of a local file; empty when it cannot be read.
+std::string readFile(const std::string& path);
+void writeFile(const std::string& path, const std::string& bytes);
+
+// A fresh folder under the system's temporary folder, removed with its content on destruction.
+class TempDir {
+  public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    std::string path(const std::string& name) const { return dir_ + "/" + name; }
+
+  private:
+    std::string dir_;  // the folder
+};
+
+}  // namespace interop
