@@ -220,6 +220,7 @@ TEST_F(CacheListTest, SynchronisationModes) {
         const char* within;  // the name restricting the range, when not empty
         std::vector<TestParam> findReply;  // empty: the find step sends nothing
         int code, num, index;
+        int calls = 1;  // 0: the find reply cannot be read and nothing completes
     } rows[] = {
         {"by id, not found", SCS_FINDID, "42", "",
          {{"SEARCH", ""}, {"CACHE", ""}, {"FIND", ""}, {"MARKER", "m"}, {"ID", "42"}, {"NONE", ""}}, 0, 0, -1},
@@ -227,6 +228,16 @@ TEST_F(CacheListTest, SynchronisationModes) {
          {{"SEARCH", ""}, {"CACHE", ""}, {"FIND", ""}, {"MARKER", "m"}, {"ID", "42"}, {"FROM", "7"}}, 0, 0, 7},
         {"exact name with a restricting name", SCS_MATCHEXACT, "x", "Abba", {}, 2, RCERR_NOTHING_SENT, -1},
         {"unknown mode", 9, "x", "", {}, 2, RCERR_NOTHING_SENT, -1},
+        {"by start text within a name", SCS_FINDSTART, "x", "Abba",
+         {{"SEARCH", ""}, {"CACHE", ""}, {"FIND", ""}, {"MARKER", "m"}, {"START", "x"}, {"FROM", "3"},
+          {"FOR", "1"}},
+         0, 0, 3},
+        {"by id, neither FROM nor NONE", SCS_FINDID, "42", "",
+         {{"SEARCH", ""}, {"CACHE", ""}, {"FIND", ""}, {"MARKER", "m"}, {"ID", "42"}, {"AT", "7"}}, 0, 0, -1,
+         0},
+        {"by start text, unexpected tag", SCS_FINDSTART, "x", "",
+         {{"SEARCH", ""}, {"CACHE", ""}, {"FIND", ""}, {"MARKER", "m"}, {"FROM", "2"}, {"COLOUR", "red"}},
+         0, 0, -1, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -240,7 +251,8 @@ TEST_F(CacheListTest, SynchronisationModes) {
         if (!within.empty())
             answerLast({{"SEARCH", ""}, {"CACHE", ""}, {"FIND", ""}, {"MARKER", "m"}, {"FROM", "2"}, {"FOR", "3"}});
         if (!row.findReply.empty()) answerLast(row.findReply);
-        EXPECT_EQ(probe.calls, 1);
+        EXPECT_EQ(probe.calls, row.calls);
+        if (row.calls == 0) continue;
         EXPECT_EQ(probe.result.code, row.code);
         EXPECT_EQ(probe.result.num, row.num);
         EXPECT_EQ(probe.index, row.index);
