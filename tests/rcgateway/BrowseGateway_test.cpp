@@ -301,18 +301,22 @@ struct UpdateRow {
     const char* name;
     std::vector<TestParam> params;
     bool handled;
-    std::vector<int> invalidated;  // per cache type below: MEDIA, ARTIST, GENRE, ARTISTMEDIA, PLTRACKS
+    // per cache type below: MEDIA, ARTIST, GENRE, ARTISTMEDIA, GENREMEDIA, PLAYLIST, PRESET, PLTRACKS
+    std::vector<int> invalidated;
     bool playlistdbCall;
 };
 
 TEST_F(BrowseGatewayTest, CacheAndPlaylistUpdatesInvalidateByListType) {
-    const int types[] = {LT_MEDIA, LT_ARTIST, LT_GENRE, LT_ARTISTMEDIA, LT_PLTRACKS};
+    const int types[] = {LT_MEDIA,      LT_ARTIST,   LT_GENRE,  LT_ARTISTMEDIA,
+                         LT_GENREMEDIA, LT_PLAYLIST, LT_PRESET, LT_PLTRACKS};
     const UpdateRow rows[] = {
-        {"albums", {{"CACHE", ""}, {"MEDIA", ""}, {"CLOSE", ""}}, true, {1, 0, 0, 1, 0}, false},
-        {"artists", {{"CACHE", ""}, {"ARTIST", ""}, {"CLOSE", ""}}, true, {0, 1, 0, 1, 0}, false},
-        {"genres", {{"CACHE", ""}, {"GENRE", ""}, {"CLOSE", ""}}, true, {0, 0, 1, 0, 0}, false},
-        {"playlists", {{"CACHE", ""}, {"PLAYLIST", ""}, {"CLOSE", ""}}, true, {0, 0, 0, 0, 0}, false},
-        {"playlist database", {{"PLAYLISTDB", ""}}, true, {0, 0, 0, 0, 1}, true},
+        {"albums", {{"CACHE", ""}, {"MEDIA", ""}, {"CLOSE", ""}}, true, {1, 0, 0, 1, 1, 0, 0, 0}, false},
+        {"artists", {{"CACHE", ""}, {"ARTIST", ""}, {"CLOSE", ""}}, true, {0, 1, 0, 1, 0, 0, 0, 0}, false},
+        {"genres", {{"CACHE", ""}, {"GENRE", ""}, {"CLOSE", ""}}, true, {0, 0, 1, 0, 1, 0, 0, 0}, false},
+        {"playlists",
+         {{"CACHE", ""}, {"PLAYLIST", ""}, {"CLOSE", ""}}, true, {0, 0, 0, 0, 0, 1, 0, 0}, false},
+        {"presets", {{"CACHE", ""}, {"PRESET", ""}, {"CLOSE", ""}}, true, {0, 0, 0, 0, 0, 0, 1, 0}, false},
+        {"playlist database", {{"PLAYLISTDB", ""}}, true, {0, 0, 0, 0, 0, 0, 0, 1}, true},
     };
     for (const UpdateRow& row : rows) {
         SCOPED_TRACE(row.name);
@@ -365,12 +369,18 @@ TEST_F(BrowseGatewayTest, TrackDBUpdatesOnlyOnceWanted) {
     EXPECT_TRUE(list->updates.empty());
     EXPECT_TRUE(cb_.calls.empty());
 
+    RecordingBrowseGWCB second;
+    bg()->registerCB(&second);
     bg()->setTrackDBUpdates(true, 7);
     EXPECT_TRUE(bg()->HandleUpdate(pkt, 5, TDBU_ALTER, 4, 9, 0, 0, 0));
+    EXPECT_TRUE(bg()->HandlePlaylistDBUpdate(pkt));
     ASSERT_EQ(list->updates.size(), 1u);
     const auto calls = cb_.of("trackdb_update");
     ASSERT_EQ(calls.size(), 1u);
-    for (const TrackDBUpdate& u : {list->updates[0], calls[0].update}) {
+    const auto secondCalls = second.of("trackdb_update");
+    ASSERT_EQ(secondCalls.size(), 1u);
+    for (RecordingBrowseGWCB* l : {&cb_, &second}) EXPECT_EQ(l->of("playlistdb_update").size(), 1u);
+    for (const TrackDBUpdate& u : {list->updates[0], calls[0].update, secondCalls[0].update}) {
         EXPECT_EQ(u.update_type, TDBU_ALTER);
         EXPECT_EQ(u.items_changed, 6u);
         EXPECT_EQ(u.mediaid, 4u);

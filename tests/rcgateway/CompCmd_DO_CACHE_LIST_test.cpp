@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "BrowseGatewayFixture.h"
 #include "CmdGateway.h"
 #include "CompCmd_SEARCH_CACHE_SYNCH.h"
@@ -83,6 +85,50 @@ TEST_F(CacheListTest, ErrorOnSecondPageKeepsFirstPage) {
     EXPECT_EQ(calls[0].entries[0].name, "Mix");
 }
 
+TEST_F(CacheListTest, EachListReachesItsOwnSlot) {
+    struct Row {
+        const char* name;
+        std::function<int(BrowseGateway*)> send;
+        const char* list;  // the list name opened
+        std::vector<TestParam> entry;
+        const char* op;
+        int kind;
+    } rows[] = {
+        {"genres", [](BrowseGateway* b) { return b->doCacheListGenres(1, 10); }, "GENRE",
+         {{"AT", "1"}, {"NAME", "Pop"}}, "list_genre", LT_GENRE},
+        {"presets", [](BrowseGateway* b) { return b->doCacheListPresets(1, 10); }, "PRESET",
+         {{"AT", "1"}, {"NAME", "Pop"}, {"ID", "352321537"}}, "list_preset", LT_PRESET},
+        {"artists", [](BrowseGateway* b) { return b->doCacheListArtists("", false, 1, 10); }, "ARTIST",
+         {{"AT", "1"}, {"NAME", "Pop"}}, "list_artist", LT_ARTIST},
+        {"playlists", [](BrowseGateway* b) { return b->doCacheListPlaylists("", false, 1, 10); }, "PLAYLIST",
+         {{"AT", "1"}, {"NAME", "Pop"}, {"ID", "8"}}, "list_playlist", LT_PLAYLIST},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        startSilent();
+        cb_.calls.clear();
+        const int id = row.send(bg());
+        EXPECT_EQ(describe(*transport_.lastSent()), std::string("SEARCH server <CACHE><OPEN>") + row.list);
+        answerLast({{"SEARCH", ""}, {"CACHE", ""}, {"OPEN", row.list}, {"MARKER", "m"}, {"COUNT", "1"}});
+        // No name to search for: the listing follows the open directly.
+        EXPECT_EQ(describe(*transport_.lastSent()), "SEARCH server <CACHE><LIST><MARKER>m<FOR>1");
+        std::vector<TestParam> page{{"SEARCH", ""}, {"CACHE", ""}, {"LIST", ""}, {"MARKER", "m"},
+                                    {"FROM", "1"},  {"FOR", "1"}};
+        page.insert(page.end(), row.entry.begin(), row.entry.end());
+        page.push_back({"EOF", ""});
+        answerLast(page);
+        ASSERT_EQ(cb_.calls.size(), 1u);
+        const auto calls = cb_.of(row.op);
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].cmdId, id);
+        EXPECT_EQ(calls[0].result.code, 0);
+        EXPECT_EQ(calls[0].a, 1u);
+        ASSERT_EQ(calls[0].entries.size(), 1u);
+        EXPECT_EQ(calls[0].entries[0].recordtype, row.kind);
+        EXPECT_EQ(calls[0].entries[0].name, "Pop");
+    }
+}
+
 TEST_F(CacheListTest, ExactSearchWithoutMatchListsNothing) {
     const auto call = listAlbums(BrowseTestServer::generated(5, 0), "No such album", true);
     EXPECT_EQ(call.result.code, 0);
@@ -102,6 +148,18 @@ TEST_F(CacheListTest, StartTextSearchListsFromTheFirstMatch) {
     EXPECT_EQ(call.entries[0].name, "Album 1");
 }
 
+// Records the completion of a listing the browse gateway has no slot for.
+struct ListProbe {
+    void done(CompCmd_DO_CACHE_LIST* l, GWCmdResult& r) {
+        ++calls;
+        code = r.code;
+        entries = l->entries();
+    }
+    int calls = 0;
+    int code = -1;
+    std::vector<BrowseItem> entries;
+};
+
 TEST_F(CacheListTest, ArtistAlbumsAreFixedOnNewerServers) {
     for (const char* version : {"01.03", "01.04"}) {
         SCOPED_TRACE(version);
@@ -113,6 +171,32 @@ TEST_F(CacheListTest, ArtistAlbumsAreFixedOnNewerServers) {
         CompCmd_DO_CACHE_LIST albums(LT_MEDIA, gw_.get(), "", false, 1, 10);
         EXPECT_FALSE(albums.fixed());
         EXPECT_EQ(albums.recordKind(), LT_MEDIA);
+
+        // Over the wire: FIXED is asked for, and the page is read in the matching entry shape.
+        ListProbe probe;
+        auto* listing = new CompCmd_DO_CACHE_LIST(LT_ARTISTMEDIA, gw_.get(), "", false, 1, 10);
+        listing->setCallback(MakeCallBack(&probe, &ListProbe::done));
+        listing->start();
+        answerLast({{"SEARCH", ""}, {"CACHE", ""}, {"OPEN", "ARTISTMEDIA"}, {"MARKER", "m"}, {"COUNT", "1"}});
+        EXPECT_EQ(describe(*transport_.lastSent()),
+                  newer ? "SEARCH server <CACHE><LIST><MARKER>m<FOR>1<FIXED>"
+                        : "SEARCH server <CACHE><LIST><MARKER>m<FOR>1");
+        std::vector<TestParam> page{{"SEARCH", ""}, {"CACHE", ""}, {"LIST", ""}, {"MARKER", "m"},
+                                    {"FROM", "1"},  {"FOR", "1"}};
+        if (newer)
+            page.insert(page.end(),
+                        {{"AT", "1"}, {"NAME", "Gold"}, {"ID", "5"}, {"ARTIST", "Abba"}, {"GENRE", "Pop"}});
+        else
+            page.insert(page.end(), {{"AT", "1"}, {"NAME", "Abba"}, {"MEDIA", "Gold"}, {"ID", "5"}});
+        page.push_back({"EOF", ""});
+        answerLast(page);
+        ASSERT_EQ(probe.calls, 1);
+        EXPECT_EQ(probe.code, 0);
+        ASSERT_EQ(probe.entries.size(), 1u);
+        EXPECT_EQ(probe.entries[0].recordtype, newer ? LT_MEDIA : LT_ARTISTMEDIA);
+        EXPECT_EQ(probe.entries[0].name, "Gold");
+        EXPECT_EQ(probe.entries[0].artist, "Abba");
+        EXPECT_EQ(probe.entries[0].id, 5u);
     }
 }
 
@@ -136,6 +220,7 @@ TEST_F(CacheListTest, SynchronisationModes) {
         const char* within;  // the name restricting the range, when not empty
         std::vector<TestParam> findReply;  // empty: the find step sends nothing
         int code, num, index;
+        int calls = 1;  // 0: the find reply cannot be read and nothing completes
     } rows[] = {
         {"by id, not found", SCS_FINDID, "42", "",
          {{"SEARCH", ""}, {"CACHE", ""}, {"FIND", ""}, {"MARKER", "m"}, {"ID", "42"}, {"NONE", ""}}, 0, 0, -1},
@@ -143,6 +228,16 @@ TEST_F(CacheListTest, SynchronisationModes) {
          {{"SEARCH", ""}, {"CACHE", ""}, {"FIND", ""}, {"MARKER", "m"}, {"ID", "42"}, {"FROM", "7"}}, 0, 0, 7},
         {"exact name with a restricting name", SCS_MATCHEXACT, "x", "Abba", {}, 2, RCERR_NOTHING_SENT, -1},
         {"unknown mode", 9, "x", "", {}, 2, RCERR_NOTHING_SENT, -1},
+        {"by start text within a name", SCS_FINDSTART, "x", "Abba",
+         {{"SEARCH", ""}, {"CACHE", ""}, {"FIND", ""}, {"MARKER", "m"}, {"START", "x"}, {"FROM", "3"},
+          {"FOR", "1"}},
+         0, 0, 3},
+        {"by id, neither FROM nor NONE", SCS_FINDID, "42", "",
+         {{"SEARCH", ""}, {"CACHE", ""}, {"FIND", ""}, {"MARKER", "m"}, {"ID", "42"}, {"AT", "7"}}, 0, 0, -1,
+         0},
+        {"by start text, unexpected tag", SCS_FINDSTART, "x", "",
+         {{"SEARCH", ""}, {"CACHE", ""}, {"FIND", ""}, {"MARKER", "m"}, {"FROM", "2"}, {"COLOUR", "red"}},
+         0, 0, -1, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -156,7 +251,8 @@ TEST_F(CacheListTest, SynchronisationModes) {
         if (!within.empty())
             answerLast({{"SEARCH", ""}, {"CACHE", ""}, {"FIND", ""}, {"MARKER", "m"}, {"FROM", "2"}, {"FOR", "3"}});
         if (!row.findReply.empty()) answerLast(row.findReply);
-        EXPECT_EQ(probe.calls, 1);
+        EXPECT_EQ(probe.calls, row.calls);
+        if (row.calls == 0) continue;
         EXPECT_EQ(probe.result.code, row.code);
         EXPECT_EQ(probe.result.num, row.num);
         EXPECT_EQ(probe.index, row.index);
