@@ -20,7 +20,7 @@ void PlayoutGateway::get_level(int& level, int& balance, bool& mute) const {
     mute = mute_;
 }
 
-void PlayoutGateway::get_source(int& type, std::string& spec) const {
+void PlayoutGateway::get_source(int& type, std::string& source) const {
     type = sourceType_;
-    spec = sourceSpec_;
+    source = sourceSpec_;
 }

@@ -37,7 +37,7 @@ public:
     bool get_repeat() const { return repeat_; }
     void get_level(int& level, int& balance, bool& mute) const;
     bool get_fixed() const { return fixed_; }
-    void get_source(int& type, std::string& spec) const;
+    void get_source(int& type, std::string& source) const;
 
     Gateway* gateway() const { return gateway_; }
 

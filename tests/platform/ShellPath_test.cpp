@@ -53,13 +53,13 @@ TEST(ShellPathTest, HelpersInBothForms) {
         {"file name after drive", [] { return std::string(PathFindFileName("E:b")); }, "b"},
         {"file name trailing", [] { return std::string(PathFindFileName("E:\\a\\")); }, "a\\"},
         {"file name host", [] { return std::string(PathFindFileName("/t/x.mp3")); }, "x.mp3"},
-        {"remove spec", [] { return PathRemoveFileSpec("E:\\a\\b"); }, "E:\\a"},
-        {"remove spec to root", [] { return PathRemoveFileSpec("E:\\a"); }, "E:\\"},
-        {"remove spec of root", [] { return PathRemoveFileSpec("E:\\"); }, "E:\\"},
-        {"remove spec relative", [] { return PathRemoveFileSpec("a"); }, ""},
-        {"remove spec trailing", [] { return PathRemoveFileSpec("E:\\a\\b\\"); }, "E:\\a"},
-        {"remove spec host", [] { return PathRemoveFileSpec("/t/a/b"); }, "/t/a"},
-        {"remove spec host top", [] { return PathRemoveFileSpec("/a"); }, "/"},
+        {"remove file name", [] { return PathRemoveFileSpec("E:\\a\\b"); }, "E:\\a"},
+        {"remove file name to root", [] { return PathRemoveFileSpec("E:\\a"); }, "E:\\"},
+        {"remove file name of root", [] { return PathRemoveFileSpec("E:\\"); }, "E:\\"},
+        {"remove file name relative", [] { return PathRemoveFileSpec("a"); }, ""},
+        {"remove file name trailing", [] { return PathRemoveFileSpec("E:\\a\\b\\"); }, "E:\\a"},
+        {"remove file name host", [] { return PathRemoveFileSpec("/t/a/b"); }, "/t/a"},
+        {"remove file name host top", [] { return PathRemoveFileSpec("/a"); }, "/"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
