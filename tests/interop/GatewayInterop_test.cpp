@@ -64,6 +64,15 @@ TEST_F(GatewayInteropConcurrency, PipelinedRequestsUseEverySequenceCharacter) {
     connect(lib);
     ASSERT_TRUE(startup());
     gateway_->getConfigGateway()->listener = listener_.get();
+    // The last command leaves the table just after its listener call: wait for that before a
+    // round, or the round's last send would find that slot busy and evict the round's first command.
+    auto waitForEmptyTable = [this] {
+        for (int waited = 0; gateway_->getCmdGateway()->numRegistered() != 0 && waited < interop::kWaitMs;
+             waited += 1)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_EQ(0, gateway_->getCmdGateway()->numRegistered());
+    };
+    waitForEmptyTable();
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         std::vector<std::pair<int, std::string>> sent;
@@ -77,12 +86,7 @@ TEST_F(GatewayInteropConcurrency, PipelinedRequestsUseEverySequenceCharacter) {
             EXPECT_EQ(item, reply.item);
             EXPECT_EQ(item == "SerialNumber" ? lib.serialNumber : lib.softwareVersion, reply.value);
         }
-        // The last command leaves the table just after its listener call: wait for that, or the
-        // next round's last send would find its slot busy and evict the round's first command.
-        for (int waited = 0; gateway_->getCmdGateway()->numRegistered() != 0 && waited < interop::kWaitMs;
-             waited += 1)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        EXPECT_EQ(0, gateway_->getCmdGateway()->numRegistered());
+        waitForEmptyTable();
     }
 }
 
