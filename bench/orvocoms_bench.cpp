@@ -24,9 +24,12 @@ constexpr uint32_t kPeerChunk = 1u << 20;
 constexpr uint32_t kPeerAddress = 0x7F0001C8u;  // 127.0.1.200
 
 std::string be32(uint32_t v) {
-    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
+    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+            static_cast<char>(v)};
 }
-std::string msg(uint8_t type, const std::string& fields = {}) { return std::string{0, 2, 0, static_cast<char>(type)} + fields; }
+std::string msg(uint8_t type, const std::string& fields = {}) {
+    return std::string{0, 2, 0, static_cast<char>(type)} + fields;
+}
 
 void sendAll(int fd, const char* data, size_t size) {
     while (size > 0) {
@@ -36,7 +39,9 @@ void sendAll(int fd, const char* data, size_t size) {
         size -= static_cast<size_t>(n);
     }
 }
-void sendAll(int fd, const std::string& bytes) { sendAll(fd, bytes.data(), bytes.size()); }
+void sendAll(int fd, const std::string& bytes) {
+    sendAll(fd, bytes.data(), bytes.size());
+}
 
 void readAll(int fd, char* data, size_t size) {
     while (size > 0) {
@@ -53,7 +58,7 @@ void skip(int fd, size_t size) {
 
 // One listening socket; serve() accepts one connection on a thread and runs `script` on it.
 class StreamingPeer {
-public:
+  public:
     StreamingPeer() : listener_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)), data_(kPeerChunk, 'd') {
         const int on = 1;
         ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
@@ -61,7 +66,8 @@ public:
         where.sin_family = AF_INET;
         where.sin_port = htons(orvo::kPlayerPort);
         where.sin_addr.s_addr = htonl(kPeerAddress);
-        if (::bind(listener_, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0 || ::listen(listener_, 4) != 0) {
+        if (::bind(listener_, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0 ||
+            ::listen(listener_, 4) != 0) {
             throw std::runtime_error("peer listen");
         }
     }
@@ -78,13 +84,14 @@ public:
         });
     }
     void streamChunks(int fd) {
-        for (uint32_t sent = 0; sent < kFileSize; sent += kPeerChunk) sendAll(fd, msg(14, be32(kPeerChunk)) + data_);
+        for (uint32_t sent = 0; sent < kFileSize; sent += kPeerChunk)
+            sendAll(fd, msg(14, be32(kPeerChunk)) + data_);
     }
     void streamRaw(int fd) {
         for (uint32_t sent = 0; sent < kFileSize; sent += kPeerChunk) sendAll(fd, data_);
     }
 
-private:
+  private:
     int listener_;
     std::string data_;
 };
@@ -143,7 +150,8 @@ void BM_Upload(benchmark::State& state) {
             for (uint32_t got = 0; got < kFileSize;) {
                 char head[8];
                 readAll(fd, head, 8);
-                const uint32_t length = (uint32_t(uint8_t(head[4])) << 24) | (uint32_t(uint8_t(head[5])) << 16) |
+                const uint32_t length = (uint32_t(uint8_t(head[4])) << 24) |
+                                        (uint32_t(uint8_t(head[5])) << 16) |
                                         (uint32_t(uint8_t(head[6])) << 8) | uint8_t(head[7]);
                 readAll(fd, buffer.data(), length);
                 got += length;
@@ -173,7 +181,8 @@ void BM_PlainTcpCopy(benchmark::State& state) {
         where.sin_family = AF_INET;
         where.sin_port = htons(orvo::kPlayerPort);
         where.sin_addr.s_addr = htonl(kPeerAddress);
-        if (::connect(fd, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0) state.SkipWithError("connect");
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0)
+            state.SkipWithError("connect");
         for (uint32_t got = 0; got < kFileSize;) {
             const ssize_t n = ::recv(fd, buffer.data(), buffer.size(), 0);
             if (n <= 0) break;

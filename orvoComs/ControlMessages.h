@@ -8,32 +8,32 @@ namespace orvo {
 
 // Ends a file transfer (sent by the receiving side) and answers EndChangesMessage.
 class AckMessage : public PlayerMessage {
-public:
+  public:
     AckMessage() : PlayerMessage(kAckMessageType) {}
     explicit AckMessage(const MessageHeader& received) : PlayerMessage(received) {}
 };
 
 // The client's last message on a connection; no answer.
 class ByeMessage : public PlayerMessage {
-public:
+  public:
     ByeMessage() : PlayerMessage(kByeMessageType) {}
 };
 
 // Sent instead of further chunks when the transfer controller stops a transfer; no answer.
 class AbortMessage : public PlayerMessage {
-public:
+  public:
     AbortMessage() : PlayerMessage(kAbortMessageType) {}
 };
 
 // Commits the changes made on this connection; answered by AckMessage or ErrorReply.
 class EndChangesMessage : public PlayerMessage {
-public:
+  public:
     EndChangesMessage() : PlayerMessage(kEndChangesMessageType) {}
 };
 
 // Asks the free space of the server's library; answered by FreeSpaceReply.
 class FreeSpaceRequest : public PlayerMessage {
-public:
+  public:
     FreeSpaceRequest() : PlayerMessage(kFreeSpaceRequestType) {}
 };
 

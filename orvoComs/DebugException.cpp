@@ -23,6 +23,8 @@ DebugException::DebugException(const std::string& text, int error, const char* f
 
 DebugException::~DebugException() = default;
 
-const char* DebugException::what() const noexcept { return message_.c_str(); }
+const char* DebugException::what() const noexcept {
+    return message_.c_str();
+}
 
 }  // namespace orvo

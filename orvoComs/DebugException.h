@@ -10,7 +10,7 @@
 namespace orvo {
 
 class DebugException : public std::exception {
-public:
+  public:
     // `file` must be a string literal or null; it is kept as given.
     DebugException(const std::string& text, int error, const char* file, int line);
     ~DebugException() override;
@@ -21,7 +21,7 @@ public:
     const char* file() const { return file_; }
     int line() const { return line_; }
 
-private:
+  private:
     std::string message_;  // the full what() text, built once
     int error_;            // errno-style number; 0 when none
     const char* file_;     // source file that raised it; free diagnostics

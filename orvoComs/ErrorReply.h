@@ -10,7 +10,7 @@
 namespace orvo {
 
 class ErrorReply : public PlayerMessage {
-public:
+  public:
     ErrorReply(uint32_t code, const std::string& text);
     // Reads code and text after an already read header of type 27.
     ErrorReply(const MessageHeader& header, Socket& socket);

@@ -24,7 +24,8 @@ FileData::FileData(std::istream& input, uint32_t length_)
 FileData::FileData(const MessageHeader& received, Socket& socket, std::ostream& output, uint32_t maxLength)
     : PlayerMessage(received), length(readU32(socket)) {
     if (length > maxLength) {
-        throw SocketError(kBadArgumentError, "FileData chunk longer than the bytes expected", __FILE__, __LINE__);
+        throw SocketError(kBadArgumentError, "FileData chunk longer than the bytes expected", __FILE__,
+                          __LINE__);
     }
     std::vector<char> buffer(std::min(length, kReceivePieceSize));
     for (uint32_t left = length; left > 0;) {

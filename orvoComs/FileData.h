@@ -19,7 +19,7 @@ constexpr uint32_t kMaxChunkSize = 0x100001;
 struct LocalFileWriteError {};
 
 class FileData : public PlayerMessage {
-public:
+  public:
     // `input` must outlive the message; `length` bytes are read from it when the message is sent.
     FileData(std::istream& input, uint32_t length);
     // Reads the length and the bytes after an already read header and writes them to `output`.
@@ -35,7 +35,7 @@ public:
 
     uint32_t length;
 
-private:
+  private:
     std::istream* input_ = nullptr;  // borrowed; null for a received chunk
 };
 

@@ -39,7 +39,8 @@ FileMessage::FileMessage(const MessageHeader& received, Socket& socket) : Player
     try {
         name = String(socket).str();
         size = readU32(socket);
-        if (size > kMaxAnnouncedFileSize) throw DebugException("fileSize", kBadArgumentError, __FILE__, __LINE__);
+        if (size > kMaxAnnouncedFileSize)
+            throw DebugException("fileSize", kBadArgumentError, __FILE__, __LINE__);
         valid = true;
     } catch (const std::exception& error) {
         std::cerr << error.what() << std::endl;

@@ -15,7 +15,7 @@ namespace orvo {
 constexpr uint32_t kMaxAnnouncedFileSize = 0x20000000;
 
 class FileMessage : public PlayerMessage {
-public:
+  public:
     // `type` is kFileMessageType or kFileRequestType. `name` (or, when null, `localPath`) is the name
     // sent. With a local path, `size` is that file's size and the message is valid when it could be
     // read; without one, `size` is 0 and the message is valid when the name is not empty.
@@ -30,7 +30,7 @@ public:
 };
 
 class FileSizeMessage : public PlayerMessage {
-public:
+  public:
     // `size` is the local file's size, 0 when it cannot be examined.
     explicit FileSizeMessage(const char* localPath);
     FileSizeMessage(const MessageHeader& received, Socket& socket);

@@ -23,8 +23,14 @@
 namespace orvo {
 
 FileObject::FileObject(const char* path, uint32_t size, TransferController* controller, bool isSender)
-    : bytesLeft(size), chunksPerStep(1), chunkSize(0), fileSize(size), ready(false), ackEnabled(true),
-      controller_(controller ? controller : &defaultTransferController), path_(path ? path : "") {
+    : bytesLeft(size),
+      chunksPerStep(1),
+      chunkSize(0),
+      fileSize(size),
+      ready(false),
+      ackEnabled(true),
+      controller_(controller ? controller : &defaultTransferController),
+      path_(path ? path : "") {
     trace(kTraceProtocol, 20, "FileObject ctor called");
     if (isSender) trace(kTraceProtocol, 20, "FileObject : sending `%s'", path_.c_str());
     if (!isSender && size == 0) trace(kTraceProtocol, 200, "FileObject : Zero Length File");
@@ -74,7 +80,8 @@ void FileObject::createFile(const char* path) {
     int fd = create();
     if (fd < 0 && errno == ENOENT) {
         const std::string text(path);
-        for (size_t slash = text.find('/', 1); slash != std::string::npos; slash = text.find('/', slash + 1)) {
+        for (size_t slash = text.find('/', 1); slash != std::string::npos;
+             slash = text.find('/', slash + 1)) {
             ::mkdir(text.substr(0, slash).c_str(), 0777);  // failures show in the open that follows
         }
         fd = create();
@@ -93,7 +100,8 @@ void FileObject::transfer(Socket& socket) {
 // Invariant: `counter` chunks remain before the next onEvent(true); `first` until a call returned true.
 void FileObject::doAction() {
     trace(kTraceProtocol, 20, "Do Action Called");
-    const int timeoutMs = controller_->pollTimeoutMs > INT_MAX ? INT_MAX : static_cast<int>(controller_->pollTimeoutMs);
+    const int timeoutMs =
+        controller_->pollTimeoutMs > INT_MAX ? INT_MAX : static_cast<int>(controller_->pollTimeoutMs);
     uint32_t counter = chunksPerStep;
     bool first = true;
     for (;;) {

@@ -17,7 +17,7 @@ class Socket;
 class TransferController;
 
 class FileObject {
-public:
+  public:
     // Never throws: a file that cannot be opened leaves `ready` false with `errorText` set. A null
     // controller means defaultTransferController.
     FileObject(const char* path, uint32_t size, TransferController* controller, bool isSender);
@@ -45,7 +45,7 @@ public:
     bool ackEnabled;         // the receiver ends with AckMessage and the sender waits for it
     std::string errorText;   // why the object is not ready
 
-protected:
+  protected:
     void setWanted(short events) { pollEntry_.events = events; }
     Socket& socket() { return *socket_; }
 
@@ -54,7 +54,7 @@ protected:
     std::ifstream input_;             // the sending side's file
     std::string path_;                // the local file's path
 
-private:
+  private:
     void sizeChunks(uint32_t size);
     void open(bool isSender);
     void doAction();
@@ -64,7 +64,7 @@ private:
 };
 
 class SendFileObject : public FileObject {
-public:
+  public:
     SendFileObject(const char* path, uint32_t size, TransferController* controller)
         : FileObject(path, size, controller, true) {}
     SendFileObject(const std::string& path, uint32_t size, TransferController* controller)
@@ -76,7 +76,7 @@ public:
 class FileMessage;
 
 class ReceiveFileObject : public FileObject {
-public:
+  public:
     // Receives the file the message announces, under its name. For a size of 0 no file is created.
     ReceiveFileObject(const FileMessage& message, TransferController* controller);
     ReceiveFileObject(const char* path, uint32_t size, TransferController* controller)

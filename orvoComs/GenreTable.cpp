@@ -25,7 +25,9 @@ const GenreRow kGenres[kGenreCount] = {
 
 }  // namespace
 
-const GenreRow& genreRow(uint32_t index) { return kGenres[index < kGenreCount ? index : 0]; }
+const GenreRow& genreRow(uint32_t index) {
+    return kGenres[index < kGenreCount ? index : 0];
+}
 
 uint32_t genreIndex(const std::string& genre) {
     for (const GenreRow& row : kGenres) {

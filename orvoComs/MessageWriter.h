@@ -12,7 +12,7 @@ namespace orvo {
 constexpr size_t kMessageBufferSize = 2048;
 
 class MessageWriter {
-public:
+  public:
     // `buffer` must hold `capacity` bytes and outlive the writer.
     MessageWriter(char* buffer, size_t capacity) : begin_(buffer), cursor_(buffer), end_(buffer + capacity) {}
 
@@ -30,7 +30,7 @@ public:
     size_t room() const { return static_cast<size_t>(end_ - cursor_); }
     void advance(size_t length);
 
-private:
+  private:
     void reserve(size_t length) const;
 
     char* begin_;

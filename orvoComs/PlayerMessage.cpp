@@ -54,7 +54,9 @@ void ErrorReply::readBodyIfError(const MessageHeader& header_, Socket& socket) {
     if (header_.type == kErrorReplyType) ErrorReply(header_, socket);
 }
 
-void ErrorReply::process() { throw DebugException(text, static_cast<int>(code), nullptr, 0); }
+void ErrorReply::process() {
+    throw DebugException(text, static_cast<int>(code), nullptr, 0);
+}
 
 uint32_t ErrorReply::serialise(MessageWriter& out) {
     const size_t start = out.size();

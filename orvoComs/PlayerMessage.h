@@ -14,7 +14,7 @@ class MessageWriter;
 class Socket;
 
 class PlayerMessage {
-public:
+  public:
     // For sending: a header of this type with the next sequence number, revision 2, info 0.
     explicit PlayerMessage(uint8_t type);
     // For a message whose header has been read.

@@ -25,16 +25,16 @@ class TransferController;
 constexpr uint16_t kPlayerPort = 6732;
 
 class PlayerSession {
-public:
+  public:
     // Result codes of the operations that return an int.
     enum Result : int {
         kOk = 0,
-        kSocketFailure = 4,     // a SocketError
-        kProtocolFailure = 5,   // a DebugException that is not a SocketError
-        kOtherFailure = 6,      // anything else; getFreeSpace and getCddbId: any failure not below
-        kCddbBadType = 7,       // getCddbId: the server answered "MERR_BADTYPE"
-        kCddbWrongReply = 8,    // getCddbId: the answer was not a CddbIdReply
-        kCddbNotFound = 9,      // getCddbId: the server answered "MERR_NOTFOUND"
+        kSocketFailure = 4,        // a SocketError
+        kProtocolFailure = 5,      // a DebugException that is not a SocketError
+        kOtherFailure = 6,         // anything else; getFreeSpace and getCddbId: any failure not below
+        kCddbBadType = 7,          // getCddbId: the server answered "MERR_BADTYPE"
+        kCddbWrongReply = 8,       // getCddbId: the answer was not a CddbIdReply
+        kCddbNotFound = 9,         // getCddbId: the server answered "MERR_NOTFOUND"
         kCddbBufferTooSmall = 10,  // getCddbId: the identifier does not fit the buffer
     };
 
@@ -79,7 +79,7 @@ public:
     bool changesPending() const;
     bool isConnected() const;
 
-private:
+  private:
     // Sends `request` and reads the answer's header. An ErrorReply is read whole so that the stream
     // stays in step; its type then fails the caller's check.
     MessageHeader sendAndRead(PlayerMessage& request);

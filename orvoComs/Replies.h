@@ -11,25 +11,25 @@ namespace orvo {
 
 // Type 20; the caller then reads `kib` with readU32.
 class FreeSpaceReply : public PlayerMessage {
-public:
+  public:
     explicit FreeSpaceReply(const MessageHeader& received) : PlayerMessage(received) {}
 };
 
 // Type 26; the caller then reads `status` with readU32.
 class StatusReply : public PlayerMessage {
-public:
+  public:
     explicit StatusReply(const MessageHeader& received) : PlayerMessage(received) {}
 };
 
 // Type 33; the caller then reads `id` with readU32.
 class IdReply : public PlayerMessage {
-public:
+  public:
     explicit IdReply(const MessageHeader& received) : PlayerMessage(received) {}
 };
 
 // Type 39; the caller then reads `size` with readU32 (kNoMediaFile: nothing follows).
 class TrackFileReply : public PlayerMessage {
-public:
+  public:
     explicit TrackFileReply(const MessageHeader& received) : PlayerMessage(received) {}
 };
 
@@ -38,13 +38,13 @@ constexpr uint32_t kNoMediaFile = 0xFFFFFFFF;
 
 // Type 43; the caller then reads the identifier as a String.
 class CddbIdReply : public PlayerMessage {
-public:
+  public:
     explicit CddbIdReply(const MessageHeader& received) : PlayerMessage(received) {}
 };
 
 // A received record of one u32. A socket failure is written to standard error; the value stays 0.
 class ValueMessage : public PlayerMessage {
-public:
+  public:
     ValueMessage(const MessageHeader& received, Socket& socket);
     uint32_t value = 0;
 };
@@ -52,7 +52,7 @@ public:
 // A received record of four u32. A socket failure is written to standard error; the values read so
 // far are kept, the rest stay 0.
 class FourValueMessage : public PlayerMessage {
-public:
+  public:
     FourValueMessage(const MessageHeader& received, Socket& socket);
     uint32_t values[4] = {0, 0, 0, 0};
 };

@@ -8,9 +8,15 @@ namespace orvo {
 
 namespace {
 
-std::string text(const char* value) { return value ? value : ""; }
-std::string readText(Socket& socket) { return String(socket).str(); }
-void putText(MessageWriter& out, const std::string& value) { String(value).serialise(out); }
+std::string text(const char* value) {
+    return value ? value : "";
+}
+std::string readText(Socket& socket) {
+    return String(socket).str();
+}
+void putText(MessageWriter& out, const std::string& value) {
+    String(value).serialise(out);
+}
 
 }  // namespace
 
@@ -26,8 +32,13 @@ uint32_t PathFreeSpaceRequest::serialise(MessageWriter& out) {
 
 CreateAlbumRequest::CreateAlbumRequest(const char* title_, const char* title2_, const char* cddbId_,
                                        uint32_t artistId_, const char* genre_, const char* subGenre_)
-    : PlayerMessage(kCreateAlbumRequestType), title(text(title_)), title2(text(title2_)),
-      cddbId(text(cddbId_)), genre(text(genre_)), subGenre(text(subGenre_)), artistId(artistId_) {}
+    : PlayerMessage(kCreateAlbumRequestType),
+      title(text(title_)),
+      title2(text(title2_)),
+      cddbId(text(cddbId_)),
+      genre(text(genre_)),
+      subGenre(text(subGenre_)),
+      artistId(artistId_) {}
 
 CreateAlbumRequest::CreateAlbumRequest(const MessageHeader& received, Socket& socket)
     : PlayerMessage(received) {
@@ -66,11 +77,17 @@ uint32_t CreateArtistRequest::serialise(MessageWriter& out) {
     return out.writtenSince(start);
 }
 
-AddTrackRequest::AddTrackRequest(uint32_t albumId_, const char* name_, const char* name2_,
-                                 uint32_t artistId_, uint32_t format_, uint32_t size_,
-                                 uint32_t lengthSeconds_, bool flag_)
-    : PlayerMessage(kAddTrackRequestType), flag(flag_ ? 1 : 0), name(text(name_)), name2(text(name2_)),
-      size(size_), albumId(albumId_), format(format_), lengthSeconds(lengthSeconds_), artistId(artistId_) {}
+AddTrackRequest::AddTrackRequest(uint32_t albumId_, const char* name_, const char* name2_, uint32_t artistId_,
+                                 uint32_t format_, uint32_t size_, uint32_t lengthSeconds_, bool flag_)
+    : PlayerMessage(kAddTrackRequestType),
+      flag(flag_ ? 1 : 0),
+      name(text(name_)),
+      name2(text(name2_)),
+      size(size_),
+      albumId(albumId_),
+      format(format_),
+      lengthSeconds(lengthSeconds_),
+      artistId(artistId_) {}
 
 AddTrackRequest::AddTrackRequest(const MessageHeader& received, Socket& socket) : PlayerMessage(received) {
     flag = readU32(socket);
@@ -141,7 +158,8 @@ uint32_t UpdateGenreRequest::serialise(MessageWriter& out) {
     return out.writtenSince(start);
 }
 
-TrackFileRequest::TrackFileRequest(uint32_t trackId_) : PlayerMessage(kTrackFileRequestType), trackId(trackId_) {}
+TrackFileRequest::TrackFileRequest(uint32_t trackId_)
+    : PlayerMessage(kTrackFileRequestType), trackId(trackId_) {}
 
 uint32_t TrackFileRequest::serialise(MessageWriter& out) {
     const size_t start = out.size();

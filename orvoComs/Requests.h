@@ -13,7 +13,7 @@ namespace orvo {
 
 // Type 19: free space of a path; answered by FreeSpaceReply.
 class PathFreeSpaceRequest : public PlayerMessage {
-public:
+  public:
     explicit PathFreeSpaceRequest(const std::string& path);
     uint32_t serialise(MessageWriter& out) override;
     std::string path;
@@ -21,7 +21,7 @@ public:
 
 // Type 30: creates an album; answered by IdReply.
 class CreateAlbumRequest : public PlayerMessage {
-public:
+  public:
     CreateAlbumRequest(const char* title, const char* title2, const char* cddbId, uint32_t artistId,
                        const char* genre, const char* subGenre);
     CreateAlbumRequest(const MessageHeader& received, Socket& socket);
@@ -32,7 +32,7 @@ public:
 
 // Type 31: creates an artist; answered by IdReply.
 class CreateArtistRequest : public PlayerMessage {
-public:
+  public:
     CreateArtistRequest(const char* name, const char* name2);
     CreateArtistRequest(const MessageHeader& received, Socket& socket);
     uint32_t serialise(MessageWriter& out) override;
@@ -41,9 +41,9 @@ public:
 
 // Type 32: creates a track; answered by IdReply, then the track file's chunks follow.
 class AddTrackRequest : public PlayerMessage {
-public:
-    AddTrackRequest(uint32_t albumId, const char* name, const char* name2, uint32_t artistId,
-                    uint32_t format, uint32_t size, uint32_t lengthSeconds, bool flag);
+  public:
+    AddTrackRequest(uint32_t albumId, const char* name, const char* name2, uint32_t artistId, uint32_t format,
+                    uint32_t size, uint32_t lengthSeconds, bool flag);
     AddTrackRequest(const MessageHeader& received, Socket& socket);
     uint32_t serialise(MessageWriter& out) override;
     uint32_t flag;  // 0 or 1 on the wire
@@ -53,7 +53,7 @@ public:
 
 // Type 35: does an album with this CDDB identifier exist; answered by StatusReply.
 class CheckCddbRequest : public PlayerMessage {
-public:
+  public:
     explicit CheckCddbRequest(const char* cddbId);
     uint32_t serialise(MessageWriter& out) override;
     std::string cddbId;
@@ -61,7 +61,7 @@ public:
 
 // Type 36: answered by StatusReply.
 class CheckCddbValueRequest : public PlayerMessage {
-public:
+  public:
     CheckCddbValueRequest(const char* cddbId, uint32_t value);
     CheckCddbValueRequest(const MessageHeader& received, Socket& socket);
     uint32_t serialise(MessageWriter& out) override;
@@ -71,7 +71,7 @@ public:
 
 // Type 37: sets the genre of an object; answered by StatusReply.
 class UpdateGenreRequest : public PlayerMessage {
-public:
+  public:
     UpdateGenreRequest(uint32_t id, const char* genre, const char* subGenre);
     UpdateGenreRequest(const MessageHeader& received, Socket& socket);
     uint32_t serialise(MessageWriter& out) override;
@@ -81,7 +81,7 @@ public:
 
 // Type 38: asks for a track's file; answered by TrackFileReply and the file's chunks.
 class TrackFileRequest : public PlayerMessage {
-public:
+  public:
     explicit TrackFileRequest(uint32_t trackId);
     uint32_t serialise(MessageWriter& out) override;
     uint32_t trackId;
@@ -89,7 +89,7 @@ public:
 
 // Type 40: sets an album's lookup information; answered by StatusReply.
 class LookupInfoRequest : public PlayerMessage {
-public:
+  public:
     LookupInfoRequest(uint32_t albumId, const char* cddbId, uint32_t flags);
     LookupInfoRequest(const MessageHeader& received, Socket& socket);
     uint32_t serialise(MessageWriter& out) override;
@@ -100,7 +100,7 @@ public:
 
 // Type 41: answered by StatusReply.
 class StatusRequest : public PlayerMessage {
-public:
+  public:
     explicit StatusRequest(uint32_t value);
     StatusRequest(const MessageHeader& received, Socket& socket);
     uint32_t serialise(MessageWriter& out) override;
@@ -109,7 +109,7 @@ public:
 
 // Type 42: asks for an album's CDDB identifier; answered by CddbIdReply.
 class CddbIdRequest : public PlayerMessage {
-public:
+  public:
     explicit CddbIdRequest(uint32_t albumId);
     CddbIdRequest(const MessageHeader& received, Socket& socket);
     uint32_t serialise(MessageWriter& out) override;

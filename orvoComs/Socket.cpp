@@ -21,9 +21,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-[[noreturn]] void fail(int error, const char* text) { throw SocketError(error, text, __FILE__, __LINE__); }
+[[noreturn]] void fail(int error, const char* text) {
+    throw SocketError(error, text, __FILE__, __LINE__);
+}
 
-bool wouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
+bool wouldBlock(int error) {
+    return error == EAGAIN || error == EWOULDBLOCK;
+}
 
 std::string addressText(const sockaddr_in& address) {
     char text[INET_ADDRSTRLEN] = "";
@@ -52,7 +56,9 @@ Socket::Socket(int type) : type_(type), timeoutMs_(comsSettings().socketTimeoutM
     open(type);
 }
 
-Socket::Socket(int type, const char* host, uint16_t port) : Socket(type) { associate(host, port); }
+Socket::Socket(int type, const char* host, uint16_t port) : Socket(type) {
+    associate(host, port);
+}
 
 Socket::Socket(int type, SocketHandle handle)
     : connected_(true), type_(type), timeoutMs_(comsSettings().socketTimeoutMs), handle_(handle) {
@@ -60,8 +66,11 @@ Socket::Socket(int type, SocketHandle handle)
 }
 
 Socket::Socket(SocketHandle handle, const sockaddr_in& address)
-    : connected_(true), type_(kStreamSocket), timeoutMs_(comsSettings().socketTimeoutMs),
-      address_(address), handle_(handle) {}
+    : connected_(true),
+      type_(kStreamSocket),
+      timeoutMs_(comsSettings().socketTimeoutMs),
+      address_(address),
+      handle_(handle) {}
 
 Socket::~Socket() {
     if (handle_ != kNoSocket) ::close(handle_);
@@ -76,9 +85,13 @@ void Socket::open(int type) {
     }
 }
 
-uint16_t Socket::getPort() { return ntohs(address_.sin_port); }
+uint16_t Socket::getPort() {
+    return ntohs(address_.sin_port);
+}
 
-uint32_t Socket::getAddress() { return ntohl(address_.sin_addr.s_addr); }
+uint32_t Socket::getAddress() {
+    return ntohl(address_.sin_addr.s_addr);
+}
 
 void Socket::associate(uint32_t address, uint16_t port) {
     address_.sin_family = AF_INET;
@@ -136,13 +149,21 @@ void Socket::bind(uint32_t address, uint16_t port) {
     bind();
 }
 
-void Socket::bind(uint16_t port) { bind(INADDR_ANY, port); }
+void Socket::bind(uint16_t port) {
+    bind(INADDR_ANY, port);
+}
 
-SocketHandle Socket::accept() { fail(kUnsupportedError, "accept"); }
+SocketHandle Socket::accept() {
+    fail(kUnsupportedError, "accept");
+}
 
-SocketHandle Socket::accept(sockaddr*, int*) { fail(kUnsupportedError, "accept"); }
+SocketHandle Socket::accept(sockaddr*, int*) {
+    fail(kUnsupportedError, "accept");
+}
 
-void Socket::listen(int) { fail(kUnsupportedError, "listen"); }
+void Socket::listen(int) {
+    fail(kUnsupportedError, "listen");
+}
 
 int Socket::close() {
     if (handle_ == kNoSocket) return 0;
@@ -207,8 +228,8 @@ int Socket::recvFrom(char* data, int length, sockaddr* from, int* fromLength, in
     checkRange(data, length);
     socklen_t size = fromLength ? static_cast<socklen_t>(*fromLength) : 0;
     for (;;) {
-        const ssize_t got = ::recvfrom(handle_, data, static_cast<size_t>(length), flags, from,
-                                       from ? &size : nullptr);
+        const ssize_t got =
+            ::recvfrom(handle_, data, static_cast<size_t>(length), flags, from, from ? &size : nullptr);
         if (got >= 0) {
             if (fromLength) *fromLength = static_cast<int>(size);
             if (debug_) std::cout << "recvFrom: " << got << " bytes" << std::endl;
@@ -240,7 +261,8 @@ int Socket::waitFor(short events, int timeoutMs) {
 }
 
 // Waits for `events` until the deadline; throws `timeoutText` when nothing became ready by then.
-void Socket::waitUntil(short events, std::chrono::steady_clock::time_point deadline, const char* timeoutText) {
+void Socket::waitUntil(short events, std::chrono::steady_clock::time_point deadline,
+                       const char* timeoutText) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     const int rc = left.count() > 0 ? waitFor(events, static_cast<int>(left.count())) : 0;
     if (rc < 0 && !wouldBlock(errno)) fail(errno, "poll");
@@ -308,9 +330,13 @@ void Socket::setDebug(bool on) {
     std::cout << "Socket debug " << (on ? "on" : "off") << std::endl;
 }
 
-bool Socket::noAck() { return false; }
+bool Socket::noAck() {
+    return false;
+}
 
-SocketHandle Socket::getFd() { return handle_; }
+SocketHandle Socket::getFd() {
+    return handle_;
+}
 
 void Socket::trace(const char* what) const {
     if (debug_) std::cout << what << addressText(address_) << std::endl;

@@ -19,7 +19,7 @@ constexpr int kStreamSocket = 1;
 constexpr int kDatagramSocket = 2;
 
 class Socket : public SocketBase {
-public:
+  public:
     explicit Socket(int type);
     Socket(int type, const char* host, uint16_t port);
     // Wraps an accepted handle (owned from now on) and marks the socket connected.
@@ -67,12 +67,12 @@ public:
     int timeoutMs() const { return timeoutMs_; }
     void setTimeoutMs(int timeoutMs) { timeoutMs_ = timeoutMs; }
 
-protected:
+  protected:
     bool connected_ = false;   // set by connect and by wrapping an accepted handle
     bool associated_ = false;  // set by associate
     bool bound_ = false;       // set by bind
 
-private:
+  private:
     void open(int type);
     void setNonBlocking();
     void connectTimed();
@@ -81,12 +81,12 @@ private:
     void waitUntil(short events, std::chrono::steady_clock::time_point deadline, const char* timeoutText);
     void trace(const char* what) const;
 
-    int type_;                   // kStreamSocket or kDatagramSocket
-    int timeoutMs_;              // wait limit; -1 untimed
-    sockaddr_in address_{};      // associated address, network order
+    int type_;               // kStreamSocket or kDatagramSocket
+    int timeoutMs_;          // wait limit; -1 untimed
+    sockaddr_in address_{};  // associated address, network order
     SocketHandle handle_ = kNoSocket;
     pollfd pollEntry_{kNoSocket, 0, 0};  // the entry of the current wait
-    bool debug_ = false;         // trace lines on standard output
+    bool debug_ = false;                 // trace lines on standard output
 };
 
 }  // namespace orvo

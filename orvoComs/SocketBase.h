@@ -11,7 +11,7 @@
 namespace orvo {
 
 class SocketBase {
-public:
+  public:
     virtual ~SocketBase() = default;
 
     virtual uint16_t getPort() = 0;

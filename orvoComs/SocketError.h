@@ -9,7 +9,7 @@
 namespace orvo {
 
 class SocketError : public DebugException {
-public:
+  public:
     SocketError(int error, const char* text, const char* file, int line)
         : DebugException(text, error, file, line) {}
 };

@@ -15,7 +15,7 @@ class Socket;
 constexpr uint32_t kStringReadLimit = 1024;
 
 class String {
-public:
+  public:
     String() = default;
     // A null text is taken as empty.
     String(const char* text) : value_(text ? text : "") {}  // NOLINT: converts like the text it holds
@@ -32,7 +32,7 @@ public:
     bool empty() const { return value_.empty(); }
     bool operator==(const char* text) const { return value_ == text; }
 
-private:
+  private:
     std::string value_;
 };
 

@@ -10,7 +10,9 @@ namespace orvo {
 
 TcpSocket::~TcpSocket() = default;
 
-SocketHandle TcpSocket::accept() { return accept(nullptr, nullptr); }
+SocketHandle TcpSocket::accept() {
+    return accept(nullptr, nullptr);
+}
 
 SocketHandle TcpSocket::accept(sockaddr* peer, int* length) {
     socklen_t size = length ? static_cast<socklen_t>(*length) : 0;

@@ -9,7 +9,7 @@
 namespace orvo {
 
 class TcpSocket : public Socket {
-public:
+  public:
     TcpSocket() : Socket(kStreamSocket) {}
     TcpSocket(const char* host, uint16_t port) : Socket(kStreamSocket, host, port) {}
     // Wraps an accepted handle (owned from now on) with its peer's address.

@@ -6,6 +6,8 @@ TransferController defaultTransferController;
 
 TransferController::~TransferController() = default;
 
-bool TransferController::onEvent(bool event, FileObject*, bool) { return event; }
+bool TransferController::onEvent(bool event, FileObject*, bool) {
+    return event;
+}
 
 }  // namespace orvo

@@ -11,7 +11,7 @@ namespace orvo {
 class FileObject;
 
 class TransferController {
-public:
+  public:
     // REQUIRES: steps >= 1.
     explicit TransferController(uint32_t steps = 10, uint32_t pollTimeoutMs = 30000)
         : steps(steps), pollTimeoutMs(pollTimeoutMs) {}

@@ -7,7 +7,7 @@
 namespace orvo {
 
 class UdpSocket : public Socket {
-public:
+  public:
     UdpSocket() : Socket(kDatagramSocket) {}
     UdpSocket(const char* host, uint16_t port) : Socket(kDatagramSocket, host, port) {}
     ~UdpSocket() override;

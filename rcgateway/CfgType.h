@@ -1,7 +1,6 @@
 // CFG_type: the type of a configuration item, with its name table and the helpers for BOOL values.
 // Stateless; any thread.
-#ifndef LODKIT_RCGATEWAY_CFGTYPE_H
-#define LODKIT_RCGATEWAY_CFGTYPE_H
+#pragma once
 
 #include <iosfwd>
 #include <string>
@@ -25,5 +24,3 @@ std::ostream& operator<<(std::ostream& os, CFG_type type);
 bool CfgIsTrue(const std::string& text);
 // A non-empty text beginning with 'F', 'f', 'N' or 'n'.
 bool CfgIsFalse(const std::string& text);
-
-#endif  // LODKIT_RCGATEWAY_CFGTYPE_H

@@ -195,8 +195,8 @@ bool CmdGateway::HandleAck(Packet& ack, int kind, int errorNumber) {
     return handled;
 }
 
-bool CmdGateway::HandleUpdate(Packet& pkt, int code, intptr_t v1, intptr_t v2, intptr_t v3,
-                              intptr_t v4, intptr_t v5, intptr_t v6) {
+bool CmdGateway::HandleUpdate(Packet& pkt, int code, intptr_t v1, intptr_t v2, intptr_t v3, intptr_t v4,
+                              intptr_t v5, intptr_t v6) {
     std::string dest = pkt.GetDestId();
     std::string name = gateway_->getName();
     if (dest != name) {
@@ -216,7 +216,8 @@ bool CmdGateway::HandleUpdate(Packet& pkt, int code, intptr_t v1, intptr_t v2, i
         case UPD_ONLINE:
         case UPD_LOOKUP:
         case UPD_LOOKUP_SERVICE:
-            if (NetGateway* ng = gateway_->getNetGateway()) return ng->HandleUpdate(pkt, code, v1, v2, v3, v4, v5, v6);
+            if (NetGateway* ng = gateway_->getNetGateway())
+                return ng->HandleUpdate(pkt, code, v1, v2, v3, v4, v5, v6);
             GWLogMsg(GWL_Warn, "CmdGateway::HandleUpdate - online update but no NG !");
             return false;
         case UPD_TRACKDB:
@@ -227,18 +228,21 @@ bool CmdGateway::HandleUpdate(Packet& pkt, int code, intptr_t v1, intptr_t v2, i
         case UPD_CD_NONE:
         case UPD_CD_TYPE: {
             int drive = static_cast<int>(v2);
-            if (RecordGateway* rg = gateway_->getRG(drive)) return rg->HandleUpdate(pkt, code, v1, v2, v3, v4, v5, v6);
+            if (RecordGateway* rg = gateway_->getRG(drive))
+                return rg->HandleUpdate(pkt, code, v1, v2, v3, v4, v5, v6);
             GWLogMsg(GWL_Warn, "CmdGateway::HandleUpdate - record update  with id %i but nRG %i", drive,
                      gateway_->numRG());
             return false;
         }
         case UPD_PLAYLISTDB:
         case UPD_CACHE:
-            if (BrowseGateway* bg = gateway_->getBrowseGateway()) return bg->HandleUpdate(pkt, code, v1, v2, v3, v4, v5, v6);
+            if (BrowseGateway* bg = gateway_->getBrowseGateway())
+                return bg->HandleUpdate(pkt, code, v1, v2, v3, v4, v5, v6);
             GWLogMsg(GWL_Warn, "CmdGateway::HandleUpdate - cache/playlistdb update but no BGW !");
             return false;
         case UPD_CONFIG:
-            if (ConfigGateway* cg = gateway_->getConfigGateway()) return cg->HandleUpdate(pkt, code, v1, v2, v3, v4, v5, v6);
+            if (ConfigGateway* cg = gateway_->getConfigGateway())
+                return cg->HandleUpdate(pkt, code, v1, v2, v3, v4, v5, v6);
             GWLogMsg(GWL_Warn, "CmdGateway::HandleUpdate - config update but no ConfigGW !");
             return false;
         case UPD_POWER:
@@ -249,8 +253,8 @@ bool CmdGateway::HandleUpdate(Packet& pkt, int code, intptr_t v1, intptr_t v2, i
     }
 }
 
-bool CmdGateway::HandlePlayUpdate_(Packet& pkt, int code, intptr_t v1, intptr_t v2, intptr_t v3,
-                                   intptr_t v4, intptr_t v5, intptr_t v6) {
+bool CmdGateway::HandlePlayUpdate_(Packet& pkt, int code, intptr_t v1, intptr_t v2, intptr_t v3, intptr_t v4,
+                                   intptr_t v5, intptr_t v6) {
     std::string source = pkt.GetSourceId();
     bool matched = false;
     bool result = false;
@@ -300,11 +304,15 @@ void CmdGateway::CmdUnimpl(const std::string& text) {
     GWLogMsg(GWL_Warn, "CmdGateway: CmdUnimpl %s", text.c_str());
 }
 
-bool CmdGateway::DoBroadcast(Packet& pkt) { return HandleBroadcast(pkt); }
+bool CmdGateway::DoBroadcast(Packet& pkt) {
+    return HandleBroadcast(pkt);
+}
 
 bool CmdGateway::DoUpdate(Packet& pkt, int code, intptr_t u1, intptr_t u2, intptr_t u3, intptr_t u4,
                           intptr_t u5, intptr_t u6) {
     return HandleUpdate(pkt, code, u1, u2, u3, u4, u5, u6);
 }
 
-bool CmdGateway::DoAck(Packet& pkt, int kind, int number) { return HandleAck(pkt, kind, number); }
+bool CmdGateway::DoAck(Packet& pkt, int kind, int number) {
+    return HandleAck(pkt, kind, number);
+}

@@ -8,8 +8,7 @@
 // handler runs, while a command is released after its final acknowledgement, or while a packet is
 // encoded and sent, and the two are never held together. setConnection and clearConnection run only
 // while no packet is being dispatched.
-#ifndef LODKIT_RCGATEWAY_CMDGATEWAY_H
-#define LODKIT_RCGATEWAY_CMDGATEWAY_H
+#pragma once
 
 #include <ace/Thread_Mutex.h>
 
@@ -25,7 +24,7 @@ class RcCmd;
 class RcConnection;
 
 class CmdGateway : public PktCmdHandler {
-public:
+  public:
     // The number of sequence characters: A-Z, a-z, 0-9, used cyclically.
     static constexpr int kNumSeqChars = 62;
 
@@ -56,21 +55,21 @@ public:
     void clear_ackhandlers();
 
     bool HandleAck(Packet& ack, int kind, int errorNumber);
-    bool HandleUpdate(Packet& pkt, int code, intptr_t v1, intptr_t v2, intptr_t v3, intptr_t v4,
-                      intptr_t v5, intptr_t v6);
+    bool HandleUpdate(Packet& pkt, int code, intptr_t v1, intptr_t v2, intptr_t v3, intptr_t v4, intptr_t v5,
+                      intptr_t v6);
     bool HandleBroadcast(Packet& pkt);
 
     // Writes the Warn line "CmdGateway: CmdUnimpl <text>".
     void CmdUnimpl(const std::string& text) override;
     bool DoBroadcast(Packet& pkt) override;
-    bool DoUpdate(Packet& pkt, int code, intptr_t u1, intptr_t u2, intptr_t u3, intptr_t u4,
-                  intptr_t u5, intptr_t u6) override;
+    bool DoUpdate(Packet& pkt, int code, intptr_t u1, intptr_t u2, intptr_t u3, intptr_t u4, intptr_t u5,
+                  intptr_t u6) override;
     bool DoAck(Packet& pkt, int kind, int number) override;
 
     // The number of commands registered now.
     int numRegistered();
 
-private:
+  private:
     // REQUIRES: tableLock_ held.
     char nextSeqChar_();
     // Frees a slot for a new command; 0 when every character is held by a persistent command or the
@@ -78,18 +77,16 @@ private:
     char takeFreeSlot_();
     bool HandlePlayUpdate_(Packet& pkt, int code, intptr_t v1, intptr_t v2, intptr_t v3, intptr_t v4,
                            intptr_t v5, intptr_t v6);
-    bool HandleTrackDBUpdate_(Packet& pkt, int code, intptr_t v1, intptr_t v2, intptr_t v3,
-                              intptr_t v4, intptr_t v5, intptr_t v6);
+    bool HandleTrackDBUpdate_(Packet& pkt, int code, intptr_t v1, intptr_t v2, intptr_t v3, intptr_t v4,
+                              intptr_t v5, intptr_t v6);
 
-    std::map<char, RcCmd*> table_;  // registered commands by sequence character; null is free
-    char acking_ = 0;               // the character whose acknowledgement is being handled; 0 none
-    Gateway* gateway_;              // the owner; not owned
-    ACE_Thread_Mutex tableLock_;    // guards table_, acking_, alphaPos_ and numChk_
-    ACE_Thread_Mutex idLock_;       // guards nextId_
-    int alphaPos_ = 0;              // position in the sequence alphabet, 0 to 61
-    int nextId_ = 1;                // the next command id
+    std::map<char, RcCmd*> table_;          // registered commands by sequence character; null is free
+    char acking_ = 0;                       // the character whose acknowledgement is being handled; 0 none
+    Gateway* gateway_;                      // the owner; not owned
+    ACE_Thread_Mutex tableLock_;            // guards table_, acking_, alphaPos_ and numChk_
+    ACE_Thread_Mutex idLock_;               // guards nextId_
+    int alphaPos_ = 0;                      // position in the sequence alphabet, 0 to 61
+    int nextId_ = 1;                        // the next command id
     RcConnection* rcconnection_ = nullptr;  // where packets are sent; null when detached
-    int numChk_ = 2;                // checksum bytes written into outgoing packets
+    int numChk_ = 2;                        // checksum bytes written into outgoing packets
 };
-
-#endif  // LODKIT_RCGATEWAY_CMDGATEWAY_H

@@ -40,7 +40,9 @@ RcCmd_CFG_CATS::RcCmd_CFG_CATS(ConfigGateway* owner, const std::string& dest)
     packet_.AddParam(kw_CATEGORIES, "");
 }
 
-void RcCmd_CFG_CATS::docallback_(GWCmdResult& result) { owner_->ACK_CFG_CATS(this, result); }
+void RcCmd_CFG_CATS::docallback_(GWCmdResult& result) {
+    owner_->ACK_CFG_CATS(this, result);
+}
 
 bool RcCmd_CFG_CATS::HandleAck_OK(Packet& ack, GWCmdResult& result) {
     if (ack.GetParamTag(2) != kw_CONFIG || ack.GetParamTag(3) != kw_CATEGORIES) return false;
@@ -64,7 +66,9 @@ RcCmd_CFG_LIST_HEADING::RcCmd_CFG_LIST_HEADING(CompCmd_CFG_LIST_HEADING* comp, c
     addRange(packet_, fromPos, num);
 }
 
-void RcCmd_CFG_LIST_HEADING::docallback_(GWCmdResult& result) { comp_->ack_CFG_LIST_HEADING(this, result); }
+void RcCmd_CFG_LIST_HEADING::docallback_(GWCmdResult& result) {
+    comp_->ack_CFG_LIST_HEADING(this, result);
+}
 
 bool RcCmd_CFG_LIST_HEADING::HandleAck_OK(Packet& ack, GWCmdResult& result) {
     if (ack.GetParamTag(2) != kw_CONFIG) return false;
@@ -92,7 +96,9 @@ RcCmd_CFG_READ_LIST::RcCmd_CFG_READ_LIST(CompCmd_CFG_READ_LIST* comp, const std:
     addRange(packet_, fromPos, num);
 }
 
-void RcCmd_CFG_READ_LIST::docallback_(GWCmdResult& result) { comp_->ack_CFG_READ_LIST(this, result); }
+void RcCmd_CFG_READ_LIST::docallback_(GWCmdResult& result) {
+    comp_->ack_CFG_READ_LIST(this, result);
+}
 
 bool RcCmd_CFG_READ_LIST::HandleAck_OK(Packet& ack, GWCmdResult& result) {
     if (ack.GetParamTag(2) != kw_CONFIG) return false;
@@ -145,7 +151,9 @@ RcCmd_CFG_SET_ITEM::RcCmd_CFG_SET_ITEM(ConfigGateway* owner, const std::string& 
     packet_.AddParam(kw_HAS, value);
 }
 
-void RcCmd_CFG_SET_ITEM::docallback_(GWCmdResult& result) { owner_->ACK_CFG_SET_ITEM(this, result); }
+void RcCmd_CFG_SET_ITEM::docallback_(GWCmdResult& result) {
+    owner_->ACK_CFG_SET_ITEM(this, result);
+}
 
 bool RcCmd_CFG_SET_ITEM::HandleAck_OK(Packet& ack, GWCmdResult& result) {
     if (ack.GetParamTag(2) != kw_CONFIG || ack.GetParamTag(3) != kw_SET) return false;
@@ -162,7 +170,8 @@ bool RcCmd_CFG_SET_ITEM::HandleAck_OK(Packet& ack, GWCmdResult& result) {
             } else if (v == val_NO) {
                 reboot = false;
             } else {
-                GWLogMsg(GWL_Warn, "RcCmd_CFG_SET_ITEM::HandleAck_OK - unexpected argument REBOOT %s", v.c_str());
+                GWLogMsg(GWL_Warn, "RcCmd_CFG_SET_ITEM::HandleAck_OK - unexpected argument REBOOT %s",
+                         v.c_str());
             }
         } else {
             GWLogMsg(GWL_Warn, "RcCmd_CFG_SET_ITEM::HandleAck_OK - unexpected Param %s", tag.c_str());

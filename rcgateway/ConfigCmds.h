@@ -2,8 +2,7 @@
 // composites that collect a paged list. A page command holds a counted reference on its composite,
 // so a composite lives until its last page command is released.
 // Replies are parsed and follow-up pages sent on the connection's receive thread.
-#ifndef LODKIT_RCGATEWAY_CONFIGCMDS_H
-#define LODKIT_RCGATEWAY_CONFIGCMDS_H
+#pragma once
 
 #include <string>
 #include <vector>
@@ -20,7 +19,7 @@ class CompCmd_CFG_READ_LIST;
 
 // CONFIG <CATEGORIES>: the category names.
 class RcCmd_CFG_CATS : public RcCmdTmpl {
-public:
+  public:
     // *owner must outlive the command.
     RcCmd_CFG_CATS(ConfigGateway* owner, const std::string& dest);
     void docallback_(GWCmdResult& result) override;
@@ -28,13 +27,13 @@ public:
 
     std::vector<std::string> categories;
 
-private:
+  private:
     ConfigGateway* owner_;
 };
 
 // CONFIG <LIST>name[<FROM>n][<FOR>n]: one page of a list's headings.
 class RcCmd_CFG_LIST_HEADING : public RcCmdTmpl {
-public:
+  public:
     RcCmd_CFG_LIST_HEADING(CompCmd_CFG_LIST_HEADING* comp, const std::string& dest,
                            const std::string& listName, int from, int count);
     void docallback_(GWCmdResult& result) override;
@@ -42,19 +41,19 @@ public:
 
     std::string listName;  // as returned
     int from = 0;
-    int count = 0;         // the page's FOR: rows the server sent
+    int count = 0;  // the page's FOR: rows the server sent
     bool eof = false;
 
-private:
+  private:
     CompCmd_CFG_LIST_HEADING* comp_;
     GW_refct compRef_;
 };
 
 // CONFIG <READ>category<LIST>name[<FROM>n][<FOR>n]: one page of a list's values.
 class RcCmd_CFG_READ_LIST : public RcCmdTmpl {
-public:
-    RcCmd_CFG_READ_LIST(CompCmd_CFG_READ_LIST* comp, const std::string& dest,
-                        const std::string& category, const std::string& listName, int from, int count);
+  public:
+    RcCmd_CFG_READ_LIST(CompCmd_CFG_READ_LIST* comp, const std::string& dest, const std::string& category,
+                        const std::string& listName, int from, int count);
     void docallback_(GWCmdResult& result) override;
     bool HandleAck_OK(Packet& ack, GWCmdResult& result) override;
 
@@ -64,14 +63,14 @@ public:
     int count = 0;
     bool eof = false;
 
-private:
+  private:
     CompCmd_CFG_READ_LIST* comp_;
     GW_refct compRef_;
 };
 
 // CONFIG <READ>category<ITEM>item: one item's value.
 class RcCmd_CFG_READ_ITEM : public RcCmdTmplCB<RcCmd_CFG_READ_ITEM> {
-public:
+  public:
     // owner: an optional composite held for the command's lifetime (may be null).
     RcCmd_CFG_READ_ITEM(GW_rctr* owner, const std::string& dest, const std::string& category,
                         const std::string& item);
@@ -81,13 +80,13 @@ public:
     std::string item;      // as returned
     std::string value;
 
-private:
+  private:
     GW_refct ownerRef_;
 };
 
 // CONFIG <SET>category<ITEM>item<HAS>value.
 class RcCmd_CFG_SET_ITEM : public RcCmdTmpl {
-public:
+  public:
     RcCmd_CFG_SET_ITEM(ConfigGateway* owner, const std::string& dest, const std::string& category,
                        const std::string& item, const std::string& value);
     void docallback_(GWCmdResult& result) override;
@@ -96,16 +95,16 @@ public:
     std::string reqCategory;  // as requested
     std::string reqItem;
     bool reboot = false;
-    std::string category;     // as returned
+    std::string category;  // as returned
     std::string item;
 
-private:
+  private:
     ConfigGateway* owner_;
 };
 
 // Collects the headings of a list page by page and reports once.
 class CompCmd_CFG_LIST_HEADING : public GW_rctr {
-public:
+  public:
     // *gateway must outlive the composite.
     CompCmd_CFG_LIST_HEADING(Gateway* gateway, const std::string& dest, const std::string& listName);
     // Sends the page starting at position from (1-based) as a new command.
@@ -117,16 +116,16 @@ public:
     std::string listName;           // as returned by the last page
     std::string dest;
     std::string reqListName;
-    int offset = 0;                 // rows received so far
+    int offset = 0;  // rows received so far
     int cmdId = -1;
 
-private:
+  private:
     Gateway* gateway_;
 };
 
 // Collects the values of a list page by page and reports once.
 class CompCmd_CFG_READ_LIST : public GW_rctr {
-public:
+  public:
     CompCmd_CFG_READ_LIST(Gateway* gateway, const std::string& dest, const std::string& category,
                           const std::string& listName);
     void send_page(int from);
@@ -141,8 +140,6 @@ public:
     int offset = 0;
     int cmdId = -1;
 
-private:
+  private:
     Gateway* gateway_;
 };
-
-#endif  // LODKIT_RCGATEWAY_CONFIGCMDS_H

@@ -2,8 +2,7 @@
 // overrides what it uses. The destination (type, index) is that of the request. Listeners are never
 // deleted through this interface. Called on the connection's receive thread; the references passed
 // are valid during the call only.
-#ifndef LODKIT_RCGATEWAY_CONFIGGWCB_H
-#define LODKIT_RCGATEWAY_CONFIGGWCB_H
+#pragma once
 
 #include <string>
 #include <utility>
@@ -16,7 +15,7 @@
 typedef std::pair<std::string, CFG_type> CfgHeading;
 
 class ConfigGWCB {
-public:
+  public:
     virtual void CGCB_ack_cats(int /*cmdId*/, int /*destType*/, int /*destIdx*/,
                                const GWCmdResult& /*result*/,
                                const std::vector<std::string>& /*categories*/) {}
@@ -39,8 +38,6 @@ public:
     virtual void CGCB_update(int /*destType*/, int /*destIdx*/, const std::string& /*category*/,
                              const std::string& /*item*/, const std::string& /*value*/) {}
 
-protected:
+  protected:
     ~ConfigGWCB() = default;
 };
-
-#endif  // LODKIT_RCGATEWAY_CONFIGGWCB_H

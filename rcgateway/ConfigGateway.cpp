@@ -61,7 +61,8 @@ int ConfigGateway::listHeading(int type, int index, const std::string& listName)
 }
 
 int ConfigGateway::readList(int type, int index, const std::string& category, const std::string& listName) {
-    CompCmd_CFG_READ_LIST* comp = new CompCmd_CFG_READ_LIST(gateway_, destName(type, index), category, listName);
+    CompCmd_CFG_READ_LIST* comp =
+        new CompCmd_CFG_READ_LIST(gateway_, destName(type, index), category, listName);
     GW_refct hold(comp);
     comp->cmdId = gateway_->getCmdGateway()->nextCmdId();
     comp->send_page(1);

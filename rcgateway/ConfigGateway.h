@@ -4,8 +4,7 @@
 // ConfigGWCB listener. Created by its Gateway, which owns it.
 // Threads: the senders run on the caller's thread; replies, follow-up pages, updates and listener
 // calls on the connection's receive thread. No lock.
-#ifndef LODKIT_RCGATEWAY_CONFIGGATEWAY_H
-#define LODKIT_RCGATEWAY_CONFIGGATEWAY_H
+#pragma once
 
 #include <cstdint>
 #include <string>
@@ -24,7 +23,7 @@ class RcCmd_CFG_READ_ITEM;
 class RcCmd_CFG_SET_ITEM;
 
 class ConfigGateway {
-public:
+  public:
     // *gateway must outlive this object; listener may be null.
     ConfigGateway(Gateway* gateway, ConfigGWCB* listener);
     ConfigGateway(const ConfigGateway&) = delete;
@@ -49,8 +48,8 @@ public:
     int setConfigUpdates(int type, int index, bool on);
 
     // Called by CmdGateway for CONFIG updates (code 12).
-    bool HandleUpdate(Packet& pkt, int code, intptr_t v1, intptr_t v2, intptr_t v3, intptr_t v4,
-                      intptr_t v5, intptr_t v6);
+    bool HandleUpdate(Packet& pkt, int code, intptr_t v1, intptr_t v2, intptr_t v3, intptr_t v4, intptr_t v5,
+                      intptr_t v6);
 
     // Completions.
     void ACK_CFG_CATS(RcCmd_CFG_CATS* cmd, GWCmdResult& result);
@@ -62,8 +61,6 @@ public:
 
     Gateway* gateway() const { return gateway_; }
 
-private:
+  private:
     Gateway* gateway_;
 };
-
-#endif  // LODKIT_RCGATEWAY_CONFIGGATEWAY_H

@@ -8,4 +8,6 @@ std::string GWCmdResult::toString() const {
     return prefix + std::to_string(num) + " " + message;
 }
 
-std::ostream& operator<<(std::ostream& os, const GWCmdResult& r) { return os << r.toString(); }
+std::ostream& operator<<(std::ostream& os, const GWCmdResult& r) {
+    return os << r.toString();
+}

@@ -1,8 +1,7 @@
 // GWCmdResult: the outcome of one remote-control command: code 0 OK, 1 WARNING, 2 ERROR, the
 // acknowledgement's error number and the server's whole message text (its two leading hex digits
 // included). A plain value.
-#ifndef LODKIT_RCGATEWAY_GWCMDRESULT_H
-#define LODKIT_RCGATEWAY_GWCMDRESULT_H
+#pragma once
 
 #include <iosfwd>
 #include <string>
@@ -22,5 +21,3 @@ struct GWCmdResult {
 };
 
 std::ostream& operator<<(std::ostream& os, const GWCmdResult& r);
-
-#endif  // LODKIT_RCGATEWAY_GWCMDRESULT_H

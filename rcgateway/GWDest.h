@@ -1,7 +1,6 @@
 // GWDest: a destination on the server, a playout zone (type 1, with its 0-based index), the server
 // itself (type 2) or not set (type 3). A plain value.
-#ifndef LODKIT_RCGATEWAY_GWDEST_H
-#define LODKIT_RCGATEWAY_GWDEST_H
+#pragma once
 
 #include <iosfwd>
 
@@ -19,5 +18,3 @@ struct GWDest {
 
 // "Playout[<index>]", "Server" or "Dest uninitialised"; nothing for another type.
 std::ostream& operator<<(std::ostream& os, const GWDest& d);
-
-#endif  // LODKIT_RCGATEWAY_GWDEST_H

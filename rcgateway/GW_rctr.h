@@ -3,13 +3,12 @@
 // A holder takes a reference by adding 1 to refct directly; Release drops one and deletes the object
 // at zero. The count is atomic: commands are retained on the sender's thread and released on the
 // connection's receive thread.
-#ifndef LODKIT_RCGATEWAY_GW_RCTR_H
-#define LODKIT_RCGATEWAY_GW_RCTR_H
+#pragma once
 
 #include <atomic>
 
 class GW_rctr {
-public:
+  public:
     GW_rctr() = default;
     virtual ~GW_rctr();
     GW_rctr(const GW_rctr&) = delete;
@@ -23,7 +22,7 @@ public:
 };
 
 class GW_refct {
-public:
+  public:
     // Takes one reference on obj (may be null).
     explicit GW_refct(GW_rctr* obj);
     // Releases the reference held, if any.
@@ -33,8 +32,6 @@ public:
 
     GW_rctr* get() const { return obj_; }
 
-private:
+  private:
     GW_rctr* obj_;
 };
-
-#endif  // LODKIT_RCGATEWAY_GW_RCTR_H

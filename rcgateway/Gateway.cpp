@@ -64,7 +64,9 @@ bool Gateway::destroyInstance() {
     return true;
 }
 
-Gateway* Gateway::instance() { return g_instance; }
+Gateway* Gateway::instance() {
+    return g_instance;
+}
 
 int Gateway::sockReadable() {
     RcConnection* connection = cmdgw_->getConnection();
@@ -155,7 +157,8 @@ void Gateway::ACK_VERSION(RcCmd_VERSION* cmd, GWCmdResult&) {
 }
 
 int Gateway::ping() {
-    int id = sendWithCallback(this, new RcCmdSimpleCB(kw_PING, ServerDestId, false), &Gateway::ACK_ping, true);
+    int id =
+        sendWithCallback(this, new RcCmdSimpleCB(kw_PING, ServerDestId, false), &Gateway::ACK_ping, true);
     GWLogMsg(GWL_Debug, "Gateway :: ping - sent ping command");
     return id;
 }

@@ -6,8 +6,7 @@
 // Threads: the senders run on the caller's thread; acknowledgements, the start-up steps after WHO,
 // updates and every listener call run on the connection's receive thread. No lock of its own: the
 // zones and drives are filled on the receive thread before GCB_ready and only read afterwards.
-#ifndef LODKIT_RCGATEWAY_GATEWAY_H
-#define LODKIT_RCGATEWAY_GATEWAY_H
+#pragma once
 
 #include <cstdint>
 #include <memory>
@@ -33,7 +32,7 @@ class RcCmd_WHO_DEST;
 class RecordGateway;
 
 class Gateway {
-public:
+  public:
     // Start-up states.
     enum : int {
         GWINIT_START = 0,
@@ -105,17 +104,17 @@ public:
     BrowseGateway* getBrowseGateway() const { return browsegw_.get(); }
     GatewayCB* listener() const { return listener_; }
 
-private:
+  private:
     int getVersion_();
 
-    GatewayCB* listener_;                       // may be null
-    std::string name_;                          // source id of every packet sent
-    std::unique_ptr<NetGateway> netgw_;         // from the start of the start-up exchange
-    std::unique_ptr<BrowseGateway> browsegw_;   // when browsing is wanted
+    GatewayCB* listener_;                      // may be null
+    std::string name_;                         // source id of every packet sent
+    std::unique_ptr<NetGateway> netgw_;        // from the start of the start-up exchange
+    std::unique_ptr<BrowseGateway> browsegw_;  // when browsing is wanted
     std::unique_ptr<ConfigGateway> configgw_;
     std::unique_ptr<CmdGateway> cmdgw_;
     int state_ = GWINIT_START;
-    RcVersion version_;                         // the server's software version; 0 until known
+    RcVersion version_;  // the server's software version; 0 until known
     bool haveServer_ = false;
     bool wantZones_ = false;
     bool wantDrives_ = false;
@@ -124,7 +123,5 @@ private:
     int currentPOZ_ = 0;
     std::vector<std::unique_ptr<RecordGateway>> drives_;  // drive n at n - 1
     int currentRG_ = 1;
-    int powerMode_ = 3;                         // PowerMode; UNKNOWN at first
+    int powerMode_ = 3;  // PowerMode; UNKNOWN at first
 };
-
-#endif  // LODKIT_RCGATEWAY_GATEWAY_H

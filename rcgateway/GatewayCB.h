@@ -1,15 +1,14 @@
 // GatewayCB: the listener of a Gateway. Every operation has an empty default; the embedder overrides
 // what it uses. Listeners are never deleted through this interface. Called on the connection's
 // receive thread.
-#ifndef LODKIT_RCGATEWAY_GATEWAYCB_H
-#define LODKIT_RCGATEWAY_GATEWAYCB_H
+#pragma once
 
 #include <string>
 
 #include "GWCmdResult.h"
 
 class GatewayCB {
-public:
+  public:
     // The start-up exchange has finished.
     virtual void GCB_ready(bool /*haveServer*/, int /*numZones*/, int /*numDrives*/) {}
     // Never called by the library.
@@ -23,8 +22,6 @@ public:
     // The server's power mode has changed.
     virtual void GCB_power_mode(int /*mode*/) {}
 
-protected:
+  protected:
     ~GatewayCB() = default;
 };
-
-#endif  // LODKIT_RCGATEWAY_GATEWAYCB_H

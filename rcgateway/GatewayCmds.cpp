@@ -11,7 +11,9 @@ RcCmd_WHO_DEST::RcCmd_WHO_DEST(Gateway* gateway) : RcCmdTmpl(kw_WHO, ServerDestI
     packet_.AddParam(kw_DESTINATION, "");
 }
 
-void RcCmd_WHO_DEST::docallback_(GWCmdResult& result) { gateway_->ACK_WHO(this, result); }
+void RcCmd_WHO_DEST::docallback_(GWCmdResult& result) {
+    gateway_->ACK_WHO(this, result);
+}
 
 bool RcCmd_WHO_DEST::HandleAck_OK(Packet& ack, GWCmdResult& result) {
     if (ack.GetParamTag(2) != kw_DESTINATION) return false;
@@ -37,7 +39,9 @@ RcCmd_STATUS_DRIVES::RcCmd_STATUS_DRIVES(Gateway* gateway)
     packet_.AddParam(kw_DRIVES, "");
 }
 
-void RcCmd_STATUS_DRIVES::docallback_(GWCmdResult& result) { gateway_->ACK_STATUS_DRIVES(this, result); }
+void RcCmd_STATUS_DRIVES::docallback_(GWCmdResult& result) {
+    gateway_->ACK_STATUS_DRIVES(this, result);
+}
 
 bool RcCmd_STATUS_DRIVES::HandleAck_OK(Packet& ack, GWCmdResult& result) {
     std::string first = ack.GetParamTag(2);

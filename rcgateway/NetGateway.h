@@ -4,8 +4,7 @@
 // ONLINE and LOOKUP updates to are here; the requests, the lookup mirrors, the listener and the
 // update handling come later, and until then HandleUpdate handles nothing (returns false).
 // Threads: no lock.
-#ifndef LODKIT_RCGATEWAY_NETGATEWAY_H
-#define LODKIT_RCGATEWAY_NETGATEWAY_H
+#pragma once
 
 #include <cstdint>
 
@@ -15,22 +14,20 @@ class Gateway;
 class Packet;
 
 class NetGateway {
-public:
+  public:
     // *gateway must outlive this object.
     explicit NetGateway(Gateway* gateway);
     NetGateway(const NetGateway&) = delete;
     NetGateway& operator=(const NetGateway&) = delete;
 
-    bool HandleUpdate(Packet& pkt, int code, intptr_t v1, intptr_t v2, intptr_t v3, intptr_t v4,
-                      intptr_t v5, intptr_t v6);
+    bool HandleUpdate(Packet& pkt, int code, intptr_t v1, intptr_t v2, intptr_t v3, intptr_t v4, intptr_t v5,
+                      intptr_t v6);
 
     int online_state() const { return onlineState_; }
 
     Gateway* gateway() const { return gateway_; }
 
-private:
+  private:
     Gateway* gateway_;
     int onlineState_ = RCGW_ONLINE_UNKNOWN;
 };
-
-#endif  // LODKIT_RCGATEWAY_NETGATEWAY_H

@@ -3,8 +3,7 @@
 PlayoutGateway::PlayoutGateway(Gateway* gateway, const std::string& name, int index)
     : gateway_(gateway), name_(name), index_(index) {}
 
-bool PlayoutGateway::HandleUpdate(Packet&, int, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t,
-                                  intptr_t) {
+bool PlayoutGateway::HandleUpdate(Packet&, int, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t) {
     return false;
 }
 

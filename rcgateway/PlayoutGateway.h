@@ -4,8 +4,7 @@
 // that CmdGateway routes zone updates to are here; the zone's requests, listener and update handling
 // come later, and until then HandleUpdate handles nothing (returns false).
 // Threads: created on the receive thread during the start-up exchange; no lock.
-#ifndef LODKIT_RCGATEWAY_PLAYOUTGATEWAY_H
-#define LODKIT_RCGATEWAY_PLAYOUTGATEWAY_H
+#pragma once
 
 #include <ace/Time_Value.h>
 
@@ -18,15 +17,15 @@ class Gateway;
 class Packet;
 
 class PlayoutGateway {
-public:
+  public:
     // *gateway must outlive this zone.
     PlayoutGateway(Gateway* gateway, const std::string& name, int index);
     PlayoutGateway(const PlayoutGateway&) = delete;
     PlayoutGateway& operator=(const PlayoutGateway&) = delete;
 
     // An UPDATE for this zone (code and values as the UPDATE parser delivers them).
-    bool HandleUpdate(Packet& pkt, int code, intptr_t v1, intptr_t v2, intptr_t v3, intptr_t v4,
-                      intptr_t v5, intptr_t v6);
+    bool HandleUpdate(Packet& pkt, int code, intptr_t v1, intptr_t v2, intptr_t v3, intptr_t v4, intptr_t v5,
+                      intptr_t v6);
 
     // The zone's name, the destination id of its requests.
     std::string GetDest() const { return name_; }
@@ -41,7 +40,7 @@ public:
 
     Gateway* gateway() const { return gateway_; }
 
-private:
+  private:
     Gateway* gateway_;
     std::string name_;
     int index_;
@@ -57,5 +56,3 @@ private:
     int positionMs_ = 0;
     ACE_Time_Value positionTime_ = ACE_Time_Value::zero;
 };
-
-#endif  // LODKIT_RCGATEWAY_PLAYOUTGATEWAY_H

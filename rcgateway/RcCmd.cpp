@@ -2,4 +2,6 @@
 
 RcCmd::~RcCmd() = default;
 
-bool RcCmd::isPersistent() { return false; }
+bool RcCmd::isPersistent() {
+    return false;
+}

@@ -3,15 +3,14 @@
 // each acknowledgement itself. Reference counted (GW_rctr): from CmdGateway::SendPkt on, the
 // dispatcher's table holds the reference that keeps it alive.
 // Created on the sender's thread; acknowledgements arrive on the connection's receive thread.
-#ifndef LODKIT_RCGATEWAY_RCCMD_H
-#define LODKIT_RCGATEWAY_RCCMD_H
+#pragma once
 
 #include "GW_rctr.h"
 
 class Packet;
 
 class RcCmd : public GW_rctr {
-public:
+  public:
     ~RcCmd() override;
 
     // The request packet.
@@ -27,8 +26,6 @@ public:
     int id() const { return id_; }
     void setId(int id) { id_ = id; }
 
-private:
+  private:
     int id_ = -1;
 };
-
-#endif  // LODKIT_RCGATEWAY_RCCMD_H

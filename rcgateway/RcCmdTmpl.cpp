@@ -33,7 +33,9 @@ bool RcCmdTmpl::HandleAck(Packet& ack, int kind, int errorNumber) {
 }
 
 namespace {
-bool hasMessage(Packet& ack) { return ack.NumParams() >= 2 && ack.GetParamTag(2) == kw_MESSAGE; }
+bool hasMessage(Packet& ack) {
+    return ack.NumParams() >= 2 && ack.GetParamTag(2) == kw_MESSAGE;
+}
 }  // namespace
 
 bool RcCmdTmpl::HandleAck_Error(Packet& ack, GWCmdResult& result) {

@@ -4,8 +4,7 @@
 // RXD keeps the command pending. docallback_ hands the result to the command's owner.
 // RcCmdTmplCB<Derived> adds the owned callback adaptor that most commands carry.
 // Acknowledgements run on the connection's receive thread, without any dispatcher lock held.
-#ifndef LODKIT_RCGATEWAY_RCCMDTMPL_H
-#define LODKIT_RCGATEWAY_RCCMDTMPL_H
+#pragma once
 
 #include <memory>
 #include <string>
@@ -16,7 +15,7 @@
 #include "RcCmd.h"
 
 class RcCmdTmpl : public RcCmd {
-public:
+  public:
     RcCmdTmpl() = default;
     // Sets the request's command word and destination id.
     RcCmdTmpl(const std::string& cmd, const std::string& destId);
@@ -33,7 +32,7 @@ public:
     virtual bool HandleAck_Error(Packet& ack, GWCmdResult& result);
     virtual bool HandleAck_Warn(Packet& ack, GWCmdResult& result);
 
-protected:
+  protected:
     Packet packet_;       // the request
     bool final_ = false;  // the final acknowledgement has been handled
 };
@@ -42,7 +41,7 @@ protected:
 // class. docallback_ calls the adaptor when one is set.
 template <typename Derived>
 class RcCmdTmplCB : public RcCmdTmpl {
-public:
+  public:
     typedef CallBackAdaptorArg2<Derived*, GWCmdResult&> Callback;
 
     using RcCmdTmpl::RcCmdTmpl;
@@ -55,8 +54,6 @@ public:
         if (callback_) (*callback_)(static_cast<Derived*>(this), result);
     }
 
-private:
+  private:
     std::unique_ptr<Callback> callback_;
 };
-
-#endif  // LODKIT_RCGATEWAY_RCCMDTMPL_H

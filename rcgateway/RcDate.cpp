@@ -20,4 +20,6 @@ std::string RcDate::toString() const {
     return buf;
 }
 
-std::ostream& operator<<(std::ostream& os, const RcDate& date) { return os << date.toString(); }
+std::ostream& operator<<(std::ostream& os, const RcDate& date) {
+    return os << date.toString();
+}

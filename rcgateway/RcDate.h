@@ -1,13 +1,12 @@
 // RcDate: a calendar date parsed from the protocol's "year-month-day" text and printed "%04i-%02i-%02i".
 // A plain value; external synchronisation required for non-const use.
-#ifndef LODKIT_RCGATEWAY_RCDATE_H
-#define LODKIT_RCGATEWAY_RCDATE_H
+#pragma once
 
 #include <iosfwd>
 #include <string>
 
 class RcDate {
-public:
+  public:
     RcDate() = default;
     // Parses "y-m-d" (each part read as atoi reads it); a text with fewer than two '-' gives 0, 0, 0.
     explicit RcDate(const std::string& text);
@@ -21,12 +20,10 @@ public:
     // The printed form as a string.
     std::string toString() const;
 
-private:
+  private:
     int year_ = 0;
     int month_ = 0;
     int day_ = 0;
 };
 
 std::ostream& operator<<(std::ostream& os, const RcDate& date);
-
-#endif  // LODKIT_RCGATEWAY_RCDATE_H

@@ -25,7 +25,7 @@ const char* const kSelectBy[] = {"ID", "NUM", "SKIP"};
 }  // namespace
 
 std::ostream& operator<<(std::ostream& os, PowerMode v) {
-    static const char* const n[] = {"RUN", "STANDBY", "UNKNOWN", "SLEEP",
+    static const char* const n[] = {"RUN",     "STANDBY", "UNKNOWN",  "SLEEP",
                                     "UPGRADE", "RESTART", "SHUTDOWN", "DROWSY"};
     return dense(os, v, 1, n);
 }
@@ -73,9 +73,9 @@ std::ostream& operator<<(std::ostream& os, BCIResult v) {
 }
 
 std::ostream& operator<<(std::ostream& os, BCIOp v) {
-    static const char* const n[] = {"BCI_FWD",        "BCI_BWD",     "BCI_SETFIRST", "BCI_SETLAST",
-                                    "BCI_NEXTLETTER", "BCI_PREVLETTER", "BCI_JUMPNUM", "BCI_JUMPCHAR",
-                                    "BCI_RESYNCH",    "BCI_PLAY",    "BCI_DELETE"};
+    static const char* const n[] = {"BCI_FWD",        "BCI_BWD",        "BCI_SETFIRST", "BCI_SETLAST",
+                                    "BCI_NEXTLETTER", "BCI_PREVLETTER", "BCI_JUMPNUM",  "BCI_JUMPCHAR",
+                                    "BCI_RESYNCH",    "BCI_PLAY",       "BCI_DELETE"};
     return dense(os, v, 1, n);
 }
 
@@ -85,10 +85,10 @@ std::ostream& operator<<(std::ostream& os, BCIMatch v) {
 }
 
 std::ostream& operator<<(std::ostream& os, ListType v) {
-    static const EnumNameEntry table[] = {
-        {"UNKNOWN", 0},      {"MEDIA", 1},        {"ARTIST", 2},       {"GENRE", 4},
-        {"PLAYLIST", 8},     {"ARTISTMEDIA", 16}, {"GENREMEDIA", 32},  {"ALBUMTRACKS", 64},
-        {"PLTRACKS", 128},   {"PRESET", 256},     {nullptr, 0}};
+    static const EnumNameEntry table[] = {{"UNKNOWN", 0},     {"MEDIA", 1},        {"ARTIST", 2},
+                                          {"GENRE", 4},       {"PLAYLIST", 8},     {"ARTISTMEDIA", 16},
+                                          {"GENREMEDIA", 32}, {"ALBUMTRACKS", 64}, {"PLTRACKS", 128},
+                                          {"PRESET", 256},    {nullptr, 0}};
     return printNamed(os, table, v);
 }
 
@@ -113,7 +113,9 @@ std::ostream& operator<<(std::ostream& os, SelectListKinds v) {
     return printNamed(os, RcEnumNames::SelectListKinds, v);
 }
 
-std::ostream& operator<<(std::ostream& os, SelectBy v) { return dense(os, v, 1, kSelectBy); }
+std::ostream& operator<<(std::ostream& os, SelectBy v) {
+    return dense(os, v, 1, kSelectBy);
+}
 
 bool parseSelectBy(const std::string& text, int& value) {
     for (int i = 0; i < 3; ++i) {

@@ -1,14 +1,13 @@
 // RcHMS: a duration in whole seconds plus microseconds, parsed from the protocol's "h:m:s" text and
 // printed as "[h:]mm:ss.mmm" in log lines and reply fields.
 // A plain value; external synchronisation required for non-const use.
-#ifndef LODKIT_RCGATEWAY_RCHMS_H
-#define LODKIT_RCGATEWAY_RCHMS_H
+#pragma once
 
 #include <iosfwd>
 #include <string>
 
 class RcHMS {
-public:
+  public:
     RcHMS() = default;
     explicit RcHMS(unsigned int seconds) : seconds_(seconds) {}
     // Parses "h:m:s" (each part read as atoi reads it); a text with fewer than two ':' gives 0 seconds.
@@ -26,11 +25,9 @@ public:
     // Writes "h:" when the hours are not 0, then "mm:ss.mmm".
     void print(std::ostream& os) const;
 
-private:
+  private:
     unsigned int seconds_ = 0;       // whole seconds
     unsigned int microseconds_ = 0;  // the part below one second
 };
 
 std::ostream& operator<<(std::ostream& os, const RcHMS& hms);
-
-#endif  // LODKIT_RCGATEWAY_RCHMS_H

@@ -1,8 +1,7 @@
 // Small text helpers shared by the value types and reply parsers: numbers read the way C's atoi
 // reads them, and any printable value turned into a string through an in-memory stream.
 // Stateless; any thread.
-#ifndef LODKIT_RCGATEWAY_RCTEXT_H
-#define LODKIT_RCGATEWAY_RCTEXT_H
+#pragma once
 
 #include <sstream>
 #include <string>
@@ -18,5 +17,3 @@ std::string toString(const T& value) {
     os << value;
     return os.str();
 }
-
-#endif  // LODKIT_RCGATEWAY_RCTEXT_H

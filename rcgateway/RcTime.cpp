@@ -3,7 +3,9 @@
 #include <ace/OS_NS_sys_time.h>
 #include <ace/OS_NS_time.h>
 
-ACE_Time_Value timeNow() { return ACE_OS::gettimeofday(); }
+ACE_Time_Value timeNow() {
+    return ACE_OS::gettimeofday();
+}
 
 void localTimeNow(int& day, int& month, int& year, int& hour, int& minute, int& second, int& usec) {
     ACE_Time_Value now = ACE_OS::gettimeofday();

@@ -1,7 +1,6 @@
 // Clock helpers: the current time for time-stamping a playout position, and the local time broken
 // into fields for the library log. Any thread.
-#ifndef LODKIT_RCGATEWAY_RCTIME_H
-#define LODKIT_RCGATEWAY_RCTIME_H
+#pragma once
 
 #include <ace/Time_Value.h>
 
@@ -9,5 +8,3 @@
 ACE_Time_Value timeNow();
 // The local time; usec is the clock's milliseconds times 1000.
 void localTimeNow(int& day, int& month, int& year, int& hour, int& minute, int& second, int& usec);
-
-#endif  // LODKIT_RCGATEWAY_RCTIME_H

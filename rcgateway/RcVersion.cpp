@@ -20,11 +20,17 @@ RcVersion::RcVersion(const std::string& text) {
     value_ = compose(rcAtoi(text.substr(0, dot)), rcAtoi(text.substr(dot + 1)));
 }
 
-int RcVersion::major() const { return static_cast<int32_t>(value_) >> 16; }
+int RcVersion::major() const {
+    return static_cast<int32_t>(value_) >> 16;
+}
 
-int RcVersion::minor() const { return static_cast<int>(value_ & 0xFFFFu); }
+int RcVersion::minor() const {
+    return static_cast<int>(value_ & 0xFFFFu);
+}
 
-bool RcVersion::operator==(const RcVersion& o) const { return value_ == o.value_; }
+bool RcVersion::operator==(const RcVersion& o) const {
+    return value_ == o.value_;
+}
 
 bool RcVersion::operator<(const RcVersion& o) const {
     unsigned int a = value_ >> 16, b = o.value_ >> 16;

@@ -2,8 +2,7 @@
 
 RecordGateway::RecordGateway(Gateway* gateway, int drive) : gateway_(gateway), drive_(drive) {}
 
-bool RecordGateway::HandleUpdate(Packet&, int, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t,
-                                 intptr_t) {
+bool RecordGateway::HandleUpdate(Packet&, int, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t) {
     return false;
 }
 

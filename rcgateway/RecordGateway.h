@@ -4,8 +4,7 @@
 // point that CmdGateway routes CD and TRACKDB updates to are here; the drive's requests, listener
 // and update handling come later, and until then HandleUpdate handles nothing (returns false).
 // Threads: created on the receive thread during the start-up exchange; no lock.
-#ifndef LODKIT_RCGATEWAY_RECORDGATEWAY_H
-#define LODKIT_RCGATEWAY_RECORDGATEWAY_H
+#pragma once
 
 #include <cstdint>
 
@@ -29,14 +28,14 @@ struct RecordProgress {
 };
 
 class RecordGateway {
-public:
+  public:
     // *gateway must outlive this object; drive is 1-based.
     RecordGateway(Gateway* gateway, int drive);
     RecordGateway(const RecordGateway&) = delete;
     RecordGateway& operator=(const RecordGateway&) = delete;
 
-    bool HandleUpdate(Packet& pkt, int code, intptr_t v1, intptr_t v2, intptr_t v3, intptr_t v4,
-                      intptr_t v5, intptr_t v6);
+    bool HandleUpdate(Packet& pkt, int code, intptr_t v1, intptr_t v2, intptr_t v3, intptr_t v4, intptr_t v5,
+                      intptr_t v6);
 
     int drive() const { return drive_; }
     int record_state() const { return recordState_; }
@@ -48,7 +47,7 @@ public:
 
     Gateway* gateway() const { return gateway_; }
 
-private:
+  private:
     Gateway* gateway_;
     int drive_;
     int cdType_ = CD_NONE;
@@ -59,5 +58,3 @@ private:
     int recordState_ = CD_STOPPED;
     RecordProgress progress_;
 };
-
-#endif  // LODKIT_RCGATEWAY_RECORDGATEWAY_H

@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!p.Encode(out, true)) continue;
         Packet q;
         Check(q.Decode(out.c_str(), static_cast<unsigned>(out.size())));
-        Check(q.GetSourceId() == p.GetSourceId() && q.GetDestId() == p.GetDestId() && q.GetCmd() == p.GetCmd());
+        Check(q.GetSourceId() == p.GetSourceId() && q.GetDestId() == p.GetDestId() &&
+              q.GetCmd() == p.GetCmd());
         Check(q.GetOutSeqChar() == p.GetOutSeqChar() && q.GetInSeqChar() == p.GetInSeqChar());
         Check(q.NumParams() == p.NumParams() && q.GetNumChk() == p.GetNumChk());
         for (int i = 1; i <= p.NumParams(); ++i)

@@ -24,17 +24,39 @@ void readOne(orvo::Socket& socket) {
     const MessageHeader header = readHeader(socket);
     std::ostringstream sink;
     switch (header.type) {
-        case kFileMessageType: FileMessage(header, socket); break;
-        case kFileDataType: FileData(header, socket, sink, 4096); break;
-        case kErrorReplyType: ErrorReply(header, socket); break;
-        case kCreateAlbumRequestType: CreateAlbumRequest(header, socket); break;
-        case kCreateArtistRequestType: CreateArtistRequest(header, socket); break;
-        case kAddTrackRequestType: AddTrackRequest(header, socket); break;
-        case kCheckCddbValueRequestType: CheckCddbValueRequest(header, socket); break;
-        case kUpdateGenreRequestType: UpdateGenreRequest(header, socket); break;
-        case kLookupInfoRequestType: LookupInfoRequest(header, socket); break;
-        case kCddbIdReplyType: String{socket}; break;
-        default: readU32(socket); break;
+        case kFileMessageType:
+            FileMessage(header, socket);
+            break;
+        case kFileDataType:
+            FileData(header, socket, sink, 4096);
+            break;
+        case kErrorReplyType:
+            ErrorReply(header, socket);
+            break;
+        case kCreateAlbumRequestType:
+            CreateAlbumRequest(header, socket);
+            break;
+        case kCreateArtistRequestType:
+            CreateArtistRequest(header, socket);
+            break;
+        case kAddTrackRequestType:
+            AddTrackRequest(header, socket);
+            break;
+        case kCheckCddbValueRequestType:
+            CheckCddbValueRequest(header, socket);
+            break;
+        case kUpdateGenreRequestType:
+            UpdateGenreRequest(header, socket);
+            break;
+        case kLookupInfoRequestType:
+            LookupInfoRequest(header, socket);
+            break;
+        case kCddbIdReplyType:
+            String{socket};
+            break;
+        default:
+            readU32(socket);
+            break;
     }
 }
 

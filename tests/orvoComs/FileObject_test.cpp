@@ -14,8 +14,8 @@
 #include "FileData.h"
 #include "SocketError.h"
 #include "SocketPair.h"
-#include "TransferController.h"
 #include "TempDir.h"
+#include "TransferController.h"
 #include "WireBytes.h"
 
 using namespace orvo;
@@ -26,7 +26,7 @@ namespace {
 
 // Records every onEvent call; stops after `stopAfter` step events or `timeoutsAllowed` time-outs.
 class RecordingController : public TransferController {
-public:
+  public:
     RecordingController(uint32_t steps, uint32_t pollMs) : TransferController(steps, pollMs) {}
     bool onEvent(bool event, FileObject* file, bool first) override {
         calls.push_back({event, first, file->bytesLeft});
@@ -67,9 +67,8 @@ TEST(FileObject, ChunkSizing) {
         uint32_t size, steps, chunkSize, chunksPerStep;
     };
     const Row rows[] = {
-        {1000, 3, 334, 1},        {262144000, 100, 655360, 4}, {104857601, 100, 1048577, 1},
-        {50, 100, 1, 1},          {0, 10, 0, 1},               {1048576, 1, 1048576, 1},
-        {1048577, 1, 524288, 2},
+        {1000, 3, 334, 1}, {262144000, 100, 655360, 4}, {104857601, 100, 1048577, 1}, {50, 100, 1, 1},
+        {0, 10, 0, 1},     {1048576, 1, 1048576, 1},    {1048577, 1, 524288, 2},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::to_string(row.size) + "/" + std::to_string(row.steps));

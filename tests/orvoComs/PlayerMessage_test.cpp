@@ -61,7 +61,9 @@ TEST(PlayerMessageGolden, EveryMessageTypeIsWrittenByteExactly) {
         {"path free space", [] { return std::make_unique<PathFreeSpaceRequest>("/music"); },
          message(19, str("/music"))},
         {"create album rev 2",
-         [] { return std::make_unique<CreateAlbumRequest>("Abbey Road", "AR", "7a0b3c09", 77, "Rock", "Brit"); },
+         [] {
+             return std::make_unique<CreateAlbumRequest>("Abbey Road", "AR", "7a0b3c09", 77, "Rock", "Brit");
+         },
          message(30, str("Abbey Road") + str("AR") + str("7a0b3c09") + str("Brit") + str("Rock") + u32(77))},
         {"create album rev 1 World",
          [] { return rev1(std::make_unique<CreateAlbumRequest>("T", "", "id", 5, "World", "x")); },
@@ -74,11 +76,15 @@ TEST(PlayerMessageGolden, EveryMessageTypeIsWrittenByteExactly) {
          message(30, str("T") + str("") + str("id") + u32(0) + u32(5), 1)},
         {"create artist", [] { return std::make_unique<CreateArtistRequest>("The Beatles", "Beatles"); },
          message(31, str("The Beatles") + str("Beatles"))},
-        {"add track", [] { return std::make_unique<AddTrackRequest>(12, "Come Together", "", 34, 3, 4096, 259, true); },
-         message(32, u32(1) + str("Come Together") + str("") + u32(4096) + u32(12) + u32(3) + u32(259) + u32(34))},
-        {"add track no flag", [] { return std::make_unique<AddTrackRequest>(1, "a", "b", 2, 0, 0, 0, false); },
+        {"add track",
+         [] { return std::make_unique<AddTrackRequest>(12, "Come Together", "", 34, 3, 4096, 259, true); },
+         message(32, u32(1) + str("Come Together") + str("") + u32(4096) + u32(12) + u32(3) + u32(259) +
+                         u32(34))},
+        {"add track no flag",
+         [] { return std::make_unique<AddTrackRequest>(1, "a", "b", 2, 0, 0, 0, false); },
          message(32, u32(0) + str("a") + str("b") + u32(0) + u32(1) + u32(0) + u32(0) + u32(2))},
-        {"check cddb", [] { return std::make_unique<CheckCddbRequest>("7a0b3c09"); }, message(35, str("7a0b3c09"))},
+        {"check cddb", [] { return std::make_unique<CheckCddbRequest>("7a0b3c09"); },
+         message(35, str("7a0b3c09"))},
         {"check cddb value", [] { return std::make_unique<CheckCddbValueRequest>("ab", 0x01020304); },
          message(36, str("ab") + u32(0x01020304))},
         {"update genre rev 2", [] { return std::make_unique<UpdateGenreRequest>(8, "Jazz", "Bebop"); },
@@ -101,10 +107,12 @@ TEST(PlayerMessageGolden, EveryMessageTypeIsWrittenByteExactly) {
         {"file message under a remote name",
          [local] { return std::make_unique<FileMessage>(kFileMessageType, local.c_str(), "remote.wav"); },
          message(1, str("remote.wav") + u32(5))},
-        {"file size", [local] { return std::make_unique<FileSizeMessage>(local.c_str()); }, message(8, u32(5))},
+        {"file size", [local] { return std::make_unique<FileSizeMessage>(local.c_str()); },
+         message(8, u32(5))},
         {"file size of a missing file", [] { return std::make_unique<FileSizeMessage>("/nonexistent/x"); },
          message(8, u32(0))},
-        {"file data header", [] {
+        {"file data header",
+         [] {
              static std::istringstream empty;
              return std::make_unique<FileData>(empty, 5);
          },
@@ -189,7 +197,8 @@ TEST(PlayerMessageRead, StringLimitAndZeroByte) {
         pair.closePeer();
         char rest[2048];
         size_t left = 0;
-        for (int got; (got = pair.socket->read(rest, sizeof rest, false)) > 0;) left += static_cast<size_t>(got);
+        for (int got; (got = pair.socket->read(rest, sizeof rest, false)) > 0;)
+            left += static_cast<size_t>(got);
         EXPECT_EQ(left, row.left);
     }
 }

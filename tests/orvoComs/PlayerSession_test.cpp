@@ -3,16 +3,16 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <sstream>
-#include <atomic>
 #include <thread>
 
 #include "DebugException.h"
 #include "ScriptedPeer.h"
-#include "TransferController.h"
 #include "TempDir.h"
+#include "TransferController.h"
 #include "WireBytes.h"
 
 using namespace orvo;
@@ -32,15 +32,17 @@ ServerInfo at(const ScriptedPeer& peer) {
 }
 
 // The server's answer to the revision query made before revision-dependent requests.
-Bytes freeSpaceReply(uint8_t rev, uint32_t kib = 1000) { return message(20, u32(kib), rev); }
+Bytes freeSpaceReply(uint8_t rev, uint32_t kib = 1000) {
+    return message(20, u32(kib), rev);
+}
 
 class StopAfter : public TransferController {
-public:
+  public:
     StopAfter(uint32_t steps, uint32_t pollMs, int stepsAllowed)
         : TransferController(steps, pollMs), stepsAllowed_(stepsAllowed) {}
     bool onEvent(bool event, FileObject*, bool) override { return event && stepsAllowed_-- > 0; }
 
-private:
+  private:
     int stepsAllowed_;
 };
 
@@ -109,7 +111,8 @@ TEST(PlayerSession, EveryOperationTheApplicationUses) {
         .send(freeSpaceReply(2, 5000000))
         .expect(message(31, str("The Beatles") + str("Beatles")))
         .send(message(33, u32(501)))
-        .expect(message(30, str("Abbey Road") + str("") + str("7a0b3c09") + str("Brit Rock") + str("Rock") + u32(501)))
+        .expect(message(
+            30, str("Abbey Road") + str("") + str("7a0b3c09") + str("Brit Rock") + str("Rock") + u32(501)))
         .send(message(33, u32(601)))
         .expect(message(35, str("7a0b3c09")))
         .send(message(26, u32(1)))
@@ -117,7 +120,8 @@ TEST(PlayerSession, EveryOperationTheApplicationUses) {
         .send(message(26, u32(1)))
         .expect(message(42, u32(601)))
         .send(message(43, str("7a0b3c09")))
-        .expect(message(32, u32(0) + str("Come Together") + str("") + u32(5) + u32(601) + u32(2) + u32(259) + u32(501)))
+        .expect(message(
+            32, u32(0) + str("Come Together") + str("") + u32(5) + u32(601) + u32(2) + u32(259) + u32(501)))
         .send(message(33, u32(701)))
         .collectUpload(5, &upload)
         .send(message(11))
@@ -147,7 +151,8 @@ TEST(PlayerSession, EveryOperationTheApplicationUses) {
     char cddbId[9];
     EXPECT_EQ(session.getCddbId(601, cddbId, sizeof cddbId), 0);
     EXPECT_STREQ(cddbId, "7a0b3c09");
-    EXPECT_EQ(session.addTrack(601, "Come Together", "", dir.file("track").c_str(), 501, 2, 5, 259, false, &controller),
+    EXPECT_EQ(session.addTrack(601, "Come Together", "", dir.file("track").c_str(), 501, 2, 5, 259, false,
+                               &controller),
               701u);
     EXPECT_TRUE(session.getTrackFile(dir.file("down").c_str(), 701, &controller)) << session.lastError();
     EXPECT_EQ(session.close(), 0) << session.lastError();
@@ -218,7 +223,8 @@ TEST(PlayerSession, UploadsOfEverySize) {
         std::vector<uint32_t> lengths;
         ScriptedPeer peer(row.address);
         peer.send(kGreeting)
-            .expect(message(32, u32(1) + str("t") + str("") + u32(row.size) + u32(4) + u32(0) + u32(0) + u32(5)))
+            .expect(
+                message(32, u32(1) + str("t") + str("") + u32(row.size) + u32(4) + u32(0) + u32(0) + u32(5)))
             .send(message(33, u32(88)))
             .collectUpload(row.size, &got, &lengths)
             .send(message(11));
@@ -226,7 +232,8 @@ TEST(PlayerSession, UploadsOfEverySize) {
         TransferController controller(row.steps, 1000);
         PlayerSession session;
         ASSERT_EQ(session.connect(at(peer)), 0);
-        EXPECT_EQ(session.addTrack(4, "t", "", dir.file("up").c_str(), 5, 0, row.size, 0, true, &controller), 88u);
+        EXPECT_EQ(session.addTrack(4, "t", "", dir.file("up").c_str(), 5, 0, row.size, 0, true, &controller),
+                  88u);
         EXPECT_PEER_OK(peer);
         EXPECT_TRUE(got == data);
         EXPECT_EQ(lengths, row.chunks);
@@ -458,7 +465,8 @@ TEST(PlayerSessionConcurrency, OperationsFromTwoThreadsDoNotInterleave) {
     constexpr int kPerThread = 50;
     ScriptedPeer peer("127.0.1.48");
     peer.send(kGreeting);
-    for (int i = 0; i < 2 * kPerThread; ++i) peer.expect(message(35, str("same-id"))).send(message(26, u32(1)));
+    for (int i = 0; i < 2 * kPerThread; ++i)
+        peer.expect(message(35, str("same-id"))).send(message(26, u32(1)));
     peer.start();
     PlayerSession session;
     ASSERT_EQ(session.connect(at(peer)), 0);

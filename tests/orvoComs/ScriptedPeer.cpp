@@ -35,7 +35,8 @@ ScriptedPeer::ScriptedPeer(const std::string& address) {
     where.sin_family = AF_INET;
     where.sin_port = htons(6732);
     where.sin_addr = parsed;
-    if (::bind(listener_, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0 || ::listen(listener_, 4) != 0) {
+    if (::bind(listener_, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0 ||
+        ::listen(listener_, 4) != 0) {
         const std::string why = std::strerror(errno);
         ::close(listener_);
         throw std::runtime_error("cannot listen on " + address + ": " + why);
@@ -127,7 +128,8 @@ ScriptedPeer& ScriptedPeer::expectClosed() {
     steps_.push_back([this] {
         char sink[4096];
         for (;;) {
-            if (!waitFor(connection_, POLLIN, kStepTimeoutMs)) return errors_.push_back("client did not close");
+            if (!waitFor(connection_, POLLIN, kStepTimeoutMs))
+                return errors_.push_back("client did not close");
             if (::recv(connection_, sink, sizeof sink, 0) <= 0) return;
         }
     });

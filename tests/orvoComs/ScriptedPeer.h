@@ -14,7 +14,7 @@
 #include "WireBytes.h"
 
 class ScriptedPeer {
-public:
+  public:
     static constexpr int kStepTimeoutMs = 5000;
 
     // Listens on `address` (dotted loopback text), port 6732.
@@ -42,7 +42,7 @@ public:
     // The listening address in host byte order.
     uint32_t address() const { return address_; }
 
-private:
+  private:
     bool readExact(char* data, size_t count);
     void run();
 

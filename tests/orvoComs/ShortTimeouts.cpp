@@ -6,7 +6,7 @@
 namespace {
 
 class ShortTimeouts : public ::testing::Environment {
-public:
+  public:
     void SetUp() override { orvo::comsSettings().socketTimeoutMs = 1500; }
 };
 

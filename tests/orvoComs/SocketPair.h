@@ -13,7 +13,8 @@
 struct SocketPair {
     SocketPair() {
         int fds[2];
-        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) throw std::runtime_error("socketpair");
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
+            throw std::runtime_error("socketpair");
         socket = std::make_unique<orvo::Socket>(orvo::kStreamSocket, fds[0]);
         peer = fds[1];
     }

@@ -1,10 +1,9 @@
 #include "Socket.h"
 
-#include <gtest/gtest.h>
-#include <sys/socket.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/socket.h>
 
 #include <chrono>
 #include <thread>
@@ -106,9 +105,8 @@ TEST(Socket, WriteAllTimesOutWhenThePeerStopsReading) {
     pair.socket->setTimeoutMs(300);
     const std::string big(8 << 20, 'x');
     std::string what;
-    const double took = secondsOf([&] {
-        what = whatOf([&] { pair.socket->writeAll(big.data(), static_cast<int>(big.size())); });
-    });
+    const double took = secondsOf(
+        [&] { what = whatOf([&] { pair.socket->writeAll(big.data(), static_cast<int>(big.size())); }); });
     EXPECT_EQ(what.rfind("\nError:\nWrite timed out\n", 0), 0u) << what;
     EXPECT_LT(took, 1.5);
 }
@@ -130,9 +128,8 @@ TEST(Socket, WriteAllKeepsGoingWhileASlowPeerKeepsReading) {
         }
     });
     std::string what = "(none)";
-    const double took = secondsOf([&] {
-        what = whatOf([&] { pair.socket->writeAll(big.data(), static_cast<int>(big.size())); });
-    });
+    const double took = secondsOf(
+        [&] { what = whatOf([&] { pair.socket->writeAll(big.data(), static_cast<int>(big.size())); }); });
     reader.join();
     EXPECT_EQ(what, "(no exception)");
     EXPECT_EQ(received, big.size());
@@ -177,7 +174,7 @@ TEST(Socket, TcpConnectAcceptAndTalk) {
     const int on = 1;
     listener.setsockopt(SO_REUSEADDR, reinterpret_cast<const char*>(&on), sizeof on, SOL_SOCKET);
     listener.bind(0x7F000102u, 6732);  // 127.0.1.2
-    listener.listen(1);                 // before the client connects; acceptConnection listens again
+    listener.listen(1);                // before the client connects; acceptConnection listens again
     std::unique_ptr<TcpSocket> accepted;
     std::thread server([&] { accepted = listener.acceptConnection(); });
     TcpSocket client;
@@ -203,7 +200,8 @@ TEST(Socket, ConnectWhereNothingListensIsRefused) {
 
 TEST(Poll, ReportsReadyEntriesAndTimesOut) {
     SocketPair a, b;
-    orvo::pollfd entries[2] = {{a.socket->getFd(), kPollReadable, 0}, {b.socket->getFd(), kPollReadable | kPollWritable, 0}};
+    orvo::pollfd entries[2] = {{a.socket->getFd(), kPollReadable, 0},
+                               {b.socket->getFd(), kPollReadable | kPollWritable, 0}};
     EXPECT_EQ(orvo::poll(entries, 1, 20), 0);
     a.feed("x");
     EXPECT_EQ(orvo::poll(entries, 2, 20), 2);

@@ -10,7 +10,7 @@
 #include <string>
 
 class TempDir {
-public:
+  public:
     TempDir() {
         char pattern[] = "/tmp/orvocoms-XXXXXX";
         const char* made = mkdtemp(pattern);

@@ -15,14 +15,18 @@ inline Bytes u32(uint32_t value) {
     return out;
 }
 
-inline Bytes str(const std::string& text) { return u32(static_cast<uint32_t>(text.size())) + text; }
+inline Bytes str(const std::string& text) {
+    return u32(static_cast<uint32_t>(text.size())) + text;
+}
 
 // A header with the given seq, rev 2 unless said, info 0.
 inline Bytes header(uint8_t type, uint8_t rev = 2, uint8_t seq = 0) {
     return Bytes{static_cast<char>(seq), static_cast<char>(rev), '\0', static_cast<char>(type)};
 }
 
-inline Bytes message(uint8_t type, const Bytes& fields = {}, uint8_t rev = 2) { return header(type, rev) + fields; }
+inline Bytes message(uint8_t type, const Bytes& fields = {}, uint8_t rev = 2) {
+    return header(type, rev) + fields;
+}
 
 // `data` as FileData chunks of at most chunkSize bytes.
 inline Bytes chunks(const Bytes& data, size_t chunkSize) {

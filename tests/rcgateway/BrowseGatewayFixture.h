@@ -1,7 +1,6 @@
 // A started Gateway with browsing over a FakeTransport answered by a BrowseTestServer, and a
 // recording listener registered with its BrowseGateway. For the browse tests; test thread only.
-#ifndef LODKIT_TESTS_RCGATEWAY_BROWSEGATEWAYFIXTURE_H
-#define LODKIT_TESTS_RCGATEWAY_BROWSEGATEWAYFIXTURE_H
+#pragma once
 
 #include <gtest/gtest.h>
 
@@ -14,7 +13,7 @@
 #include "Gateway.h"
 
 class BrowseGatewayFixture : public ::testing::Test {
-public:
+  public:
     // Starts a fresh session against server; replaces any earlier one.
     void startWith(const BrowseTestServer& server) {
         gw_.reset();
@@ -59,5 +58,3 @@ public:
     RecordingBrowseGWCB cb_;
     std::unique_ptr<Gateway> gw_;
 };
-
-#endif  // LODKIT_TESTS_RCGATEWAY_BROWSEGATEWAYFIXTURE_H

@@ -23,28 +23,58 @@
 namespace {
 
 // Cursor operations a registry test never calls.
-#define LODKIT_UNUSED_CURSOR_OPS                                  \
-    void setCallback(BrowseGWCB*) override {}                     \
-    int getState() override { return 0; }                         \
-    int fwd() override { return -1; }                             \
-    int bwd() override { return -1; }                             \
-    int setFirst() override { return -1; }                        \
-    int setLast() override { return -1; }                         \
-    int cursor(int, int) override { return -1; }                  \
-    int setWrap(int) override { return 0; }                       \
-    int getWrap() override { return 0; }                          \
-    int getCurrent(BrowseItem&) override { return -1; }           \
-    int isFirst(bool&) override { return -1; }                    \
-    int isLast(bool&) override { return -1; }                     \
-    int getCount(int&) override { return -1; }                    \
-    int getIndex(int&) override { return -1; }                    \
-    int resynch() override { return -1; }                         \
-    int getCacheId() override { return cacheId; }
+#define LODKIT_UNUSED_CURSOR_OPS              \
+    void setCallback(BrowseGWCB*) override {} \
+    int getState() override {                 \
+        return 0;                             \
+    }                                         \
+    int fwd() override {                      \
+        return -1;                            \
+    }                                         \
+    int bwd() override {                      \
+        return -1;                            \
+    }                                         \
+    int setFirst() override {                 \
+        return -1;                            \
+    }                                         \
+    int setLast() override {                  \
+        return -1;                            \
+    }                                         \
+    int cursor(int, int) override {           \
+        return -1;                            \
+    }                                         \
+    int setWrap(int) override {               \
+        return 0;                             \
+    }                                         \
+    int getWrap() override {                  \
+        return 0;                             \
+    }                                         \
+    int getCurrent(BrowseItem&) override {    \
+        return -1;                            \
+    }                                         \
+    int isFirst(bool&) override {             \
+        return -1;                            \
+    }                                         \
+    int isLast(bool&) override {              \
+        return -1;                            \
+    }                                         \
+    int getCount(int&) override {             \
+        return -1;                            \
+    }                                         \
+    int getIndex(int&) override {             \
+        return -1;                            \
+    }                                         \
+    int resynch() override {                  \
+        return -1;                            \
+    }                                         \
+    int getCacheId() override {               \
+        return cacheId;                       \
+    }
 
 // A server-side cache of one list type that counts its invalidations; with releaseOnInvalidate it
 // drops the test's reference from inside Invalidate, as a listener may.
 class FakeCache : public BrowseCacheImpl {
-public:
+  public:
     FakeCache(Gateway* gw, int type, bool releaseOnInvalidate = false)
         : BrowseCacheImpl(gw, false), type_(type), releaseOnInvalidate_(releaseOnInvalidate) {
         refct += 1;  // the test's reference
@@ -58,13 +88,13 @@ public:
     int invalidations = 0;
     int cacheId = 0;
 
-private:
+  private:
     int type_;
     bool releaseOnInvalidate_;
 };
 
 class FakeAlbumTracks : public BrowseCacheAlbumTracks {
-public:
+  public:
     explicit FakeAlbumTracks(Gateway* gw) : BrowseCacheAlbumTracks(gw) { refct += 1; }
     LODKIT_UNUSED_CURSOR_OPS
     int getListType() override { return LT_ALBUMTRACKS; }
@@ -75,7 +105,7 @@ public:
 };
 
 class BrowseGatewayTest : public BrowseGatewayFixture {
-protected:
+  protected:
     void SetUp() override { startSilent(); }
 };
 
@@ -150,15 +180,23 @@ TEST_F(BrowseGatewayTest, RequestEncodings) {
          "SEARCH server <CACHE><OPEN>ARTISTMEDIA"},
         {"find id", cmd([] { return built(new RcCmd_SEARCH_CACHE_FIND_ID("m1", 42, nullptr)); }),
          "SEARCH server <CACHE><FIND><MARKER>m1<ID>42"},
-        {"find name next", cmd([] { return built(new RcCmd_SEARCH_CACHE_FIND_ST(nullptr, "m1", "", 1, "X", true)); }),
+        {"find name next",
+         cmd([] { return built(new RcCmd_SEARCH_CACHE_FIND_ST(nullptr, "m1", "", 1, "X", true)); }),
          "SEARCH server <CACHE><FIND><MARKER>m1<NAME>X<NEXT><FOR>"},
-        {"find start prev", cmd([] { return built(new RcCmd_SEARCH_CACHE_FIND_ST(nullptr, "m1", "Ab", 2, "", false)); }),
+        {"find start prev",
+         cmd([] { return built(new RcCmd_SEARCH_CACHE_FIND_ST(nullptr, "m1", "Ab", 2, "", false)); }),
          "SEARCH server <CACHE><FIND><MARKER>m1<START>Ab<PREV>"},
-        {"list all", cmd([] { return built(new RcCmd_SEARCH_CACHE_LIST(nullptr, nullptr, nullptr, "m", false, 1, 0, 0)); }),
+        {"list all", cmd([] {
+             return built(new RcCmd_SEARCH_CACHE_LIST(nullptr, nullptr, nullptr, "m", false, 1, 0, 0));
+         }),
          "SEARCH server <CACHE><LIST><MARKER>m"},
-        {"list later page", cmd([] { return built(new RcCmd_SEARCH_CACHE_LIST(nullptr, nullptr, nullptr, "m", false, 1, 10, 4)); }),
+        {"list later page", cmd([] {
+             return built(new RcCmd_SEARCH_CACHE_LIST(nullptr, nullptr, nullptr, "m", false, 1, 10, 4));
+         }),
          "SEARCH server <CACHE><LIST><MARKER>m<FROM>5<FOR>6"},
-        {"list count reached", cmd([] { return built(new RcCmd_SEARCH_CACHE_LIST(nullptr, nullptr, nullptr, "m", true, 5, 3, 3)); }),
+        {"list count reached", cmd([] {
+             return built(new RcCmd_SEARCH_CACHE_LIST(nullptr, nullptr, nullptr, "m", true, 5, 3, 3));
+         }),
          "SEARCH server <CACHE><LIST><MARKER>m<FROM>8<FIXED>"},
     };
     for (const EncodingRow& row : rows) {
@@ -210,14 +248,17 @@ TEST_F(BrowseGatewayTest, EditsReachTheirSlot) {
         const char* ackKind;  // OK, ERROR or WARNING
     } rows[] = {
         {"delete track", [](BrowseGateway* b) { return b->deleteTrack(3); }, "delete", "OK"},
-        {"delete playlist", [](BrowseGateway* b) { return b->deletePlaylist(3); }, "delete_playlist", "ERROR"},
+        {"delete playlist", [](BrowseGateway* b) { return b->deletePlaylist(3); }, "delete_playlist",
+         "ERROR"},
         {"alter album", [](BrowseGateway* b) { return b->alterMedia(3, "n", "", ""); }, "alter", "WARNING"},
         {"alter playlist", [](BrowseGateway* b) { return b->alterPlaylist(3, "n"); }, "alter_playlist", "OK"},
         {"alter preset", [](BrowseGateway* b) { return b->alterPreset(3, "n"); }, "alter_preset", "ERROR"},
         {"preset clear", [](BrowseGateway* b) { return b->presetClear(3); }, "preset_clear", "OK"},
         {"reset", [](BrowseGateway* b) { return b->resetTrackDB(); }, "reset_trackdb", "ERROR"},
-        {"trackdb updates", [](BrowseGateway* b) { return b->setTrackDBUpdates(true, 7); }, "trackdb_updates", "OK"},
-        {"cache updates", [](BrowseGateway* b) { return b->setCacheUpdates(false); }, "cache_updates", "WARNING"},
+        {"trackdb updates", [](BrowseGateway* b) { return b->setTrackDBUpdates(true, 7); }, "trackdb_updates",
+         "OK"},
+        {"cache updates", [](BrowseGateway* b) { return b->setCacheUpdates(false); }, "cache_updates",
+         "WARNING"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -314,7 +355,10 @@ TEST_F(BrowseGatewayTest, CacheAndPlaylistUpdatesInvalidateByListType) {
         {"artists", {{"CACHE", ""}, {"ARTIST", ""}, {"CLOSE", ""}}, true, {0, 1, 0, 1, 0, 0, 0, 0}, false},
         {"genres", {{"CACHE", ""}, {"GENRE", ""}, {"CLOSE", ""}}, true, {0, 0, 1, 0, 1, 0, 0, 0}, false},
         {"playlists",
-         {{"CACHE", ""}, {"PLAYLIST", ""}, {"CLOSE", ""}}, true, {0, 0, 0, 0, 0, 1, 0, 0}, false},
+         {{"CACHE", ""}, {"PLAYLIST", ""}, {"CLOSE", ""}},
+         true,
+         {0, 0, 0, 0, 0, 1, 0, 0},
+         false},
         {"presets", {{"CACHE", ""}, {"PRESET", ""}, {"CLOSE", ""}}, true, {0, 0, 0, 0, 0, 0, 1, 0}, false},
         {"playlist database", {{"PLAYLISTDB", ""}}, true, {0, 0, 0, 0, 0, 0, 0, 1}, true},
     };

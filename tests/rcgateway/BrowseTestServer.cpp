@@ -22,9 +22,13 @@ bool has(const Packet& req, const std::string& tag) {
     return false;
 }
 
-uint32_t number(const std::string& s) { return static_cast<uint32_t>(std::atoi(s.c_str())); }
+uint32_t number(const std::string& s) {
+    return static_cast<uint32_t>(std::atoi(s.c_str()));
+}
 
-void reply(FakeTransport& t, const Packet& req, const Params& params) { answerOK(t, req, params); }
+void reply(FakeTransport& t, const Packet& req, const Params& params) {
+    answerOK(t, req, params);
+}
 
 // The positions [from, from + n) of a list of size total, in pages of at most pageSize.
 struct Page {
@@ -66,10 +70,14 @@ std::string describe(const Packet& p) {
 BrowseTestServer BrowseTestServer::generated(int nAlbums, int nTracks) {
     BrowseTestServer s;
     for (int a = 1; a <= nAlbums; ++a) {
-        TestAlbum album{static_cast<uint32_t>(100 * a), "Album " + std::to_string(a),
-                        "Artist " + std::to_string(a % 3), "Genre", {}};
+        TestAlbum album{static_cast<uint32_t>(100 * a),
+                        "Album " + std::to_string(a),
+                        "Artist " + std::to_string(a % 3),
+                        "Genre",
+                        {}};
         for (int t = 1; t <= nTracks; ++t)
-            album.tracks.push_back({static_cast<uint32_t>(100 * a + t), "Track " + std::to_string(t), t != 2});
+            album.tracks.push_back(
+                {static_cast<uint32_t>(100 * a + t), "Track " + std::to_string(t), t != 2});
         s.albums.push_back(album);
     }
     return s;
@@ -81,8 +89,12 @@ bool BrowseTestServer::answer(FakeTransport& t, const Packet& req) const {
     if (tag1 == "CACHE" && tag2 == "OPEN") {
         const std::string list = req.GetParamValue(2);
         const size_t n = list == "MEDIA" ? albums.size() : list == "PLAYLIST" ? playlists.size() : 0;
-        reply(t, req, {{"SEARCH", ""}, {"CACHE", ""}, {"OPEN", list}, {"MARKER", "M" + list},
-                       {"COUNT", std::to_string(n)}});
+        reply(t, req,
+              {{"SEARCH", ""},
+               {"CACHE", ""},
+               {"OPEN", list},
+               {"MARKER", "M" + list},
+               {"COUNT", std::to_string(n)}});
         return true;
     }
     const std::string marker = valueOf(req, "MARKER");
@@ -92,25 +104,33 @@ bool BrowseTestServer::answer(FakeTransport& t, const Packet& req) const {
         const std::string name = valueOf(req, "NAME"), start = valueOf(req, "START");
         uint32_t first = 0, count = 0;
         for (size_t i = 0; i < items.size(); ++i) {
-            bool match = has(req, "NAME") ? items[i].name == name : items[i].name.compare(0, start.size(), start) == 0;
+            bool match =
+                has(req, "NAME") ? items[i].name == name : items[i].name.compare(0, start.size(), start) == 0;
             if (!match) continue;
             if (count++ == 0) first = static_cast<uint32_t>(i + 1);
         }
-        if (count == 0) params.push_back({"NONE", ""});
-        else params.insert(params.end(), {{"FROM", std::to_string(first)}, {"FOR", std::to_string(count)}});
+        if (count == 0)
+            params.push_back({"NONE", ""});
+        else
+            params.insert(params.end(), {{"FROM", std::to_string(first)}, {"FOR", std::to_string(count)}});
         reply(t, req, params);
         return true;
     }
     if (tag1 == "CACHE" && tag2 == "LIST") {
         const Page pg = pageOf(req, static_cast<uint32_t>(items.size()), pageSize);
-        Params params{{"SEARCH", ""}, {"CACHE", ""}, {"LIST", ""}, {"MARKER", marker},
-                      {"FROM", std::to_string(pg.from)}, {"FOR", std::to_string(pg.n)}};
+        Params params{{"SEARCH", ""},
+                      {"CACHE", ""},
+                      {"LIST", ""},
+                      {"MARKER", marker},
+                      {"FROM", std::to_string(pg.from)},
+                      {"FOR", std::to_string(pg.n)}};
         size_t second = 0;
         for (uint32_t k = 0; k < pg.n; ++k) {
             const TestAlbum& a = items[pg.from - 1 + k];
             if (k == 1) second = params.size();
-            params.insert(params.end(), {{"AT", std::to_string(pg.from + k)}, {"NAME", a.name},
-                                         {"ID", std::to_string(a.id)}});
+            params.insert(
+                params.end(),
+                {{"AT", std::to_string(pg.from + k)}, {"NAME", a.name}, {"ID", std::to_string(a.id)}});
             if (&items == &albums) params.insert(params.end(), {{"ARTIST", a.artist}, {"GENRE", a.genre}});
         }
         if (unreadablePages.count(pg.from) && pg.n > 1) damage(params, second);
@@ -128,15 +148,20 @@ bool BrowseTestServer::answer(FakeTransport& t, const Packet& req) const {
         }
         const bool none = has(req, "NONE");
         const Page pg = pageOf(req, static_cast<uint32_t>(it->tracks.size()), pageSize);
-        Params params{{"SEARCH", ""}, {tag1, ""}, {"ID", std::to_string(id)}, {"TRACK", ""},
-                      {"FROM", std::to_string(pg.from)}, {"FOR", std::to_string(pg.n)}};
+        Params params{{"SEARCH", ""},
+                      {tag1, ""},
+                      {"ID", std::to_string(id)},
+                      {"TRACK", ""},
+                      {"FROM", std::to_string(pg.from)},
+                      {"FOR", std::to_string(pg.n)}};
         if (none) params.push_back({"NONE", ""});
         size_t second = 0;
         for (uint32_t k = 0; k < pg.n; ++k) {
             const TestTrack& tr = it->tracks[pg.from - 1 + k];
             if (k == 1) second = params.size();
-            params.insert(params.end(), {{"AT", std::to_string(pg.from + k)}, {"ID", std::to_string(tr.id)},
-                                         {"NAME", tr.name}});
+            params.insert(
+                params.end(),
+                {{"AT", std::to_string(pg.from + k)}, {"ID", std::to_string(tr.id)}, {"NAME", tr.name}});
             if (none && !tr.media) params.push_back({"NONE", ""});
         }
         if (unreadablePages.count(pg.from) && pg.n > 1) damage(params, second);
@@ -170,7 +195,8 @@ void RecordingBrowseGWCB::list(const char* op, int id, const GWCmdResult& r, uin
     c.entries = e;
 }
 
-void RecordingBrowseGWCB::BGCB_ack_preset_set(int id, GWCmdResult r, uint32_t total, const std::string& name) {
+void RecordingBrowseGWCB::BGCB_ack_preset_set(int id, GWCmdResult r, uint32_t total,
+                                              const std::string& name) {
     Call& c = add("preset_set", id, r);
     c.a = total;
     c.text = name;
@@ -191,13 +217,16 @@ void RecordingBrowseGWCB::BGCB_ack_status_free_id(int id, GWCmdResult r, RcHMS l
 void RecordingBrowseGWCB::BGCB_ack_list_media(int id, GWCmdResult r, uint32_t n, std::vector<BrowseItem>& e) {
     list("list_media", id, r, n, e);
 }
-void RecordingBrowseGWCB::BGCB_ack_list_playlist(int id, GWCmdResult r, uint32_t n, std::vector<BrowseItem>& e) {
+void RecordingBrowseGWCB::BGCB_ack_list_playlist(int id, GWCmdResult r, uint32_t n,
+                                                 std::vector<BrowseItem>& e) {
     list("list_playlist", id, r, n, e);
 }
-void RecordingBrowseGWCB::BGCB_ack_list_preset(int id, GWCmdResult r, uint32_t n, std::vector<BrowseItem>& e) {
+void RecordingBrowseGWCB::BGCB_ack_list_preset(int id, GWCmdResult r, uint32_t n,
+                                               std::vector<BrowseItem>& e) {
     list("list_preset", id, r, n, e);
 }
-void RecordingBrowseGWCB::BGCB_ack_list_artist(int id, GWCmdResult r, uint32_t n, std::vector<BrowseItem>& e) {
+void RecordingBrowseGWCB::BGCB_ack_list_artist(int id, GWCmdResult r, uint32_t n,
+                                               std::vector<BrowseItem>& e) {
     list("list_artist", id, r, n, e);
 }
 void RecordingBrowseGWCB::BGCB_ack_list_genre(int id, GWCmdResult r, uint32_t n, std::vector<BrowseItem>& e) {
@@ -210,9 +239,9 @@ void RecordingBrowseGWCB::BGCB_ack_media_tracks(int id, GWCmdResult r, bool eof,
     if (e) c.entries = *e;
 }
 
-void RecordingBrowseGWCB::BGCB_ack_media(int id, GWCmdResult r, const BrowseItem& album, const std::string& type,
-                                         uint32_t total, const std::string& source, const RcHMS& length,
-                                         bool lookup, bool can) {
+void RecordingBrowseGWCB::BGCB_ack_media(int id, GWCmdResult r, const BrowseItem& album,
+                                         const std::string& type, uint32_t total, const std::string& source,
+                                         const RcHMS& length, bool lookup, bool can) {
     Call& c = add("media", id, r);
     c.album = album;
     c.text = type + "/" + source;
@@ -222,9 +251,10 @@ void RecordingBrowseGWCB::BGCB_ack_media(int id, GWCmdResult r, const BrowseItem
     c.b = can ? 1 : 0;
 }
 
-void RecordingBrowseGWCB::BGCB_ack_track(int id, GWCmdResult r, const BrowseItem& track, const std::string& artist,
-                                         const std::string& type, const RcHMS& length, int compr, bool full,
-                                         const BrowseItem& album, const RcHMS& albumLength, uint32_t total) {
+void RecordingBrowseGWCB::BGCB_ack_track(int id, GWCmdResult r, const BrowseItem& track,
+                                         const std::string& artist, const std::string& type,
+                                         const RcHMS& length, int compr, bool full, const BrowseItem& album,
+                                         const RcHMS& albumLength, uint32_t total) {
     Call& c = add("track", id, r);
     c.item = track;
     c.text = artist + "/" + type;

@@ -4,8 +4,7 @@
 // Anything else goes to answerAsServer (the start-up exchange). Faults: a page can be made
 // unreadable (its second entry loses its ID tag). Also here: a BrowseGWCB that records every call.
 // Used on the test's thread only.
-#ifndef LODKIT_TESTS_RCGATEWAY_BROWSETESTSERVER_H
-#define LODKIT_TESTS_RCGATEWAY_BROWSETESTSERVER_H
+#pragma once
 
 #include <cstdint>
 #include <set>
@@ -30,10 +29,10 @@ struct TestAlbum {
 };
 
 struct BrowseTestServer {
-    TestServer base;                   // start-up answers
-    std::vector<TestAlbum> albums;     // the album list, in list order
-    std::vector<TestAlbum> playlists;  // playlists: name, id and tracks
-    uint32_t pageSize = 10;            // entries per reply page
+    TestServer base;                     // start-up answers
+    std::vector<TestAlbum> albums;       // the album list, in list order
+    std::vector<TestAlbum> playlists;    // playlists: name, id and tracks
+    uint32_t pageSize = 10;              // entries per reply page
     std::set<uint32_t> unreadablePages;  // 1-based first positions of pages sent damaged
 
     // nAlbums albums of nTracks tracks; album a (from 1) has id 100 * a, its track t id 100 * a + t.
@@ -52,7 +51,7 @@ std::string describe(const Packet& p);
 
 // A BrowseGWCB that records every call as one row.
 class RecordingBrowseGWCB : public BrowseGWCB {
-public:
+  public:
     struct Call {
         std::string op;
         int cmdId = -1;
@@ -85,8 +84,9 @@ public:
     void BGCB_ack_list_artist(int id, GWCmdResult r, uint32_t n, std::vector<BrowseItem>& e) override;
     void BGCB_ack_list_genre(int id, GWCmdResult r, uint32_t n, std::vector<BrowseItem>& e) override;
     void BGCB_ack_media_tracks(int id, GWCmdResult r, bool eof, std::vector<BrowseItem>* e) override;
-    void BGCB_ack_media(int id, GWCmdResult r, const BrowseItem& album, const std::string& type, uint32_t total,
-                        const std::string& source, const RcHMS& length, bool lookup, bool can) override;
+    void BGCB_ack_media(int id, GWCmdResult r, const BrowseItem& album, const std::string& type,
+                        uint32_t total, const std::string& source, const RcHMS& length, bool lookup,
+                        bool can) override;
     void BGCB_ack_track(int id, GWCmdResult r, const BrowseItem& track, const std::string& artist,
                         const std::string& type, const RcHMS& length, int compr, bool full,
                         const BrowseItem& album, const RcHMS& albumLength, uint32_t total) override;
@@ -98,9 +98,7 @@ public:
 
     std::vector<Call> calls;
 
-private:
+  private:
     Call& add(const std::string& op, int id, const GWCmdResult& r);
     void list(const char* op, int id, const GWCmdResult& r, uint32_t n, const std::vector<BrowseItem>& e);
 };
-
-#endif  // LODKIT_TESTS_RCGATEWAY_BROWSETESTSERVER_H

@@ -17,23 +17,24 @@ namespace {
 const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
 // The character of the i-th command of a connection: 'A' to '9' in order, then 'A' again.
-char seqChar(int i) { return kAlphabet[i % CmdGateway::kNumSeqChars]; }
+char seqChar(int i) {
+    return kAlphabet[i % CmdGateway::kNumSeqChars];
+}
 
 // A simple command that counts its destruction.
 class CountedCmd : public RcCmdSimpleCB {
-public:
-    CountedCmd(int* destroyed, bool persistent) : RcCmdSimpleCB("PING", "server", persistent), destroyed_(destroyed) {}
+  public:
+    CountedCmd(int* destroyed, bool persistent)
+        : RcCmdSimpleCB("PING", "server", persistent), destroyed_(destroyed) {}
     ~CountedCmd() override { ++*destroyed_; }
 
-private:
+  private:
     int* destroyed_;
 };
 
 class CmdGatewayTest : public ::testing::Test {
-protected:
-    CmdGatewayTest() : gateway_(kTestGatewayName, &listener_) {
-        cg()->setConnection(&transport_);
-    }
+  protected:
+    CmdGatewayTest() : gateway_(kTestGatewayName, &listener_) { cg()->setConnection(&transport_); }
     ~CmdGatewayTest() override { cg()->clearConnection(); }
 
     CmdGateway* cg() { return gateway_.getCmdGateway(); }
@@ -248,7 +249,8 @@ TEST_F(CmdGatewayTest, UpdatesForMissingTargetsAreRefused) {
     const Row rows[] = {
         {"cd tray drive 0", 6, 0, "CmdGateway::HandleUpdate - record update  with id 0 but nRG 0"},
         {"cd type drive 3", 1030, 3, "CmdGateway::HandleUpdate - record update  with id 3 but nRG 0"},
-        {"mode without zone", 0, 0, "CmdGateway::HandleUpdate - play update withSourceID server but no matching POZ"},
+        {"mode without zone", 0, 0,
+         "CmdGateway::HandleUpdate - play update withSourceID server but no matching POZ"},
         {"online without NG", 4, 0, "CmdGateway::HandleUpdate - online update but no NG !"},
         {"cache without BGW", 11, 0, "CmdGateway::HandleUpdate - cache/playlistdb update but no BGW !"},
         {"record kind", 3, 0, "CmdGateway::HandleUpdate called with unrecognized cmd 3 "},

@@ -12,7 +12,7 @@
 namespace {
 
 class CacheListTest : public BrowseGatewayFixture {
-public:
+  public:
     // Runs a whole-album listing of count entries from 1 against server.
     RecordingBrowseGWCB::Call listAlbums(const BrowseTestServer& server, const std::string& name = "",
                                          bool exact = false) {
@@ -73,8 +73,15 @@ TEST_F(CacheListTest, ErrorOnSecondPageKeepsFirstPage) {
     startSilent();
     bg()->doCacheListPlaylists("", false, 1, 999999);
     answerLast({{"SEARCH", ""}, {"CACHE", ""}, {"OPEN", "PLAYLIST"}, {"MARKER", "m"}, {"COUNT", "3"}});
-    answerLast({{"SEARCH", ""}, {"CACHE", ""}, {"LIST", ""}, {"MARKER", "m"}, {"FROM", "1"}, {"FOR", "1"},
-                {"AT", "1"}, {"NAME", "Mix"}, {"ID", "8"}});
+    answerLast({{"SEARCH", ""},
+                {"CACHE", ""},
+                {"LIST", ""},
+                {"MARKER", "m"},
+                {"FROM", "1"},
+                {"FOR", "1"},
+                {"AT", "1"},
+                {"NAME", "Mix"},
+                {"ID", "8"}});
     EXPECT_EQ(describe(*transport_.lastSent()), "SEARCH server <CACHE><LIST><MARKER>m<FROM>2<FOR>2");
     failLast("ERROR", "11 cache closed");
     const auto calls = cb_.of("list_playlist");
@@ -94,14 +101,30 @@ TEST_F(CacheListTest, EachListReachesItsOwnSlot) {
         const char* op;
         int kind;
     } rows[] = {
-        {"genres", [](BrowseGateway* b) { return b->doCacheListGenres(1, 10); }, "GENRE",
-         {{"AT", "1"}, {"NAME", "Pop"}}, "list_genre", LT_GENRE},
-        {"presets", [](BrowseGateway* b) { return b->doCacheListPresets(1, 10); }, "PRESET",
-         {{"AT", "1"}, {"NAME", "Pop"}, {"ID", "352321537"}}, "list_preset", LT_PRESET},
-        {"artists", [](BrowseGateway* b) { return b->doCacheListArtists("", false, 1, 10); }, "ARTIST",
-         {{"AT", "1"}, {"NAME", "Pop"}}, "list_artist", LT_ARTIST},
-        {"playlists", [](BrowseGateway* b) { return b->doCacheListPlaylists("", false, 1, 10); }, "PLAYLIST",
-         {{"AT", "1"}, {"NAME", "Pop"}, {"ID", "8"}}, "list_playlist", LT_PLAYLIST},
+        {"genres",
+         [](BrowseGateway* b) { return b->doCacheListGenres(1, 10); },
+         "GENRE",
+         {{"AT", "1"}, {"NAME", "Pop"}},
+         "list_genre",
+         LT_GENRE},
+        {"presets",
+         [](BrowseGateway* b) { return b->doCacheListPresets(1, 10); },
+         "PRESET",
+         {{"AT", "1"}, {"NAME", "Pop"}, {"ID", "352321537"}},
+         "list_preset",
+         LT_PRESET},
+        {"artists",
+         [](BrowseGateway* b) { return b->doCacheListArtists("", false, 1, 10); },
+         "ARTIST",
+         {{"AT", "1"}, {"NAME", "Pop"}},
+         "list_artist",
+         LT_ARTIST},
+        {"playlists",
+         [](BrowseGateway* b) { return b->doCacheListPlaylists("", false, 1, 10); },
+         "PLAYLIST",
+         {{"AT", "1"}, {"NAME", "Pop"}, {"ID", "8"}},
+         "list_playlist",
+         LT_PLAYLIST},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -112,8 +135,8 @@ TEST_F(CacheListTest, EachListReachesItsOwnSlot) {
         answerLast({{"SEARCH", ""}, {"CACHE", ""}, {"OPEN", row.list}, {"MARKER", "m"}, {"COUNT", "1"}});
         // No name to search for: the listing follows the open directly.
         EXPECT_EQ(describe(*transport_.lastSent()), "SEARCH server <CACHE><LIST><MARKER>m<FOR>1");
-        std::vector<TestParam> page{{"SEARCH", ""}, {"CACHE", ""}, {"LIST", ""}, {"MARKER", "m"},
-                                    {"FROM", "1"},  {"FOR", "1"}};
+        std::vector<TestParam> page{{"SEARCH", ""},  {"CACHE", ""}, {"LIST", ""},
+                                    {"MARKER", "m"}, {"FROM", "1"}, {"FOR", "1"}};
         page.insert(page.end(), row.entry.begin(), row.entry.end());
         page.push_back({"EOF", ""});
         answerLast(page);
@@ -178,11 +201,11 @@ TEST_F(CacheListTest, ArtistAlbumsAreFixedOnNewerServers) {
         listing->setCallback(MakeCallBack(&probe, &ListProbe::done));
         listing->start();
         answerLast({{"SEARCH", ""}, {"CACHE", ""}, {"OPEN", "ARTISTMEDIA"}, {"MARKER", "m"}, {"COUNT", "1"}});
-        EXPECT_EQ(describe(*transport_.lastSent()),
-                  newer ? "SEARCH server <CACHE><LIST><MARKER>m<FOR>1<FIXED>"
-                        : "SEARCH server <CACHE><LIST><MARKER>m<FOR>1");
-        std::vector<TestParam> page{{"SEARCH", ""}, {"CACHE", ""}, {"LIST", ""}, {"MARKER", "m"},
-                                    {"FROM", "1"},  {"FOR", "1"}};
+        EXPECT_EQ(describe(*transport_.lastSent()), newer
+                                                        ? "SEARCH server <CACHE><LIST><MARKER>m<FOR>1<FIXED>"
+                                                        : "SEARCH server <CACHE><LIST><MARKER>m<FOR>1");
+        std::vector<TestParam> page{{"SEARCH", ""},  {"CACHE", ""}, {"LIST", ""},
+                                    {"MARKER", "m"}, {"FROM", "1"}, {"FOR", "1"}};
         if (newer)
             page.insert(page.end(),
                         {{"AT", "1"}, {"NAME", "Gold"}, {"ID", "5"}, {"ARTIST", "Abba"}, {"GENRE", "Pop"}});
@@ -217,27 +240,61 @@ TEST_F(CacheListTest, SynchronisationModes) {
         const char* name;
         int mode;
         const char* text;
-        const char* within;  // the name restricting the range, when not empty
+        const char* within;                // the name restricting the range, when not empty
         std::vector<TestParam> findReply;  // empty: the find step sends nothing
         int code, num, index;
         int calls = 1;  // 0: the find reply cannot be read and nothing completes
     } rows[] = {
-        {"by id, not found", SCS_FINDID, "42", "",
-         {{"SEARCH", ""}, {"CACHE", ""}, {"FIND", ""}, {"MARKER", "m"}, {"ID", "42"}, {"NONE", ""}}, 0, 0, -1},
-        {"by id, found", SCS_FINDID, "42", "",
-         {{"SEARCH", ""}, {"CACHE", ""}, {"FIND", ""}, {"MARKER", "m"}, {"ID", "42"}, {"FROM", "7"}}, 0, 0, 7},
+        {"by id, not found",
+         SCS_FINDID,
+         "42",
+         "",
+         {{"SEARCH", ""}, {"CACHE", ""}, {"FIND", ""}, {"MARKER", "m"}, {"ID", "42"}, {"NONE", ""}},
+         0,
+         0,
+         -1},
+        {"by id, found",
+         SCS_FINDID,
+         "42",
+         "",
+         {{"SEARCH", ""}, {"CACHE", ""}, {"FIND", ""}, {"MARKER", "m"}, {"ID", "42"}, {"FROM", "7"}},
+         0,
+         0,
+         7},
         {"exact name with a restricting name", SCS_MATCHEXACT, "x", "Abba", {}, 2, RCERR_NOTHING_SENT, -1},
         {"unknown mode", 9, "x", "", {}, 2, RCERR_NOTHING_SENT, -1},
-        {"by start text within a name", SCS_FINDSTART, "x", "Abba",
-         {{"SEARCH", ""}, {"CACHE", ""}, {"FIND", ""}, {"MARKER", "m"}, {"START", "x"}, {"FROM", "3"},
+        {"by start text within a name",
+         SCS_FINDSTART,
+         "x",
+         "Abba",
+         {{"SEARCH", ""},
+          {"CACHE", ""},
+          {"FIND", ""},
+          {"MARKER", "m"},
+          {"START", "x"},
+          {"FROM", "3"},
           {"FOR", "1"}},
-         0, 0, 3},
-        {"by id, neither FROM nor NONE", SCS_FINDID, "42", "",
-         {{"SEARCH", ""}, {"CACHE", ""}, {"FIND", ""}, {"MARKER", "m"}, {"ID", "42"}, {"AT", "7"}}, 0, 0, -1,
+         0,
+         0,
+         3},
+        {"by id, neither FROM nor NONE",
+         SCS_FINDID,
+         "42",
+         "",
+         {{"SEARCH", ""}, {"CACHE", ""}, {"FIND", ""}, {"MARKER", "m"}, {"ID", "42"}, {"AT", "7"}},
+         0,
+         0,
+         -1,
          0},
-        {"by start text, unexpected tag", SCS_FINDSTART, "x", "",
+        {"by start text, unexpected tag",
+         SCS_FINDSTART,
+         "x",
+         "",
          {{"SEARCH", ""}, {"CACHE", ""}, {"FIND", ""}, {"MARKER", "m"}, {"FROM", "2"}, {"COLOUR", "red"}},
-         0, 0, -1, 0},
+         0,
+         0,
+         -1,
+         0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -249,7 +306,8 @@ TEST_F(CacheListTest, SynchronisationModes) {
         synch->start();
         answerLast({{"SEARCH", ""}, {"CACHE", ""}, {"OPEN", "MEDIA"}, {"MARKER", "m"}, {"COUNT", "9"}});
         if (!within.empty())
-            answerLast({{"SEARCH", ""}, {"CACHE", ""}, {"FIND", ""}, {"MARKER", "m"}, {"FROM", "2"}, {"FOR", "3"}});
+            answerLast(
+                {{"SEARCH", ""}, {"CACHE", ""}, {"FIND", ""}, {"MARKER", "m"}, {"FROM", "2"}, {"FOR", "3"}});
         if (!row.findReply.empty()) answerLast(row.findReply);
         EXPECT_EQ(probe.calls, row.calls);
         if (row.calls == 0) continue;
@@ -281,8 +339,8 @@ struct ReleaseProbe : GW_rctr {
 TEST_F(CacheListTest, EvictedListingReleasesItsComposites) {
     startSilent();
     bool gone = false;
-    auto* synch = new CompCmd_SEARCH_CACHE_SYNCH(gw_.get(), new ReleaseProbe(&gone), "MEDIA", SCS_FINDSTART,
-                                                 "", "");
+    auto* synch =
+        new CompCmd_SEARCH_CACHE_SYNCH(gw_.get(), new ReleaseProbe(&gone), "MEDIA", SCS_FINDSTART, "", "");
     synch->start();  // OPEN is never answered
     bg()->doCacheListMedia("", false, 1, 10);
     answerLast({{"SEARCH", ""}, {"CACHE", ""}, {"OPEN", "MEDIA"}, {"MARKER", "m"}, {"COUNT", "30"}});

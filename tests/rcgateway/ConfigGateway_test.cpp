@@ -14,7 +14,7 @@
 namespace {
 
 class ConfigGatewayTest : public ::testing::Test {
-protected:
+  protected:
     ConfigGatewayTest() : gateway_(kTestGatewayName, &gwListener_) {
         TestServer server;
         server.zones = {"Lounge", "Kitchen", "Lounge"};
@@ -36,7 +36,9 @@ protected:
     // One heading page: LIST, FROM, FOR, then the rows and optionally EOF.
     static std::vector<TestParam> headingPage(int from, int count, const std::vector<std::string>& names,
                                               bool eof) {
-        std::vector<TestParam> p = {{"CONFIG", ""}, {"LIST", "Audio"}, {"FROM", std::to_string(from)},
+        std::vector<TestParam> p = {{"CONFIG", ""},
+                                    {"LIST", "Audio"},
+                                    {"FROM", std::to_string(from)},
                                     {"FOR", std::to_string(count)}};
         int at = from;
         for (const std::string& n : names) {
@@ -113,9 +115,23 @@ TEST_F(ConfigGatewayTest, SetItemRebootFlagAndFailureNames) {
         const char* warn;
     };
     const Row rows[] = {
-        {"reboot yes", "OK", {{"CONFIG", ""}, {"SET", "Net2"}, {"ITEM", "Addr"}, {"REBOOT", "YES"}}, true, "Net2", nullptr},
-        {"reboot no", "OK", {{"CONFIG", ""}, {"SET", "Net2"}, {"ITEM", "Addr"}, {"REBOOT", "NO"}}, false, "Net2", nullptr},
-        {"reboot maybe", "OK", {{"CONFIG", ""}, {"SET", "Net2"}, {"ITEM", "Addr"}, {"REBOOT", "MAYBE"}}, false, "Net2",
+        {"reboot yes",
+         "OK",
+         {{"CONFIG", ""}, {"SET", "Net2"}, {"ITEM", "Addr"}, {"REBOOT", "YES"}},
+         true,
+         "Net2",
+         nullptr},
+        {"reboot no",
+         "OK",
+         {{"CONFIG", ""}, {"SET", "Net2"}, {"ITEM", "Addr"}, {"REBOOT", "NO"}},
+         false,
+         "Net2",
+         nullptr},
+        {"reboot maybe",
+         "OK",
+         {{"CONFIG", ""}, {"SET", "Net2"}, {"ITEM", "Addr"}, {"REBOOT", "MAYBE"}},
+         false,
+         "Net2",
          "RcCmd_CFG_SET_ITEM::HandleAck_OK - unexpected argument REBOOT MAYBE"},
         {"error", "ERROR", {{"MESSAGE", "07 read only"}}, false, "Network", nullptr},
     };
@@ -201,8 +217,15 @@ TEST_F(ConfigGatewayTest, ReadListReportsWhatItHadBeforeAFailingPage) {
     EXPECT_EQ("READ", first->GetParamTag(1));
     EXPECT_EQ("LIST", first->GetParamTag(2));
     EXPECT_EQ("FROM", first->GetParamTag(3));
-    answerLast({{"CONFIG", ""}, {"READ", "Network"}, {"LIST", "Interfaces"}, {"FROM", "1"}, {"FOR", "2"},
-                {"AT", "1"}, {"HAS", "eth0"}, {"AT", "2"}, {"HAS", "eth1"}});
+    answerLast({{"CONFIG", ""},
+                {"READ", "Network"},
+                {"LIST", "Interfaces"},
+                {"FROM", "1"},
+                {"FOR", "2"},
+                {"AT", "1"},
+                {"HAS", "eth0"},
+                {"AT", "2"},
+                {"HAS", "eth1"}});
     EXPECT_EQ("3", last()->GetParamValue(3));
     answerLast({{"MESSAGE", "05 gone"}}, "ERROR");
     ASSERT_EQ(1u, listener_.calls.size());
@@ -215,8 +238,14 @@ TEST_F(ConfigGatewayTest, ReadListReportsWhatItHadBeforeAFailingPage) {
 
 TEST_F(ConfigGatewayTest, ReadListEofOnFirstPage) {
     config()->readList(2, 0, "Network", "Interfaces");
-    answerLast({{"CONFIG", ""}, {"READ", "Network"}, {"LIST", "Interfaces"}, {"FROM", "1"}, {"FOR", "1"},
-                {"AT", "1"}, {"HAS", "eth0"}, {"EOF", ""}});
+    answerLast({{"CONFIG", ""},
+                {"READ", "Network"},
+                {"LIST", "Interfaces"},
+                {"FROM", "1"},
+                {"FOR", "1"},
+                {"AT", "1"},
+                {"HAS", "eth0"},
+                {"EOF", ""}});
     ASSERT_EQ(1u, listener_.calls.size());
     EXPECT_EQ("Network", listener_.calls[0].category);
     EXPECT_EQ("Interfaces", listener_.calls[0].item);

@@ -1,14 +1,13 @@
 // Sends and acknowledgements on two threads at once: the main thread sends commands while the
 // receive thread delivers their acknowledgements and sends follow-up commands from some of the
 // completions. Run under ThreadSanitizer too.
-#include "CmdGateway.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <thread>
 
+#include "CmdGateway.h"
 #include "FakeTransport.h"
 #include "GWLog.h"
 #include "Gateway.h"
@@ -19,16 +18,17 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 class CountedPing : public RcCmdSimpleCB {
-public:
-    explicit CountedPing(std::atomic<int>* destroyed) : RcCmdSimpleCB("PING", "server", false), destroyed_(destroyed) {}
+  public:
+    explicit CountedPing(std::atomic<int>* destroyed)
+        : RcCmdSimpleCB("PING", "server", false), destroyed_(destroyed) {}
     ~CountedPing() override { ++*destroyed_; }
 
-private:
+  private:
     std::atomic<int>* destroyed_;
 };
 
 class Dispatch {
-public:
+  public:
     explicit Dispatch(CmdGateway* cg) : cg_(cg) {}
 
     void send() {
@@ -55,7 +55,7 @@ public:
     std::atomic<int> destroyed{0};
     std::atomic<int> followUps{0};
 
-private:
+  private:
     CmdGateway* cg_;
 };
 

@@ -1,10 +1,10 @@
 #include "FakeTransport.h"
 
+#include <iostream>
+
 #include "CmdGateway.h"
 #include "GWLog.h"
 #include "Gateway.h"
-
-#include <iostream>
 
 const char* const kTestGatewayName = "GatewayConnection";
 
@@ -86,7 +86,9 @@ void FakeTransport::inject(const std::string& bytes) {
     queue_.push_back(bytes);
 }
 
-bool FakeTransport::deliverOne() { return sockReadable() > 0; }
+bool FakeTransport::deliverOne() {
+    return sockReadable() > 0;
+}
 
 int FakeTransport::deliverAll(int maxReplies) {
     int n = 0;
@@ -151,10 +153,10 @@ bool answerAsServer(FakeTransport& transport, const Packet& req, const TestServe
         if (it == server.items.end()) {
             transport.inject(ackFailText(seq, "ERROR", "05 no such item", dest));
         } else {
-            transport.inject(ackText(seq, "OK",
-                                     {{"CONFIG", ""}, {"READ", it->first.first}, {"ITEM", it->first.second},
-                                      {"HAS", it->second}},
-                                     dest));
+            transport.inject(ackText(
+                seq, "OK",
+                {{"CONFIG", ""}, {"READ", it->first.first}, {"ITEM", it->first.second}, {"HAS", it->second}},
+                dest));
         }
         return true;
     }
@@ -172,7 +174,9 @@ void RecordingGatewayCB::GCB_ready(bool server, int zones, int drives) {
     numDrives = drives;
 }
 
-void RecordingGatewayCB::GCB_ack_ping(int cmdId, GWCmdResult result) { pings.push_back({cmdId, 0, result}); }
+void RecordingGatewayCB::GCB_ack_ping(int cmdId, GWCmdResult result) {
+    pings.push_back({cmdId, 0, result});
+}
 
 void RecordingGatewayCB::GCB_ack_get_power_mode(int cmdId, int mode, GWCmdResult result) {
     getPowerModes.push_back({cmdId, mode, result});
@@ -191,7 +195,9 @@ void RecordingGatewayCB::GCB_broadcast(const std::string& message, const std::st
     broadcasts.push_back({message, type, detail});
 }
 
-void RecordingGatewayCB::GCB_power_mode(int mode) { powerModes.push_back(mode); }
+void RecordingGatewayCB::GCB_power_mode(int mode) {
+    powerModes.push_back(mode);
+}
 
 namespace {
 RecordingConfigGWCB::Call makeCall(const char* op, int cmdId, int destType, int destIdx,

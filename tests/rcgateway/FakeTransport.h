@@ -6,8 +6,7 @@
 // DRIVES, VERSION and CONFIG READ ITEM the way a server does.
 // Thread-safe for one sending and one delivering thread (capture and queue under one mutex; the
 // framing runs on the delivering thread only).
-#ifndef LODKIT_TESTS_RCGATEWAY_FAKETRANSPORT_H
-#define LODKIT_TESTS_RCGATEWAY_FAKETRANSPORT_H
+#pragma once
 
 #include <deque>
 #include <functional>
@@ -47,7 +46,7 @@ std::string packetText(const std::string& cmd, const std::vector<TestParam>& par
                        const std::string& source = "server", const std::string& dest = kTestGatewayName);
 
 class FakeTransport : public RcConnection {
-public:
+  public:
     // Called for each packet sent, decoded; may queue replies with inject().
     typedef std::function<void(FakeTransport&, const Packet&)> Responder;
 
@@ -75,7 +74,7 @@ public:
     std::unique_ptr<Packet> lastSent() const;
     void clearSent();
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::vector<std::string> sent_;
     std::deque<std::string> queue_;
@@ -85,10 +84,10 @@ private:
 
 // The server a start-up helper plays.
 struct TestServer {
-    bool haveServer = true;            // WHO lists "server"
-    std::vector<std::string> zones;    // further WHO destinations, in order
-    int drives = 0;                    // STATUS DRIVES <CD> count
-    std::string version = "01.04";     // VERSION <SUPPORT>
+    bool haveServer = true;          // WHO lists "server"
+    std::vector<std::string> zones;  // further WHO destinations, in order
+    int drives = 0;                  // STATUS DRIVES <CD> count
+    std::string version = "01.04";   // VERSION <SUPPORT>
     // CONFIG READ ITEM answers by (category, item).
     std::map<std::pair<std::string, std::string>, std::string> items;
 };
@@ -101,7 +100,7 @@ FakeTransport::Responder serverResponder(const TestServer& server);
 
 // A GatewayCB that records every call.
 class RecordingGatewayCB : public GatewayCB {
-public:
+  public:
     struct Ack {
         int cmdId;
         int mode;
@@ -127,7 +126,7 @@ public:
 
 // A ConfigGWCB that records every call.
 class RecordingConfigGWCB : public ConfigGWCB {
-public:
+  public:
     struct Call {
         std::string op;  // "cats", "heading", "list", "item", "set", "updates", "update"
         int cmdId = -1;
@@ -136,7 +135,7 @@ public:
         GWCmdResult result;
         std::string category, item, value;  // item: the list name for "heading" and "list"
         bool reboot = false;
-        std::vector<std::string> values;    // categories, list values
+        std::vector<std::string> values;  // categories, list values
         std::vector<CfgHeading> headings;
     };
     void CGCB_ack_cats(int cmdId, int destType, int destIdx, const GWCmdResult& result,
@@ -160,7 +159,7 @@ public:
 
 // Captures the library log's lines of the given levels ("w", "wd", ...) while it lives.
 class LogCapture {
-public:
+  public:
     explicit LogCapture(const std::string& levels = "w");
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
@@ -168,7 +167,7 @@ public:
     std::string text() const { return out_.str(); }
     bool contains(const std::string& line) const { return text().find(line) != std::string::npos; }
 
-private:
+  private:
     std::ostringstream out_;
 };
 
@@ -177,5 +176,3 @@ private:
 bool runStartup(Gateway& gateway, FakeTransport& transport, RecordingGatewayCB& listener,
                 const TestServer& server, bool wantZones = true, bool wantDrives = true,
                 bool wantBrowse = true);
-
-#endif  // LODKIT_TESTS_RCGATEWAY_FAKETRANSPORT_H

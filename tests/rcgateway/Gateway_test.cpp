@@ -17,7 +17,7 @@
 namespace {
 
 class GatewayTest : public ::testing::Test {
-protected:
+  protected:
     GatewayTest() : gateway_(new Gateway(kTestGatewayName, &listener_)) {}
     ~GatewayTest() override {
         if (gateway_) gateway_->getCmdGateway()->clearConnection();
@@ -143,7 +143,8 @@ TEST_F(GatewayTest, LateReplyInTheWrongStateIsIgnored) {
     auto first = transport_.sentPacket(0);
     answerLast({{"DESTINATION", "server"}, {"DESTINATION", "Lounge"}});
     LogCapture log;
-    transport_.inject(ackText(first->GetOutSeqChar(), "OK", {{"DESTINATION", "server"}, {"DESTINATION", "X"}}));
+    transport_.inject(
+        ackText(first->GetOutSeqChar(), "OK", {{"DESTINATION", "server"}, {"DESTINATION", "X"}}));
     transport_.deliverAll();
     EXPECT_TRUE(log.contains("Gateway::ACK_WHO state != GWINIT_SENTWHO"));
     EXPECT_EQ(1, gateway_->numPOZ());

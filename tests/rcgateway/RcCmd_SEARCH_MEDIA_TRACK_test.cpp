@@ -8,12 +8,17 @@
 namespace {
 
 class TrackListingTest : public BrowseGatewayFixture {
-public:
+  public:
     void SetUp() override { startSilent(); }
     // A reply page of album `album` holding tracks [from, from + n) of ids 70 + position.
     static std::vector<TestParam> page(uint32_t album, uint32_t from, uint32_t n, bool eof) {
-        std::vector<TestParam> p{{"SEARCH", ""}, {"MEDIA", ""}, {"ID", std::to_string(album)}, {"TRACK", ""},
-                                 {"FROM", std::to_string(from)}, {"FOR", std::to_string(n)}, {"NONE", ""}};
+        std::vector<TestParam> p{{"SEARCH", ""},
+                                 {"MEDIA", ""},
+                                 {"ID", std::to_string(album)},
+                                 {"TRACK", ""},
+                                 {"FROM", std::to_string(from)},
+                                 {"FOR", std::to_string(n)},
+                                 {"NONE", ""}};
         for (uint32_t k = from; k < from + n; ++k)
             p.insert(p.end(), {{"AT", std::to_string(k)}, {"ID", std::to_string(70 + k)}, {"NAME", "t"}});
         if (eof) p.push_back({"EOF", ""});
@@ -68,16 +73,20 @@ TEST_F(TrackListingTest, UnreadablePagesFailTheListing) {
         size_t entries;
     } rows[] = {
         {"another album's page", page(8, 3, 2, true), 2},
-        {"entry without its ID", [] {
+        {"entry without its ID",
+         [] {
              auto p = page(7, 3, 2, true);
              p[11].tag = "IX";  // the second entry's ID
              return p;
-         }(), 3},
-        {"no SEARCH echo", [] {
+         }(),
+         3},
+        {"no SEARCH echo",
+         [] {
              auto p = page(7, 3, 2, true);
              p[0].tag = "FIND";
              return p;
-         }(), 2},
+         }(),
+         2},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -8,15 +8,15 @@
 namespace {
 
 class DetailsTest : public BrowseGatewayFixture {
-public:
+  public:
     void SetUp() override { startSilent(); }
 };
 
 TEST_F(DetailsTest, TrackReplies) {
     const std::vector<TestParam> head{{"ID", "9"}, {"TYPE", "MP3"}, {"LEN", "0:03:05"}};
     const std::vector<TestParam> tail{{"NAME", "Song"}, {"ARTIST", "Abba"}, {"MEDIA", ""}, {"ID", "4"}};
-    const std::vector<TestParam> album{{"LEN", "0:40:00"}, {"NUM", "2"}, {"TOTAL", "12"},
-                                       {"NAME", "Gold"}, {"ARTIST", "Abba"}, {"GENRE", "Pop"}};
+    const std::vector<TestParam> album{{"LEN", "0:40:00"}, {"NUM", "2"},       {"TOTAL", "12"},
+                                       {"NAME", "Gold"},   {"ARTIST", "Abba"}, {"GENRE", "Pop"}};
     auto join = [](std::initializer_list<std::vector<TestParam>> parts) {
         std::vector<TestParam> all;
         for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
@@ -69,10 +69,25 @@ TEST_F(DetailsTest, AlbumReplies) {
         bool completes, lookup, can;
     } rows[] = {
         {"all fields",
-         {{"MEDIA", ""}, {"ID", "5"}, {"TYPE", "CD"}, {"TOTAL", "11"}, {"SOURCE", "cd"}, {"LEN", "0:45:10"},
-          {"NAME", "Gold"}, {"ARTIST", "Abba"}, {"GENRE", "Pop"}, {"LOOKUP", "YES"}, {"CAN", "NO"}},
-         true, true, false},
-        {"CAN out of context", {{"MEDIA", ""}, {"ID", "5"}, {"CAN", "NO"}, {"LOOKUP", "YES"}}, true, true, true},
+         {{"MEDIA", ""},
+          {"ID", "5"},
+          {"TYPE", "CD"},
+          {"TOTAL", "11"},
+          {"SOURCE", "cd"},
+          {"LEN", "0:45:10"},
+          {"NAME", "Gold"},
+          {"ARTIST", "Abba"},
+          {"GENRE", "Pop"},
+          {"LOOKUP", "YES"},
+          {"CAN", "NO"}},
+         true,
+         true,
+         false},
+        {"CAN out of context",
+         {{"MEDIA", ""}, {"ID", "5"}, {"CAN", "NO"}, {"LOOKUP", "YES"}},
+         true,
+         true,
+         true},
         {"both cleared", {{"MEDIA", ""}, {"ID", "5"}, {"LOOKUP", "NO"}, {"CAN", "NO"}}, true, false, false},
         {"unknown tag", {{"MEDIA", ""}, {"ID", "5"}, {"COLOUR", "red"}}, true, false, true},
         {"no MEDIA", {{"ID", "5"}}, false, false, true},

@@ -23,11 +23,11 @@ std::unique_ptr<Packet> decode(const std::string& text) {
 
 // Counts its destruction.
 class Tracked : public GW_rctr {
-public:
+  public:
     explicit Tracked(int* destroyed) : destroyed_(destroyed) {}
     ~Tracked() override { ++*destroyed_; }
 
-private:
+  private:
     int* destroyed_;
 };
 

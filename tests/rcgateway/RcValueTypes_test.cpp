@@ -1,11 +1,10 @@
-#include "RcHMS.h"
-
 #include <gtest/gtest.h>
 
 #include "CfgType.h"
 #include "GWDest.h"
 #include "RcDate.h"
 #include "RcEnums.h"
+#include "RcHMS.h"
 #include "RcText.h"
 #include "RcTime.h"
 #include "RcVersion.h"
@@ -19,9 +18,14 @@ TEST(RcHMS, ParsesHoursMinutesSeconds) {
         unsigned int seconds;
     };
     const Row rows[] = {
-        {"full", "1:02:05", 3725},   {"one colon", "02:05", 0},  {"empty parts", "1::", 3600},
-        {"no colon", "90", 0},       {"empty", "", 0},           {"junk parts", "x:y:7", 7},
-        {"leading colon", ":1:2", 62}, {"big hours", "100:00:00", 360000},
+        {"full", "1:02:05", 3725},
+        {"one colon", "02:05", 0},
+        {"empty parts", "1::", 3600},
+        {"no colon", "90", 0},
+        {"empty", "", 0},
+        {"junk parts", "x:y:7", 7},
+        {"leading colon", ":1:2", 62},
+        {"big hours", "100:00:00", 360000},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
