@@ -28,6 +28,17 @@ const char* onOff(bool on) {
 
 // The first server version that takes the per-drive CD update subscription and the encoding settings.
 const RcVersion kVersion103(1, 3);
+
+// Gives a composite its id and owner's completion and starts it; returns the id.
+template <typename Comp>
+int startComposite(Comp* comp, int id, RecordGateway* owner,
+                   void (RecordGateway::*ack)(Comp*, GWCmdResult&)) {
+    GW_refct hold(comp);  // keeps the composite while it sends; its commands hold it afterwards
+    comp->setId(id);
+    comp->setCallback(MakeCallBack(owner, ack));
+    comp->Send();
+    return id;
+}
 }  // namespace
 
 RecordGateway::RecordGateway(Gateway* gateway, int drive) : gateway_(gateway), drive_(drive) {}
@@ -102,11 +113,7 @@ int RecordGateway::set_updates_cd(bool on, bool forceOld) {
                  onOff(on));
         return id;
     }
-    auto* comp = new CompCmd_UPDATES_CD(gateway_, on);
-    GW_refct hold(comp);  // keeps the composite while it is sent
-    comp->setId(id);
-    comp->setCallback(MakeCallBack(this, &RecordGateway::ack_UPDATES_CD));
-    comp->Send();
+    startComposite(new CompCmd_UPDATES_CD(gateway_, on), id, this, &RecordGateway::ack_UPDATES_CD);
     GWLogMsg(GWL_Debug, "RecordGateway::set_updates_cd - sent pre 1.03 cCompCmd_UPDATES_CD onoff %s",
              onOff(on));
     return id;
@@ -141,23 +148,15 @@ void RecordGateway::record_status() {
 }
 
 int RecordGateway::get_cddata(bool withTracks) {
-    auto* comp = new CompCmd_CD_Data(gateway_, drive_, withTracks);
-    GW_refct hold(comp);
-    const int id = gateway_->getCmdGateway()->nextCmdId();
-    comp->setId(id);
-    comp->setCallback(MakeCallBack(this, &RecordGateway::ack_CD_Data));
-    comp->Send();
+    const int id = startComposite(new CompCmd_CD_Data(gateway_, drive_, withTracks),
+                                  gateway_->getCmdGateway()->nextCmdId(), this, &RecordGateway::ack_CD_Data);
     GWLogMsg(GWL_Debug, "RecordGateway::get_cddata - sent CompCmd");
     return id;
 }
 
 int RecordGateway::get_encodings() {
-    auto* comp = new CompCmd_COMPR(gateway_, gateway_->serverVersion() < kVersion103);
-    GW_refct hold(comp);
-    const int id = gateway_->getCmdGateway()->nextCmdId();
-    comp->setId(id);
-    comp->setCallback(MakeCallBack(this, &RecordGateway::ack_COMPR));
-    comp->Send();
+    const int id = startComposite(new CompCmd_COMPR(gateway_, gateway_->serverVersion() < kVersion103),
+                                  gateway_->getCmdGateway()->nextCmdId(), this, &RecordGateway::ack_COMPR);
     GWLogMsg(GWL_Debug, "RecordGateway::get_encodings - sent CompCmd");
     return id;
 }
