@@ -302,7 +302,8 @@ TEST_F(RecordInterop, ARecordingIsDrivenAndFollowed) {
     Event cd = recorder_->ack("ack_cd_data", rg_->get_cddata(true));
     ASSERT_EQ(3u, cd.data.tracks.size());
     for (const CDTrack& t : cd.data.tracks) EXPECT_TRUE(t.mediaPresent) << t.name;
-    const orvosim::SimAlbum* album = sim_->library().findAlbum(static_cast<uint32_t>(disc_));
+    const orvosim::SimLibrary after = sim_->library();
+    const orvosim::SimAlbum* album = after.findAlbum(static_cast<uint32_t>(disc_));
     ASSERT_TRUE(album);
     EXPECT_TRUE(album->tracks[2].hasMedia);
     transport_->stop();  // the mirror is read once the receive thread has ended
@@ -322,7 +323,8 @@ TEST_F(RecordInterop, ARecordingIsAborted) {
     Event again = recorder_->ack("ack_record_stop", rg_->record_stop());
     EXPECT_EQ(GWCmdResult::ERROR, again.result.code);
     EXPECT_EQ(4, again.result.num);
-    const orvosim::SimAlbum* album = sim_->library().findAlbum(static_cast<uint32_t>(disc_));
+    const orvosim::SimLibrary after = sim_->library();
+    const orvosim::SimAlbum* album = after.findAlbum(static_cast<uint32_t>(disc_));
     ASSERT_TRUE(album);
     EXPECT_FALSE(album->tracks[1].hasMedia);  // aborted before its end
 }
@@ -387,6 +389,24 @@ TEST_F(RecordInterop, ServerWithoutCdDrivesDeliversTrackDBUpdates) {
     EXPECT_EQ(TDBU_DELETE, deleted.update.update_type);
     EXPECT_EQ(album, deleted.update.mediaid);
     EXPECT_EQ(7u, deleted.update.items_changed);
+}
+
+// Composites continue and complete on the receive thread while the test thread sends more; also run
+// under ThreadSanitizer.
+class RecordInteropConcurrency : public RecordInterop {};
+
+TEST_F(RecordInteropConcurrency, CompositesCompleteWhileTheCallerSends) {
+    open(withDisc());
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        const int encodings = rg_->get_encodings();
+        const int data = rg_->get_cddata(true);
+        const int updates = rg_->set_updates_cd(round % 2 == 0, round % 3 == 0);
+        Event e = recorder_->ack("ack_encodings", encodings);
+        EXPECT_EQ(3u, e.encodings.size());
+        EXPECT_EQ(3u, recorder_->ack("ack_cd_data", data).data.tracks.size());
+        EXPECT_EQ(GWCmdResult::OK, recorder_->ack("ack_updates_cd", updates).result.code);
+    }
 }
 
 }  // namespace

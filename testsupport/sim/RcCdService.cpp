@@ -269,7 +269,9 @@ void RcCdService::afterRequest(std::vector<SimPacket>* updates) {
         SimRecording& rec = drive->recording;
         if (!rec.running()) continue;
         SimAlbum* album = lib.findAlbum(drive->disc);
-        if (!album) {  // the disc's album was deleted: nothing more can be recorded
+        bool intact = album != nullptr;
+        for (uint32_t t : rec.tracks) intact = intact && t <= album->tracks.size();
+        if (!intact) {  // the disc's album or one of its tracks was deleted: nothing more is recorded
             rec.tracks.resize(rec.done);
             endRecording(lib, n, updates);
             continue;
