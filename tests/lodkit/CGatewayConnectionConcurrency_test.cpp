@@ -34,12 +34,12 @@ TEST_F(CGatewayConnectionConcurrency, ConnectAndDisconnectWhileRepliesArrive) {
         // close the connection under it.
         CLKSettings::Get().requestWaitMs = round % 3 == 0 ? 5000 : round % 3 * 5;
         connection_.Connect(Host(), 6789, round % 2 == 0);
+        if (round % 3 == 0) connection_.SetStandby(false);  // as the engines do, before initialising
         int code =
             CodeOf<CGatewayConnectionException>([&] { connection_.Initialise(true, true, true, true); });
         if (round % 3 == 0) {
             EXPECT_EQ(code, 0);
             EXPECT_EQ(connection_.GetSerialNumber(), "SIM00000001");
-            connection_.SetStandby(false);
         }
         if (round % 4 == 1) connection_.ConnectAs("Again", Host(), 6789, false);  // reconnect without closing
         connection_.Disconnect();

@@ -2,6 +2,7 @@
 
 #include "CLKSettings.h"
 #include "CmdGateway.h"
+#include "GWLog.h"
 #include "Gateway.h"
 #include "RcConnection.h"
 
@@ -15,6 +16,9 @@ void CGatewayThread::Run(Gateway* gateway) {
     if (gateway != nullptr) {
         gateway_ = gateway;
         stop_.Reset();
+        // ACE_Singleton creates the library's logger with an unsynchronised double check: create it
+        // before a second thread can log.
+        GWLogSingleton::instance();
         thread_ = std::thread(&CGatewayThread::Loop_, this);
         return;
     }
