@@ -78,6 +78,20 @@ TEST_F(CGatewayConnectionTest, ConnectsAndInitialisesA0104Server) {
     connection_.Disconnect();  // harmless to repeat
 }
 
+TEST_F(CGatewayConnectionTest, TransferConnectionOpensAndClosesOnItsOwn) {
+    Serve();
+    connection_.Connect(Host(), 6789, false);
+    connection_.Initialise(false, false, true, true);
+    orvo::PlayerSession& session = connection_.GetBrowser().GetTransferConnection()->Session();
+    EXPECT_FALSE(session.isConnected());
+    for (int round = 0; round < 2; ++round) {  // as the engines do around each piece of work
+        connection_.ConnectTransfer();
+        EXPECT_TRUE(session.isConnected());
+        EXPECT_EQ(connection_.CloseTransfer(), 0);
+        EXPECT_FALSE(session.isConnected());
+    }
+}
+
 TEST_F(CGatewayConnectionTest, ChecksTheServersVersion) {
     struct Row {
         const char* name;

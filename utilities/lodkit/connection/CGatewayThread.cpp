@@ -14,6 +14,7 @@ CGatewayThread::~CGatewayThread() {
 
 void CGatewayThread::Run(Gateway* gateway) {
     if (gateway != nullptr) {
+        Run(nullptr);  // one thread at a time
         gateway_ = gateway;
         stop_.Reset();
         // ACE_Singleton creates the library's logger with an unsynchronised double check: create it
