@@ -25,9 +25,6 @@ class Gateway;
 
 class CGatewayConnection : public GatewayCB, public ConfigGWCB {
   public:
-    // The port of the remote-control protocol.
-    static constexpr int kRemoteControlPort = 6789;
-
     CGatewayConnection();
     // Disconnects.
     virtual ~CGatewayConnection();
