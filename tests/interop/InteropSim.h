@@ -14,7 +14,8 @@
 
 namespace interop {
 
-constexpr int kWaitMs = 5000;  // bound of every wait on the server
+constexpr int kWaitMs = 5000;      // bound of every wait on the server
+constexpr int kLoopbackRange = 5;  // this program's servers listen on 127.0.5.x
 
 // Starts a server with the given library, faults and options on a free address, or fails the test.
 std::unique_ptr<orvosim::SimServer> startSim(orvosim::SimLibrary lib,
