@@ -16,10 +16,12 @@ namespace interop {
 
 constexpr int kWaitMs = 5000;  // bound of every wait on the server
 
-// Starts a server with the given library, faults and options on a free address, or fails the test.
+// Starts a server with the given library, faults and options on a free address of `subnet`
+// (1-254 after it), or fails the test.
 std::unique_ptr<orvosim::SimServer> startSim(orvosim::SimLibrary lib,
                                              orvosim::FaultPlan faults = orvosim::FaultPlan(),
-                                             orvosim::SimOptions options = orvosim::SimOptions());
+                                             orvosim::SimOptions options = orvosim::SimOptions(),
+                                             const std::string& subnet = "127.0.5.");
 
 // A dotted IPv4 address in host byte order.
 uint32_t hostOrder(const std::string& dotted);
