@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../orvoComs/LoopbackDiscovery.h"
+#include "../orvoComs/WhatOf.h"
 #include "ComsSettings.h"
 #include "DebugException.h"
 #include "Discovery.h"
@@ -27,15 +28,6 @@ std::string pattern(size_t size) {
     std::string out(size, '\0');
     for (size_t i = 0; i < size; ++i) out[i] = static_cast<char>((i * 131 + i / 251) & 0xFF);
     return out;
-}
-
-std::string whatOf(const std::function<void()>& body) {
-    try {
-        body();
-    } catch (const orvo::DebugException& error) {
-        return error.what();
-    }
-    return "(no exception)";
 }
 
 class DiscoveryInterop : public ::testing::Test {

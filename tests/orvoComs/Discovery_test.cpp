@@ -26,6 +26,7 @@
 #include "RawDatagram.h"
 #include "SocketError.h"
 #include "UdpSocket.h"
+#include "WhatOf.h"
 #include "WireBytes.h"
 
 using namespace orvo;
@@ -44,15 +45,6 @@ uint32_t net(const char* dottedText) {
     in_addr a{};
     EXPECT_EQ(inet_pton(AF_INET, dottedText, &a), 1) << dottedText;
     return a.s_addr;
-}
-
-std::string whatOf(const std::function<void()>& body) {
-    try {
-        body();
-    } catch (const DebugException& error) {
-        return error.what();
-    }
-    return "(no exception)";
 }
 
 std::string thisHostName() {

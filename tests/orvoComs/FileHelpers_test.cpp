@@ -17,6 +17,7 @@
 #include "TcpSocket.h"
 #include "TempDir.h"
 #include "TransferController.h"
+#include "WhatOf.h"
 #include "WireBytes.h"
 
 using namespace orvo;
@@ -40,15 +41,6 @@ MessageHeader headerOf(uint8_t type) {
 // The body of a FileMessage (after its header).
 Bytes fileFields(const std::string& name, uint32_t size) {
     return str(name) + u32(size);
-}
-
-std::string whatOf(const std::function<void()>& body) {
-    try {
-        body();
-    } catch (const DebugException& error) {
-        return error.what();
-    }
-    return "(no exception)";
 }
 
 // `bytes` with the seq byte of each message cleared; `lengths` are the messages' lengths in order.

@@ -33,48 +33,46 @@ std::vector<std::string> answersFrom(const RawDatagram& client, const SimServer&
     return answers;
 }
 
-TEST(SimPingResponder, AnswersAPingFromTheServersAddressWithItsName) {
-    LoopbackDiscovery discovery;
-    ASSERT_TRUE(discovery.held());
-    auto server = startAnswering();
-    ASSERT_TRUE(server);
-    RawDatagram client("127.0.0.1", 0);
-    client.sendTo(ping(), endpoint(pm::kDiscoveryGroup, pm::kDiscoveryPort));
-    const std::vector<std::string> answers = answersFrom(client, *server, 500);
+// A server answering pings, and a client on the loopback interface.
+class SimPingResponderTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(discovery_.held());
+        server_ = startAnswering();
+        ASSERT_TRUE(server_);
+    }
+    LoopbackDiscovery discovery_;  // first: held before the server answers
+    std::unique_ptr<SimServer> server_;
+    RawDatagram client_{"127.0.0.1", 0};
+    const sockaddr_in group_ = endpoint(pm::kDiscoveryGroup, pm::kDiscoveryPort);
+};
+
+TEST_F(SimPingResponderTest, AnswersAPingFromTheServersAddressWithItsName) {
+    client_.sendTo(ping(), group_);
+    const std::vector<std::string> answers = answersFrom(client_, *server_, 500);
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(answers[0].substr(1), PmWriter(0, 2, pm::kPingResponse).str("sim-host").bytes().substr(1));
-    const auto transcript = server->transcript();
+    const auto transcript = server_->transcript();
     ASSERT_EQ(transcript.size(), 1u);
     EXPECT_EQ(transcript[0].text(),
-              "PM PingRequest from=127.0.0.1:" + std::to_string(ntohs(client.local().sin_port)));
+              "PM PingRequest from=127.0.0.1:" + std::to_string(ntohs(client_.local().sin_port)));
 }
 
-TEST(SimPingResponder, IgnoresMalformedDatagramsAndKeepsAnswering) {
-    LoopbackDiscovery discovery;
-    ASSERT_TRUE(discovery.held());
-    auto server = startAnswering();
-    ASSERT_TRUE(server);
-    RawDatagram client("127.0.0.1", 0);
-    const sockaddr_in group = endpoint(pm::kDiscoveryGroup, pm::kDiscoveryPort);
+TEST_F(SimPingResponderTest, IgnoresMalformedDatagramsAndKeepsAnswering) {
     for (const std::string& datagram :
          {std::string(), std::string("\x11"), std::string(3, '\x11'), ping() + "x",
           std::string{'\0', '\x02', '\0', '\x12'}, std::string(65000, '\x11')})
-        client.sendTo(datagram, group);
-    EXPECT_TRUE(answersFrom(client, *server, 300).empty());
-    client.sendTo(ping(), group);
-    EXPECT_EQ(answersFrom(client, *server, 500).size(), 1u);
+        client_.sendTo(datagram, group_);
+    EXPECT_TRUE(answersFrom(client_, *server_, 300).empty());
+    client_.sendTo(ping(), group_);
+    EXPECT_EQ(answersFrom(client_, *server_, 500).size(), 1u);
 }
 
-TEST(SimPingResponder, StopsPromptlyAndAnswersNoMore) {
-    LoopbackDiscovery discovery;
-    ASSERT_TRUE(discovery.held());
-    auto server = startAnswering();
-    ASSERT_TRUE(server);
-    server->stop();
-    EXPECT_FALSE(server->running());
-    RawDatagram client("127.0.0.1", 0);
-    client.sendTo(ping(), endpoint(pm::kDiscoveryGroup, pm::kDiscoveryPort));
-    EXPECT_TRUE(answersFrom(client, *server, 300).empty());
+TEST_F(SimPingResponderTest, StopsPromptlyAndAnswersNoMore) {
+    server_->stop();
+    EXPECT_FALSE(server_->running());
+    client_.sendTo(ping(), group_);
+    EXPECT_TRUE(answersFrom(client_, *server_, 300).empty());
 }
 
 }  // namespace
