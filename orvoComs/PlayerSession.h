@@ -46,8 +46,9 @@ class PlayerSession {
     // Connects to port 6732 of server.address and reads the greeting (waiting at most the socket
     // time-out). Replaces a held socket without sending anything on it.
     int connect(ServerInfo server);
-    // The same for the one server discovery finds (connectToOnlyServer); fails with 5 and
-    // "No server responded" or "More than one server responded" in lastError otherwise.
+    // The same for the one server discovery finds (connectToOnlyServer). Failures as for connect;
+    // when discovery finds no server or several: 5, "No server responded" or "More than one server
+    // responded" in lastError.
     int connectToServer();
     // Sends EndChangesMessage (when changes are pending) and ByeMessage, then drops the connection.
     // Without a connection: 0, nothing sent.
