@@ -234,15 +234,13 @@ TEST(Discovery, ResolveHostTakesDottedTextAndNames) {
     EXPECT_EQ(resolveHost("127.0.0.1"), htonl(0x7F000001));
     EXPECT_EQ(resolveHost("234.27.27.27"), net("234.27.27.27"));
     EXPECT_EQ(resolveHost("localhost"), htonl(0x7F000001));
+    // A name the resolver refuses by its form, so no query leaves the machine.
     try {
-        resolveHost("no-such-host.invalid");
+        resolveHost("no host!");
         ADD_FAILURE() << "resolved";
     } catch (const SocketError& error) {
         EXPECT_EQ(error.error(), 0);
-        const std::set<std::string> reasons = {"\nError:\nHost not found\n", "\nError:\nTry again\n",
-                                               "\nError:\nNon recoverable errors\n",
-                                               "\nError:\nno data record of requested type\n"};
-        EXPECT_EQ(reasons.count(error.what()), 1u) << error.what();
+        EXPECT_STREQ(error.what(), "\nError:\nHost not found\n");
     }
 }
 
@@ -252,11 +250,11 @@ TEST(Discovery, GetEnvFallsBackToTheDefaultWhenUnsetOrUnresolvable) {
     EXPECT_EQ(getEnv(name, net("127.0.0.9")), net("127.0.0.9"));
     ::setenv(name, "127.0.0.5", 1);
     EXPECT_EQ(getEnv(name, net("127.0.0.9")), net("127.0.0.5"));
-    ::setenv(name, "no-such-host.invalid", 1);
+    ::setenv(name, "no host!", 1);
     testing::internal::CaptureStderr();
     EXPECT_EQ(getEnv(name, net("127.0.0.9")), net("127.0.0.9"));
     const std::string printed = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(printed.rfind("getEnv LODKIT_TEST_DISCOVERY_NIC convert failed! \nError:\n", 0), 0u) << printed;
+    EXPECT_EQ(printed, "getEnv LODKIT_TEST_DISCOVERY_NIC convert failed! \nError:\nHost not found\n\n");
     ::unsetenv(name);
 }
 
