@@ -13,8 +13,8 @@
 namespace interop {
 
 std::unique_ptr<orvosim::SimServer> startSim(orvosim::SimLibrary lib, orvosim::FaultPlan faults,
-                                             orvosim::SimOptions options) {
-    return simfixture::startSim(kLoopbackRange, std::move(lib), std::move(faults), std::move(options));
+                                             orvosim::SimOptions options, int range) {
+    return simfixture::startSim(range, std::move(lib), std::move(faults), std::move(options));
 }
 
 uint32_t hostOrder(const std::string& dotted) {
