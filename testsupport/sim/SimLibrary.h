@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,7 @@ struct SimLibrary {
     uint32_t nextArtist = 1;
     std::vector<SimArtist> artists;
     std::vector<SimAlbum> albums;
+    std::map<std::string, std::string> files;  // whole files moved by FileMessage, by name; not dumped
 
     SimAlbum* findAlbum(uint32_t id);
     const SimAlbum* findAlbum(uint32_t id) const;
