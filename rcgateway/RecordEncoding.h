@@ -44,6 +44,6 @@ struct RecordEncoding {
     std::string toString() const;
 };
 
-// Splits text at every ',' and appends each piece read as atoi reads it: an empty piece between two
-// commas gives 0; a trailing comma adds nothing; an empty text gives no ids.
+// Splits text at every ',' and appends each id read as atoi reads it: nothing between two commas
+// gives 0; a trailing comma adds nothing; an empty text gives no ids.
 void ParseIdList(std::vector<int>& ids, const std::string& text);
