@@ -101,8 +101,9 @@ TEST_F(CommitTest, NinetyFiveIdsGoInThreeRequestsUnderOneId) {
         const std::string text = describe(*req);
         EXPECT_EQ(text.find("<REPLACE>") != std::string::npos, chunk == 0);
         EXPECT_EQ(text.find("<NAME>Mix") != std::string::npos, chunk == 0);
-        if (chunk > 0)
+        if (chunk > 0) {
             EXPECT_NE(text.find("<PLAYLIST>" + std::to_string(83886080 + chunk)), std::string::npos);
+        }
         EXPECT_EQ(playlist_.calls, 0);
         answerLast({{"PLAYLIST", std::to_string(83886081 + chunk)}, {"NAME", "Mix"}});
     }
