@@ -24,6 +24,12 @@ enum class RequestKind {
     TrackDetails,  // SEARCH TRACK ID
     DeleteAlbum,   // DELETE MEDIA ID
     DeleteTrack,   // DELETE TRACK ID
+    Playout,       // any request to a playout zone
+    AlbumDetails,  // SEARCH MEDIA ID (no TRACK)
+    TrackCount,    // SEARCH COUNT TRACKDB
+    TrackCommit,   // SEARCH COMMIT TAG
+    Online,        // ONLINE WANT, STATUS ONLINE, STATUS UPDATE ONLINE
+    Lookup,        // ONLINE UPDATE TRACKDB, LOOKUP MEDIA, STATUS LOOKUP, STATUS UPDATE LOOKUP
     CddbId,        // CddbIdRequest
     FreeSpace,     // FreeSpaceRequest
     TrackFile,     // TrackFileRequest (a download)

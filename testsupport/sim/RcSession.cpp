@@ -55,12 +55,12 @@ void RcSession::run() {
 
 bool RcSession::handle(const SimPacket& request) {
     core_.transcript().add(record(request));
-    std::optional<RequestKind> kind = classifyRc(request);
-    if (request.dest != "server")
+    std::optional<RequestKind> kind = classify(request);
+    if (request.dest != "server" && !playout_.isZone(request.dest))
         return send(request, makeError(request, kErrUnknownRequest, "Unknown destination"));
     if (!kind) return send(request, makeError(request, kErrUnknownRequest, "Unknown request"));
     std::optional<FaultRule> fault = core_.fault(*kind);
-    if (!fault) return send(request, answer(request, *kind));
+    if (!fault) return send(request, answer(request, *kind)) && sendUpdates();
     switch (fault->action) {
         case FaultAction::NoReply:
             return true;
@@ -79,8 +79,12 @@ bool RcSession::handle(const SimPacket& request) {
 SimPacket RcSession::answer(const SimPacket& request, RequestKind kind) {
     SimPacket ok = makeAck(request, "OK");
     switch (kind) {
-        case RequestKind::Who:
-            return ok.add("DESTINATION", "server");
+        case RequestKind::Who: {
+            ok.add("DESTINATION", "server");
+            auto guard = core_.lock();
+            for (const SimZone& z : core_.lib().zones) ok.add("DESTINATION", z.name);
+            return ok;
+        }
         case RequestKind::Drives: {
             auto guard = core_.lock();
             return ok.add("DRIVES").add("CD", std::to_string(core_.lib().cdDrives));
@@ -104,6 +108,17 @@ SimPacket RcSession::answer(const SimPacket& request, RequestKind kind) {
             return albumTracks(request);
         case RequestKind::TrackDetails:
             return trackDetails(request);
+        case RequestKind::Playout:
+            return playout_.answer(request);
+        case RequestKind::AlbumDetails:
+            return playout_.albumDetails(request);
+        case RequestKind::TrackCount:
+            return playout_.count(request);
+        case RequestKind::TrackCommit:
+            return playout_.commit(request);
+        case RequestKind::Online:
+        case RequestKind::Lookup:
+            return online_.answer(request);
         default:
             return remove(request, kind);
     }
@@ -208,6 +223,7 @@ SimPacket RcSession::albumTracks(const SimPacket& request) {
 
 SimPacket RcSession::trackDetails(const SimPacket& request) {
     uint32_t id = decimal(request, 1);
+    if (id == 0 && request.dest != "server") id = playout_.currentTrack(request.dest);  // the zone's track
     bool full = request.params.size() == 3;
     SimPacket reply = makeAck(request, "OK");
     auto guard = core_.lock();
@@ -244,6 +260,24 @@ SimPacket RcSession::remove(const SimPacket& request, RequestKind kind) {
         return makeError(request, kErrNotFound,
                          kind == RequestKind::DeleteAlbum ? "No such album" : "No such track");
     return makeAck(request, "OK");
+}
+
+std::optional<RequestKind> RcSession::classify(const SimPacket& request) {
+    if (request.dest != "server") return RcPlayout::classifyZone(request);
+    if (std::optional<RequestKind> kind = classifyRc(request)) return kind;
+    if (std::optional<RequestKind> kind = RcOnline::classify(request)) return kind;
+    return RcPlayout::classifyServer(request);
+}
+
+bool RcSession::sendUpdates() {
+    std::vector<SimPacket> updates;
+    playout_.takeUpdates(&updates);
+    online_.takeUpdates(&updates);
+    for (const SimPacket& u : updates) {
+        std::string text;
+        if (rcEncode(u, core_.options().checksumBytes, &text) && !stream_.sendAll(text)) return false;
+    }
+    return true;
 }
 
 bool RcSession::send(const SimPacket& request, const SimPacket& reply) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "RcOnline.h"
+#include "RcPlayout.h"
 #include "SimCore.h"
 #include "SimPacket.h"
 #include "SimSocket.h"
@@ -33,6 +35,9 @@ class RcSession {
     };
     // Handles one packet; false ends the connection.
     bool handle(const SimPacket& request);
+    std::optional<RequestKind> classify(const SimPacket& request);
+    // Sends the updates the last request's changes queued; false when the connection failed.
+    bool sendUpdates();
     // The reply to a request without a fault, or an ERROR acknowledgement.
     SimPacket answer(const SimPacket& request, RequestKind kind);
     SimPacket cacheOpen(const SimPacket& request);
@@ -47,6 +52,8 @@ class RcSession {
     SimStream& stream_;                                    // the connection
     std::map<std::string, std::vector<CacheRow>> caches_;  // open caches by marker
     unsigned markers_ = 0;                                 // markers handed out so far
+    RcPlayout playout_{core_};                             // zones, counts and commits
+    RcOnline online_{core_};                               // the online service
 };
 
 }  // namespace orvosim

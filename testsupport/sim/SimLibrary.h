@@ -1,11 +1,15 @@
 // The state a simulated server serves: its identity (serial number, versions, power mode, free space,
-// CD drives) and its music library of artists, albums and tracks with the tracks' media bytes.
+// CD drives) and its music library of artists, albums and tracks with the tracks' media bytes,
+// its playout zones and playlists and its online service.
 // A plain value type: copying it copies everything. Not synchronised; SimServer guards its copy.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "SimOnline.h"
+#include "SimZone.h"
 
 namespace orvosim {
 
@@ -56,6 +60,10 @@ struct SimLibrary {
     uint32_t nextArtist = 1;
     std::vector<SimArtist> artists;
     std::vector<SimAlbum> albums;
+    std::vector<SimZone> zones;  // playout zones, named in the WHO reply after "server"
+    std::vector<SimPlaylist> playlists;
+    uint32_t nextPlaylist = 1;
+    SimOnline online;
 
     SimAlbum* findAlbum(uint32_t id);
     const SimAlbum* findAlbum(uint32_t id) const;
@@ -81,6 +89,7 @@ struct SimLibrary {
     uint32_t freshAlbumId() { return kAlbumIdBase + nextAlbum++; }
     uint32_t freshTrackId() { return kTrackIdBase + nextTrack++; }
     uint32_t freshArtistId() { return kArtistIdBase + nextArtist++; }
+    uint32_t freshPlaylistId() { return kPlaylistIdBase + nextPlaylist++; }
 };
 
 }  // namespace orvosim
