@@ -153,13 +153,12 @@ SimPacket RcOnline::lookupOne(const SimPacket& p) {
 
 SimPacket RcOnline::subscribe(const SimPacket& p) {
     subscriber_ = p.source;
-    const bool on = p.params.back().value == "ON";
     if (p.tagAt(1, "ONLINE")) {
-        online_ = on;
+        online_ = p.params[1].value == "ON";
     } else if (p.tagAt(2, "SERVICE")) {
-        service_ = on;
-    } else {
-        queue_ = on;
+        service_ = p.params[2].value == "ON";
+    } else {  // LOOKUP ON|OFF, with NUM for the item counts
+        queue_ = p.params[1].value == "ON";
         queueCounts_ = p.params.size() == 3;
     }
     return makeAck(p, "OK");
