@@ -32,12 +32,7 @@ void RcCmd_SEARCH_COUNT::docallback_(GWCmdResult& r) {
 
 bool RcCmd_SEARCH_COUNT::HandleAck_OK(Packet& ack, GWCmdResult& r) {
     if (ack.GetParamTag(2) != kw_COUNT) return false;
-    forEachParam(ack, 2, [&](int, const std::string& tag, const std::string& value) {
-        if (tag == kw_COUNT)
-            count_ = static_cast<uint32_t>(rcAtoi(value));
-        else if (tag == kw_TAG)
-            tag_ = rcAtoi(value);
-    });
+    readTagged(ack, 2, {{kw_COUNT, &count_}, {kw_TAG, &tag_}}, nullptr);
     docallback_(r);
     return true;
 }

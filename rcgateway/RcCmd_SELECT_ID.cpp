@@ -34,23 +34,14 @@ RcCmd_SELECT_ID::RcCmd_SELECT_ID(const std::string& dest, uint32_t id, bool play
 
 bool RcCmd_SELECT_ID::HandleAck_OK(Packet& ack, GWCmdResult& r) {
     if (ack.GetParamTag(2) != kw_ID) return false;
-    forEachParam(ack, 2, [&](int, const std::string& tag, const std::string& value) {
-        if (tag == kw_ID)
-            id_ = rcAtoi(value);
-        else if (tag == kw_NUM)
-            num_ = rcAtoi(value);
-        else if (tag == kw_ORIG)
-            orig_ = rcAtoi(value);
-        else if (tag == kw_TOTAL)
-            total_ = rcAtoi(value);
-        else if (tag == kw_LEN)
-            length_ = RcHMS(value, 0);
-        else if (tag == kw_TYPE)
-            type_ = value;
-        else
-            GWLogMsg(GWL_Warn, "RcCmd_SELECT_ID::HandleAck_OK - impossible parameter %s argument %s",
-                     tag.c_str(), value.c_str());
-    });
+    readTagged(ack, 2,
+               {{kw_ID, &id_},
+                {kw_NUM, &num_},
+                {kw_ORIG, &orig_},
+                {kw_TOTAL, &total_},
+                {kw_LEN, &length_},
+                {kw_TYPE, &type_}},
+               "RcCmd_SELECT_ID::HandleAck_OK - impossible parameter %s argument %s");
     docallback_(r);
     return true;
 }

@@ -21,17 +21,8 @@ RcCmd_SELECT_SKIPorNUM::RcCmd_SELECT_SKIPorNUM(const std::string& dest, const st
 
 bool RcCmd_SELECT_SKIPorNUM::HandleAck_OK(Packet& ack, GWCmdResult& r) {
     if (ack.GetParamTag(2) != kw_ID) return false;
-    forEachParam(ack, 2, [&](int, const std::string& tag, const std::string& value) {
-        if (tag == kw_ID)
-            id_ = rcAtoi(value);
-        else if (tag == kw_NUM)
-            num_ = rcAtoi(value);
-        else if (tag == kw_TOTAL)
-            total_ = rcAtoi(value);
-        else
-            GWLogMsg(GWL_Warn, "RcCmd_SELECT_SKIPorNUM::HandleAck_OK - impossible parameter %s argument %s",
-                     tag.c_str(), value.c_str());
-    });
+    readTagged(ack, 2, {{kw_ID, &id_}, {kw_NUM, &num_}, {kw_TOTAL, &total_}},
+               "RcCmd_SELECT_SKIPorNUM::HandleAck_OK - impossible parameter %s argument %s");
     docallback_(r);
     return true;
 }
@@ -39,21 +30,9 @@ bool RcCmd_SELECT_SKIPorNUM::HandleAck_OK(Packet& ack, GWCmdResult& r) {
 bool RcCmd_SELECT_SKIPorNUM::HandleAck_Warn(Packet& ack, GWCmdResult& r) {
     const std::string lead = ack.GetParamTag(3);
     if (lead != kw_ID && lead != kw_PREV) return false;
-    forEachParam(ack, 3, [&](int, const std::string& tag, const std::string& value) {
-        if (tag == kw_ID)
-            id_ = rcAtoi(value);
-        else if (tag == kw_NUM)
-            num_ = rcAtoi(value);
-        else if (tag == kw_TOTAL)
-            total_ = rcAtoi(value);
-        else if (tag == kw_NEXT)
-            next_ = rcAtoi(value);
-        else if (tag == kw_PREV)
-            prev_ = rcAtoi(value);
-        else
-            GWLogMsg(GWL_Warn, "RcCmd_SELECT_SKIPorNUM::HandleAck_Warn - impossible parameter %s argument %s",
-                     tag.c_str(), value.c_str());
-    });
+    readTagged(ack, 3,
+               {{kw_ID, &id_}, {kw_NUM, &num_}, {kw_TOTAL, &total_}, {kw_NEXT, &next_}, {kw_PREV, &prev_}},
+               "RcCmd_SELECT_SKIPorNUM::HandleAck_Warn - impossible parameter %s argument %s");
     docallback_(r);
     return true;
 }

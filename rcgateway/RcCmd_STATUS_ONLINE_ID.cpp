@@ -19,16 +19,12 @@ bool RcCmd_STATUS_ONLINE_ID::HandleAck_OK(Packet& ack, GWCmdResult& r) {
     const std::string word = ack.GetParamValueIfTag(kw_STATUS, 4, &ok);
     if (!ok) return false;
     RcCmd_STATUS_ONLINE::parseState(word, state_);
-    forEachParam(ack, 5, [&](int, const std::string& tag, const std::string& value) {
-        if (tag == kw_NUM)
-            status_.try_num = rcAtoi(value);
-        else if (tag == kw_TOTAL)
-            status_.try_total = rcAtoi(value);
-        else if (tag == kw_STATUS)
-            status_.status = value;
-        else if (tag == kw_INFO)
-            status_.info = value;
-    });
+    readTagged(ack, 5,
+               {{kw_NUM, &status_.try_num},
+                {kw_TOTAL, &status_.try_total},
+                {kw_STATUS, &status_.status},
+                {kw_INFO, &status_.info}},
+               nullptr);  // TRY and anything else: skipped
     docallback_(r);
     return true;
 }

@@ -14,22 +14,14 @@ RcCmd_STATUS_PLAY::RcCmd_STATUS_PLAY(const std::string& dest, GW_rctr* owner)
 
 bool RcCmd_STATUS_PLAY::HandleAck_OK(Packet& ack, GWCmdResult& r) {
     if (ack.GetParamTag(2) != kw_PLAY) return false;
-    forEachParam(ack, 3, [&](int, const std::string& tag, const std::string& value) {
-        if (tag == kw_TYPE)
-            type_ = value;
-        else if (tag == kw_ID)
-            id_ = rcAtoi(value);
-        else if (tag == kw_TOTAL)
-            total_ = rcAtoi(value);
-        else if (tag == kw_LEN)
-            length_ = RcHMS(value, 0);
-        else if (tag == kw_NAME)
-            name_ = value;
-        else if (tag == kw_ARTIST)
-            artist_ = value;
-        else
-            GWLogMsg(GWL_Warn, "RcCmd_STATUS_PLAY::HandleAck_OK - impossible parameter %s", tag.c_str());
-    });
+    readTagged(ack, 3,
+               {{kw_TYPE, &type_},
+                {kw_ID, &id_},
+                {kw_TOTAL, &total_},
+                {kw_LEN, &length_},
+                {kw_NAME, &name_},
+                {kw_ARTIST, &artist_}},
+               "RcCmd_STATUS_PLAY::HandleAck_OK - impossible parameter %s");
     docallback_(r);
     return true;
 }

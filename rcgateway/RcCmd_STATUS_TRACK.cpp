@@ -14,22 +14,14 @@ RcCmd_STATUS_TRACK::RcCmd_STATUS_TRACK(const std::string& dest, GW_rctr* owner)
 
 bool RcCmd_STATUS_TRACK::HandleAck_OK(Packet& ack, GWCmdResult& r) {
     if (ack.GetParamTag(2) != kw_ID) return false;
-    forEachParam(ack, 2, [&](int, const std::string& tag, const std::string& value) {
-        if (tag == kw_ID)
-            id_ = rcAtoi(value);
-        else if (tag == kw_NUM)
-            num_ = rcAtoi(value);
-        else if (tag == kw_ORIG)
-            orig_ = rcAtoi(value);
-        else if (tag == kw_LEN)
-            length_ = RcHMS(value, 0);
-        else if (tag == kw_NAME)
-            name_ = value;
-        else if (tag == kw_ARTIST)
-            artist_ = value;
-        else
-            GWLogMsg(GWL_Warn, "RcCmd_STATUS_TRACK::HandleAck - impossible parameter %s", tag.c_str());
-    });
+    readTagged(ack, 2,
+               {{kw_ID, &id_},
+                {kw_NUM, &num_},
+                {kw_ORIG, &orig_},
+                {kw_LEN, &length_},
+                {kw_NAME, &name_},
+                {kw_ARTIST, &artist_}},
+               "RcCmd_STATUS_TRACK::HandleAck - impossible parameter %s");
     docallback_(r);
     return true;
 }

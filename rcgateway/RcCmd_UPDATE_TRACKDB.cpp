@@ -32,16 +32,8 @@ bool RcCmd_UPDATE_TRACKDB::HandleAck_Warn(Packet& ack, GWCmdResult& r) {
 
 bool RcCmd_UPDATE_TRACKDB::readCounts_(Packet& ack, int first, GWCmdResult& r) {
     if (ack.GetParamTag(first) != kw_TOTAL) return false;
-    forEachParam(ack, first, [&](int, const std::string& tag, const std::string& value) {
-        if (tag == kw_TOTAL)
-            total_ = rcAtoi(value);
-        else if (tag == kw_FAILED)
-            failed_ = rcAtoi(value);
-        else if (tag == kw_LEFT)
-            left_ = rcAtoi(value);
-        else
-            GWLogMsg(GWL_Warn, "RcCmd_UPDATE_TRACKDB::HandleAck_ - unexpected parameter %s", tag.c_str());
-    });
+    readTagged(ack, first, {{kw_TOTAL, &total_}, {kw_FAILED, &failed_}, {kw_LEFT, &left_}},
+               "RcCmd_UPDATE_TRACKDB::HandleAck_ - unexpected parameter %s");
     docallback_(r);
     return true;
 }
