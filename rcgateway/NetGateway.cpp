@@ -16,6 +16,7 @@
 #include "RcKeywords.h"
 #include "RcText.h"
 #include "RcVersion.h"
+#include "SendCommand.h"
 #include "UpdateCodes.h"
 
 using namespace RcKeywords;
@@ -24,12 +25,7 @@ NetGateway::NetGateway(Gateway* gateway) : gateway_(gateway) {}
 
 template <typename Cmd, typename Ack>
 int NetGateway::send_(Cmd* cmd, Ack ack, bool withId) {
-    cmd->setCallback(MakeCallBack(this, ack));
-    CmdGateway* cg = gateway_->getCmdGateway();
-    if (withId) cmd->setId(cg->nextCmdId());
-    const int id = cmd->id();
-    cg->SendPkt(cmd);  // from here on the command belongs to the dispatcher
-    return id;
+    return sendCommand(gateway_, this, cmd, ack, withId);
 }
 
 // ---- requests

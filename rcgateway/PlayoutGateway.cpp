@@ -21,6 +21,7 @@
 #include "RcCmd_STATUS_SOURCE.h"
 #include "RcCmd_STATUS_UNDERRUN.h"
 #include "RcKeywords.h"
+#include "SendCommand.h"
 
 using namespace RcKeywords;
 
@@ -29,12 +30,7 @@ PlayoutGateway::PlayoutGateway(Gateway* gateway, const std::string& name, int in
 
 template <typename Cmd>
 int PlayoutGateway::send_(Cmd* cmd, void (PlayoutGateway::*ack)(Cmd*, GWCmdResult&), bool withId) {
-    cmd->setCallback(MakeCallBack(this, ack));
-    CmdGateway* cg = gateway_->getCmdGateway();
-    if (withId) cmd->setId(cg->nextCmdId());
-    const int id = cmd->id();
-    cg->SendPkt(cmd);  // from here on the command belongs to the dispatcher
-    return id;
+    return sendCommand(gateway_, this, cmd, ack, withId);
 }
 
 int PlayoutGateway::sendSimple_(const char* word, void (PlayoutGateway::*ack)(RcCmdSimpleCB*, GWCmdResult&)) {
