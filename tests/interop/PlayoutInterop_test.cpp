@@ -174,10 +174,14 @@ TEST_F(PlayoutInterop, AZoneIsPlayedLevelledSkippedAndFollowed) {
     zone_->play_pause();
     ASSERT_NE(log_.waitFor("state 2"), "");  // paused at position 0 reads as stopped
     log_.mark();
+    zone_->play_skip(1000, true);  // past the end of track 2: track 3 from its start
+    const std::string third = std::to_string(album.tracks[2].id);
+    EXPECT_NE(log_.waitFor("track " + third + " 3"), "");
+    log_.mark();
+    const int beyond = zone_->skip_track(1);  // there is no fourth track
+    EXPECT_EQ(log_.waitFor("ack_skip_track"),
+              "ack_skip_track " + std::to_string(beyond) + " <WARNING> 1 01 No such track 3 3");
     zone_->play_skip(1000, true);  // past the last track's end: the zone stops at the end
-    zone_->skip_track(1);
-    ASSERT_NE(log_.waitFor("ack_skip_track"), "");
-    zone_->play_skip(1000, true);
     EXPECT_NE(log_.waitFor("state 5"), "");
 
     // Settled: the mirror holds what the updates said.
