@@ -47,6 +47,7 @@ enum class FaultAction {
     Malformed,        // an OK acknowledgement of the wrong shape, or a reply of an unexpected type
     Drop,             // close the connection instead of answering
     DropMidTransfer,  // TrackFile, AddTrack: close after atByte bytes of the file
+    Late,             // remote-control kinds: the normal reply, sent lateMs after the request
     StallMidTransfer  // TrackFile, AddTrack: stop after atByte bytes of the file and wait
 };
 
@@ -56,6 +57,7 @@ struct FaultRule {
     uint32_t skip = 0;    // requests of this kind answered normally first
     uint32_t times = 0;   // requests faulted after those; 0 = every one
     uint32_t atByte = 0;  // for the transfer actions: file bytes moved before the fault
+    uint32_t lateMs = 0;  // for Late: how long the reply is held back
 };
 
 struct FaultPlan {
@@ -75,7 +77,7 @@ const char* requestKindName(RequestKind kind);
 bool parseRequestKind(const std::string& name, RequestKind* out);
 const char* faultActionName(FaultAction action);
 bool parseFaultAction(const std::string& name, FaultAction* out);
-// Parses "KIND:ACTION[:SKIP[:TIMES[:ATBYTE]]]" into a rule.
+// Parses "KIND:ACTION[:SKIP[:TIMES[:ATBYTE]]]" into a rule; for late the last number is lateMs.
 bool parseFaultRule(const std::string& text, FaultRule* out);
 
 }  // namespace orvosim

@@ -64,6 +64,9 @@ bool RcSession::handle(const SimPacket& request) {
     switch (fault->action) {
         case FaultAction::NoReply:
             return true;
+        case FaultAction::Late:
+            return stream_.pause(static_cast<int>(fault->lateMs)) && send(request, answer(request, *kind)) &&
+                   sendUpdates();
         case FaultAction::Error:
             return send(request, makeError(request, core_.options().errorNumber, core_.options().errorText));
         case FaultAction::Malformed: {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -60,7 +61,8 @@ struct SimLibrary {
     uint32_t nextArtist = 1;
     std::vector<SimArtist> artists;
     std::vector<SimAlbum> albums;
-    std::vector<SimZone> zones;  // playout zones, named in the WHO reply after "server"
+    std::map<std::string, std::string> files;  // whole files moved by FileMessage, by name; not dumped
+    std::vector<SimZone> zones;  // playout zones, named in the WHO reply after "server"; not dumped
     std::vector<SimPlaylist> playlists;
     uint32_t nextPlaylist = 1;
     SimOnline online;
