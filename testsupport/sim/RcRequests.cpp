@@ -15,6 +15,12 @@ bool decimalAt(const SimPacket& p, size_t i, const char* tag) {
     return p.tagAt(i, tag) && parseDecimal(p.params[i].value, &scratch);
 }
 
+uint32_t decimalValue(const SimPacket& p, size_t i) {
+    uint32_t v = 0;
+    parseDecimal(p.params[i].value, &v);
+    return v;
+}
+
 namespace {
 
 std::optional<RequestKind> classifyStatus(const SimPacket& p) {

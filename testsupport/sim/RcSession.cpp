@@ -16,21 +16,6 @@ TranscriptEntry record(const SimPacket& p) {
     return e;
 }
 
-// A value of a parameter known to hold a decimal (checked when the request was classified).
-uint32_t decimal(const SimPacket& p, size_t i) {
-    uint32_t v = 0;
-    parseDecimal(p.params[i].value, &v);
-    return v;
-}
-
-// The value of the optional parameter tag after the fixed ones, when it holds a non-zero decimal.
-bool optionalDecimal(const SimPacket& p, const char* tag, uint32_t* out) {
-    for (size_t i = 3; i < p.params.size(); ++i) {
-        if (p.params[i].tag == tag) return parseDecimal(p.params[i].value, out) && *out != 0;
-    }
-    return true;
-}
-
 }  // namespace
 
 void RcSession::run() {
@@ -61,6 +46,7 @@ bool RcSession::notify() {
     cd_.afterRequest(&updates_);
     playout_.takeUpdates(&updates_);
     online_.takeUpdates(&updates_);
+    browse_.takeUpdates(&updates_);
     std::vector<SimPacket> updates;
     updates.swap(updates_);
     for (const SimPacket& u : updates) {
@@ -97,6 +83,7 @@ bool RcSession::respond(const SimPacket& request) {
 
 SimPacket RcSession::answer(const SimPacket& request, RequestKind kind) {
     if (RcCdService::serves(kind)) return cd_.answer(request, kind, &updates_);
+    if (RcBrowse::serves(kind)) return browse_.answer(request, kind);
     SimPacket ok = makeAck(request, "OK");
     switch (kind) {
         case RequestKind::Who: {
@@ -120,10 +107,6 @@ SimPacket RcSession::answer(const SimPacket& request, RequestKind kind) {
             return ok;
         case RequestKind::ConfigRead:
             return configRead(request);
-        case RequestKind::CacheOpen:
-            return cacheOpen(request);
-        case RequestKind::CacheList:
-            return cacheList(request);
         case RequestKind::AlbumTracks:
             return albumTracks(request);
         case RequestKind::TrackDetails:
@@ -160,57 +143,9 @@ SimPacket RcSession::configRead(const SimPacket& request) {
     return makeAck(request, "OK").add("CONFIG").add("READ", category).add("ITEM", item).add("HAS", value);
 }
 
-SimPacket RcSession::cacheOpen(const SimPacket& request) {
-    const std::string& list = request.params[1].value;
-    if (list != "MEDIA") return makeError(request, kErrUnknownRequest, "Unsupported list " + list);
-    std::vector<CacheRow> rows;
-    {
-        auto guard = core_.lock();
-        for (const SimAlbum& a : core_.lib().albums) rows.push_back({a.id, a.title, a.artist, a.genre});
-    }
-    std::string marker = "m" + std::to_string(++markers_);  // "m" names the album cache
-    size_t count = rows.size();
-    caches_[marker] = std::move(rows);
-    return makeAck(request, "OK")
-        .add("SEARCH")
-        .add("CACHE")
-        .add("OPEN", list)
-        .add("MARKER", marker)
-        .add("COUNT", std::to_string(count));
-}
-
-SimPacket RcSession::cacheList(const SimPacket& request) {
-    const std::string& marker = request.params[2].value;
-    auto cache = caches_.find(marker);
-    if (cache == caches_.end()) return makeError(request, kErrNotFound, "Unknown marker");
-    const std::vector<CacheRow>& rows = cache->second;
-    uint32_t from = 1, wanted = 0;
-    if (!optionalDecimal(request, "FROM", &from) || !optionalDecimal(request, "FOR", &wanted))
-        return makeError(request, kErrUnknownRequest, "Bad FROM or FOR");
-    if (from == 0) from = 1;
-    if (wanted == 0) wanted = 0xFFFFFFFF;
-    SimPacket reply = makeAck(request, "OK");
-    reply.add("SEARCH")
-        .add("CACHE")
-        .add("LIST")
-        .add("MARKER", marker)
-        .add("FROM", std::to_string(from))
-        .add("FOR");
-    auto entry = [&](size_t position) {
-        const CacheRow& r = rows[position - 1];
-        return std::vector<SimParam>{{"AT", std::to_string(position)},
-                                     {"NAME", r.title},
-                                     {"ID", std::to_string(r.id)},
-                                     {"ARTIST", r.artist},
-                                     {"GENRE", r.genre}};
-    };
-    if (fillPage(&reply, 6, from, wanted, rows.size(), entry) == 0 && from <= rows.size())
-        return makeError(request, kErrTooLong, "Entry too long");
-    return reply;
-}
-
 SimPacket RcSession::albumTracks(const SimPacket& request) {
-    uint32_t albumId = decimal(request, 1), from = decimal(request, 3), wanted = decimal(request, 4);
+    uint32_t albumId = decimalValue(request, 1), from = decimalValue(request, 3),
+             wanted = decimalValue(request, 4);
     bool markNone = request.params.size() == 6;
     if (from == 0 || wanted == 0) return makeError(request, kErrUnknownRequest, "Bad FROM or FOR");
     std::vector<SimTrack> tracks;
@@ -242,7 +177,7 @@ SimPacket RcSession::albumTracks(const SimPacket& request) {
 }
 
 SimPacket RcSession::trackDetails(const SimPacket& request) {
-    uint32_t id = decimal(request, 1);
+    uint32_t id = decimalValue(request, 1);
     if (id == 0 && request.dest != "server") id = playout_.currentTrack(request.dest);  // the zone's track
     bool full = request.params.size() == 3;
     SimPacket reply = makeAck(request, "OK");
@@ -273,7 +208,7 @@ SimPacket RcSession::trackDetails(const SimPacket& request) {
 }
 
 SimPacket RcSession::remove(const SimPacket& request, RequestKind kind) {
-    uint32_t id = decimal(request, 1);
+    uint32_t id = decimalValue(request, 1);
     auto guard = core_.lock();
     SimAlbum* album = nullptr;
     if (kind == RequestKind::DeleteTrack) core_.lib().findTrack(id, &album);
@@ -283,6 +218,7 @@ SimPacket RcSession::remove(const SimPacket& request, RequestKind kind) {
         return makeError(request, kErrNotFound,
                          kind == RequestKind::DeleteAlbum ? "No such album" : "No such track");
     cd_.trackDbChanged("DELETE", albumId, kind == RequestKind::DeleteTrack ? id : 0, &updates_);
+    if (kind == RequestKind::DeleteAlbum) browse_.albumsChanged();
     return makeAck(request, "OK");
 }
 
@@ -291,6 +227,7 @@ std::optional<RequestKind> RcSession::classify(const SimPacket& request) {
         return RcCdService::servesZone(request) ? classifyRc(request) : RcPlayout::classifyZone(request);
     if (std::optional<RequestKind> kind = classifyRc(request)) return kind;
     if (std::optional<RequestKind> kind = RcOnline::classify(request)) return kind;
+    if (std::optional<RequestKind> kind = RcBrowse::classify(request)) return kind;
     return RcPlayout::classifyServer(request);
 }
 

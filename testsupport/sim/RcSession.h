@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "RcBrowse.h"
 #include "RcCdService.h"
 #include "RcOnline.h"
 #include "RcPlayout.h"
@@ -29,11 +30,6 @@ class RcSession {
     void run();
 
   private:
-    // One album row of an open search cache, as it was when the cache was opened.
-    struct CacheRow {
-        uint32_t id;
-        std::string title, artist, genre;
-    };
     // Handles one packet: its reply, then the updates it caused; false ends the connection.
     bool handle(const SimPacket& request);
     bool respond(const SimPacket& request);
@@ -43,22 +39,19 @@ class RcSession {
     std::optional<RequestKind> classify(const SimPacket& request);
     // The reply to a request without a fault, or an ERROR acknowledgement.
     SimPacket answer(const SimPacket& request, RequestKind kind);
-    SimPacket cacheOpen(const SimPacket& request);
-    SimPacket cacheList(const SimPacket& request);
     SimPacket albumTracks(const SimPacket& request);
     SimPacket trackDetails(const SimPacket& request);
     SimPacket configRead(const SimPacket& request);
     SimPacket remove(const SimPacket& request, RequestKind kind);
     bool send(const SimPacket& request, const SimPacket& reply);
 
-    SimCore& core_;                                        // the server's shared state
-    SimStream& stream_;                                    // the connection
-    std::map<std::string, std::vector<CacheRow>> caches_;  // open caches by marker
-    RcCdService cd_{core_};                                // CD drives and subscriptions
-    std::vector<SimPacket> updates_;                       // updates to send after the reply
-    unsigned markers_ = 0;                                 // markers handed out so far
-    RcPlayout playout_{core_};                             // zones, counts and commits
-    RcOnline online_{core_};                               // the online service
+    SimCore& core_;                   // the server's shared state
+    SimStream& stream_;               // the connection
+    RcCdService cd_{core_};           // CD drives and subscriptions
+    std::vector<SimPacket> updates_;  // updates to send after the reply
+    RcPlayout playout_{core_};        // zones, counts and commits
+    RcOnline online_{core_};          // the online service
+    RcBrowse browse_{core_};          // search caches, playlists and their updates
 };
 
 }  // namespace orvosim

@@ -65,9 +65,10 @@ struct SimLibrary {
     std::vector<SimArtist> artists;
     std::vector<SimAlbum> albums;
     std::map<std::string, std::string> files;  // whole files moved by FileMessage, by name; not dumped
-    std::vector<SimZone> zones;  // playout zones, named in the WHO reply after "server"; not dumped
-    std::vector<SimPlaylist> playlists;
+    std::vector<SimZone> zones;          // playout zones, named in the WHO reply after "server"; not dumped
+    std::vector<SimPlaylist> playlists;  // not dumped
     uint32_t nextPlaylist = 1;
+    std::vector<SimPreset> presets;  // in preset order; not dumped
     SimOnline online;
 
     SimAlbum* findAlbum(uint32_t id);

@@ -40,4 +40,12 @@ struct SimZone {
 // Id base of playlists, as the browse caches expect.
 constexpr uint32_t kPlaylistIdBase = 0x05000000;
 
+// A preset: a named selection a zone can recall; preset n has id kPresetIdBase + n - 1.
+struct SimPreset {
+    uint32_t id = 0;
+    std::string name;
+};
+
+constexpr uint32_t kPresetIdBase = 0x15000000;
+
 }  // namespace orvosim
