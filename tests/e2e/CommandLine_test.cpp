@@ -5,8 +5,8 @@
 #include <regex>
 
 #include "../lodkit/ExpectedHelp.h"
-#include "../platform/TempFolder.h"
 #include "LodkitRun.h"
+#include "TempFolder.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <csignal>
 #include <sstream>
 
-#include "../platform/TempFolder.h"
 #include "CLKSettings.h"
 #include "CLogException.h"
 #include "CMessageBases.h"
 #include "FixedClock.h"
+#include "TempFolder.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "../platform/TempFolder.h"
 #include "CFileMediaException.h"
 #include "CMessageBases.h"
 #include "CTrack.h"
 #include "ExceptionCode.h"
+#include "TempFolder.h"
 
 namespace {
 

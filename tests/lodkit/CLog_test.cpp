@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "../platform/TempFolder.h"
 #include "CLogException.h"
 #include "CMessageBases.h"
 #include "FixedClock.h"
+#include "TempFolder.h"
 
 namespace {
 

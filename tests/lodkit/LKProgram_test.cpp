@@ -8,10 +8,10 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "../platform/TempFolder.h"
 #include "CLKImporterException.h"
 #include "ExpectedHelp.h"
 #include "FixedClock.h"
+#include "TempFolder.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "SocketError.h"
 #include "SocketPair.h"
 #include "String.h"
-#include "TempDir.h"
+#include "TempFolder.h"
 #include "WireBytes.h"
 
 using namespace orvo;
@@ -49,9 +49,9 @@ std::unique_ptr<PlayerMessage> rev1(std::unique_ptr<PlayerMessage> m) {
 }  // namespace
 
 TEST(PlayerMessageGolden, EveryMessageTypeIsWrittenByteExactly) {
-    TempDir dir;
-    const std::string local = dir.file("track.wav");
-    writeFile(local, "12345");
+    TempFolder dir;
+    const std::string local = dir / "track.wav";
+    TempFolder::Write(local, "12345");
     const std::vector<GoldenRow> rows = {
         {"ack", [] { return std::make_unique<AckMessage>(); }, message(11)},
         {"bye", [] { return std::make_unique<ByeMessage>(); }, message(12)},
