@@ -1,7 +1,11 @@
-#include "ParseDispBridge.h"
-
+// The dispatch bridge: DispatchPacket keeps the handler and packet of the dispatch in progress in
+// thread-local storage, and the parsers' outbound functions (ParseDispOutbound.h) call the
+// handler's operation with the parser's values. Threads: per-thread state, so threads may dispatch
+// at once.
 #include "Packet.h"
 #include "ParseCmd.h"
+#include "ParseDispOutbound.h"
+#include "PktCmdHandler.h"
 
 namespace {
 

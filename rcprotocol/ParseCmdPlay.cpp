@@ -1,5 +1,5 @@
 // Parsers of the playout and library-edit request words: PLAY, STOP, RECORD, ALTER, LOOKUP, PRESET.
-#include "ParseDispBridge.h"
+#include "ParseDispOutbound.h"
 #include "ParseUtil.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Parser of SEARCH requests: open, page, count, join, commit, delete and rename searches of the music
 // library, and the server-side browse caches.
-#include "ParseDispBridge.h"
+#include "ParseDispOutbound.h"
 #include "ParseUtil.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Parser of SELECT: the play source, the item to select (a track, an album, a list, a preset or an id)
 // and how to move through it.
 #include "EnumNames.h"
-#include "ParseDispBridge.h"
+#include "ParseDispOutbound.h"
 #include "ParseUtil.h"
 
 namespace {

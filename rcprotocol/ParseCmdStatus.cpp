@@ -1,7 +1,7 @@
 // Parser of STATUS requests: one item of a server's state, or the switching of UPDATE notifications.
 #include <cstdint>
 
-#include "ParseDispBridge.h"
+#include "ParseDispOutbound.h"
 #include "ParseUtil.h"
 
 namespace {

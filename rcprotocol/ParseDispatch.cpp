@@ -1,7 +1,7 @@
 // The command-word table, the small readers and the parsers of the short request words.
 #include <cstdint>
 
-#include "ParseDispBridge.h"
+#include "ParseDispOutbound.h"
 #include "ParseUtil.h"
 
 namespace {
@@ -47,13 +47,6 @@ const char* const kCommsItems[] = {"SET", "READ", "RESET", nullptr};
 const char* const kConfigItems[] = {"CATEGORIES", "LIST", "READ", "SET", nullptr};
 const char* const kDeleteKinds[] = {"TRACK", "MEDIA", "PLAYLIST", nullptr};
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // [FROM:d non-zero [FOR:d non-zero]] as the last parameters, starting at p.
 bool ParseFromFor(const PacketParam* p, unsigned* from, unsigned* count) {
     *from = 0;
@@ -77,13 +70,11 @@ int ParseDispatch(PacketData* record) {
 
 int ParseDecimal(const char* text, unsigned* out) {
     if (!text || !*text) return 0;
-    uint64_t value = 0;
-    for (const char* c = text; *c; ++c) {
-        if (*c < '0' || *c > '9') return 0;
-        value = value * 10 + static_cast<unsigned>(*c - '0');
-        if (value > UINT32_MAX) return 0;  // refused rather than wrapped into another valid number
-    }
-    *out = static_cast<unsigned>(value);
+    const char* end = text;
+    unsigned value;
+    // A number above 32 bits is refused rather than wrapped into another valid number.
+    if (!PktReadDecimal(&end, &value) || *end != '\0') return 0;
+    *out = value;
     return 1;
 }
 
@@ -126,10 +117,9 @@ bool ParseSetItemHas(const PacketParam* p) {
 }
 
 bool ParseHexPrefix(const char* text, int* out) {
-    int high = HexDigit(text[0]);
-    int low = high < 0 ? -1 : HexDigit(text[1]);
-    if (low < 0) return false;
-    *out = high * 16 + low;
+    unsigned value;
+    if (!PktReadHexByte(text, &value)) return false;
+    *out = static_cast<int>(value);
     return true;
 }
 
