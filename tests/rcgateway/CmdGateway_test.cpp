@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,10 @@ class CmdGatewayTest : public ::testing::Test {
         return transport_.lastSent()->GetOutSeqChar();
     }
     void done(RcCmdSimpleCB* cmd, GWCmdResult& r) {
+        if (throwInDone_) {
+            throwInDone_ = false;
+            throw std::bad_alloc();
+        }
         completed_.push_back(cmd->id());
         results_.push_back(r);
         if (followUp_) {
@@ -70,6 +75,7 @@ class CmdGatewayTest : public ::testing::Test {
     std::vector<GWCmdResult> results_;
     bool followUp_ = false;
     char followUpChar_ = 0;
+    bool throwInDone_ = false;  // the next completion throws
 };
 
 TEST_F(CmdGatewayTest, StampsTheWirePacket) {
@@ -194,6 +200,31 @@ TEST_F(CmdGatewayTest, FailedHandlerStillRemovesTheCommand) {
     EXPECT_EQ(0, cg()->numRegistered());
     EXPECT_TRUE(completed_.empty());
     EXPECT_EQ(1, destroyed_);
+}
+
+// A handler that throws (memory exhausted, say) does not escape the receive path, and the packets
+// after it are still read.
+TEST_F(CmdGatewayTest, AThrowingHandlerLosesOnlyItsPacket) {
+    const char thrower = send();
+    const char next = send();
+    throwInDone_ = true;
+    LogCapture log;
+    transport_.inject(ackText(thrower, "OK") + ackText(next, "OK"));
+    EXPECT_NO_THROW(transport_.deliverAll());
+    EXPECT_TRUE(log.contains("std::bad_alloc")) << log.text();
+    EXPECT_EQ(1u, completed_.size());
+}
+
+// Nor does it leave its character marked as being acknowledged: when the character comes round
+// again it is taken, though no other acknowledgement came in between.
+TEST_F(CmdGatewayTest, AThrowingHandlerLeavesNoCharacterInProgress) {
+    const char thrower = send();
+    throwInDone_ = true;
+    deliver(ackText(thrower, "OK"));
+    LogCapture log;
+    for (int i = 1; i < CmdGateway::kNumSeqChars; ++i) send();
+    EXPECT_EQ(thrower, send());
+    EXPECT_FALSE(log.contains("not removing command in progres")) << log.text();
 }
 
 TEST_F(CmdGatewayTest, EveryFinalAcknowledgementCompletesAndReleases) {
