@@ -46,6 +46,17 @@ class StopAfter : public TransferController {
     int stepsAllowed_;
 };
 
+// Counts the step events of a transfer and goes on after each.
+class CountingController : public TransferController {
+  public:
+    CountingController(uint32_t steps, uint32_t pollMs) : TransferController(steps, pollMs) {}
+    bool onEvent(bool event, FileObject*, bool) override {
+        if (event) ++steps_;
+        return event;
+    }
+    int steps_ = 0;
+};
+
 #define EXPECT_PEER_OK(peer) EXPECT_EQ((peer).finish(), std::vector<std::string>{})
 
 }  // namespace
@@ -207,12 +218,13 @@ TEST(PlayerSession, UploadsOfEverySize) {
         uint32_t size;
         uint32_t steps;
         std::vector<uint32_t> chunks;
+        int controllerCalls;  // step events: one per chunksPerStep chunks, not one per chunk
     };
     const Row rows[] = {
-        {"empty", "127.0.1.30", 0, 4, {}},
-        {"one byte", "127.0.1.31", 1, 4, {1}},
-        {"chunk edge", "127.0.1.32", 4096, 4, {1024, 1024, 1024, 1024}},
-        {"multi chunk", "127.0.1.33", 2 * 1048576 + 3, 1, {524288, 524288, 524288, 524288, 3}},
+        {"empty", "127.0.1.30", 0, 4, {}, 0},
+        {"one byte", "127.0.1.31", 1, 4, {1}, 1},
+        {"chunk edge", "127.0.1.32", 4096, 4, {1024, 1024, 1024, 1024}, 4},
+        {"multi chunk", "127.0.1.33", 2 * 1048576 + 3, 1, {524288, 524288, 524288, 524288, 3}, 1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -229,7 +241,7 @@ TEST(PlayerSession, UploadsOfEverySize) {
             .collectUpload(row.size, &got, &lengths)
             .send(message(11));
         peer.start();
-        TransferController controller(row.steps, 1000);
+        CountingController controller(row.steps, 1000);
         PlayerSession session;
         ASSERT_EQ(session.connect(at(peer)), 0);
         EXPECT_EQ(session.addTrack(4, "t", "", (dir / "up").c_str(), 5, 0, row.size, 0, true, &controller),
@@ -237,6 +249,7 @@ TEST(PlayerSession, UploadsOfEverySize) {
         EXPECT_PEER_OK(peer);
         EXPECT_TRUE(got == data);
         EXPECT_EQ(lengths, row.chunks);
+        EXPECT_EQ(controller.steps_, row.controllerCalls);
     }
 }
 
