@@ -56,7 +56,7 @@ void CConsoleLog::Start(const char* folder) {
     if (folder != nullptr) {
         where = folder;
     } else {
-        platform::CurrentFolder(&where);  // in the program's Windows-1252, as every path
+        platform::CurrentFolder(&where);  // a host path: the host's bytes, unconverted
     }
     std::string banner = "Orvo Server Utilities " + VersionText();
     log_.OpenLog(where);
