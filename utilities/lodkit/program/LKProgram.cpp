@@ -6,6 +6,7 @@
 #include "CGatewayConnection.h"
 #include "CMessageBases.h"
 #include "CPellaxException.h"
+#include "ConsoleStream.h"
 #include "LKHelpText.h"
 #include "LKWinsock.h"
 #include "PathText.h"
@@ -130,7 +131,7 @@ void RunCommands(CLKOptions& options, CLKCommandDrivers& drivers, std::ostream& 
 
 void RunCommands(CLKOptions& options) {
     CLKCommandDrivers drivers;
-    RunCommands(options, drivers, std::cout);
+    RunCommands(options, drivers, platform::ConsoleStream::StandardOutput());
 }
 
 int ProgramMain(int argc, char** argv) {
@@ -140,8 +141,9 @@ int ProgramMain(int argc, char** argv) {
     CLKOptions::SetHelpText(LoadHelpText());
     options.Build(argc, argv);
     if (options.HasHelp()) {
-        std::cout << CLKOptions::GetHelpText();
-        std::cout.flush();
+        std::ostream& out = platform::ConsoleStream::StandardOutput();
+        out << CLKOptions::GetHelpText();
+        out.flush();
     } else {
         RunCommands(options);
     }
