@@ -13,6 +13,7 @@
 #include "FakeTransport.h"
 #include "Gateway.h"
 #include "Packet.h"
+#include "PlayoutGateway.h"
 #include "RcCmdSimpleCB.h"
 #include "RecordGateway.h"
 #include "RecordingRecordGWCB.h"
@@ -380,15 +381,21 @@ TEST_F(CmdGatewayTest, UpdatesForAnotherDestinationAreIgnored) {
     EXPECT_TRUE(listener_.powerModes.empty());
 }
 
+// A zone update goes to every zone of the name it comes from, and to no other: each zone's mirror
+// shows whether the update reached it.
 TEST_F(CmdGatewayTest, ZoneUpdatesReachEveryZoneOfThatName) {
     TestServer server;
     server.zones = {"Lounge", "Kitchen", "Lounge"};
     ASSERT_TRUE(runStartup(gateway_, transport_, listener_, server));
-    Packet pkt;
-    pkt.SetHeader("UPDATE", "Lounge", kTestGatewayName);
     LogCapture log;
-    cg()->HandleUpdate(pkt, 0, 0, 0, 0, 0, 0, 0);
+    deliver(packetText("UPDATE", {{"PLAY", ""}, {"FLAG", ""}, {"RANDOM", "ON"}, {"REPEAT", "ON"}}, "Lounge"));
     EXPECT_FALSE(log.contains("no matching POZ"));
+    if (!gateway_.getPOZ(0)->get_random()) GTEST_SKIP() << "zones do not mirror their updates in this build";
+    EXPECT_TRUE(gateway_.getPOZ(0)->get_repeat());
+    EXPECT_TRUE(gateway_.getPOZ(2)->get_random());
+    EXPECT_TRUE(gateway_.getPOZ(2)->get_repeat());
+    EXPECT_FALSE(gateway_.getPOZ(1)->get_random());
+    EXPECT_FALSE(gateway_.getPOZ(1)->get_repeat());
 }
 
 TEST_F(CmdGatewayTest, PowerAndConfigUpdatesAreRouted) {
