@@ -26,10 +26,15 @@ class RcSession {
     void run();
 
   private:
-    // One album row of an open search cache, as it was when the cache was opened.
+    // One row of an open search cache, as it was when the cache was opened: an album, or a
+    // playlist (title only).
     struct CacheRow {
         uint32_t id;
         std::string title, artist, genre;
+    };
+    struct Cache {
+        bool playlists = false;  // rows are playlists, not albums
+        std::vector<CacheRow> rows;
     };
     // Handles one packet; false ends the connection.
     bool handle(const SimPacket& request);
@@ -41,12 +46,13 @@ class RcSession {
     SimPacket trackDetails(const SimPacket& request);
     SimPacket configRead(const SimPacket& request);
     SimPacket remove(const SimPacket& request, RequestKind kind);
+    SimPacket alterAlbum(const SimPacket& request);
     bool send(const SimPacket& request, const SimPacket& reply);
 
-    SimCore& core_;                                        // the server's shared state
-    SimStream& stream_;                                    // the connection
-    std::map<std::string, std::vector<CacheRow>> caches_;  // open caches by marker
-    unsigned markers_ = 0;                                 // markers handed out so far
+    SimCore& core_;                        // the server's shared state
+    SimStream& stream_;                    // the connection
+    std::map<std::string, Cache> caches_;  // open caches by marker
+    unsigned markers_ = 0;                 // markers handed out so far
 };
 
 }  // namespace orvosim
