@@ -43,6 +43,17 @@ CTrack TrackOf(const orvosim::SimTrack& t, const std::string& path) {
     return track;
 }
 
+// A track to upload from path, 10 s long.
+CTrack LocalTrack(const std::string& name, int type, bool hasMedia, const std::string& path) {
+    CTrack track;
+    track.SetName(name);
+    track.SetType(type);
+    track.SetLength(10);
+    track.SetHasMedia(hasMedia);
+    track.SetMediaFileName(path);
+    return track;
+}
+
 // An album to create: no tracks, so its size estimate is 0.
 CAlbum NewAlbum(const std::string& cddbId) {
     CAlbum album;
@@ -152,6 +163,7 @@ TEST_F(BrowserTest, CreatesArtistAndAlbumWithLookupInformation) {
         SimLibrary lib = OneAlbum();
         lib.protocolVersion = row.protocol;
         lib.softwareVersion = row.software;
+        lib.freeKiB = 4u << 20;  // 2^32 bytes: a 32-bit product would make it 0 and refuse the album
         Open(lib);
         CAlbum album = NewAlbum(row.cddbId);
         album.SetID(lib.albums[0].id);  // the source server's id, replaced
@@ -245,12 +257,7 @@ TEST_F(BrowserTest, UploadsTracksWithTheirRealSize) {
         TempFolder dir;
         CAlbum album = NewAlbum("");
         Browser().CreateAlbum(album);
-        CTrack track;
-        track.SetName("Song \xE9");
-        track.SetType(row.type);
-        track.SetLength(10);
-        track.SetHasMedia(row.hasMedia);
-        track.SetMediaFileName(dir / "01_Song.mp3");
+        CTrack track = LocalTrack("Song \xE9", row.type, row.hasMedia, dir / "01_Song.mp3");
         if (row.bytes != nullptr) TempFolder::Write(dir / "01_Song.mp3", row.bytes);
         RecordingSink sink;
         CTransferForwarder progress(&sink, "Completed ");
@@ -286,11 +293,7 @@ TEST_F(BrowserTest, AFailedUploadSaysWhy) {
         TempFolder dir;
         CAlbum album = NewAlbum("");
         Browser().CreateAlbum(album);
-        CTrack track;
-        track.SetName("Song");
-        track.SetType(1);
-        track.SetHasMedia(true);
-        track.SetMediaFileName(dir / "01_Song.mp3");
+        CTrack track = LocalTrack("Song", 1, true, dir / "01_Song.mp3");
         TempFolder::Write(dir / "01_Song.mp3", std::string(50000, 'y'));
         RecordingSink sink;
         sink.abortAfter = row.abortAfter;
@@ -310,15 +313,10 @@ TEST_F(BrowserTest, AnUploadWhoseFileCannotBeMeasuredSendsNothing) {
     TempFolder dir;
     CAlbum album = NewAlbum("");
     Browser().CreateAlbum(album);
-    CTrack missing;
-    missing.SetName("Missing");
-    missing.SetHasMedia(true);
-    missing.SetMediaFileName(dir / "nothing.mp3");
+    CTrack missing = LocalTrack("Missing", 4, true, dir / "nothing.mp3");
     EXPECT_EQ(CodeOf<CFileMediaException>([&] { Browser().AddTrack(album, missing, nullptr); }), 3);
     // A file past what the protocol's 32-bit size can announce is refused, not cut short.
-    CTrack huge = missing;
-    huge.SetName("Huge");
-    huge.SetMediaFileName(dir / "huge.wav");
+    CTrack huge = LocalTrack("Huge", 4, true, dir / "huge.wav");
     TempFolder::Write(dir / "huge.wav", "");
     std::filesystem::resize_file(dir / "huge.wav", 0x100000001ull);  // sparse: no space taken
     std::string text;
