@@ -15,14 +15,11 @@ namespace {
 // A transfer object whose counts a test sets; it opens no file and moves nothing.
 class CountsOnly : public orvo::FileObject {
   public:
-    CountsOnly(uint32_t size, uint32_t left) : FileObject("", size, &controller_, true) {
+    CountsOnly(uint32_t size, uint32_t left) : FileObject("", size, &orvo::defaultTransferController, true) {
         fileSize = size;
         bytesLeft = left;
     }
     bool doData() override { return true; }
-
-  private:
-    orvo::TransferController controller_;
 };
 
 TEST(CTransferProgress, ShowsThePercentDoneAndStopsWhenTold) {
