@@ -25,6 +25,17 @@ enum class RequestKind {
     DeleteAlbum,   // DELETE MEDIA ID
     DeleteTrack,   // DELETE TRACK ID
     AlterAlbum,    // ALTER MEDIA ID
+    CdStatus,      // STATUS CD
+    CdMedia,       // STATUS CD MEDIA
+    CdRecStatus,   // STATUS CD RECORD
+    CdUpdates,     // STATUS UPDATE CD SET, or STATUS UPDATE CD TRAY|MEDIA
+    RecUpdates,    // STATUS UPDATE CD RECORD EVERY
+    TrackUpdates,  // STATUS UPDATE TRACKDB
+    ComprList,     // STATUS COMPR class
+    ComprDetails,  // STATUS COMPR ID
+    Record,        // RECORD CD [COMPR] [TRACK...|FROM TO]
+    RecordAbort,   // RECORD CD ABORT
+    CdEject,       // RECORD CD OPEN|CLOSE|TOGGLE
     CddbId,        // CddbIdRequest
     FreeSpace,     // FreeSpaceRequest
     TrackFile,     // TrackFileRequest (a download)

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "RcCdService.h"
 #include "SimCore.h"
 #include "SimPacket.h"
 #include "SimSocket.h"
@@ -36,8 +37,11 @@ class RcSession {
         bool playlists = false;  // rows are playlists, not albums
         std::vector<CacheRow> rows;
     };
-    // Handles one packet; false ends the connection.
+    // Handles one packet: its reply, then the updates it caused; false ends the connection.
     bool handle(const SimPacket& request);
+    bool respond(const SimPacket& request);
+    // Sends the updates collected and moves running recordings on; false when the connection failed.
+    bool notify();
     // The reply to a request without a fault, or an ERROR acknowledgement.
     SimPacket answer(const SimPacket& request, RequestKind kind);
     SimPacket cacheOpen(const SimPacket& request);
@@ -52,6 +56,8 @@ class RcSession {
     SimCore& core_;                        // the server's shared state
     SimStream& stream_;                    // the connection
     std::map<std::string, Cache> caches_;  // open caches by marker
+    RcCdService cd_{core_};                // CD drives and subscriptions
+    std::vector<SimPacket> updates_;       // updates to send after the reply
     unsigned markers_ = 0;                 // markers handed out so far
 };
 
