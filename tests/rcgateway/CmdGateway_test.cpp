@@ -390,7 +390,7 @@ TEST_F(CmdGatewayTest, ZoneUpdatesReachEveryZoneOfThatName) {
     LogCapture log;
     deliver(packetText("UPDATE", {{"PLAY", ""}, {"FLAG", ""}, {"RANDOM", "ON"}, {"REPEAT", "ON"}}, "Lounge"));
     EXPECT_FALSE(log.contains("no matching POZ"));
-    if (!gateway_.getPOZ(0)->get_random()) GTEST_SKIP() << "zones do not mirror their updates in this build";
+    EXPECT_TRUE(gateway_.getPOZ(0)->get_random());
     EXPECT_TRUE(gateway_.getPOZ(0)->get_repeat());
     EXPECT_TRUE(gateway_.getPOZ(2)->get_random());
     EXPECT_TRUE(gateway_.getPOZ(2)->get_repeat());
