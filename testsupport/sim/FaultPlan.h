@@ -35,6 +35,12 @@ enum class RequestKind {
     Record,        // RECORD CD [COMPR] [TRACK...|FROM TO]
     RecordAbort,   // RECORD CD ABORT
     CdEject,       // RECORD CD OPEN|CLOSE|TOGGLE
+    Playout,       // any request to a playout zone
+    AlbumDetails,  // SEARCH MEDIA ID (no TRACK)
+    TrackCount,    // SEARCH COUNT TRACKDB
+    TrackCommit,   // SEARCH COMMIT TAG
+    Online,        // ONLINE WANT, STATUS ONLINE, STATUS UPDATE ONLINE
+    Lookup,        // ONLINE UPDATE TRACKDB, LOOKUP MEDIA, STATUS LOOKUP, STATUS UPDATE LOOKUP
     CddbId,        // CddbIdRequest
     FreeSpace,     // FreeSpaceRequest
     TrackFile,     // TrackFileRequest (a download)

@@ -59,6 +59,8 @@ bool RcSession::handle(const SimPacket& request) {
 
 bool RcSession::notify() {
     cd_.afterRequest(&updates_);
+    playout_.takeUpdates(&updates_);
+    online_.takeUpdates(&updates_);
     std::vector<SimPacket> updates;
     updates.swap(updates_);
     for (const SimPacket& u : updates) {
@@ -70,8 +72,8 @@ bool RcSession::notify() {
 
 bool RcSession::respond(const SimPacket& request) {
     core_.transcript().add(record(request));
-    std::optional<RequestKind> kind = classifyRc(request);
-    if (request.dest != "server" && !RcCdService::servesZone(request))
+    std::optional<RequestKind> kind = classify(request);
+    if (request.dest != "server" && !playout_.isZone(request.dest) && !RcCdService::servesZone(request))
         return send(request, makeError(request, kErrUnknownRequest, "Unknown destination"));
     if (!kind) return send(request, makeError(request, kErrUnknownRequest, "Unknown request"));
     std::optional<FaultRule> fault = core_.fault(*kind);
@@ -97,8 +99,12 @@ SimPacket RcSession::answer(const SimPacket& request, RequestKind kind) {
     if (RcCdService::serves(kind)) return cd_.answer(request, kind, &updates_);
     SimPacket ok = makeAck(request, "OK");
     switch (kind) {
-        case RequestKind::Who:
-            return ok.add("DESTINATION", "server");
+        case RequestKind::Who: {
+            ok.add("DESTINATION", "server");
+            auto guard = core_.lock();
+            for (const SimZone& z : core_.lib().zones) ok.add("DESTINATION", z.name);
+            return ok;
+        }
         case RequestKind::Drives: {
             auto guard = core_.lock();
             return ok.add("DRIVES").add("CD", std::to_string(core_.lib().cdDrives));
@@ -122,6 +128,17 @@ SimPacket RcSession::answer(const SimPacket& request, RequestKind kind) {
             return albumTracks(request);
         case RequestKind::TrackDetails:
             return trackDetails(request);
+        case RequestKind::Playout:
+            return playout_.answer(request);
+        case RequestKind::AlbumDetails:
+            return playout_.albumDetails(request);
+        case RequestKind::TrackCount:
+            return playout_.count(request);
+        case RequestKind::TrackCommit:
+            return playout_.commit(request);
+        case RequestKind::Online:
+        case RequestKind::Lookup:
+            return online_.answer(request);
         default:
             return remove(request, kind);
     }
@@ -226,6 +243,7 @@ SimPacket RcSession::albumTracks(const SimPacket& request) {
 
 SimPacket RcSession::trackDetails(const SimPacket& request) {
     uint32_t id = decimal(request, 1);
+    if (id == 0 && request.dest != "server") id = playout_.currentTrack(request.dest);  // the zone's track
     bool full = request.params.size() == 3;
     SimPacket reply = makeAck(request, "OK");
     auto guard = core_.lock();
@@ -266,6 +284,14 @@ SimPacket RcSession::remove(const SimPacket& request, RequestKind kind) {
                          kind == RequestKind::DeleteAlbum ? "No such album" : "No such track");
     cd_.trackDbChanged("DELETE", albumId, kind == RequestKind::DeleteTrack ? id : 0, &updates_);
     return makeAck(request, "OK");
+}
+
+std::optional<RequestKind> RcSession::classify(const SimPacket& request) {
+    if (request.dest != "server")
+        return RcCdService::servesZone(request) ? classifyRc(request) : RcPlayout::classifyZone(request);
+    if (std::optional<RequestKind> kind = classifyRc(request)) return kind;
+    if (std::optional<RequestKind> kind = RcOnline::classify(request)) return kind;
+    return RcPlayout::classifyServer(request);
 }
 
 bool RcSession::send(const SimPacket& request, const SimPacket& reply) {

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "RcCdService.h"
+#include "RcOnline.h"
+#include "RcPlayout.h"
 #include "SimCore.h"
 #include "SimPacket.h"
 #include "SimSocket.h"
@@ -35,8 +37,10 @@ class RcSession {
     // Handles one packet: its reply, then the updates it caused; false ends the connection.
     bool handle(const SimPacket& request);
     bool respond(const SimPacket& request);
-    // Sends the updates collected and moves running recordings on; false when the connection failed.
+    // Sends the updates the request caused (and moves running recordings on); false when the
+    // connection failed.
     bool notify();
+    std::optional<RequestKind> classify(const SimPacket& request);
     // The reply to a request without a fault, or an ERROR acknowledgement.
     SimPacket answer(const SimPacket& request, RequestKind kind);
     SimPacket cacheOpen(const SimPacket& request);
@@ -53,6 +57,8 @@ class RcSession {
     RcCdService cd_{core_};                                // CD drives and subscriptions
     std::vector<SimPacket> updates_;                       // updates to send after the reply
     unsigned markers_ = 0;                                 // markers handed out so far
+    RcPlayout playout_{core_};                             // zones, counts and commits
+    RcOnline online_{core_};                               // the online service
 };
 
 }  // namespace orvosim

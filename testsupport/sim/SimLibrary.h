@@ -1,5 +1,6 @@
 // The state a simulated server serves: its identity (serial number, versions, power mode, free space,
-// CD drives) and its music library of artists, albums and tracks with the tracks' media bytes.
+// CD drives) and its music library of artists, albums and tracks with the tracks' media bytes,
+// its playout zones and playlists and its online service.
 // A plain value type: copying it copies everything. Not synchronised; SimServer guards its copy.
 #pragma once
 
@@ -9,6 +10,8 @@
 #include <vector>
 
 #include "SimCd.h"
+#include "SimOnline.h"
+#include "SimZone.h"
 
 namespace orvosim {
 
@@ -62,6 +65,10 @@ struct SimLibrary {
     std::vector<SimArtist> artists;
     std::vector<SimAlbum> albums;
     std::map<std::string, std::string> files;  // whole files moved by FileMessage, by name; not dumped
+    std::vector<SimZone> zones;  // playout zones, named in the WHO reply after "server"; not dumped
+    std::vector<SimPlaylist> playlists;
+    uint32_t nextPlaylist = 1;
+    SimOnline online;
 
     SimAlbum* findAlbum(uint32_t id);
     const SimAlbum* findAlbum(uint32_t id) const;
@@ -87,6 +94,7 @@ struct SimLibrary {
     uint32_t freshAlbumId() { return kAlbumIdBase + nextAlbum++; }
     uint32_t freshTrackId() { return kTrackIdBase + nextTrack++; }
     uint32_t freshArtistId() { return kArtistIdBase + nextArtist++; }
+    uint32_t freshPlaylistId() { return kPlaylistIdBase + nextPlaylist++; }
 };
 
 }  // namespace orvosim
