@@ -2,26 +2,8 @@
 
 #include "CCDRecorderException.h"
 #include "CLKSettings.h"
+#include "LKWrapped.h"
 #include "RecordGateway.h"
-
-namespace {
-
-// Runs body; any exception leaving it becomes CCDRecorderException code, with the text of a
-// CPellaxException appended.
-template <typename Body>
-auto Wrapped(int code, Body body) -> decltype(body()) {
-    try {
-        return body();
-    } catch (const CPellaxException& inner) {
-        CCDRecorderException e(code);
-        e.AppendInner(inner);
-        throw e;
-    } catch (...) {
-        throw CCDRecorderException(code);
-    }
-}
-
-}  // namespace
 
 CCDRecorder::~CCDRecorder() {
     Detach_();
@@ -43,15 +25,17 @@ void CCDRecorder::Detach_() {
 
 void CCDRecorder::StartRecording() {
     if (recordGateway_ == nullptr) return;
-    Wrapped(1, [this] {
-        UpdatesOn_();
-        recordGateway_->record_start(1, 0, 0);  // the whole disc, default encoding
-    });
+    RunWrapped(
+        [this] {
+            UpdatesOn_();
+            recordGateway_->record_start(1, 0, 0);  // the whole disc, default encoding
+        },
+        [] { return CCDRecorderException(1); });
 }
 
 int CCDRecorder::GetRecordState() {
     if (recordGateway_ == nullptr) return 1;
-    return Wrapped(2, [this] { return UpdatesOn_(); });
+    return RunWrapped([this] { return UpdatesOn_(); }, [] { return CCDRecorderException(2); });
 }
 
 int CCDRecorder::UpdatesOn_() {
