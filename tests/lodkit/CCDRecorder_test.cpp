@@ -31,12 +31,6 @@ int Code(F f, std::string* text = nullptr) {
     return CodeOf<CCDRecorderException>(f, text);
 }
 
-FaultPlan Faults(std::initializer_list<FaultRule> rules) {
-    FaultPlan plan;
-    for (const FaultRule& r : rules) EXPECT_TRUE(plan.add(r));
-    return plan;
-}
-
 TEST(CCDRecorderAttach, ListensToTheGatewayAttachedOnly) {
     RecordGateway first(nullptr, 1), second(nullptr, 2);
     auto recorder = std::make_unique<CCDRecorder>();
