@@ -96,7 +96,7 @@ class CacheInterop : public interop::GatewayInterop {
     }
     std::vector<uint32_t> onServer(uint32_t id) {
         for (const orvosim::SimPlaylist& pl : sim_->library().playlists)
-            if (pl.id == id) return pl.tracks;
+            if (pl.id == id) return pl.trackIds;
         return {};
     }
     // Synchronises c; its count.
@@ -134,7 +134,7 @@ TEST_F(CacheInterop, ThePlaylistsOfAGeneratedLibraryWalkedAndRead) {
         ASSERT_EQ(expected[k].id, item.id);
         const std::vector<uint32_t> tracks = readPlaylist(item.id);
         EXPECT_FALSE(tracks.empty());
-        EXPECT_EQ(expected[k].tracks, tracks);
+        EXPECT_EQ(expected[k].trackIds, tracks);
     }
 }
 

@@ -205,7 +205,7 @@ TEST_F(PlayoutInterop, MatchPlayOfAnArtist) {
     const orvosim::SimLibrary lib = sim_->library();
     ASSERT_EQ(lib.playlists.size(), 1u);
     EXPECT_EQ(lib.playlists[0].name, std::string("\xFF\xFF\xFF\xFFTemp 1"));
-    EXPECT_EQ(lib.playlists[0].tracks.size(), 6u);
+    EXPECT_EQ(lib.playlists[0].trackIds.size(), 6u);
     EXPECT_EQ(lib.zones[0].containerId, lib.playlists[0].id);
     const std::string first = std::to_string(lib.albums[0].tracks[0].id);
     EXPECT_EQ(log_.waitFor("track " + first),
@@ -214,7 +214,7 @@ TEST_F(PlayoutInterop, MatchPlayOfAnArtist) {
     // nothing is played: the next request the server sees is the test's own.
     log_.mark();
     ASSERT_TRUE(gateway_->getBrowseGateway()->matchPlay(zone_, "Nobody", "ARTIST", false));
-    for (int waited = 0; waited < interop::kWaitMs && !sim_->library().playlists[0].tracks.empty();
+    for (int waited = 0; waited < interop::kWaitMs && !sim_->library().playlists[0].trackIds.empty();
          waited += 10)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     zone_->poll_mode();
@@ -223,7 +223,7 @@ TEST_F(PlayoutInterop, MatchPlayOfAnArtist) {
     ASSERT_GE(asked.size(), 3u);
     EXPECT_EQ((std::vector<std::string>(asked.end() - 3, asked.end())),
               (std::vector<std::string>{"SEARCH COUNT", "SEARCH COMMIT", "STATUS MODE"}));
-    EXPECT_TRUE(sim_->library().playlists[0].tracks.empty());
+    EXPECT_TRUE(sim_->library().playlists[0].trackIds.empty());
     EXPECT_EQ(log_.waitFor("state", 0), "");
 }
 

@@ -59,7 +59,7 @@ class SimBrowseTest : public testing::Test {
     }
     std::vector<uint32_t> playlist(uint32_t id) {
         for (const SimPlaylist& pl : server_->library().playlists)
-            if (pl.id == id) return pl.tracks;
+            if (pl.id == id) return pl.trackIds;
         return {};
     }
 
@@ -243,7 +243,7 @@ TEST(SimBrowseLibrary, GeneratedPlaylistsHoldEveryFewTracksInReverse) {
         SCOPED_TRACE(p);
         std::vector<uint32_t> expected;
         for (size_t k = 0; k < all.size(); k += p + 1) expected.insert(expected.begin(), all[k]);
-        EXPECT_EQ(lib.playlists[p - 1].tracks, expected);
+        EXPECT_EQ(lib.playlists[p - 1].trackIds, expected);
         EXPECT_EQ(lib.playlists[p - 1].id >> 24, kPlaylistIdBase >> 24);
     }
     EXPECT_EQ(lib.playlists[0].name, "Mix 01 <&> 100% \xE9t\xE9");

@@ -24,6 +24,7 @@ enum class RequestKind {
     TrackDetails,    // SEARCH TRACK ID
     DeleteAlbum,     // DELETE MEDIA ID
     DeleteTrack,     // DELETE TRACK ID
+    AlterAlbum,      // ALTER MEDIA ID
     CdStatus,        // STATUS CD
     CdMedia,         // STATUS CD MEDIA
     CdRecStatus,     // STATUS CD RECORD
@@ -63,7 +64,7 @@ enum class FaultAction {
     Malformed,        // an OK acknowledgement of the wrong shape, or a reply of an unexpected type
     Drop,             // close the connection instead of answering
     DropMidTransfer,  // TrackFile, AddTrack: close after atByte bytes of the file
-    Late,             // remote-control kinds: the normal reply, sent lateMs after the request
+    Late,             // the normal reply, sent lateMs after the request (not TrackFile, AddTrack)
     StallMidTransfer  // TrackFile, AddTrack: stop after atByte bytes of the file and wait
 };
 

@@ -82,8 +82,8 @@ SimLibrary generateLibrary(const LibraryShape& shape) {
         for (const SimTrack& t : a.tracks) all.push_back(t.id);
     for (uint32_t p = 1; p <= shape.playlists; ++p) {
         SimPlaylist pl{lib.freshPlaylistId(), playlistName(p), {}};
-        for (size_t k = 0; k < all.size(); k += p + 1) pl.tracks.push_back(all[k]);
-        std::reverse(pl.tracks.begin(), pl.tracks.end());
+        for (size_t k = 0; k < all.size(); k += p + 1) pl.trackIds.push_back(all[k]);
+        std::reverse(pl.trackIds.begin(), pl.trackIds.end());
         lib.playlists.push_back(pl);
     }
     return lib;

@@ -270,7 +270,7 @@ SimPacket RcBrowse::playlistTracks(const SimPacket& request) {
         auto pl = std::find_if(lib.playlists.begin(), lib.playlists.end(),
                                [id](const SimPlaylist& l) { return l.id == id; });
         if (pl == lib.playlists.end()) return makeError(request, kErrNotFound, "No such playlist");
-        for (uint32_t t : pl->tracks)
+        for (uint32_t t : pl->trackIds)
             if (const SimTrack* track = lib.findTrack(t))
                 tracks.push_back({track->id, track->name, 0, 0, track->hasMedia, {}});
     }
@@ -319,8 +319,8 @@ SimPacket RcBrowse::commit(const SimPacket& request) {
             lib.playlists.push_back(SimPlaylist{id, name, {}});
             target = &lib.playlists.back();
         }
-        if (replace) target->tracks.clear();
-        target->tracks.insert(target->tracks.end(), ids.begin(), ids.end());
+        if (replace) target->trackIds.clear();
+        target->trackIds.insert(target->trackIds.end(), ids.begin(), ids.end());
         reply.add("PLAYLIST", std::to_string(target->id)).add("NAME", target->name);
     }
     changed("PLAYLIST");

@@ -236,7 +236,7 @@ bool RcPlayout::choose(SimZone& z, const std::string& container, uint32_t id, si
         auto pl = std::find_if(lib.playlists.begin(), lib.playlists.end(),
                                [id](const SimPlaylist& l) { return l.id == id; });
         if (pl == lib.playlists.end()) return false;
-        tracks = pl->tracks;
+        tracks = pl->trackIds;
     }
     if (track >= tracks.size() && !tracks.empty()) return false;
     z.container = container;
@@ -534,7 +534,7 @@ SimPacket RcPlayout::commit(const SimPacket& request) {
         lib.playlists.push_back(SimPlaylist{lib.freshPlaylistId(), name, {}});
         pl = lib.playlists.end() - 1;
     }
-    pl->tracks = found->second;  // a playlist of that name is replaced
+    pl->trackIds = found->second;  // a playlist of that name is replaced
     return makeAck(request, "OK").add("ID", std::to_string(pl->id));
 }
 

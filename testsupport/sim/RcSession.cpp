@@ -122,6 +122,8 @@ SimPacket RcSession::answer(const SimPacket& request, RequestKind kind) {
         case RequestKind::Online:
         case RequestKind::Lookup:
             return online_.answer(request);
+        case RequestKind::AlterAlbum:
+            return alterAlbum(request);
         default:
             return remove(request, kind);
     }
@@ -229,6 +231,23 @@ std::optional<RequestKind> RcSession::classify(const SimPacket& request) {
     if (std::optional<RequestKind> kind = RcOnline::classify(request)) return kind;
     if (std::optional<RequestKind> kind = RcBrowse::classify(request)) return kind;
     return RcPlayout::classifyServer(request);
+}
+
+SimPacket RcSession::alterAlbum(const SimPacket& request) {
+    uint32_t id = decimalValue(request, 1);
+    auto guard = core_.lock();
+    SimAlbum* album = core_.lib().findAlbum(id);
+    if (!album) return makeError(request, kErrNotFound, "No such album");
+    for (size_t i = 2; i < request.params.size(); ++i) {
+        const SimParam& p = request.params[i];
+        std::string& field = p.tag == "NAME"     ? album->title
+                             : p.tag == "ARTIST" ? album->artist
+                                                 : album->genre;
+        field = p.value;
+    }
+    cd_.trackDbChanged("ALTER", id, 0, &updates_);
+    browse_.albumsChanged();
+    return makeAck(request, "OK");
 }
 
 bool RcSession::send(const SimPacket& request, const SimPacket& reply) {

@@ -43,6 +43,7 @@ class RcSession {
     SimPacket trackDetails(const SimPacket& request);
     SimPacket configRead(const SimPacket& request);
     SimPacket remove(const SimPacket& request, RequestKind kind);
+    SimPacket alterAlbum(const SimPacket& request);
     bool send(const SimPacket& request, const SimPacket& reply);
 
     SimCore& core_;                   // the server's shared state

@@ -1,6 +1,5 @@
-// The simulated server's playout zones and playlists: each zone's play state, selection, position,
-// level and switches, and the playlists it can select (committed from search results). Plain value
-// types, part of SimLibrary; not synchronised (SimCore guards its copy).
+// The simulated server's playout zones: each zone's play state, selection, position, level and
+// switches. Plain value types, part of SimLibrary; not synchronised (SimCore guards its copy).
 #pragma once
 
 #include <cstdint>
@@ -8,12 +7,6 @@
 #include <vector>
 
 namespace orvosim {
-
-struct SimPlaylist {
-    uint32_t id = 0;
-    std::string name;              // bytes, Windows-1252 above 0x7F (temporary ones start 0xFF x4)
-    std::vector<uint32_t> tracks;  // track ids in order
-};
 
 struct SimZone {
     std::string name;              // the zone's destination id
@@ -36,16 +29,5 @@ struct SimZone {
     // The current track's id; 0 when nothing is selected.
     uint32_t currentTrack() const { return current < tracks.size() ? tracks[current] : 0; }
 };
-
-// Id base of playlists, as the browse caches expect.
-constexpr uint32_t kPlaylistIdBase = 0x05000000;
-
-// A preset: a named selection a zone can recall; preset n has id kPresetIdBase + n - 1.
-struct SimPreset {
-    uint32_t id = 0;
-    std::string name;
-};
-
-constexpr uint32_t kPresetIdBase = 0x15000000;
 
 }  // namespace orvosim
