@@ -90,11 +90,7 @@ int BrowseCacheImpl::getLastResult(GWCmdResult& out) {
 }
 
 int BrowseCacheImpl::resynch() {
-    if (status_ == BCI_Ready) return 0;
-    if (status_ == BCI_Pending || !gw_) return -1;
-    const int id = nextId_();
-    dosynch_(id);
-    return id;
+    return checkReady_();  // 0 when ready, -1 when busy, else the synchronisation's id
 }
 
 void BrowseCacheImpl::Invalidate() {

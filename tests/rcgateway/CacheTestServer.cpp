@@ -13,22 +13,6 @@ namespace {
 
 typedef std::vector<TestParam> Params;
 
-std::string valueOf(const Packet& req, const std::string& tag) {
-    for (int i = 1; i <= req.NumParams(); ++i)
-        if (req.GetParamTag(i) == tag) return req.GetParamValue(i);
-    return std::string();
-}
-
-bool has(const Packet& req, const std::string& tag) {
-    for (int i = 1; i <= req.NumParams(); ++i)
-        if (req.GetParamTag(i) == tag) return true;
-    return false;
-}
-
-uint32_t number(const std::string& s) {
-    return static_cast<uint32_t>(std::strtoul(s.c_str(), nullptr, 10));
-}
-
 std::string lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
@@ -39,22 +23,6 @@ std::string words(const Packet& req) {
     std::string w = req.GetCmd();
     for (int i = 1; i <= req.NumParams(); ++i) w += " " + req.GetParamTag(i);
     return w;
-}
-
-// The positions [from, from + n) of a list of size total, in pages of at most pageSize.
-struct Page {
-    uint32_t from, n;
-    bool eof;
-};
-
-Page pageOf(const Packet& req, uint32_t total, uint32_t pageSize) {
-    Page p;
-    p.from = has(req, "FROM") ? number(valueOf(req, "FROM")) : 1;
-    const uint32_t wanted = has(req, "FOR") ? number(valueOf(req, "FOR")) : total;
-    const uint32_t left = p.from <= total ? total - p.from + 1 : 0;
-    p.n = std::min({wanted, pageSize, left});
-    p.eof = p.from + p.n > total;
-    return p;
 }
 
 void ok(FakeTransport& t, const Packet& req, const Params& params) {

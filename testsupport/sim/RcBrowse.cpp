@@ -274,24 +274,7 @@ SimPacket RcBrowse::playlistTracks(const SimPacket& request) {
             if (const SimTrack* track = lib.findTrack(t))
                 tracks.push_back({track->id, track->name, 0, 0, track->hasMedia, {}});
     }
-    SimPacket reply = makeAck(request, "OK");
-    reply.add("SEARCH")
-        .add("PLAYLIST")
-        .add("ID", std::to_string(id))
-        .add("TRACK")
-        .add("FROM", std::to_string(from))
-        .add("FOR");
-    if (markNone) reply.add("NONE");
-    auto entry = [&](size_t position) {
-        const SimTrack& t = tracks[position - 1];
-        std::vector<SimParam> params{
-            {"AT", std::to_string(position)}, {"ID", std::to_string(t.id)}, {"NAME", t.name}};
-        if (markNone && !t.hasMedia) params.push_back({"NONE", ""});
-        return params;
-    };
-    if (fillPage(&reply, 6, from, wanted, tracks.size(), entry) == 0 && from <= tracks.size())
-        return makeError(request, kErrTooLong, "Entry too long");
-    return reply;
+    return trackListPage(request, "PLAYLIST", id, tracks, from, wanted, markNone);
 }
 
 SimPacket RcBrowse::commit(const SimPacket& request) {
@@ -387,11 +370,7 @@ void RcBrowse::changed(const std::string& kind) {
 }
 
 SimPacket RcBrowse::update() const {
-    SimPacket u;
-    u.source = "server";
-    u.dest = subscriber_;
-    u.cmd = "UPDATE";
-    return u;
+    return makeUpdate(subscriber_);
 }
 
 void RcBrowse::takeUpdates(std::vector<SimPacket>* out) {

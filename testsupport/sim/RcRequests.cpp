@@ -114,6 +114,14 @@ SimPacket makeAck(const SimPacket& request, const char* word) {
     return ack;
 }
 
+SimPacket makeUpdate(const std::string& dest) {
+    SimPacket u;
+    u.source = "server";
+    u.dest = dest;
+    u.cmd = "UPDATE";
+    return u;
+}
+
 SimPacket makeError(const SimPacket& request, uint32_t number, const std::string& text) {
     char digits[8];
     std::snprintf(digits, sizeof digits, "%02X ", number & 0xFF);

@@ -33,6 +33,8 @@ std::string formatHms(uint32_t seconds);
 // An acknowledgement of request: from "server" to its sender, with its sequence character, the
 // first parameter tagged word (OK, ERROR, ...).
 SimPacket makeAck(const SimPacket& request, const char* word);
+// An UPDATE notification from "server" to dest, without parameters.
+SimPacket makeUpdate(const std::string& dest);
 // An ERROR acknowledgement whose MESSAGE starts with the number as two hex digits.
 SimPacket makeError(const SimPacket& request, uint32_t number, const std::string& text);
 

@@ -158,24 +158,7 @@ SimPacket RcSession::albumTracks(const SimPacket& request) {
         for (const SimTrack& t : album->tracks)
             tracks.push_back({t.id, t.name, t.format, t.lengthSeconds, t.hasMedia, {}});
     }
-    SimPacket reply = makeAck(request, "OK");
-    reply.add("SEARCH")
-        .add("MEDIA")
-        .add("ID", std::to_string(albumId))
-        .add("TRACK")
-        .add("FROM", std::to_string(from))
-        .add("FOR");
-    if (markNone) reply.add("NONE");
-    auto entry = [&](size_t position) {
-        const SimTrack& t = tracks[position - 1];
-        std::vector<SimParam> params{
-            {"AT", std::to_string(position)}, {"ID", std::to_string(t.id)}, {"NAME", t.name}};
-        if (markNone && !t.hasMedia) params.push_back({"NONE", ""});
-        return params;
-    };
-    if (fillPage(&reply, 6, from, wanted, tracks.size(), entry) == 0 && from <= tracks.size())
-        return makeError(request, kErrTooLong, "Entry too long");
-    return reply;
+    return trackListPage(request, "MEDIA", albumId, tracks, from, wanted, markNone);
 }
 
 SimPacket RcSession::trackDetails(const SimPacket& request) {
