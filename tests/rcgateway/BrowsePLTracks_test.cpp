@@ -350,6 +350,17 @@ TEST_F(ArtistWalkTest, AddsEveryAlbumOfTheArtistThenWritesBack) {
     EXPECT_EQ(l->status(), BPLT_Ready);
 }
 
+TEST_F(ArtistWalkTest, AWalkOutlivesItsCallersReference) {
+    start();
+    BrowsePLTracks* l = bg()->createNewPLTracks("B only", false);
+    l->add_artgen(bg()->createArtistMedia("B"));
+    l->Release();  // the walk holds the list until it has written it back: ASan watches
+    settle();
+    const std::vector<CacheRow> lists = server_.list("PLAYLIST");
+    ASSERT_EQ(lists.back().name, "B only");
+    EXPECT_EQ(onServer(lists.back().id), (std::vector<uint32_t>{2101, 2103, 2201}));
+}
+
 TEST_F(ArtistWalkTest, TheWalkStopsWhenThePlaylistIsFull) {
     server_.setTracks(kList, tracks(1000, 98));
     start();
