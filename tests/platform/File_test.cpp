@@ -117,6 +117,24 @@ TEST(FileSystemTest, FreeSpaceOfFoldersToBeMade) {
     EXPECT_FALSE(platform::FreeSpace("U:\\", &current).ok());
 }
 
+TEST(FileSystemTest, FreeSpaceAnswersFromItsSeamWhileOneIsSet) {
+    TempFolder dir;
+    std::string asked;
+    platform::SetFreeSpaceFunction([&](const std::string& path, uint64_t* bytes) {
+        asked = path;
+        *bytes = 1234;
+        return platform::Status();
+    });
+    uint64_t bytes = 0;
+    EXPECT_TRUE(platform::FreeSpace("Q:\\unmapped", &bytes).ok());
+    EXPECT_EQ(bytes, 1234u);
+    EXPECT_EQ(asked, "Q:\\unmapped");
+    platform::SetFreeSpaceFunction(nullptr);
+    EXPECT_FALSE(platform::FreeSpace("Q:\\unmapped", &bytes).ok());
+    ASSERT_TRUE(platform::FreeSpace(dir.path(), &bytes).ok());
+    EXPECT_NE(bytes, 1234u);
+}
+
 TEST(FileSystemTest, TempFilesAreNewAndPrivate) {
     std::string a, b;
     ASSERT_TRUE(platform::CreateTempFile("lod", &a).ok());
