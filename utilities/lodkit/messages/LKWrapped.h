@@ -5,17 +5,25 @@
 
 #include "CPellaxException.h"
 
-// Runs body; when it throws, throws make()'s exception instead, with the inner text appended.
-// make runs inside the handler, so it sees the state the failure left.
-template <typename Body, typename Make>
-void RunWrapped(Body body, Make make) {
+// Runs body; when it throws, throws make()'s exception instead, with the inner text appended,
+// except that an exception of one of the classes Passing (an abort the caller tells apart) passes
+// on unchanged. make runs inside the handler, so it sees the state the failure left.
+template <typename... Passing, typename Body, typename Make>
+void RunWrappedPassing(Body body, Make make) {
     try {
         body();
     } catch (const CPellaxException& inner) {
+        if (((dynamic_cast<const Passing*>(&inner) != nullptr) || ...)) throw;
         auto e = make();
         e.AppendInner(inner);
         throw e;
     } catch (...) {
         throw make();
     }
+}
+
+// RunWrappedPassing where nothing passes.
+template <typename Body, typename Make>
+void RunWrapped(Body body, Make make) {
+    RunWrappedPassing<>(body, make);
 }
