@@ -11,7 +11,6 @@
 
 #include "Drive.h"
 #include "ShellPath.h"
-#include "Text.h"
 
 namespace platform {
 namespace {
@@ -38,8 +37,7 @@ std::string HostParent(const std::string& host) {
 std::string ClimbLimit(const std::string& path) {
     std::string root = PathStripToRoot(path);
     std::string host;
-    bool drive = !IsHostPath(path) && root.size() >= 2 && root[1] == ':';
-    return drive && ToHostPath(root, &host) ? host : std::string();
+    return HasDriveLetter(root) && ToHostPath(root, &host) ? host : std::string();
 }
 
 FreeSpaceFunction& FreeSpaceSeam() {
@@ -114,7 +112,7 @@ Status CurrentFolder(std::string* path) {
         if (errno != ERANGE) return Status::LastError();
         buffer.resize(buffer.size() * 2);
     }
-    *path = Utf8ToCp1252(buffer.data());
+    *path = buffer.data();  // the host's bytes, unconverted
     return Status();
 }
 
@@ -126,7 +124,7 @@ Status CreateTempFile(const std::string& prefix, std::string* path) {
     int fd = ::mkstemp(buffer.data());
     if (fd < 0) return Status::LastError();
     ::close(fd);
-    *path = Utf8ToCp1252(buffer.data());
+    *path = buffer.data();
     return Status();
 }
 

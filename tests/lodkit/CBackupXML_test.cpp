@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "../platform/TempFolder.h"
 #include "CBackupXMLException.h"
 #include "CMessageBases.h"
 #include "COrvoEncrypt.h"
 #include "ExceptionCode.h"
+#include "TempFolder.h"
 
 namespace {
 

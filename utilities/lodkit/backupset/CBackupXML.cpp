@@ -15,6 +15,7 @@
 
 #include "CBackupXMLException.h"
 #include "File.h"
+#include "PathText.h"
 #include "Text.h"
 
 namespace {
@@ -252,9 +253,10 @@ void CBackupXML::SaveDocument(const std::string& path) {
             --size;  // no whitespace at all
         WriteFile(path, data, size);
     } catch (const XmlError& e) {
-        throw CBackupXMLException(kSaveXml, path, e.text.empty() ? GetXmlErrorText() : e.text);
+        throw CBackupXMLException(kSaveXml, platform::PathText(path),
+                                  e.text.empty() ? GetXmlErrorText() : e.text);
     } catch (const std::exception&) {
-        throw CBackupXMLException(kSave, path);
+        throw CBackupXMLException(kSave, platform::PathText(path));
     }
 }
 
@@ -281,9 +283,9 @@ void CBackupXML::LoadDocument(const std::string& path) {
         Release();
         document_ = loaded;
     } catch (const XmlError& e) {
-        throw CBackupXMLException(kLoadXml, path, e.text);
+        throw CBackupXMLException(kLoadXml, platform::PathText(path), e.text);
     } catch (...) {
-        throw CBackupXMLException(kLoad, path);
+        throw CBackupXMLException(kLoad, platform::PathText(path));
     }
 }
 

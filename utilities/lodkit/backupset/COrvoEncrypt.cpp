@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "LKPlatformError.h"
+#include "PathText.h"
 
 namespace {
 
@@ -88,13 +89,13 @@ void COrvoEncrypt::Run(const char* source, const char* destination, const char* 
 
 void COrvoEncrypt::OpenFiles(const char* source, const char* destination) {
     platform::Status s = source_.OpenRead(source);
-    if (!s) Fail(s, kOpenSource, source);
+    if (!s) Fail(s, kOpenSource, platform::PathText(source));
     // Creating the destination would empty a source of the same file before it is read.
     if (source_.IsSameFile(destination))
         Fail(platform::Status(EBUSY, "The destination file is the source file."), kCreateDestination,
-             destination);
+             platform::PathText(destination));
     s = destination_.Create(destination);
-    if (!s) Fail(s, kCreateDestination, destination);
+    if (!s) Fail(s, kCreateDestination, platform::PathText(destination));
 }
 
 void COrvoEncrypt::CloseFiles() {

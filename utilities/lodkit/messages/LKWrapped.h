@@ -5,13 +5,14 @@
 
 #include "CPellaxException.h"
 
-// Runs body; when it throws, throws make()'s exception instead, with the inner text appended,
-// except that an exception of one of the classes Passing (an abort the caller tells apart) passes
-// on unchanged. make runs inside the handler, so it sees the state the failure left.
+// Runs body and returns what it returns; when it throws, throws make()'s exception instead, with
+// the inner text appended, except that an exception of one of the classes Passing (an abort the
+// caller tells apart) passes on unchanged. make runs inside the handler, so it sees the state the
+// failure left.
 template <typename... Passing, typename Body, typename Make>
-void RunWrappedPassing(Body body, Make make) {
+auto RunWrappedPassing(Body body, Make make) -> decltype(body()) {
     try {
-        body();
+        return body();
     } catch (const CPellaxException& inner) {
         if (((dynamic_cast<const Passing*>(&inner) != nullptr) || ...)) throw;
         auto e = make();
@@ -24,6 +25,6 @@ void RunWrappedPassing(Body body, Make make) {
 
 // RunWrappedPassing where nothing passes.
 template <typename Body, typename Make>
-void RunWrapped(Body body, Make make) {
-    RunWrappedPassing<>(body, make);
+auto RunWrapped(Body body, Make make) -> decltype(body()) {
+    return RunWrappedPassing<>(body, make);
 }
