@@ -334,7 +334,7 @@ TEST_F(ImporterTest, ListingFailuresCloseTheTransferConnection) {
     }
 }
 
-TEST_F(ImporterTest, ListsPlaylists) {
+TEST_F(ImporterTest, ListsPlaylistsAndCloses) {
     SimLibrary lib = ThreeTracks();
     lib.createPlaylist("Mix", {lib.albums[0].tracks[0].id});
     lib.createPlaylist("Evening", {});
@@ -345,6 +345,9 @@ TEST_F(ImporterTest, ListsPlaylists) {
     EXPECT_EQ(playlists[0].GetName(), "Mix");
     EXPECT_EQ(sink_.lines.back(), "I Importer: Found 2 playlists.");
     EXPECT_EQ(sink_.lines.at(sink_.lines.size() - 2), "I Importer: Requesting playlists.");
+    importer_.Close();
+    EXPECT_EQ(sink_.lines.back(), "I Importer: Closing connection.");
+    EXPECT_EQ(importer_.GetGateway().GetBrowser().GetBrowseGateway(), nullptr);
 }
 
 }  // namespace

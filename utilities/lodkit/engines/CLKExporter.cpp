@@ -10,17 +10,13 @@
 #include "CLKSettings.h"
 #include "CMessageBases.h"
 #include "CTransferForwarder.h"
+#include "LKEngineSteps.h"
 #include "LKWrapped.h"
 
 namespace {
 
-// Message codes.
+// Message codes (the opening steps' are in LKEngineSteps.h).
 enum : int {
-    kConnecting = 1,
-    kConnected = 2,
-    kStandbyCheck = 3,
-    kStandbyFailed = 4,
-    kInitialising = 5,
     kConnectingTransfer = 7,
     kCreatingAlbum = 9,
     kSending = 10,
@@ -44,13 +40,6 @@ enum : int {
 
 // The browser's code for an album that exists on the server already.
 constexpr int kBrowserAlbumExists = 7;
-constexpr int kRemoteControlPort = 6789;
-// Ends the progress line.
-constexpr int kProgressEnd = 101;
-
-int Count(std::size_t n) {
-    return static_cast<int>(n);
-}
 
 bool IsAlbumExists(const CPellaxException& e) {
     return dynamic_cast<const CBrowserException*>(&e) != nullptr && e.GetCode() == kBrowserAlbumExists;
@@ -76,21 +65,11 @@ void CLKExporter::ConnectServer(const std::string& address) {
 }
 
 void CLKExporter::Open_(bool wake, bool checkAbort) {
-    Report(kInfo, checkAbort, kConnecting, destination_);
-    gateway_.Connect(destination_, kRemoteControlPort, false);
-    if (wake) {
-        Report(kInfo, false, kStandbyCheck);
-        try {
-            gateway_.SetStandby(false);
-        } catch (const CPellaxException& e) {
-            Report(kWarning, checkAbort, kStandbyFailed, e.GetMessage());  // the text is not shown
-        }
-    }
-    Report(kInfo, checkAbort, kInitialising);
-    gateway_.Initialise(true, true, true, true);
-    const std::string& serial = gateway_.GetSerialNumber();
-    sink_.HidePassword(serial);  // a restore's default key: the log shows "********"
-    Report(kInfo, checkAbort, kConnected, serial);
+    // The standby message is the one opening step without an abort check.
+    auto report = [&](int type, int code, const std::string& insert) {
+        Report(type, checkAbort && code != kOpenStandbyCheck, code, insert);
+    };
+    OpenServer(gateway_, sink_, destination_, false, wake, report);
 }
 
 void CLKExporter::ConnectTransfer() {
@@ -203,7 +182,7 @@ bool CLKExporter::SendTracks_(CAlbum& album) {
     std::string label;
     res_.Format(label, kProgressLabel);
     CTrackList& tracks = album.GetTracks();
-    const int count = Count(tracks.size());
+    const int count = MessageCount(tracks.size());
     bool placeholders = false;
     for (int i = 0; i < count; ++i) {
         CTrack& track = tracks[static_cast<std::size_t>(i)];

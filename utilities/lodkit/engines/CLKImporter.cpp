@@ -8,19 +8,15 @@
 #include "COrvoEncryptException.h"
 #include "CTransferForwarder.h"
 #include "FileSystem.h"
+#include "LKEngineSteps.h"
 #include "LKPlatformError.h"
 #include "LKWrapped.h"
 #include "ShellPath.h"
 
 namespace {
 
-// Message codes.
+// Message codes (the opening steps' are in LKEngineSteps.h).
 enum : int {
-    kConnecting = 1,
-    kConnected = 2,
-    kStandbyCheck = 3,
-    kStandbyFailed = 4,
-    kInitialising = 5,
     kRequestingAlbums = 7,
     kFoundAlbums = 8,
     kGettingInfo = 9,
@@ -43,18 +39,11 @@ enum : int {
     kPlaylistsFailed = 6,
 };
 
-constexpr int kRemoteControlPort = 6789;
 // What a track without media becomes: Type 1, 1 s.
 constexpr int kNoMediaType = 1;
 constexpr int kNoMediaLength = 1;
 // The free-space message counts in units of 1000 bytes.
 constexpr std::uint64_t kSpaceUnit = 1000;
-// Ends the progress line.
-constexpr int kProgressEnd = 101;
-
-int Count(std::size_t n) {
-    return static_cast<int>(n);
-}
 
 }  // namespace
 
@@ -75,19 +64,8 @@ void CLKImporter::ReportV_(int type, int code, const CResArgs& args) {
 void CLKImporter::ConnectServer(const std::string& address) {
     RunWrappedPassing<CLKImporterException>(
         [&] {
-            Report(kInfo, kConnecting, address);
-            gateway_.Connect(address, kRemoteControlPort, true);
-            Report(kInfo, kStandbyCheck);
-            try {
-                gateway_.SetStandby(false);
-            } catch (const CPellaxException& e) {
-                Report(kWarning, kStandbyFailed, e.GetMessage());  // the text is not shown
-            }
-            Report(kInfo, kInitialising);
-            gateway_.Initialise(true, true, true, true);
-            const std::string& serial = gateway_.GetSerialNumber();
-            sink_.HidePassword(serial);  // the backup key: the log shows "********"
-            Report(kInfo, kConnected, serial);
+            OpenServer(gateway_, sink_, address, true, true,
+                       [this](int type, int code, const std::string& insert) { Report(type, code, insert); });
         },
         [&] { return CLKImporterException(kConnectFailed, address); });
 }
@@ -116,13 +94,13 @@ void CLKImporter::GetAlbums(CAlbumList& albums) {
     Listing_(kAlbumInfoFailed, true, [&] {
         Report(kInfo, kRequestingAlbums);
         gateway_.GetBrowser().GetAlbums(albums);
-        Report(kInfo, kFoundAlbums, Count(albums.size()));
+        Report(kInfo, kFoundAlbums, MessageCount(albums.size()));
     });
 }
 
 void CLKImporter::GetAlbumInfo(CAlbumList& albums) {
     Listing_(kAlbumInfoFailed, true, [&] {
-        const int count = Count(albums.size());
+        const int count = MessageCount(albums.size());
         Report(kInfo, kRequestingInfo, count);
         for (int i = 0; i < count; ++i) {
             CAlbum& album = albums[static_cast<std::size_t>(i)];
@@ -137,7 +115,7 @@ void CLKImporter::GetPlaylists(CPlaylistList& playlists) {
     Listing_(kPlaylistsFailed, false, [&] {
         Report(kInfo, kRequestingPlaylists);
         gateway_.GetBrowser().GetPlaylists(playlists);
-        Report(kInfo, kFoundPlaylists, Count(playlists.size()));
+        Report(kInfo, kFoundPlaylists, MessageCount(playlists.size()));
     });
 }
 
@@ -148,7 +126,7 @@ void CLKImporter::ImportAlbum(CAlbum& album) {
             CheckSpace_(album);
             std::string label;
             res_.Format(label, kProgressLabel);
-            const int count = Count(tracks.size());
+            const int count = MessageCount(tracks.size());
             for (int i = 0; i < count; ++i)
                 ImportTrack_(album, tracks[static_cast<std::size_t>(i)], i + 1, count, label);
         },
