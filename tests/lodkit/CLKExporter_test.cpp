@@ -221,7 +221,8 @@ TEST_F(CLKExporterTest, AFailedExportRemovesTheAlbumAndTheNextAlbumStillGoes) {
 
         importer_.ImportAlbum(albums[1]);
         exporter.ExportAlbum(albums[1]);  // through the connection the removal made
-        const orvosim::SimAlbum* next = Titled(to->library(), "Next");
+        const SimLibrary now = to->library();
+        const orvosim::SimAlbum* next = Titled(now, "Next");
         ASSERT_NE(next, nullptr);
         EXPECT_EQ(next->tracks.size(), 2u);
         for (CAlbum& album : albums) album.GetTracks().DeleteMedia();
