@@ -161,7 +161,7 @@ TEST(Socket, WriteToAClosedPeerFailsWithoutSignal) {
 
 TEST(Socket, UnresolvableHostIsASocketError) {
     Socket socket(kStreamSocket);
-    const std::string what = whatOf([&] { socket.associate("no-such-host.invalid", 6732); });
+    const std::string what = whatOf([&] { socket.associate("no host!", 6732); });
     EXPECT_EQ(what.rfind("\nError:\ngethostbyname: \n", 0), 0u) << what;
 }
 
