@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "Drive.h"
@@ -37,6 +38,11 @@ std::string ClimbLimit(const std::string& path) {
     std::string root = PathStripToRoot(path);
     std::string host;
     return HasDriveLetter(root) && ToHostPath(root, &host) ? host : std::string();
+}
+
+FreeSpaceFunction& FreeSpaceSeam() {
+    static FreeSpaceFunction function;
+    return function;
 }
 
 }  // namespace
@@ -81,6 +87,7 @@ Status GetFileSize(const std::string& path, uint64_t* size) {
 
 Status FreeSpace(const std::string& path, uint64_t* bytes) {
     *bytes = 0;
+    if (const FreeSpaceFunction& seam = FreeSpaceSeam()) return seam(path, bytes);
     std::string host = ".";
     if (!path.empty()) {
         Status s = ToHostPath(path, &host);
@@ -119,6 +126,10 @@ Status CreateTempFile(const std::string& prefix, std::string* path) {
     ::close(fd);
     *path = buffer.data();
     return Status();
+}
+
+void SetFreeSpaceFunction(FreeSpaceFunction function) {
+    FreeSpaceSeam() = std::move(function);
 }
 
 }  // namespace platform
