@@ -1,8 +1,11 @@
-// Encrypting a 256 MiB file in password mode, next to copying the same file with cp in the same
-// run: the copy is the floor that the disk sets.
+// Encrypting a 256 MiB file in password mode, next to the same RC4 over the same bytes in memory
+// (Nettle, in the same 1000-byte calls: the floor that the cipher sets) and copying the same file
+// with cp (the floor that the disk sets), in the same run.
 #include <benchmark/benchmark.h>
+#include <nettle/arcfour.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -10,6 +13,7 @@
 #include <vector>
 
 #include "COrvoEncrypt.h"
+#include "RatioReport.h"
 
 namespace {
 
@@ -25,8 +29,7 @@ class Fixture {
         if (mkdtemp(pattern.data()) == nullptr) std::abort();
         folder_ = pattern;
         std::ofstream out(Source(), std::ios::binary);
-        std::vector<char> block(1 << 20);
-        for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(i * 131 + 7);
+        const std::vector<char> block = Block();
         for (size_t written = 0; written < kFileBytes; written += block.size())
             out.write(block.data(), block.size());
     }
@@ -34,6 +37,12 @@ class Fixture {
         std::remove(Source().c_str());
         std::remove(Target().c_str());
         rmdir(folder_.c_str());
+    }
+    // The source file's bytes.
+    static std::vector<char> Block() {
+        std::vector<char> block(1 << 20);
+        for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(i * 131 + 7);
+        return block;
     }
     std::string Source() const { return folder_ + "/source.mp3"; }
     std::string Target() const { return folder_ + "/target.enc"; }
@@ -54,6 +63,22 @@ void BM_EncryptFile(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileBytes));
 }
 
+void BM_Rc4InMemory(benchmark::State& state) {
+    std::vector<uint8_t> data;
+    data.reserve(kFileBytes);
+    const std::vector<char> block = Fixture::Block();
+    while (data.size() < kFileBytes) data.insert(data.end(), block.begin(), block.end());
+    const uint8_t key[16] = {0x5e, 0xbe, 0x22, 0x94, 0xec};
+    for (auto _ : state) {
+        arcfour_ctx ctx;
+        arcfour_set_key(&ctx, sizeof key, key);
+        for (size_t at = 0; at < data.size(); at += COrvoEncrypt::kChunk)
+            arcfour_crypt(&ctx, std::min(COrvoEncrypt::kChunk, data.size() - at), &data[at], &data[at]);
+        benchmark::DoNotOptimize(data.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileBytes));
+}
+
 void BM_CopyWithCp(benchmark::State& state) {
     Fixture& files = Files();
     const std::string command = "cp '" + files.Source() + "' '" + files.Target() + "'";
@@ -64,8 +89,13 @@ void BM_CopyWithCp(benchmark::State& state) {
 }
 
 BENCHMARK(BM_EncryptFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Rc4InMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CopyWithCp)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::RunWithRatios(argc, argv,
+                                {{"encrypt file / RC4 in memory", "BM_EncryptFile", "BM_Rc4InMemory"},
+                                 {"encrypt file / cp", "BM_EncryptFile", "BM_CopyWithCp"}});
+}

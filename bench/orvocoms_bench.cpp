@@ -1,7 +1,10 @@
 // Track-file download and upload of 64 MiB over loopback through PlayerSession, against a peer that
-// only streams the bytes, next to a plain loopback TCP copy of the same bytes.
+// only streams the bytes, next to plain loopback TCP copies of the same bytes: one that keeps them in
+// memory, and the like-for-like ones that write them into a file (download) or read them from a file
+// (upload) on the same file system. The ratios at the end compare each transfer with its baseline.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -15,6 +18,7 @@
 #include <vector>
 
 #include "PlayerSession.h"
+#include "RatioReport.h"
 #include "TransferController.h"
 
 namespace {
@@ -172,25 +176,93 @@ void BM_Upload(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kFileSize);
 }
 
+// A client socket connected to the peer.
+int connectToPeer() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in where{};
+    where.sin_family = AF_INET;
+    where.sin_port = htons(orvo::kPlayerPort);
+    where.sin_addr.s_addr = htonl(kPeerAddress);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Receives kFileSize bytes into memory, or into `file` when it is open; false when they did not all come.
+bool receiveRaw(int fd, std::vector<char>& buffer, int file) {
+    for (uint32_t got = 0; got < kFileSize;) {
+        const ssize_t n = ::recv(fd, buffer.data(), buffer.size(), 0);
+        if (n <= 0) return false;
+        if (file >= 0 && ::write(file, buffer.data(), static_cast<size_t>(n)) != n) return false;
+        got += static_cast<uint32_t>(n);
+    }
+    return true;
+}
+
 void BM_PlainTcpCopy(benchmark::State& state) {
     std::vector<char> buffer(kPeerChunk);
     for (auto _ : state) {
         std::thread served = peer().serve([](int fd) { peer().streamRaw(fd); });
-        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in where{};
-        where.sin_family = AF_INET;
-        where.sin_port = htons(orvo::kPlayerPort);
-        where.sin_addr.s_addr = htonl(kPeerAddress);
-        if (::connect(fd, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0)
-            state.SkipWithError("connect");
-        for (uint32_t got = 0; got < kFileSize;) {
-            const ssize_t n = ::recv(fd, buffer.data(), buffer.size(), 0);
-            if (n <= 0) break;
-            got += static_cast<uint32_t>(n);
-        }
+        const int fd = connectToPeer();
+        if (fd < 0 || !receiveRaw(fd, buffer, -1)) state.SkipWithError("copy");
         ::close(fd);
         served.join();
     }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kFileSize);
+}
+
+// The like-for-like baseline of BM_Download: the same bytes into a file created anew each time.
+void BM_PlainTcpCopyToFile(benchmark::State& state) {
+    const std::string path = "/tmp/orvocoms-bench-copy-to-file";
+    std::vector<char> buffer(kPeerChunk);
+    for (auto _ : state) {
+        std::thread served = peer().serve([](int fd) { peer().streamRaw(fd); });
+        const int fd = connectToPeer();
+        const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0 || file < 0 || !receiveRaw(fd, buffer, file)) state.SkipWithError("copy to file");
+        ::close(file);
+        ::close(fd);
+        served.join();
+    }
+    std::remove(path.c_str());
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kFileSize);
+}
+
+// The like-for-like baseline of BM_Upload: the same bytes read from a file and sent; the peer reads
+// them all and closes, as the session waits for the peer's acknowledgement.
+void BM_PlainTcpCopyFromFile(benchmark::State& state) {
+    const std::string path = "/tmp/orvocoms-bench-copy-from-file";
+    {
+        std::ofstream out(path, std::ios::binary);
+        const std::string block(kPeerChunk, 'u');
+        for (uint32_t n = 0; n < kFileSize; n += kPeerChunk) out << block;
+    }
+    std::vector<char> buffer(kPeerChunk);
+    for (auto _ : state) {
+        std::thread served = peer().serve([](int fd) {
+            std::vector<char> sink(kPeerChunk);
+            while (::recv(fd, sink.data(), sink.size(), 0) > 0) {
+            }
+        });
+        const int fd = connectToPeer();
+        const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        bool ok = fd >= 0 && file >= 0;
+        for (uint32_t sent = 0; ok && sent < kFileSize;) {
+            const ssize_t n = ::read(file, buffer.data(), buffer.size());
+            ok = n > 0;
+            if (ok) sendAll(fd, buffer.data(), static_cast<size_t>(n));
+            sent += static_cast<uint32_t>(n);
+        }
+        ::shutdown(fd, SHUT_WR);
+        char end;
+        if (!ok || ::recv(fd, &end, 1, 0) != 0) state.SkipWithError("copy from file");
+        ::close(file);
+        ::close(fd);
+        served.join();
+    }
+    std::remove(path.c_str());
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kFileSize);
 }
 
@@ -199,5 +271,14 @@ void BM_PlainTcpCopy(benchmark::State& state) {
 BENCHMARK(BM_Download)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Upload)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainTcpCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainTcpCopyToFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainTcpCopyFromFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::RunWithRatios(
+        argc, argv,
+        {{"download / plain copy into a file", "BM_Download", "BM_PlainTcpCopyToFile"},
+         {"upload / plain copy from a file", "BM_Upload", "BM_PlainTcpCopyFromFile"},
+         {"download / plain copy in memory", "BM_Download", "BM_PlainTcpCopy"},
+         {"upload / plain copy in memory", "BM_Upload", "BM_PlainTcpCopy"}});
+}
