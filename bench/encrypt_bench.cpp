@@ -44,6 +44,13 @@ class Fixture {
         for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(i * 131 + 7);
         return block;
     }
+    // Removes the last run's target outside the timing: a backup writes every file anew, and
+    // emptying a file whose pages are still being written back waits for the disk.
+    void RemoveTarget(benchmark::State& state) const {
+        state.PauseTiming();
+        std::remove(Target().c_str());
+        state.ResumeTiming();
+    }
     std::string Source() const { return folder_ + "/source.mp3"; }
     std::string Target() const { return folder_ + "/target.enc"; }
 
@@ -59,7 +66,10 @@ Fixture& Files() {
 void BM_EncryptFile(benchmark::State& state) {
     Fixture& files = Files();
     COrvoEncrypt encrypt(nullptr, nullptr, COrvoEncrypt::kBaseProvider, COrvoEncrypt::kRsaFull, 0);
-    for (auto _ : state) encrypt.EncryptFile(files.Source().c_str(), files.Target().c_str(), "F00123456789");
+    for (auto _ : state) {
+        files.RemoveTarget(state);
+        encrypt.EncryptFile(files.Source().c_str(), files.Target().c_str(), "F00123456789");
+    }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileBytes));
 }
 
@@ -83,6 +93,7 @@ void BM_CopyWithCp(benchmark::State& state) {
     Fixture& files = Files();
     const std::string command = "cp '" + files.Source() + "' '" + files.Target() + "'";
     for (auto _ : state) {
+        files.RemoveTarget(state);
         if (std::system(command.c_str()) != 0) state.SkipWithError("cp failed");
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileBytes));
