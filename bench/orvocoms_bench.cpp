@@ -63,7 +63,10 @@ void skip(int fd, size_t size) {
 // One listening socket; serve() accepts one connection on a thread and runs `script` on it.
 class StreamingPeer {
   public:
-    StreamingPeer() : listener_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)), data_(kPeerChunk, 'd') {
+    StreamingPeer()
+        : listener_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)),
+          data_(kPeerChunk, 'd'),
+          chunk_(msg(14, be32(kPeerChunk)) + data_) {
         const int on = 1;
         ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
         sockaddr_in where{};
@@ -88,8 +91,7 @@ class StreamingPeer {
         });
     }
     void streamChunks(int fd) {
-        for (uint32_t sent = 0; sent < kFileSize; sent += kPeerChunk)
-            sendAll(fd, msg(14, be32(kPeerChunk)) + data_);
+        for (uint32_t sent = 0; sent < kFileSize; sent += kPeerChunk) sendAll(fd, chunk_);
     }
     void streamRaw(int fd) {
         for (uint32_t sent = 0; sent < kFileSize; sent += kPeerChunk) sendAll(fd, data_);
@@ -97,8 +99,17 @@ class StreamingPeer {
 
   private:
     int listener_;
-    std::string data_;
+    std::string data_;   // the bytes of one chunk
+    std::string chunk_;  // a FileData message of those bytes
 };
+
+// Removes the last run's file outside the timing: every transfer writes a file anew, and emptying
+// one whose pages are still being written back waits for the disk.
+void removeOutside(benchmark::State& state, const std::string& path) {
+    state.PauseTiming();
+    std::remove(path.c_str());
+    state.ResumeTiming();
+}
 
 StreamingPeer& peer() {
     static StreamingPeer instance;
@@ -117,6 +128,7 @@ void BM_Download(benchmark::State& state) {
     const std::string path = "/tmp/orvocoms-bench-download";
     orvo::TransferController controller(64, 30000);
     for (auto _ : state) {
+        removeOutside(state, path);
         std::thread served = peer().serve([](int fd) {
             sendAll(fd, kGreeting);
             skip(fd, 4);  // FreeSpaceRequest
@@ -218,6 +230,7 @@ void BM_PlainTcpCopyToFile(benchmark::State& state) {
     const std::string path = "/tmp/orvocoms-bench-copy-to-file";
     std::vector<char> buffer(kPeerChunk);
     for (auto _ : state) {
+        removeOutside(state, path);
         std::thread served = peer().serve([](int fd) { peer().streamRaw(fd); });
         const int fd = connectToPeer();
         const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
