@@ -1,8 +1,9 @@
 // Runs a benchmark program and then prints ratios between its benchmarks, so that a figure and its
-// baseline come from one run on one machine. Each benchmark's time is the median of its repetitions
-// (a single run when there is one); the benchmarks are repeated and interleaved at random unless the
-// command line says otherwise, which keeps a burst of load on a shared machine from landing on one
-// side only. Used from a benchmark's main, on the main thread.
+// baseline come from one run on one machine. The benchmarks are repeated and interleaved at random
+// unless the command line says otherwise, which keeps a burst of load on a shared machine from
+// landing on one side only; each ratio is printed from the medians of the repetitions and from the
+// best ones (benchmarks registered with Best), the latter the least disturbed by other work.
+// Used from a benchmark's main, on the main thread.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -35,8 +36,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
             if (run.error_occurred) continue;
             const std::string& name = run.run_name.function_name;
             if (run.run_type == Run::RT_Iteration) samples_[name].push_back(run.GetAdjustedRealTime());
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medians_[name] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Aggregate)
+                aggregates_[run.aggregate_name][name] = run.GetAdjustedRealTime();
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -44,38 +45,43 @@ class RatioReporter : public benchmark::ConsoleReporter {
     void Finalize() override {
         ConsoleReporter::Finalize();
         for (const Ratio& ratio : ratios_) {
-            const double measured = Time(ratio.measured);
-            const double baseline = Time(ratio.baseline);
-            if (measured <= 0 || baseline <= 0) {
-                std::printf("ratio %-48s n/a (not run)\n", ratio.label);
-                continue;
+            std::printf("ratio %-40s", ratio.label);
+            for (const char* statistic : {"median", "min"}) {
+                const double measured = Time(statistic, ratio.measured);
+                const double baseline = Time(statistic, ratio.baseline);
+                if (measured <= 0 || baseline <= 0) {
+                    std::printf("  %s n/a", statistic);
+                } else {
+                    std::printf("  %s %.2f", statistic, baseline / measured);
+                }
             }
-            std::printf("ratio %-48s %.2f  (%s against %s)\n", ratio.label, baseline / measured,
-                        ratio.measured, ratio.baseline);
+            std::printf("  (%s against %s)\n", ratio.measured, ratio.baseline);
         }
         std::fflush(stdout);
     }
 
   private:
-    // The median time per iteration of a benchmark, 0 when it did not run. Every benchmark of a
-    // program reports in the same unit.
-    double Time(const std::string& name) {
-        auto median = medians_.find(name);
-        if (median != medians_.end()) return median->second;
+    // A benchmark's time per iteration by the statistic over its repetitions; the one run's time
+    // when it ran once; 0 when it did not run. Every benchmark of a program reports in one unit.
+    double Time(const std::string& statistic, const std::string& name) {
+        auto aggregate = aggregates_[statistic].find(name);
+        if (aggregate != aggregates_[statistic].end()) return aggregate->second;
         auto found = samples_.find(name);
-        if (found == samples_.end() || found->second.empty()) return 0;
-        std::vector<double> times = found->second;
-        std::sort(times.begin(), times.end());
-        return times[times.size() / 2];
+        if (found == samples_.end() || found->second.size() != 1) return 0;
+        return found->second.front();
     }
 
     std::vector<Ratio> ratios_;
-    std::map<std::string, std::vector<double>> samples_;
-    std::map<std::string, double> medians_;
+    std::map<std::string, std::vector<double>> samples_;               // by benchmark
+    std::map<std::string, std::map<std::string, double>> aggregates_;  // by statistic, benchmark
 };
 
-// Runs the registered benchmarks and prints the ratios. Unless the command line sets them, each
-// benchmark runs `repetitions` times, interleaved at random with the others.
+// Adds the best repetition ("min") to a benchmark's statistics: BENCHMARK(f)->...->ComputeStatistics(
+// "min", bench::Best).
+inline double Best(const std::vector<double>& times) {
+    return times.empty() ? 0 : *std::min_element(times.begin(), times.end());
+}
+
 inline int RunWithRatios(int argc, char** argv, std::vector<Ratio> ratios, int repetitions = 5) {
     std::vector<std::string> extra;
     bool repeats = false;

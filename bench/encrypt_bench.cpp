@@ -99,9 +99,15 @@ void BM_CopyWithCp(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileBytes));
 }
 
-BENCHMARK(BM_EncryptFile)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Rc4InMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_CopyWithCp)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EncryptFile)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->ComputeStatistics("min", bench::Best);
+BENCHMARK(BM_Rc4InMemory)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->ComputeStatistics("min", bench::Best);
+BENCHMARK(BM_CopyWithCp)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", bench::Best);
 
 }  // namespace
 

@@ -281,11 +281,20 @@ void BM_PlainTcpCopyFromFile(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Download)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Upload)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_PlainTcpCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_PlainTcpCopyToFile)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_PlainTcpCopyFromFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Download)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", bench::Best);
+BENCHMARK(BM_Upload)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", bench::Best);
+BENCHMARK(BM_PlainTcpCopy)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->ComputeStatistics("min", bench::Best);
+BENCHMARK(BM_PlainTcpCopyToFile)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->ComputeStatistics("min", bench::Best);
+BENCHMARK(BM_PlainTcpCopyFromFile)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->ComputeStatistics("min", bench::Best);
 
 int main(int argc, char** argv) {
     return bench::RunWithRatios(
