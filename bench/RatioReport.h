@@ -26,10 +26,21 @@ struct Ratio {
     const char* baseline;
 };
 
+// "label: part / (part + count x rest)" as a percentage: the share of a run that one part takes when
+// the rest of the run is `count` times another benchmark.
+struct Share {
+    const char* label;
+    const char* part;
+    const char* rest;
+    double count;
+};
+
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
-    explicit RatioReporter(std::vector<Ratio> ratios)
-        : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular), ratios_(std::move(ratios)) {}
+    RatioReporter(std::vector<Ratio> ratios, std::vector<Share> shares)
+        : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular),
+          ratios_(std::move(ratios)),
+          shares_(std::move(shares)) {}
 
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
@@ -57,6 +68,19 @@ class RatioReporter : public benchmark::ConsoleReporter {
             }
             std::printf("  (%s against %s)\n", ratio.measured, ratio.baseline);
         }
+        for (const Share& share : shares_) {
+            std::printf("share %-40s", share.label);
+            for (const char* statistic : {"median", "min"}) {
+                const double part = Time(statistic, share.part);
+                const double rest = Time(statistic, share.rest);
+                if (part <= 0 || rest <= 0) {
+                    std::printf("  %s n/a", statistic);
+                } else {
+                    std::printf("  %s %.1f %%", statistic, 100 * part / (part + share.count * rest));
+                }
+            }
+            std::printf("  (%s against %g x %s)\n", share.part, share.count, share.rest);
+        }
         std::fflush(stdout);
     }
 
@@ -72,6 +96,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     }
 
     std::vector<Ratio> ratios_;
+    std::vector<Share> shares_;
     std::map<std::string, std::vector<double>> samples_;               // by benchmark
     std::map<std::string, std::map<std::string, double>> aggregates_;  // by statistic, benchmark
 };
@@ -82,7 +107,10 @@ inline double Best(const std::vector<double>& times) {
     return times.empty() ? 0 : *std::min_element(times.begin(), times.end());
 }
 
-inline int RunWithRatios(int argc, char** argv, std::vector<Ratio> ratios, int repetitions = 5) {
+// Runs the registered benchmarks and prints the ratios and shares. Unless the command line sets
+// them, each benchmark runs `repetitions` times, interleaved at random with the others.
+inline int RunWithRatios(int argc, char** argv, std::vector<Ratio> ratios, std::vector<Share> shares = {},
+                         int repetitions = 5) {
     std::vector<std::string> extra;
     bool repeats = false;
     for (int i = 1; i < argc; ++i) repeats = repeats || std::strstr(argv[i], "repetitions") != nullptr;
@@ -97,7 +125,7 @@ inline int RunWithRatios(int argc, char** argv, std::vector<Ratio> ratios, int r
     args.push_back(nullptr);
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
-    RatioReporter reporter(std::move(ratios));
+    RatioReporter reporter(std::move(ratios), std::move(shares));
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

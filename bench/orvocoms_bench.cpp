@@ -19,6 +19,7 @@
 
 #include "PlayerSession.h"
 #include "RatioReport.h"
+#include "StreamingPeer.h"
 #include "TransferController.h"
 
 namespace {
@@ -26,82 +27,6 @@ namespace {
 constexpr uint32_t kFileSize = 64u << 20;
 constexpr uint32_t kPeerChunk = 1u << 20;
 constexpr uint32_t kPeerAddress = 0x7F0001C8u;  // 127.0.1.200
-
-std::string be32(uint32_t v) {
-    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
-            static_cast<char>(v)};
-}
-std::string msg(uint8_t type, const std::string& fields = {}) {
-    return std::string{0, 2, 0, static_cast<char>(type)} + fields;
-}
-
-void sendAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
-        if (n <= 0) throw std::runtime_error("peer send");
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-}
-void sendAll(int fd, const std::string& bytes) {
-    sendAll(fd, bytes.data(), bytes.size());
-}
-
-void readAll(int fd, char* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::recv(fd, data, size, 0);
-        if (n <= 0) throw std::runtime_error("peer recv");
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-}
-void skip(int fd, size_t size) {
-    std::vector<char> sink(size);
-    readAll(fd, sink.data(), size);
-}
-
-// One listening socket; serve() accepts one connection on a thread and runs `script` on it.
-class StreamingPeer {
-  public:
-    StreamingPeer()
-        : listener_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)),
-          data_(kPeerChunk, 'd'),
-          chunk_(msg(14, be32(kPeerChunk)) + data_) {
-        const int on = 1;
-        ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        sockaddr_in where{};
-        where.sin_family = AF_INET;
-        where.sin_port = htons(orvo::kPlayerPort);
-        where.sin_addr.s_addr = htonl(kPeerAddress);
-        if (::bind(listener_, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0 ||
-            ::listen(listener_, 4) != 0) {
-            throw std::runtime_error("peer listen");
-        }
-    }
-    ~StreamingPeer() { ::close(listener_); }
-
-    std::thread serve(std::function<void(int)> script) {
-        return std::thread([this, script] {
-            const int fd = ::accept(listener_, nullptr, nullptr);
-            try {
-                script(fd);
-            } catch (const std::exception&) {
-            }
-            ::close(fd);
-        });
-    }
-    void streamChunks(int fd) {
-        for (uint32_t sent = 0; sent < kFileSize; sent += kPeerChunk) sendAll(fd, chunk_);
-    }
-    void streamRaw(int fd) {
-        for (uint32_t sent = 0; sent < kFileSize; sent += kPeerChunk) sendAll(fd, data_);
-    }
-
-  private:
-    int listener_;
-    std::string data_;   // the bytes of one chunk
-    std::string chunk_;  // a FileData message of those bytes
-};
 
 // Removes the last run's file outside the timing: every transfer writes a file anew, and emptying
 // one whose pages are still being written back waits for the disk.
@@ -111,18 +36,16 @@ void removeOutside(benchmark::State& state, const std::string& path) {
     state.ResumeTiming();
 }
 
+using namespace bench;
+
 StreamingPeer& peer() {
-    static StreamingPeer instance;
+    static StreamingPeer instance(kPeerAddress, kPeerChunk);
     return instance;
 }
 
 orvo::ServerInfo server() {
-    orvo::ServerInfo info;
-    info.address = kPeerAddress;
-    return info;
+    return peer().server();
 }
-
-const std::string kGreeting(256, 'G');
 
 void BM_Download(benchmark::State& state) {
     const std::string path = "/tmp/orvocoms-bench-download";
@@ -130,12 +53,12 @@ void BM_Download(benchmark::State& state) {
     for (auto _ : state) {
         removeOutside(state, path);
         std::thread served = peer().serve([](int fd) {
-            sendAll(fd, kGreeting);
+            sendAll(fd, greeting());
             skip(fd, 4);  // FreeSpaceRequest
             sendAll(fd, msg(20, be32(1000)));
             skip(fd, 8);  // TrackFileRequest
             sendAll(fd, msg(39, be32(kFileSize)));
-            peer().streamChunks(fd);
+            peer().streamChunks(fd, kFileSize);
             skip(fd, 4);  // AckMessage
         });
         orvo::PlayerSession session;
@@ -159,7 +82,7 @@ void BM_Upload(benchmark::State& state) {
     orvo::TransferController controller(64, 30000);
     for (auto _ : state) {
         std::thread served = peer().serve([](int fd) {
-            sendAll(fd, kGreeting);
+            sendAll(fd, greeting());
             skip(fd, 4 + 4 + 5 + 4 + 5 * 4);  // AddTrackRequest named "t"
             sendAll(fd, msg(33, be32(1)));
             std::vector<char> buffer(kPeerChunk + 1);
@@ -191,11 +114,8 @@ void BM_Upload(benchmark::State& state) {
 // A client socket connected to the peer.
 int connectToPeer() {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in where{};
-    where.sin_family = AF_INET;
-    where.sin_port = htons(orvo::kPlayerPort);
-    where.sin_addr.s_addr = htonl(kPeerAddress);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0) {
+    const sockaddr_in where = peer().socketAddress();
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&where), sizeof where) != 0) {
         ::close(fd);
         return -1;
     }
@@ -216,7 +136,7 @@ bool receiveRaw(int fd, std::vector<char>& buffer, int file) {
 void BM_PlainTcpCopy(benchmark::State& state) {
     std::vector<char> buffer(kPeerChunk);
     for (auto _ : state) {
-        std::thread served = peer().serve([](int fd) { peer().streamRaw(fd); });
+        std::thread served = peer().serve([](int fd) { peer().streamRaw(fd, kFileSize); });
         const int fd = connectToPeer();
         if (fd < 0 || !receiveRaw(fd, buffer, -1)) state.SkipWithError("copy");
         ::close(fd);
@@ -231,7 +151,7 @@ void BM_PlainTcpCopyToFile(benchmark::State& state) {
     std::vector<char> buffer(kPeerChunk);
     for (auto _ : state) {
         removeOutside(state, path);
-        std::thread served = peer().serve([](int fd) { peer().streamRaw(fd); });
+        std::thread served = peer().serve([](int fd) { peer().streamRaw(fd, kFileSize); });
         const int fd = connectToPeer();
         const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         if (fd < 0 || file < 0 || !receiveRaw(fd, buffer, file)) state.SkipWithError("copy to file");

@@ -44,4 +44,9 @@ Status CurrentFolder(std::string* path);
 // (a host path, as the program's text).
 Status CreateTempFile(const std::string& prefix, std::string* path);
 
+// Makes the files at a and b change places in one step: each name then holds what the other held.
+// Fails with EINVAL or ENOTSUP on a file system that cannot do it (FAT), and with ENOENT when
+// either is missing.
+Status ExchangeFiles(const std::string& a, const std::string& b);
+
 }  // namespace platform

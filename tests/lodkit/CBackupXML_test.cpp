@@ -327,6 +327,44 @@ TEST_F(CBackupXMLTest, SavedEncryptedIsTheSavedFileEncrypted) {
     unsetenv("XDG_CONFIG_HOME");
 }
 
+// After each album the catalogue at the path is the newest, the one before it waits beside it to be
+// written over, and a rewrite that fails leaves the newest one as it was.
+TEST_F(CBackupXMLTest, RewritesReplaceTheCatalogueOnlyWhenTheNewOneIsWhole) {
+    setenv("XDG_CONFIG_HOME", dir_.path().c_str(), 1);
+    COrvoEncrypt crypt(nullptr, nullptr, COrvoEncrypt::kBaseProvider, COrvoEncrypt::kRsaFull, 0);
+    const std::string path = dir_ / "Backup.enc";
+    auto decrypted = [&](const std::string& file) {
+        crypt.DecryptFile(file.c_str(), (dir_ / "plain.xml").c_str(), "SN-1");
+        return ReadText(TempFolder::Read(dir_ / "plain.xml"));
+    };
+    const CAlbumList all = SmallList();
+    CBackupXML xml;
+    xml.CreateDocument({});
+    for (size_t n = 1; n <= all.size(); ++n) {
+        SCOPED_TRACE(n);
+        xml.AppendAlbum(all[n - 1]);
+        xml.SaveEncrypted(path, crypt, "SN-1");
+        EXPECT_EQ(decrypted(path).size(), n);
+    }
+    EXPECT_EQ(CBackupXML::SideFile(path), path + ".new");
+    EXPECT_EQ(decrypted(path + ".new").size(), all.size() - 1);
+
+    const std::string newest = TempFolder::Read(path);
+    std::filesystem::remove(path + ".new");
+    std::filesystem::create_directory(path + ".new");  // the side file cannot be written
+    xml.AppendAlbum(all[0]);
+    EXPECT_EQ(CodeOf<COrvoEncryptException>([&] { xml.SaveEncrypted(path, crypt, "SN-1"); }), 3);
+    EXPECT_EQ(TempFolder::Read(path), newest);
+    std::filesystem::remove(path + ".new");
+
+    xml.SaveEncrypted(path, crypt, "SN-1");
+    CBackupXML::RemoveSideFile(path);
+    EXPECT_FALSE(std::filesystem::exists(path + ".new"));
+    EXPECT_EQ(decrypted(path).size(), all.size() + 1);
+    CBackupXML::RemoveSideFile(path);  // none there: nothing happens
+    unsetenv("XDG_CONFIG_HOME");
+}
+
 // A backup set as the commands make one: encrypted track files and an encrypted catalogue on a
 // drive, read back and decrypted.
 TEST_F(CBackupXMLTest, EncryptedSetReadsBack) {

@@ -132,6 +132,11 @@ TEST_F(COrvoEncryptTest, MemoryEncryptsAsTheFileOfItsPiecesJoined) {
         EXPECT_TRUE(TempFolder::Read(dir_ / "memory.enc") == fromDisk);
         EXPECT_EQ(fromMemory.progress, fromFile.progress);
     }
+    // Written over a longer file, the file holds the new bytes only.
+    TempFolder::Write(dir_ / "plain", "short");
+    Make().EncryptFile((dir_ / "plain").c_str(), (dir_ / "file.enc").c_str(), kPassword);
+    Make().EncryptMemory({"short"}, (dir_ / "memory.enc").c_str(), kPassword);
+    EXPECT_EQ(TempFolder::Read(dir_ / "memory.enc"), TempFolder::Read(dir_ / "file.enc"));
 }
 
 TEST_F(COrvoEncryptTest, MemoryInGeneratedKeyModeAndItsFailures) {

@@ -17,6 +17,7 @@
 #include "COrvoEncrypt.h"
 #include "CatalogueNames.h"
 #include "File.h"
+#include "FileSystem.h"
 #include "Text.h"
 
 namespace {
@@ -225,19 +226,33 @@ void CBackupXML::SaveDocument(const std::string& path) {
 
 void CBackupXML::SaveEncrypted(const std::string& path, COrvoEncrypt& encrypt, const char* password) {
     if (document_ == nullptr && written_ == nullptr) throw CBackupXMLException(kNoDocument);
+    const std::string side = SideFile(path);
     if (written_ != nullptr) {
-        encrypt.EncryptMemory(written_->Pieces(), path.c_str(), password);
-        return;
+        encrypt.EncryptMemory(written_->Pieces(), side.c_str(), password);
+    } else {
+        std::string text;
+        try {
+            text = SerialiseDocument();
+        } catch (const XmlError& e) {
+            throw CBackupXMLException(kSaveXml, path, e.text.empty() ? GetXmlErrorText() : e.text);
+        } catch (const std::exception&) {
+            throw CBackupXMLException(kSave, path);
+        }
+        encrypt.EncryptMemory({text}, side.c_str(), password);
     }
-    std::string text;
-    try {
-        text = SerialiseDocument();
-    } catch (const XmlError& e) {
-        throw CBackupXMLException(kSaveXml, path, e.text.empty() ? GetXmlErrorText() : e.text);
-    } catch (const std::exception&) {
-        throw CBackupXMLException(kSave, path);
-    }
-    encrypt.EncryptMemory({text}, path.c_str(), password);
+    // The side file now keeps the catalogue written before, to be written over the next time.
+    platform::Status s = platform::ExchangeFiles(side, path);
+    if (s.error() == ENOENT || s.error() == EINVAL || s.error() == ENOTSUP || s.error() == ENOSYS)
+        s = platform::RenameFile(side, path);  // the first catalogue, or a file system that cannot
+    if (!s) throw CBackupXMLException(kSaveXml, path, s.text());
+}
+
+std::string CBackupXML::SideFile(const std::string& path) {
+    return path + ".new";
+}
+
+void CBackupXML::RemoveSideFile(const std::string& path) {
+    platform::DeleteFile(SideFile(path));  // a catalogue left there does no harm
 }
 
 void CBackupXML::LoadDocument(const std::string& path) {

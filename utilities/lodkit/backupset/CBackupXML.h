@@ -37,10 +37,19 @@ class CBackupXML {
     void AppendAlbum(const CAlbum& album);
     // Writes the document to path, replacing the file. Throws CBackupXMLException 6-8.
     void SaveDocument(const std::string& path);
-    // Writes the document encrypted into path (replaced), in one pass from memory: the file that
-    // encrypt.EncryptFile makes of the file SaveDocument writes, with no plain file on disk.
-    // Throws CBackupXMLException 6-8 or COrvoEncryptException; a partly written file stays.
+    // Writes the document encrypted to path in one pass from memory: the file that
+    // encrypt.EncryptFile makes of the file SaveDocument writes, with no plain file on disk. The
+    // file at path is replaced only once the new one is whole: the new bytes go into the side file
+    // (SideFile), over the catalogue written there the time before, and the two files then change
+    // places, so that rewriting after every album frees no disk blocks. Where the file system
+    // cannot exchange two files, the side file is renamed over path. Throws CBackupXMLException 6-8
+    // (7 when the exchange fails) or COrvoEncryptException; the file at path then stays as it was.
     void SaveEncrypted(const std::string& path, COrvoEncrypt& encrypt, const char* password);
+    // The side file of SaveEncrypted for path: path + ".new".
+    static std::string SideFile(const std::string& path);
+    // Removes the side file of path, which holds the catalogue written before the last one; for the
+    // end of a backup. Never throws: a side file left behind does no harm.
+    static void RemoveSideFile(const std::string& path);
     // Loads path into the document. REQUIRES: Initialise was called (else code 6).
     // Throws CBackupXMLException 6, 9 or 10.
     void LoadDocument(const std::string& path);

@@ -104,11 +104,16 @@ void COrvoEncrypt::EncryptMemory(const std::vector<std::string_view>& pieces, co
         return platform::Status();
     };
     try {
-        CreateDestination(destination);
+        platform::Status s = destination_.OpenWrite(destination);
+        if (!s) Fail(s, kCreateDestination, destination);
         std::unique_ptr<platform::Rc4Key> key = MakeKey(password, true);
         Transform(key.get(), true, read, total);
+        s = destination_.Truncate(GetFilePosition(destination_));  // the end of what was there before
+        if (!s) Fail(s, kWrite);
         CloseFiles();
     } catch (...) {
+        uint64_t at = 0;  // a partly written file holds only what this call wrote, as a created one
+        if (destination_.IsOpen() && destination_.Position(&at)) destination_.Truncate(at);
         CloseFiles();
         throw;
     }
@@ -121,11 +126,7 @@ void COrvoEncrypt::OpenFiles(const char* source, const char* destination) {
     if (source_.IsSameFile(destination))
         Fail(platform::Status(EBUSY, "The destination file is the source file."), kCreateDestination,
              destination);
-    CreateDestination(destination);
-}
-
-void COrvoEncrypt::CreateDestination(const char* destination) {
-    platform::Status s = destination_.Create(destination);
+    s = destination_.Create(destination);
     if (!s) Fail(s, kCreateDestination, destination);
 }
 

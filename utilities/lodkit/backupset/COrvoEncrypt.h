@@ -43,10 +43,11 @@ class COrvoEncrypt {
     void EncryptFile(const char* source, const char* destination, const char* password);
     // Decrypts source into destination (replaced). password null: the key comes from the header.
     void DecryptFile(const char* source, const char* destination, const char* password);
-    // Encrypts the bytes of pieces, one after another, into destination (replaced): exactly the
-    // file EncryptFile makes of a source holding those bytes, with the same progress and abort
-    // checks, without the source on disk. The pieces must stay unchanged during the call.
-    // Throws COrvoEncryptException as EncryptFile; a partly written destination stays.
+    // Encrypts the bytes of pieces, one after another, into destination: exactly the file
+    // EncryptFile makes of a source holding those bytes, with the same progress and abort checks,
+    // without the source on disk. An existing destination is written over in place and then cut
+    // to length, so rewriting a file reuses its disk blocks. The pieces must stay unchanged during
+    // the call. Throws COrvoEncryptException as EncryptFile; a partly written destination stays.
     void EncryptMemory(const std::vector<std::string_view>& pieces, const char* destination,
                        const char* password);
 
@@ -59,7 +60,6 @@ class COrvoEncrypt {
 
     void Run(const char* source, const char* destination, const char* password, bool encrypt);
     void OpenFiles(const char* source, const char* destination);
-    void CreateDestination(const char* destination);
     void CloseFiles();
     std::unique_ptr<platform::Rc4Key> DeriveKey(const char* password);
     std::unique_ptr<platform::Rc4Key> MakeKey(const char* password, bool encrypt);
