@@ -1,7 +1,7 @@
 // The backup catalogue: writing and reading the catalogue of 5000 albums of 12 tracks each, and the
 // catalogue's part in a backup of 2000 albums. A backup rewrites and re-encrypts the catalogue after
 // every album; here that is 2000 successive appends, each followed by the encrypted catalogue
-// written beside "Backup.enc" and renamed over it. The rest of such a run is modelled by one
+// written to "Backup.enc" (CBackupXML::SaveEncrypted). The rest of such a run is modelled by one
 // album's track work as a backup does it: 12 track files of 4 MiB (a four-minute MP3) downloaded
 // through PlayerSession from a loopback peer that only streams bytes, each encrypted and its plain
 // file deleted (CTrack::EncryptMedia). A real server is slower than that peer, so the share printed
@@ -116,20 +116,20 @@ void BM_ReadCatalogue(benchmark::State& state) {
     }
 }
 
-// One iteration: the catalogue's work in a backup of 2000 albums.
+// One iteration: the catalogue's work in a backup of 2000 albums, as the backup does it.
 void BM_BackupCatalogueRewrites(benchmark::State& state) {
     const CAlbumList albums = MakeAlbums(kBackupAlbums);
-    const std::string next = Files().File("Backup.enc.new");
     const std::string path = Files().File("Backup.enc");
+    Files().File(CBackupXML::SideFile("Backup.enc"));
     COrvoEncrypt encrypt = MakeEncrypt();
     for (auto _ : state) {
         CBackupXML xml;
         xml.CreateDocument({});
         for (const CAlbum& album : albums) {
             xml.AppendAlbum(album);
-            xml.SaveEncrypted(next, encrypt, kSerial);
-            if (std::rename(next.c_str(), path.c_str()) != 0) state.SkipWithError("rename");
+            xml.SaveEncrypted(path, encrypt, kSerial);
         }
+        CBackupXML::RemoveSideFile(path);
     }
 }
 

@@ -108,15 +108,27 @@ void COrvoEncrypt::EncryptMemory(const std::vector<std::string_view>& pieces, co
         if (!s) Fail(s, kCreateDestination, destination);
         std::unique_ptr<platform::Rc4Key> key = MakeKey(password, true);
         Transform(key.get(), true, read, total);
-        s = destination_.Truncate(GetFilePosition(destination_));  // the end of what was there before
-        if (!s) Fail(s, kWrite);
+        CutToWritten();
         CloseFiles();
     } catch (...) {
-        uint64_t at = 0;  // a partly written file holds only what this call wrote, as a created one
-        if (destination_.IsOpen() && destination_.Position(&at)) destination_.Truncate(at);
+        const uint32_t error = lastError_;  // the failure's, not the clean-up's
+        try {
+            CutToWritten();  // a partly written file holds only what this call wrote, as a created one
+        } catch (const COrvoEncryptException&) {
+        }
+        lastError_ = error;
         CloseFiles();
         throw;
     }
+}
+
+// Cuts off what an earlier file held beyond the bytes written.
+void COrvoEncrypt::CutToWritten() {
+    if (!destination_.IsOpen()) return;
+    const uint64_t written = GetFilePosition(destination_);
+    if (GetFileSize(destination_) <= written) return;
+    platform::Status s = destination_.Truncate(written);
+    if (!s) Fail(s, kWrite);
 }
 
 void COrvoEncrypt::OpenFiles(const char* source, const char* destination) {

@@ -61,6 +61,7 @@ class COrvoEncrypt {
     void Run(const char* source, const char* destination, const char* password, bool encrypt);
     void OpenFiles(const char* source, const char* destination);
     void CloseFiles();
+    void CutToWritten();
     std::unique_ptr<platform::Rc4Key> DeriveKey(const char* password);
     std::unique_ptr<platform::Rc4Key> MakeKey(const char* password, bool encrypt);
     void WriteSessionKey(const platform::Rc4Key& key);
