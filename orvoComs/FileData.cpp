@@ -11,13 +11,6 @@
 
 namespace orvo {
 
-namespace {
-
-// Bytes of a received chunk read from the socket at a time.
-constexpr uint32_t kReceivePieceSize = 256 * 1024;
-
-}  // namespace
-
 FileData::FileData(std::istream& input, uint32_t length_, std::vector<char>* buffer)
     : PlayerMessage(kFileDataType), length(length_), input_(&input), buffer_(buffer ? buffer : &own_) {}
 
@@ -28,9 +21,9 @@ FileData::FileData(const MessageHeader& received, Socket& socket, std::ostream& 
         throw SocketError(kBadArgumentError, "FileData chunk longer than the bytes expected", __FILE__,
                           __LINE__);
     }
-    // Each piece is one read with its own time-out and one write, so the file fills while the
-    // next bytes arrive.
-    const uint32_t capacity = std::min(length, kReceivePieceSize);
+    // One exact read and one write per chunk; a chunk longer than any a sender builds goes in
+    // pieces of that size, so the buffer stays bounded whatever the length announced.
+    const uint32_t capacity = std::min(length, kMaxChunkSize);
     if (buffer_->size() < capacity) buffer_->resize(capacity);
     for (uint32_t left = length; left > 0;) {
         const uint32_t piece = std::min(left, capacity);

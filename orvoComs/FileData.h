@@ -1,8 +1,8 @@
 // One chunk of a file (type 14): a u32 length and that many raw bytes. Sending reads the bytes from
 // the input stream into a buffer behind the header (length + 32 bytes) and writes both at once;
-// receiving reads the bytes from the socket in pieces of at most 256 KiB and writes each to the
-// output stream. The buffer is the caller's when it gives one (a transfer reuses one for all its
-// chunks), else the message's own.
+// receiving reads them from the socket with one exact read and writes them to the output stream
+// (a length above kMaxChunkSize goes in pieces of that size). The buffer is the caller's when it
+// gives one (a transfer reuses one for all its chunks), else the message's own.
 // Not synchronised: one thread.
 #pragma once
 
