@@ -9,6 +9,7 @@
 #include "ComsSettings.h"
 #include "ControlMessages.h"
 #include "ErrorReply.h"
+#include "FileHelpers.h"
 #include "FileObject.h"
 #include "Replies.h"
 #include "Requests.h"
@@ -72,15 +73,28 @@ int PlayerSession::connect(ServerInfo server) {
     Lock lock(mutex_);
     socket_.reset();
     return reportingFailures([this, &server] {
-        socket_ = std::make_unique<TcpSocket>();
-        const int on = 1;
-        socket_->setsockopt(SO_REUSEADDR, reinterpret_cast<const char*>(&on), sizeof on, SOL_SOCKET);
-        // Every message goes out whole in one write, so small ones need not wait for earlier acks.
-        socket_->setsockopt(TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on, IPPROTO_TCP);
+        openSocket();
         socket_->associate(server.address, kPlayerPort);
         socket_->connect();
         readGreeting(*socket_);
     });
+}
+
+int PlayerSession::connectToServer() {
+    Lock lock(mutex_);
+    socket_.reset();
+    return reportingFailures([this] {
+        openSocket();
+        connectToOnlyServer(*socket_);
+    });
+}
+
+void PlayerSession::openSocket() {
+    socket_ = std::make_unique<TcpSocket>();
+    const int on = 1;
+    socket_->setsockopt(SO_REUSEADDR, reinterpret_cast<const char*>(&on), sizeof on, SOL_SOCKET);
+    // Every message goes out whole in one write, so small ones need not wait for earlier acks.
+    socket_->setsockopt(TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on, IPPROTO_TCP);
 }
 
 int PlayerSession::close() {

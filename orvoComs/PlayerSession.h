@@ -1,8 +1,8 @@
 // The client of the player-message protocol: one TCP connection to port 6732 of one server, over
 // which artists, albums and tracks are created, CDDB identifiers checked and read, free space asked
 // and track files downloaded and uploaded. Every operation sends one request and reads its answer in
-// full; failures come back as result values (connect, close and getTrackFile also leave a text in
-// lastError), never as exceptions, except from getProtocolRevision.
+// full; failures come back as result values (connect, connectToServer, close and getTrackFile also
+// leave a text in lastError), never as exceptions, except from getProtocolRevision.
 // Owns its socket; the destructor closes a held socket without sending anything.
 // Thread-safe: one mutex serialises the public operations.
 #pragma once
@@ -46,6 +46,10 @@ class PlayerSession {
     // Connects to port 6732 of server.address and reads the greeting (waiting at most the socket
     // time-out). Replaces a held socket without sending anything on it.
     int connect(ServerInfo server);
+    // The same for the one server discovery finds (connectToOnlyServer). Failures as for connect;
+    // when discovery finds no server or several: 5, "No server responded" or "More than one server
+    // responded" in lastError.
+    int connectToServer();
     // Sends EndChangesMessage (when changes are pending) and ByeMessage, then drops the connection.
     // Without a connection: 0, nothing sent.
     int close();
@@ -93,6 +97,8 @@ class PlayerSession {
     template <typename Body>
     int reportingFailures(Body body);
     bool failDownload(const std::string& text);
+    // Replaces the socket with a new, unconnected one.
+    void openSocket();
 
     mutable std::recursive_mutex mutex_;  // serialises the public operations
     std::unique_ptr<TcpSocket> socket_;   // the connection; null when closed

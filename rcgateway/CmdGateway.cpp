@@ -272,12 +272,15 @@ bool CmdGateway::HandlePlayUpdate_(Packet& pkt, int code, intptr_t v1, intptr_t 
 
 bool CmdGateway::HandleTrackDBUpdate_(Packet& pkt, int code, intptr_t v1, intptr_t v2, intptr_t v3,
                                       intptr_t v4, intptr_t v5, intptr_t v6) {
+    // Every record gateway sees the update, and the last one's verdict decides whether the browse
+    // gateway gets it; a server without CD drives passes it straight on.
     bool result = false;
     for (int drive = 1; drive <= gateway_->numRG(); ++drive) {
         result = gateway_->getRG(drive)->HandleUpdate(pkt, code, v1, v2, v3, v4, v5, v6);
     }
+    const bool passOn = result || gateway_->numRG() == 0;
     BrowseGateway* bg = gateway_->getBrowseGateway();
-    if (bg && result) result = bg->HandleUpdate(pkt, code, v1, v2, v3, v4, v5, v6);
+    if (bg && passOn) result = bg->HandleUpdate(pkt, code, v1, v2, v3, v4, v5, v6);
     return result;
 }
 

@@ -6,23 +6,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
+
+#include "SimFixture.h"
 
 namespace interop {
 
 std::unique_ptr<orvosim::SimServer> startSim(orvosim::SimLibrary lib, orvosim::FaultPlan faults,
-                                             orvosim::SimOptions options) {
-    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-    size_t start = std::hash<std::string>()(std::string(info->test_suite_name()) + "." + info->name()) % 254;
-    std::string error;
-    for (size_t i = 0; i < 254; ++i) {
-        options.address = "127.0.5." + std::to_string((start + i) % 254 + 1);
-        auto server = std::make_unique<orvosim::SimServer>(options, lib, faults);
-        if (server->start(&error)) return server;
-    }
-    ADD_FAILURE() << "no free loopback address: " << error;
-    return nullptr;
+                                             orvosim::SimOptions options, int range) {
+    return simfixture::startSim(range, std::move(lib), std::move(faults), std::move(options));
 }
 
 uint32_t hostOrder(const std::string& dotted) {

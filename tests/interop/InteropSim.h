@@ -14,12 +14,15 @@
 
 namespace interop {
 
-constexpr int kWaitMs = 5000;  // bound of every wait on the server
+constexpr int kWaitMs = 5000;      // bound of every wait on the server
+constexpr int kLoopbackRange = 5;  // this program's servers listen on 127.0.5.x
 
-// Starts a server with the given library, faults and options on a free address, or fails the test.
+// Starts a server with the given library, faults and options on a free address 127.0.<range>.N
+// (this program's range unless told otherwise), or fails the test.
 std::unique_ptr<orvosim::SimServer> startSim(orvosim::SimLibrary lib,
                                              orvosim::FaultPlan faults = orvosim::FaultPlan(),
-                                             orvosim::SimOptions options = orvosim::SimOptions());
+                                             orvosim::SimOptions options = orvosim::SimOptions(),
+                                             int range = kLoopbackRange);
 
 // A dotted IPv4 address in host byte order.
 uint32_t hostOrder(const std::string& dotted);

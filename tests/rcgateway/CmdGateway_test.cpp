@@ -6,11 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "BrowseGateway.h"
+#include "BrowseTestServer.h"
 #include "ConfigGateway.h"
 #include "FakeTransport.h"
 #include "Gateway.h"
 #include "Packet.h"
 #include "RcCmdSimpleCB.h"
+#include "RecordGateway.h"
+#include "RecordingRecordGWCB.h"
 
 namespace {
 
@@ -265,6 +269,77 @@ TEST_F(CmdGatewayTest, UpdatesForMissingTargetsAreRefused) {
     }
     // A TRACKDB update without record gateways is not handled and logs nothing.
     EXPECT_FALSE(cg()->HandleUpdate(pkt, 5, 0, 0, 0, 0, 0, 0));
+}
+
+// Every record gateway sees a track-database update and the last one decides whether the browse
+// gateway gets it; without CD drives it goes straight to the browse gateway.
+TEST(CmdGatewayTrackDB, RoutesTrackDBUpdates) {
+    struct Row {
+        const char* name;
+        int drives;
+        bool browse;
+        int type;  // TrackDBUpdateType; 6 is one no record gateway knows
+        bool handled;
+        size_t driveCalls, browseCalls;  // per drive, and at the browse listener
+    };
+    const Row rows[] = {
+        {"no drives", 0, true, TDBU_DELETE, true, 0, 1},
+        {"no drives, nobody listening", 0, false, TDBU_DELETE, false, 0, 0},
+        {"two drives", 2, true, TDBU_RECORD, true, 1, 1},
+        {"two drives, no browse gateway", 2, false, TDBU_RECORD, true, 1, 0},
+        {"a new album reaches only the browse gateway", 1, true, TDBU_MEDIA, true, 0, 1},
+        {"an unknown mode stops at the drives", 2, true, 6, false, 0, 0},
+        {"an unknown mode without drives", 0, true, 6, true, 0, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FakeTransport transport;
+        RecordingGatewayCB listener;
+        Gateway gateway(kTestGatewayName, &listener);
+        TestServer server;
+        server.drives = row.drives;
+        ASSERT_TRUE(runStartup(gateway, transport, listener, server, false, true, row.browse));
+        std::vector<RecordingRecordGWCB> drives(static_cast<size_t>(row.drives));
+        for (int d = 1; d <= row.drives; ++d) gateway.getRG(d)->set_listener(&drives[d - 1]);
+        RecordingBrowseGWCB browse;
+        if (row.browse) {
+            gateway.getBrowseGateway()->registerCB(&browse);
+            gateway.getBrowseGateway()->setTrackDBUpdates(true, 7);
+        }
+        Packet pkt;
+        pkt.SetHeader("UPDATE", "server", kTestGatewayName);
+        pkt.AddParam("TRACKDB", "");
+        pkt.AddParam("INFO", "x");
+        EXPECT_EQ(row.handled, gateway.getCmdGateway()->HandleUpdate(pkt, 5, row.type, 4, 0, 0, 0, 0));
+        for (const RecordingRecordGWCB& d : drives) EXPECT_EQ(row.driveCalls, d.of("trackdb_update").size());
+        const auto updates = browse.of("trackdb_update");
+        ASSERT_EQ(row.browseCalls, updates.size());
+        if (!updates.empty()) {
+            EXPECT_EQ(row.type, updates[0].update.update_type);
+            EXPECT_EQ(4u, updates[0].update.mediaid);
+        }
+        gateway.getCmdGateway()->clearConnection();
+    }
+}
+
+// The same over the wire, as a server without CD drives sends it.
+TEST(CmdGatewayTrackDB, ServerWithoutDrivesDeliversTrackDBUpdates) {
+    FakeTransport transport;
+    RecordingGatewayCB listener;
+    Gateway gateway(kTestGatewayName, &listener);
+    ASSERT_TRUE(runStartup(gateway, transport, listener, TestServer(), false, true, true));
+    ASSERT_EQ(0, gateway.numRG());
+    RecordingBrowseGWCB browse;
+    gateway.getBrowseGateway()->registerCB(&browse);
+    gateway.getBrowseGateway()->setTrackDBUpdates(true, 7);
+    transport.inject(packetText(
+        "UPDATE", {{"TRACKDB", ""}, {"INFO", "DELETE"}, {"MEDIA", ""}, {"ID", "12"}, {"ITEM", "Any"}}));
+    transport.deliverAll();
+    const auto updates = browse.of("trackdb_update");
+    ASSERT_EQ(1u, updates.size());
+    EXPECT_EQ(TDBU_DELETE, updates[0].update.update_type);
+    EXPECT_EQ(12u, updates[0].update.mediaid);
+    gateway.getCmdGateway()->clearConnection();
 }
 
 TEST_F(CmdGatewayTest, UpdatesForAnotherDestinationAreIgnored) {

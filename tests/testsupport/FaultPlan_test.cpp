@@ -15,8 +15,12 @@ TEST(FaultPlan, ParsesRules) {
     ASSERT_TRUE(parseFaultRule("track-file:drop-mid-transfer:1:0:4096", &r));
     EXPECT_EQ(r.skip, 1u);
     EXPECT_EQ(r.atByte, 4096u);
+    ASSERT_TRUE(parseFaultRule("power-poll:late:0:1:750", &r));
+    EXPECT_EQ(r.action, FaultAction::Late);
+    EXPECT_EQ(r.lateMs, 750u);
+    EXPECT_EQ(r.atByte, 0u);
     for (const char* bad : {"who", "who:explode", "nothing:error", "who:error:x", "who:drop-mid-transfer",
-                            "who:error:1:2:3:4"}) {
+                            "who:error:1:2:3:4", "cddb-id:late:0:1:10"}) {
         EXPECT_FALSE(parseFaultRule(bad, &r)) << bad;
     }
 }

@@ -274,6 +274,23 @@ TEST_F(RcSessionTest, AppliesFaultsPerRequestKind) {
     EXPECT_EQ(paramTexts(ask("VERSION", {{"SUPPORT", ""}})).back(), "SUPPORT=1.4");
 }
 
+TEST_F(RcSessionTest, HoldsALateReplyBackAndAnswersInOrder) {
+    FaultPlan faults;
+    faults.add({RequestKind::PowerPoll, FaultAction::Late, 0, 1, 0, 400});
+    serve(smallLibrary(), faults);
+    std::string first, second;
+    ASSERT_TRUE(rcEncode(request("STATUS", {{"POWER", ""}, {"MODE", ""}}, 'A'), 2, &first));
+    ASSERT_TRUE(rcEncode(request("VERSION", {{"SUPPORT", ""}}, 'B'), 2, &second));
+    ASSERT_TRUE(client_.send(first) && client_.send(second));
+    EXPECT_TRUE(client_.quietFor(200));
+    SimPacket late, next;
+    ASSERT_TRUE(rcParse(client_.readLine(), &late));
+    EXPECT_EQ(late.inSeq, 'A');
+    EXPECT_EQ(paramTexts(late).back(), "MODE=RUN");
+    ASSERT_TRUE(rcParse(client_.readLine(), &next));  // the next request waited behind the late one
+    EXPECT_EQ(next.inSeq, 'B');
+}
+
 TEST_F(RcSessionTest, SurvivesGarbageAndPacketsSentByteByByte) {
     serve(smallLibrary());
     std::string text;

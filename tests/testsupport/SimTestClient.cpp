@@ -108,12 +108,13 @@ void TestClient::reset() {
     close();
 }
 
-std::unique_ptr<SimServer> startSim(SimLibrary lib, FaultPlan faults, SimOptions options) {
+std::unique_ptr<SimServer> startSim(SimLibrary lib, FaultPlan faults, SimOptions options,
+                                    const std::string& subnet) {
     const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
     size_t start = std::hash<std::string>()(std::string(info->test_suite_name()) + "." + info->name()) % 254;
     std::string error;
     for (size_t i = 0; i < 254; ++i) {
-        options.address = "127.0.2." + std::to_string((start + i) % 254 + 1);
+        options.address = subnet + std::to_string((start + i) % 254 + 1);
         auto server = std::make_unique<SimServer>(options, lib, faults);
         if (server->start(&error)) return server;
     }

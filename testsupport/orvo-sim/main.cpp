@@ -3,6 +3,7 @@
 //            [--protocol-version V] [--revision R] [--free-kib K] [--drives N] [--chunk-size B]
 //            [--fault KIND:ACTION[:SKIP[:TIMES[:ATBYTE]]]]... [--standby-polls N]
 //            [--old-version] [--no-remote-control] [--no-player-messages] [--dump-on-exit DIR]
+//            [--answer-pings]
 #include <signal.h>
 
 #include <cstdio>
@@ -23,7 +24,7 @@ constexpr const char* kUsage =
     "                [--software-version V] [--protocol-version V] [--revision R] [--free-kib K]\n"
     "                [--drives N] [--chunk-size B] [--fault KIND:ACTION[:SKIP[:TIMES[:ATBYTE]]]]...\n"
     "                [--standby-polls N] [--old-version] [--no-remote-control] [--no-player-messages]\n"
-    "                [--dump-on-exit DIR]\n";
+    "                [--dump-on-exit DIR] [--answer-pings]\n";
 
 struct Args {
     SimOptions options;
@@ -92,6 +93,8 @@ bool parseArgs(int argc, char** argv, Args* a, std::string* error) {
             a->options.listenRc = false;
         } else if (opt == "--no-player-messages") {
             a->options.listenPm = false;
+        } else if (opt == "--answer-pings") {
+            a->options.answerPings = true;
         } else {
             if (i + 1 >= argc) return (*error = opt + " needs a value", false);
             std::string value = argv[++i];

@@ -44,6 +44,17 @@ constexpr KindName kKinds[] = {
     {RequestKind::TrackDetails, "track-details"},
     {RequestKind::DeleteAlbum, "delete-album"},
     {RequestKind::DeleteTrack, "delete-track"},
+    {RequestKind::CdStatus, "cd-status"},
+    {RequestKind::CdMedia, "cd-media"},
+    {RequestKind::CdRecStatus, "cd-record-status"},
+    {RequestKind::CdUpdates, "cd-updates"},
+    {RequestKind::RecUpdates, "record-updates"},
+    {RequestKind::TrackUpdates, "trackdb-updates"},
+    {RequestKind::ComprList, "compr-list"},
+    {RequestKind::ComprDetails, "compr-details"},
+    {RequestKind::Record, "record"},
+    {RequestKind::RecordAbort, "record-abort"},
+    {RequestKind::CdEject, "cd-eject"},
     {RequestKind::CddbId, "cddb-id"},
     {RequestKind::FreeSpace, "free-space"},
     {RequestKind::TrackFile, "track-file"},
@@ -62,6 +73,7 @@ constexpr ActionName kActions[] = {
     {FaultAction::Drop, "drop"},
     {FaultAction::DropMidTransfer, "drop-mid-transfer"},
     {FaultAction::StallMidTransfer, "stall-mid-transfer"},
+    {FaultAction::Late, "late"},
 };
 
 bool parseNumber(const std::string& text, uint32_t* out) {
@@ -77,6 +89,7 @@ bool FaultPlan::add(const FaultRule& rule) {
     bool transfer =
         rule.action == FaultAction::DropMidTransfer || rule.action == FaultAction::StallMidTransfer;
     if (transfer && rule.kind != RequestKind::TrackFile && rule.kind != RequestKind::AddTrack) return false;
+    if (rule.action == FaultAction::Late && isPlayerKind(rule.kind)) return false;
     rules.push_back(rule);
     return true;
 }
@@ -112,6 +125,7 @@ bool parseFaultRule(const std::string& text, FaultRule* out) {
         !parseFaultAction(parts[1], &rule.action))
         return false;
     uint32_t* numbers[] = {&rule.skip, &rule.times, &rule.atByte};
+    if (rule.action == FaultAction::Late) numbers[2] = &rule.lateMs;
     for (size_t i = 2; i < parts.size(); ++i) {
         if (!parseNumber(parts[i], numbers[i - 2])) return false;
     }

@@ -24,6 +24,17 @@ enum class RequestKind {
     TrackDetails,  // SEARCH TRACK ID
     DeleteAlbum,   // DELETE MEDIA ID
     DeleteTrack,   // DELETE TRACK ID
+    CdStatus,      // STATUS CD
+    CdMedia,       // STATUS CD MEDIA
+    CdRecStatus,   // STATUS CD RECORD
+    CdUpdates,     // STATUS UPDATE CD SET, or STATUS UPDATE CD TRAY|MEDIA
+    RecUpdates,    // STATUS UPDATE CD RECORD EVERY
+    TrackUpdates,  // STATUS UPDATE TRACKDB
+    ComprList,     // STATUS COMPR class
+    ComprDetails,  // STATUS COMPR ID
+    Record,        // RECORD CD [COMPR] [TRACK...|FROM TO]
+    RecordAbort,   // RECORD CD ABORT
+    CdEject,       // RECORD CD OPEN|CLOSE|TOGGLE
     CddbId,        // CddbIdRequest
     FreeSpace,     // FreeSpaceRequest
     TrackFile,     // TrackFileRequest (a download)
@@ -41,6 +52,7 @@ enum class FaultAction {
     Malformed,        // an OK acknowledgement of the wrong shape, or a reply of an unexpected type
     Drop,             // close the connection instead of answering
     DropMidTransfer,  // TrackFile, AddTrack: close after atByte bytes of the file
+    Late,             // remote-control kinds: the normal reply, sent lateMs after the request
     StallMidTransfer  // TrackFile, AddTrack: stop after atByte bytes of the file and wait
 };
 
@@ -50,6 +62,7 @@ struct FaultRule {
     uint32_t skip = 0;    // requests of this kind answered normally first
     uint32_t times = 0;   // requests faulted after those; 0 = every one
     uint32_t atByte = 0;  // for the transfer actions: file bytes moved before the fault
+    uint32_t lateMs = 0;  // for Late: how long the reply is held back
 };
 
 struct FaultPlan {
@@ -69,7 +82,7 @@ const char* requestKindName(RequestKind kind);
 bool parseRequestKind(const std::string& name, RequestKind* out);
 const char* faultActionName(FaultAction action);
 bool parseFaultAction(const std::string& name, FaultAction* out);
-// Parses "KIND:ACTION[:SKIP[:TIMES[:ATBYTE]]]" into a rule.
+// Parses "KIND:ACTION[:SKIP[:TIMES[:ATBYTE]]]" into a rule; for late the last number is lateMs.
 bool parseFaultRule(const std::string& text, FaultRule* out);
 
 }  // namespace orvosim

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "PmFileExchange.h"
 #include "RcRequests.h"
 
 namespace orvosim {
@@ -47,6 +48,8 @@ bool isTransferFault(const std::optional<FaultRule>& f) {
     return f && (f->action == FaultAction::DropMidTransfer || f->action == FaultAction::StallMidTransfer);
 }
 
+static_assert(std::char_traits<char>::length(kPmGreeting) == kPmGreetingSize, "a whole greeting");
+
 }  // namespace
 
 void PmSession::run() {
@@ -72,6 +75,7 @@ bool PmSession::serve(const PmHeader& header) {
         core_.transcript().add(entry);
         return header.type != pm::kBye;
     }
+    if (PmFileExchange::handles(header.type)) return PmFileExchange(core_, stream_, reader_).serve(header);
     if (!kind) {
         // No length field: the stream cannot be followed past a message of unknown layout.
         core_.transcript().add(entry);

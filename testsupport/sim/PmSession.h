@@ -3,6 +3,7 @@
 // Runs on the player-message port's thread; shared state is reached through SimCore, which locks.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,8 +14,14 @@
 
 namespace orvosim {
 
-// Sent right after a connection is accepted; the client reads it with one receive and ignores it.
-constexpr const char* kPmGreeting = "OrvoSim player service\r\n";
+// Sent right after a connection is accepted: the service's name padded with spaces to the 256 bytes
+// of a player service's greeting. The client reads it and ignores it.
+constexpr size_t kPmGreetingSize = 256;
+constexpr const char* kPmGreeting =
+    "OrvoSim player service\r\n"
+    "                                                                                                    "
+    "                                                                                                    "
+    "                                ";
 
 class PmSession {
   public:

@@ -2,8 +2,9 @@
 
 #include <cstdio>
 
+#include "RcCdRequests.h"
+
 namespace orvosim {
-namespace {
 
 bool emptyAt(const SimPacket& p, size_t i, const char* tag) {
     return p.tagAt(i, tag) && p.params[i].value.empty();
@@ -14,11 +15,13 @@ bool decimalAt(const SimPacket& p, size_t i, const char* tag) {
     return p.tagAt(i, tag) && parseDecimal(p.params[i].value, &scratch);
 }
 
+namespace {
+
 std::optional<RequestKind> classifyStatus(const SimPacket& p) {
     size_t n = p.params.size();
     if (n == 1 && emptyAt(p, 0, "DRIVES")) return RequestKind::Drives;
     if (n == 2 && emptyAt(p, 0, "POWER") && emptyAt(p, 1, "MODE")) return RequestKind::PowerPoll;
-    return std::nullopt;
+    return classifyCd(p);
 }
 
 std::optional<RequestKind> classifySearch(const SimPacket& p) {
@@ -62,6 +65,7 @@ std::optional<RequestKind> classifyRc(const SimPacket& p) {
         return RequestKind::PowerSet;
     if (p.cmd == "SEARCH") return classifySearch(p);
     if (p.cmd == "DELETE") return classifyDelete(p);
+    if (p.cmd == "RECORD") return classifyCd(p);
     return std::nullopt;
 }
 

@@ -21,6 +21,9 @@ std::optional<RequestKind> classifyRc(const SimPacket& request);
 
 // A decimal of one to ten digits that fits 32 bits.
 bool parseDecimal(const std::string& text, uint32_t* out);
+// Parameter i (0-based) carries tag and an empty value; carries tag and such a decimal.
+bool emptyAt(const SimPacket& p, size_t i, const char* tag);
+bool decimalAt(const SimPacket& p, size_t i, const char* tag);
 
 // A length as h:mm:ss.
 std::string formatHms(uint32_t seconds);

@@ -54,9 +54,24 @@ void RcSession::run() {
 }
 
 bool RcSession::handle(const SimPacket& request) {
+    return respond(request) && notify();
+}
+
+bool RcSession::notify() {
+    cd_.afterRequest(&updates_);
+    std::vector<SimPacket> updates;
+    updates.swap(updates_);
+    for (const SimPacket& u : updates) {
+        std::string text;
+        if (rcEncode(u, core_.options().checksumBytes, &text) && !stream_.sendAll(text)) return false;
+    }
+    return true;
+}
+
+bool RcSession::respond(const SimPacket& request) {
     core_.transcript().add(record(request));
     std::optional<RequestKind> kind = classifyRc(request);
-    if (request.dest != "server")
+    if (request.dest != "server" && !RcCdService::servesZone(request))
         return send(request, makeError(request, kErrUnknownRequest, "Unknown destination"));
     if (!kind) return send(request, makeError(request, kErrUnknownRequest, "Unknown request"));
     std::optional<FaultRule> fault = core_.fault(*kind);
@@ -64,6 +79,8 @@ bool RcSession::handle(const SimPacket& request) {
     switch (fault->action) {
         case FaultAction::NoReply:
             return true;
+        case FaultAction::Late:
+            return stream_.pause(static_cast<int>(fault->lateMs)) && send(request, answer(request, *kind));
         case FaultAction::Error:
             return send(request, makeError(request, core_.options().errorNumber, core_.options().errorText));
         case FaultAction::Malformed: {
@@ -77,6 +94,7 @@ bool RcSession::handle(const SimPacket& request) {
 }
 
 SimPacket RcSession::answer(const SimPacket& request, RequestKind kind) {
+    if (RcCdService::serves(kind)) return cd_.answer(request, kind, &updates_);
     SimPacket ok = makeAck(request, "OK");
     switch (kind) {
         case RequestKind::Who:
@@ -119,7 +137,7 @@ SimPacket RcSession::configRead(const SimPacket& request) {
             value = core_.lib().softwareVersion;
         else if (category == "Information" && item == "SerialNumber")
             value = core_.lib().serialNumber;
-        else
+        else if (!RcCdService::encodingSetting(core_.lib(), request, &value))
             return makeError(request, kErrNotFound, "Unknown configuration item");
     }
     return makeAck(request, "OK").add("CONFIG").add("READ", category).add("ITEM", item).add("HAS", value);
@@ -239,10 +257,14 @@ SimPacket RcSession::trackDetails(const SimPacket& request) {
 SimPacket RcSession::remove(const SimPacket& request, RequestKind kind) {
     uint32_t id = decimal(request, 1);
     auto guard = core_.lock();
+    SimAlbum* album = nullptr;
+    if (kind == RequestKind::DeleteTrack) core_.lib().findTrack(id, &album);
+    const uint32_t albumId = album ? album->id : id;
     bool done = kind == RequestKind::DeleteAlbum ? core_.lib().deleteAlbum(id) : core_.lib().deleteTrack(id);
     if (!done)
         return makeError(request, kErrNotFound,
                          kind == RequestKind::DeleteAlbum ? "No such album" : "No such track");
+    cd_.trackDbChanged("DELETE", albumId, kind == RequestKind::DeleteTrack ? id : 0, &updates_);
     return makeAck(request, "OK");
 }
 

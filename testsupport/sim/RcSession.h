@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "RcCdService.h"
 #include "SimCore.h"
 #include "SimPacket.h"
 #include "SimSocket.h"
@@ -31,8 +32,11 @@ class RcSession {
         uint32_t id;
         std::string title, artist, genre;
     };
-    // Handles one packet; false ends the connection.
+    // Handles one packet: its reply, then the updates it caused; false ends the connection.
     bool handle(const SimPacket& request);
+    bool respond(const SimPacket& request);
+    // Sends the updates collected and moves running recordings on; false when the connection failed.
+    bool notify();
     // The reply to a request without a fault, or an ERROR acknowledgement.
     SimPacket answer(const SimPacket& request, RequestKind kind);
     SimPacket cacheOpen(const SimPacket& request);
@@ -46,6 +50,8 @@ class RcSession {
     SimCore& core_;                                        // the server's shared state
     SimStream& stream_;                                    // the connection
     std::map<std::string, std::vector<CacheRow>> caches_;  // open caches by marker
+    RcCdService cd_{core_};                                // CD drives and subscriptions
+    std::vector<SimPacket> updates_;                       // updates to send after the reply
     unsigned markers_ = 0;                                 // markers handed out so far
 };
 

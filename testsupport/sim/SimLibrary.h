@@ -4,8 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
+
+#include "SimCd.h"
 
 namespace orvosim {
 
@@ -51,11 +54,14 @@ struct SimLibrary {
     std::string powerMode = "RUN";
     uint32_t freeKiB = 100u * 1024 * 1024;  // reported free space in KiB
     uint32_t cdDrives = 1;
+    std::vector<SimCdDrive> cd;  // drive n at n - 1; a drive without an entry is empty (SimCdDrives.h)
+    std::vector<SimEncoding> encodings = defaultEncodings();
     uint32_t nextAlbum = 1;  // next id offsets above the bases
     uint32_t nextTrack = 1;
     uint32_t nextArtist = 1;
     std::vector<SimArtist> artists;
     std::vector<SimAlbum> albums;
+    std::map<std::string, std::string> files;  // whole files moved by FileMessage, by name; not dumped
 
     SimAlbum* findAlbum(uint32_t id);
     const SimAlbum* findAlbum(uint32_t id) const;

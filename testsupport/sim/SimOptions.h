@@ -16,6 +16,8 @@ struct SimOptions {
     int checksumBytes = 2;       // checksum bytes of every reply packet, 0 to 2
     uint32_t errorNumber = 5;    // number of a faulted ERROR acknowledgement and ErrorReply
     std::string errorText = "Simulated failure";
+    bool answerPings = false;  // answer discovery pings on the interface of `address`
+    std::string hostName;      // the name a ping answer carries; empty: this machine's host name
 };
 
 }  // namespace orvosim

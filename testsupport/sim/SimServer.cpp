@@ -5,6 +5,7 @@
 #include "PmSession.h"
 #include "RcSession.h"
 #include "SimCore.h"
+#include "SimPingResponder.h"
 #include "SimSocket.h"
 
 namespace orvosim {
@@ -41,10 +42,15 @@ bool SimServer::start(std::string* error) {
         }
         opened.emplace_back(fd, p.channel);
     }
+    if (options_.answerPings && !openPings(error)) {
+        for (auto& o : opened) ::close(o.first);
+        return false;
+    }
     for (auto& o : opened) {
         listeners_.push_back(o.first);
         threads_.emplace_back(&SimServer::serve, this, o.first, o.second);
     }
+    if (pings_) threads_.emplace_back([this] { pings_->serve(*stop_); });
     return true;
 }
 
@@ -54,6 +60,14 @@ void SimServer::stop() {
     threads_.clear();
     for (int fd : listeners_) ::close(fd);
     listeners_.clear();
+    pings_.reset();
+}
+
+bool SimServer::openPings(std::string* error) {
+    pings_ = std::make_unique<SimPingResponder>(*core_);
+    if (pings_->open(error)) return true;
+    pings_.reset();
+    return false;
 }
 
 void SimServer::serve(int listenFd, Channel channel) {

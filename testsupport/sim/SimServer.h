@@ -18,6 +18,7 @@
 namespace orvosim {
 
 class SimCore;
+class SimPingResponder;
 class StopSignal;
 
 class SimServer {
@@ -28,9 +29,9 @@ class SimServer {
     SimServer(const SimServer&) = delete;
     SimServer& operator=(const SimServer&) = delete;
 
-    // Opens the listening sockets (those the options ask for) and starts the port threads; when it
-    // returns true, connections are accepted. False with *error set when a port cannot be opened;
-    // nothing is left running then.
+    // Opens the listening sockets (those the options ask for) and starts the port threads, and the
+    // ping responder when asked; when it returns true, connections are accepted (and pings answered).
+    // False with *error set when a port cannot be opened; nothing is left running then.
     bool start(std::string* error);
     // Wakes every wait, closes every connection and joins the threads. Safe to repeat.
     void stop();
@@ -48,11 +49,15 @@ class SimServer {
 
   private:
     void serve(int listenFd, Channel channel);
+    bool openPings(std::string* error);
     const SimOptions options_;          // fixed at construction
     std::unique_ptr<SimCore> core_;     // state shared with the port threads
     std::unique_ptr<StopSignal> stop_;  // raised by stop()
     std::vector<int> listeners_;        // listening descriptors
     std::vector<std::thread> threads_;  // one per listening port
+
+    // The ping responder when the options ask for one; its thread is the last in threads_.
+    std::unique_ptr<SimPingResponder> pings_;
 };
 
 }  // namespace orvosim

@@ -31,6 +31,11 @@ void StopSignal::sleepFor(int ms) const {
     ::poll(&p, 1, ms);
 }
 
+bool SimStream::pause(int ms) const {
+    stop_.sleepFor(ms);
+    return !stop_.raised();
+}
+
 int listenOn(const std::string& address, uint16_t port, std::string* error) {
     sockaddr_in sa{};
     sa.sin_family = AF_INET;

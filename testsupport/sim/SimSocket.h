@@ -57,6 +57,8 @@ class SimStream : public ByteSource {
     bool sendAll(const std::string& bytes) { return sendAll(bytes.data(), bytes.size()); }
     // Reads and throws away whatever arrives until the peer closes or the server stops.
     void drainUntilClosed();
+    // Sleeps up to ms milliseconds; false when the server stopped.
+    bool pause(int ms) const;
     void close();
 
   private:

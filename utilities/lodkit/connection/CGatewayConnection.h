@@ -1,16 +1,111 @@
-// The application's session with one server. So far only the process-wide minimum server software
-// version lives here; the connection itself (connect, initialise, standby, requests) comes later.
-// The required version is set once at start-up, before any thread runs.
+// CGatewayConnection: the application's whole session with one server. It owns the remote-control
+// Gateway with its socket, receive thread and request wait, the browser, the CD recorder and the
+// transfer connection. Callers connect, bring the server out of standby, initialise (destinations,
+// software version, serial number, listeners), work through the browser and disconnect; every
+// request is a blocking call with a time-out from CLKSettings.
+// Threads: the public operations run on the main thread. The listener operations run on the
+// receive thread and only record into the transaction; the main thread applies what they recorded
+// after its wait. The required version is set once at start-up, before any thread runs.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
 
-class CGatewayConnection {
+#include "CBrowser.h"
+#include "CCDRecorder.h"
+#include "CGatewaySocket.h"
+#include "CGatewayThread.h"
+#include "CTransaction.h"
+#include "CTransferConnection.h"
+#include "ConfigGWCB.h"
+#include "GatewayCB.h"
+
+class Gateway;
+
+class CGatewayConnection : public GatewayCB, public ConfigGWCB {
   public:
+    CGatewayConnection();
+    // Disconnects.
+    virtual ~CGatewayConnection();
+    CGatewayConnection(const CGatewayConnection&) = delete;
+    CGatewayConnection& operator=(const CGatewayConnection&) = delete;
+
     // required version = ((a x 256 + b) x 256 + c) x 256 + d: one byte a part, major on top.
     static void SetRequiredVersion(std::int8_t a, std::int8_t b, std::int8_t c, std::int8_t d);
     static std::uint32_t GetRequiredVersion() { return requiredVersion_; }
+    // A server's software version text ("1.2.4-37/abc") packed as the required version is; the
+    // fourth dotted part is never read, the build number after "-" is, and parts carry.
+    static std::uint32_t ParseVersion(const std::string& text);
+
+    // ConnectAs with the gateway name "GatewayConnection".
+    void Connect(const std::string& host, int port, bool transfer);
+    // Opens the session (disconnecting first when connected): gateway, socket, receive thread,
+    // and the transfer connection when asked. Resets the version, serial number, power mode and
+    // counts. Throws CGatewayConnectionException 1 with the inner text; everything is closed then.
+    void ConnectAs(const std::string& name, const std::string& host, int port, bool transfer);
+    // Opens the transfer connection to the server the socket is connected to. Throws
+    // CGatewayConnectionException 2 with the session's last error.
+    void ConnectTransfer();
+    // Closes the transfer connection; the session's result (0 when it was not open).
+    int CloseTransfer();
+    // Closes everything: transfer connection, socket, receive thread, gateway; detaches the browser
+    // and CD recorder. Never throws; safe to repeat and on a connection never opened.
+    virtual void Disconnect();
+    // The start-up exchange, the version and serial number (when getInfo), the listeners, then the
+    // version check. Throws CGatewayConnectionException 3 with the inner text, or 6 for a server
+    // older than the required version.
+    virtual void Initialise(bool wantZones, bool wantDrives, bool wantBrowse, bool getInfo);
+    // Puts the server into standby (true) or brings it out (false), waiting until it reports that
+    // mode; after a wake-up it pauses before returning. Throws CGatewayConnectionException 4 with the
+    // inner text (5 when the mode was not reached in time).
+    void SetStandby(bool standby);
+
+    std::uint32_t GetVersion() const { return version_; }
+    const std::string& GetSerialNumber() const { return serialNumber_; }
+    CBrowser& GetBrowser() { return browser_; }
+    int GetZoneCount() const { return zoneCount_; }
+    int GetDriveCount() const { return driveCount_; }
+
+    // Listener operations (receive thread).
+    void GCB_ready(bool haveServer, int numZones, int numDrives) override;
+    void GCB_ack_get_power_mode(int cmdId, int mode, GWCmdResult result) override;
+    void GCB_ack_set_power_mode(int cmdId, GWCmdResult result) override;
+    void CGCB_ack_read_item(int cmdId, int destType, int destIdx, const GWCmdResult& result,
+                            const std::string& category, const std::string& item,
+                            const std::string& value) override;
 
   private:
+    // What GCB_ready recorded.
+    struct Ready {
+        int zones = 0;
+        int drives = 0;
+    };
+    // What CGCB_ack_read_item recorded for a successful read.
+    struct Item {
+        std::string category, item, value;
+    };
+
+    // Reads one "Information" item and applies it.
+    void ReadInformation_(const char* item);
+    void ApplyItem_(const Item& item);
+    // Polls the power mode into powerMode_.
+    void PollPowerMode_();
+    // Throws CGatewayConnectionException 6 when the version is below the required one.
+    void CheckVersion_() const;
+
+    std::unique_ptr<Gateway> gateway_;  // null when disconnected
+    CGatewayThread receiveThread_;      // reads socket_ for gateway_
+    CGatewaySocket socket_;             // attached to gateway_'s CmdGateway while connected
+    CTransaction transaction_;          // the wait of every request made here
+    CBrowser browser_;                  // attached by Initialise
+    CCDRecorder cdRecorder_;            // attached by Initialise
+    CTransferConnection transfer_;      // the player-message session
+    int zoneCount_ = 0;                 // playout zones reported by GCB_ready
+    int driveCount_ = 0;                // record drives reported by GCB_ready
+    std::uint32_t version_ = 0;         // packed server software version; 0 until read
+    std::string serialNumber_;          // empty until read
+    int powerMode_ = 3;                 // 1 RUN, 2 STANDBY, 3 unknown
+
     static inline std::uint32_t requiredVersion_ = 0;  // servers below this version are refused
 };

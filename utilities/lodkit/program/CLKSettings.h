@@ -8,6 +8,16 @@ struct CLKSettings {
     // cleanly before the process is ended.
     unsigned consoleWaitMs = 60000;
 
+    // Server connection: the wait for the reply to most remote-control requests.
+    unsigned requestWaitMs = 20000;
+    // How long a server may take to reach the power mode asked for before standby fails.
+    unsigned standbyLimitMs = 120000;
+    // The pause after a server has been woken from standby, before it is used.
+    unsigned wakeSleepMs = 20000;
+    // The receive thread's pause after a read that got nothing (the server closed the connection,
+    // or the socket failed) before it reads again; stopping ends the pause at once.
+    unsigned receivePauseMs = 100;
+
     // The process-wide settings.
     static CLKSettings& Get();
 };

@@ -1,0 +1,50 @@
+// Opening and closing a server connection over and over while replies are still arriving: run under
+// ThreadSanitizer, no race; under LeakSanitizer, no leak; and no thread is left behind.
+#include <dirent.h>
+#include <gtest/gtest.h>
+
+#include "CGatewayConnection.h"
+#include "CGatewayConnectionException.h"
+#include "ConnectionFixture.h"
+#include "ExceptionCode.h"
+
+namespace {
+
+// The threads of this process now.
+int ThreadCount() {
+    int n = 0;
+    if (DIR* tasks = ::opendir("/proc/self/task")) {
+        while (dirent* e = ::readdir(tasks)) n += e->d_name[0] != '.';
+        ::closedir(tasks);
+    }
+    return n;
+}
+
+using CGatewayConnectionConcurrency = ConnectionTest;
+
+TEST_F(CGatewayConnectionConcurrency, ConnectAndDisconnectWhileRepliesArrive) {
+    orvosim::FaultPlan faults;  // every configuration read and power poll answered a little late
+    faults.add({orvosim::RequestKind::ConfigRead, orvosim::FaultAction::Late, 0, 0, 0, 15});
+    faults.add({orvosim::RequestKind::PowerPoll, orvosim::FaultAction::Late, 0, 0, 0, 15});
+    Serve(Library(), faults);
+    const int threads = ThreadCount();
+    for (int round = 0; round < 24; ++round) {
+        SCOPED_TRACE(round);
+        // Every third round waits long enough; the others give up while the reply is on its way and
+        // close the connection under it.
+        CLKSettings::Get().requestWaitMs = round % 3 == 0 ? 5000 : round % 3 * 5;
+        connection_.Connect(Host(), 6789, round % 2 == 0);
+        if (round % 3 == 0) connection_.SetStandby(false);  // as the engines do, before initialising
+        int code =
+            CodeOf<CGatewayConnectionException>([&] { connection_.Initialise(true, true, true, true); });
+        if (round % 3 == 0) {
+            EXPECT_EQ(code, 0);
+            EXPECT_EQ(connection_.GetSerialNumber(), "SIM00000001");
+        }
+        if (round % 4 == 1) connection_.ConnectAs("Again", Host(), 6789, false);  // reconnect without closing
+        connection_.Disconnect();
+        EXPECT_EQ(ThreadCount(), threads);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+#include "CGatewayThread.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "CLKSettings.h"
+#include "CmdGateway.h"
+#include "Gateway.h"
+#include "RcConnection.h"
+
+namespace {
+
+// A connection whose peer has gone: every read returns 0 at once.
+class ClosedPeer : public RcConnection {
+  public:
+    int sockReadable() override {
+        ++reads;
+        return 0;
+    }
+    bool send(const std::string&) override { return false; }
+    std::atomic<int> reads{0};
+};
+
+class CGatewayThreadTest : public ::testing::Test {
+  protected:
+    CGatewayThreadTest() { gateway_.getCmdGateway()->setConnection(&peer_); }
+    ~CGatewayThreadTest() override {
+        thread_.Run(nullptr);
+        gateway_.getCmdGateway()->clearConnection();
+        CLKSettings::Get() = CLKSettings();
+    }
+    ClosedPeer peer_;
+    Gateway gateway_{"GatewayConnection", nullptr};
+    CGatewayThread thread_;
+};
+
+TEST_F(CGatewayThreadTest, PausesAfterAReadThatGotNothing) {
+    CLKSettings::Get().receivePauseMs = 100;
+    thread_.Run(&gateway_);
+    std::this_thread::sleep_for(std::chrono::milliseconds(350));
+    thread_.Run(nullptr);
+    EXPECT_GE(peer_.reads.load(), 1);
+    EXPECT_LE(peer_.reads.load(), 10);  // a spinning loop reads millions of times
+}
+
+TEST_F(CGatewayThreadTest, StopsAtOnceDuringThePause) {
+    CLKSettings::Get().receivePauseMs = 600000;
+    thread_.Run(&gateway_);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    auto start = std::chrono::steady_clock::now();
+    thread_.Run(nullptr);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_FALSE(thread_.Running());
+    EXPECT_EQ(peer_.reads.load(), 1);
+}
+
+TEST_F(CGatewayThreadTest, StopWithoutAThreadDoesNothingAndRestarts) {
+    thread_.Run(nullptr);
+    EXPECT_FALSE(thread_.Running());
+    CLKSettings::Get().receivePauseMs = 10;
+    for (int round = 0; round < 3; ++round) {  // a stop never leaves the event set for the next run
+        int before = peer_.reads;
+        thread_.Run(&gateway_);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        thread_.Run(nullptr);
+        EXPECT_GT(peer_.reads.load(), before);
+    }
+}
+
+}  // namespace

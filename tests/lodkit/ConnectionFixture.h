@@ -1,0 +1,64 @@
+// Fixtures for the server-connection tests: a simulated server on a free address of 127.0.6.x, the
+// application's settings shortened for the test and restored afterwards, and readers of what the
+// server was asked. Used from the test thread.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CGatewayConnection.h"
+#include "CLKSettings.h"
+#include "CMessageBases.h"
+#include "LibraryGenerator.h"
+#include "SimFixture.h"
+
+class ConnectionTest : public ::testing::Test {
+  protected:
+    static constexpr int kLoopbackRange = 6;  // this program's servers listen on 127.0.6.x
+
+    ConnectionTest() {
+        InitMessageBases();
+        CGatewayConnection::SetRequiredVersion(1, 2, 4, 0);
+        CLKSettings& s = CLKSettings::Get();
+        s.requestWaitMs = 5000;  // bounds every wait; tests that want a time-out shorten it
+        s.standbyLimitMs = 5000;
+        s.wakeSleepMs = 0;
+        s.receivePauseMs = 20;
+    }
+    ~ConnectionTest() override {
+        connection_.Disconnect();
+        if (sim_) sim_->stop();
+        CLKSettings::Get() = CLKSettings();
+    }
+
+    // Starts the server, or fails the test.
+    void Serve(orvosim::SimLibrary lib = Library(), orvosim::FaultPlan faults = orvosim::FaultPlan(),
+               orvosim::SimOptions options = orvosim::SimOptions()) {
+        sim_ = simfixture::startSim(kLoopbackRange, std::move(lib), std::move(faults), std::move(options));
+        ASSERT_TRUE(sim_);
+    }
+    static orvosim::SimLibrary Library() { return orvosim::generateLibrary({2, 2, 16}); }
+    const std::string& Host() const { return sim_->options().address; }
+
+    // The remote-control requests the server saw, as "WORD TAG=value ...".
+    std::vector<std::string> Requests() const {
+        std::vector<std::string> texts;
+        for (const orvosim::TranscriptEntry& e : sim_->transcript()) {
+            if (e.channel == orvosim::Channel::RemoteControl && e.word[0] != '<')
+                texts.push_back(e.text().substr(3));
+        }
+        return texts;
+    }
+    // How many of the requests were exactly text.
+    int Count(const std::string& text) const {
+        int n = 0;
+        for (const std::string& r : Requests()) n += r == text;
+        return n;
+    }
+
+    std::unique_ptr<orvosim::SimServer> sim_;  // outlives the connection
+    CGatewayConnection connection_;
+};

@@ -1,0 +1,335 @@
+#include "FileHelpers.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "DebugException.h"
+#include "LoopbackDiscovery.h"
+#include "Socket.h"
+#include "SocketPair.h"
+#include "TcpSocket.h"
+#include "TempDir.h"
+#include "TransferController.h"
+#include "WhatOf.h"
+#include "WireBytes.h"
+
+using namespace orvo;
+using wire::Bytes;
+using wire::message;
+using wire::str;
+using wire::u32;
+
+namespace {
+
+// The type the tests' serving loop takes as "remove this file"; the library leaves it to the loop.
+constexpr uint8_t kRemoveRequest = 3;
+
+MessageHeader headerOf(uint8_t type) {
+    MessageHeader header;
+    header.rev = 2;
+    header.type = type;
+    return header;
+}
+
+// The body of a FileMessage (after its header).
+Bytes fileFields(const std::string& name, uint32_t size) {
+    return str(name) + u32(size);
+}
+
+// `bytes` with the seq byte of each message cleared; `lengths` are the messages' lengths in order.
+Bytes withoutSeq(Bytes bytes, const std::vector<size_t>& lengths) {
+    size_t at = 0;
+    for (size_t length : lengths) {
+        if (at < bytes.size()) bytes[at] = '\0';
+        at += length;
+    }
+    return bytes;
+}
+
+// Two library sockets connected to each other.
+struct LinkedSockets {
+    LinkedSockets() {
+        int fds[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
+            throw std::runtime_error("socketpair");
+        client = std::make_unique<Socket>(kStreamSocket, fds[0]);
+        server = std::make_unique<Socket>(kStreamSocket, fds[1]);
+    }
+    std::unique_ptr<Socket> client;
+    std::unique_ptr<Socket> server;
+};
+
+// A file server's loop over the helpers, serving from `base` until a ByeMessage or a failed read;
+// the result of each request served, in order.
+std::vector<bool> serveUntilBye(Socket& socket, const std::string& base, TransferController* controller) {
+    std::vector<bool> results;
+    for (;;) {
+        const MessageHeader header = readHeader(socket);
+        switch (header.type) {
+            case kFileMessageType:
+                results.push_back(receiveFile(header, socket, controller, base));
+                break;
+            case kFileRequestType:
+                results.push_back(serveFileRequest(header, socket, controller, base));
+                break;
+            case kRemoveRequest:
+                results.push_back(removeFile(header, socket, base));
+                break;
+            default:  // ByeMessage, or the connection failed
+                return results;
+        }
+    }
+}
+
+TEST(FileHelpers, FilesGoToAServingPeerAndComeBackWhole) {
+    TempDir dir;
+    const std::string base = dir.file("served");
+    ASSERT_EQ(::mkdir(base.c_str(), 0700), 0);
+    TransferController controller(4, 5000);
+    LinkedSockets link;
+    std::vector<bool> served;
+    std::thread server([&] { served = serveUntilBye(*link.server, base, &controller); });
+
+    const size_t sizes[] = {1, 4096, 3 * 65536 + 7};
+    for (size_t size : sizes) {
+        SCOPED_TRACE(size);
+        const std::string name = "copy-" + std::to_string(size) + ".bin";
+        const Bytes data = wire::pattern(size);
+        writeFile(dir.file("out.bin"), data);
+        EXPECT_TRUE(sendFile(dir.file("out.bin").c_str(), *link.client, name.c_str(), &controller));
+        EXPECT_EQ(readFile(base + "/" + name), data);
+        getFile(name.c_str(), *link.client, dir.file("back.bin").c_str(), &controller);
+        EXPECT_EQ(readFile(dir.file("back.bin")), data);
+    }
+    sendBye(*link.client);
+    server.join();
+    EXPECT_EQ(served, std::vector<bool>(6, true));
+}
+
+// A base folder with one file and a link to a file beside it, outside.
+class PeerNames : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        base = dir.file("base");
+        ASSERT_EQ(::mkdir(base.c_str(), 0700), 0);
+        writeFile(dir.file("outside.bin"), "secret");
+        writeFile(base + "/inside.bin", "inside");
+        ASSERT_EQ(::symlink(dir.file("outside.bin").c_str(), (base + "/link").c_str()), 0);
+    }
+    // Nothing outside the base folder changed, and the base folder holds what it held.
+    void expectUntouched() {
+        EXPECT_EQ(readFile(dir.file("outside.bin")), "secret");
+        EXPECT_FALSE(exists(dir.file("new.bin")));
+        EXPECT_FALSE(exists(base + "/sub"));
+        EXPECT_EQ(readFile(base + "/inside.bin"), "inside");
+        struct stat info {};
+        EXPECT_EQ(::lstat((base + "/link").c_str(), &info), 0);
+        EXPECT_TRUE(S_ISLNK(info.st_mode));
+    }
+    struct Row {
+        const char* label;
+        std::string name;
+    };
+    std::vector<Row> rows() const {
+        return {{"empty", ""},
+                {"parent folder", ".."},
+                {"this folder", "."},
+                {"up and out", "../outside.bin"},
+                {"up and new", "../new.bin"},
+                {"absolute", dir.file("outside.bin")},
+                {"absolute new", dir.file("new.bin")},
+                {"into a subfolder", "sub/new.bin"},
+                {"backslash", "..\\outside.bin"},
+                {"link leading out", "link"}};
+    }
+
+    TempDir dir;
+    std::string base;
+    TransferController controller{4, 2000};
+};
+
+TEST_F(PeerNames, ReceivingUnderAnUnsafeNameIsRefusedAndNothingIsAcknowledged) {
+    for (const Row& row : rows()) {
+        SCOPED_TRACE(row.label);
+        SocketPair pair;
+        pair.feed(fileFields(row.name, 6) + message(14, u32(6) + "hacked"));
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(receiveFile(headerOf(kFileMessageType), *pair.socket, &controller, base));
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_NE(printed.find("Unable to receive file: File name "), std::string::npos) << printed;
+        EXPECT_NE(printed.find("refused: "), std::string::npos) << printed;
+        EXPECT_EQ(pair.drain(), "");
+        expectUntouched();
+    }
+}
+
+TEST_F(PeerNames, ServingAnUnsafeNameIsAnsweredWithAnErrorAndReadsNothing) {
+    for (const Row& row : rows()) {
+        SCOPED_TRACE(row.label);
+        SocketPair pair;
+        pair.feed(fileFields(row.name, 0));
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(serveFileRequest(headerOf(kFileRequestType), *pair.socket, &controller, base));
+        const std::string printed = testing::internal::GetCapturedStdout();
+        ASSERT_GT(printed.size(), 1u);
+        const std::string refusal = printed.substr(0, printed.size() - 1);
+        EXPECT_EQ(pair.drain().substr(1), message(27, u32(22) + str(refusal)).substr(1));
+        expectUntouched();
+    }
+}
+
+TEST_F(PeerNames, RemovingAnUnsafeNameIsRefused) {
+    for (const Row& row : rows()) {
+        SCOPED_TRACE(row.label);
+        SocketPair pair;
+        pair.feed(fileFields(row.name, 0));
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(removeFile(headerOf(kRemoveRequest), *pair.socket, base));
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_NE(printed.find("refused: "), std::string::npos) << printed;
+        expectUntouched();
+    }
+}
+
+TEST_F(PeerNames, RemovingAPlainNameDeletesOnlyThatFile) {
+    SocketPair pair;
+    pair.feed(fileFields("inside.bin", 0) + fileFields("missing.bin", 0));
+    EXPECT_TRUE(removeFile(headerOf(kRemoveRequest), *pair.socket, base));
+    EXPECT_FALSE(exists(base + "/inside.bin"));
+    EXPECT_FALSE(removeFile(headerOf(kRemoveRequest), *pair.socket, base));
+    EXPECT_EQ(readFile(dir.file("outside.bin")), "secret");
+}
+
+TEST_F(PeerNames, ReceivingARefusedSizeIsNotAcknowledged) {
+    SocketPair pair;
+    pair.feed(fileFields("big.bin", 0x20000001));
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(receiveFile(headerOf(kFileMessageType), *pair.socket, &controller, base));
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("fileSize"), std::string::npos);
+    EXPECT_NE(printed.find("Unable to receive file: "), std::string::npos) << printed;
+    EXPECT_EQ(pair.drain(), "");  // no AckMessage: the sender must not take it as received
+    EXPECT_FALSE(exists(base + "/big.bin"));
+}
+
+TEST(FileHelpers, SendingAMissingFileCreatesItEmptyAndAnnouncesItByItsLocalPath) {
+    TempDir dir;
+    const std::string path = dir.file("missing.bin");
+    SocketPair pair;
+    pair.feed(message(11));  // the receiver's acknowledgement, waited for
+    TransferController controller(4, 2000);
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(sendFile(path.c_str(), *pair.socket, "remote.bin", &controller));
+    const std::string printed = testing::internal::GetCapturedStdout();
+    const Bytes announcement = message(1, fileFields(path, 0));
+    EXPECT_EQ(withoutSeq(pair.drain(), {announcement.size()}),
+              withoutSeq(announcement, {announcement.size()}));
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_size, 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_NE(printed.find("created empty file " + path + "\n"), std::string::npos) << printed;
+}
+
+TEST(FileHelpers, SendingUnderARemoteNameReadsTheLocalFile) {
+    TempDir dir;
+    writeFile(dir.file("local.bin"), "0123456789");
+    SocketPair pair;
+    pair.feed(message(11));
+    TransferController controller(2, 2000);
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(sendFile(dir.file("local.bin").c_str(), *pair.socket, "remote.bin", &controller));
+    const std::string printed = testing::internal::GetCapturedStdout();
+    const Bytes expected = message(1, fileFields("remote.bin", 10)) + message(14, u32(5) + "01234") +
+                           message(14, u32(5) + "56789");
+    const std::vector<size_t> lengths = {22, 13, 13};
+    EXPECT_EQ(withoutSeq(pair.drain(), lengths), withoutSeq(expected, lengths));
+    EXPECT_NE(printed.find("Sending " + dir.file("local.bin") + ", 10 bytes\n"), std::string::npos)
+        << printed;
+}
+
+TEST(FileHelpers, SendingNeverEmptiesAFileItCannotAnnounce) {
+    TempDir dir;
+    const std::string path = dir.file("huge.bin");
+    const off_t size = (off_t{1} << 32) + 1;  // too big for the protocol's 32-bit size
+    { std::ofstream touch(path); }
+    ASSERT_EQ(::truncate(path.c_str(), size), 0);
+    SocketPair pair;
+    TransferController controller(4, 2000);
+    try {
+        sendFile(path.c_str(), *pair.socket, nullptr, &controller);
+        ADD_FAILURE() << "sent";
+    } catch (const DebugException& error) {
+        EXPECT_EQ(std::string(error.what()).rfind("\nError:\ncreat\n", 0), 0u) << error.what();
+        EXPECT_EQ(error.error(), EEXIST);
+    }
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_size, size);
+    EXPECT_EQ(pair.drain(), "");
+}
+
+TEST(FileHelpers, GetFileFailsBeforeCreatingAFileWhenTheAnswerIsNoFile) {
+    struct Row {
+        const char* label;
+        Bytes answer;
+    };
+    const Row rows[] = {
+        {"an error reply", message(27, u32(2) + str("File not found"))},
+        {"an acknowledgement", message(11)},
+        {"a size above 512 MiB", message(1, fileFields("x.bin", 0x20000001))},
+    };
+    TempDir dir;
+    TransferController controller(4, 2000);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        SocketPair pair;
+        pair.feed(row.answer);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(whatOf([&] { getFile("x.bin", *pair.socket, dir.file("x.bin").c_str(), &controller); }),
+                  "\nError:\nget file failed\nInvalid argument");
+        testing::internal::GetCapturedStderr();
+        const Bytes request = message(2, fileFields("x.bin", 0));
+        EXPECT_EQ(pair.drain().substr(1), request.substr(1));
+        EXPECT_FALSE(exists(dir.file("x.bin")));
+    }
+}
+
+TEST(FileHelpers, GetFileThatCannotBeStoredSaysWhy) {
+    TempDir dir;
+    SocketPair pair;
+    pair.feed(message(1, fileFields("x.bin", 3)) + message(14, u32(3) + "abc"));
+    TransferController controller(4, 2000);
+    writeFile(dir.file("a-file"), "");
+    const std::string where = dir.file("a-file/x.bin");  // a file where a folder should be
+    const std::string what = whatOf([&] { getFile("x.bin", *pair.socket, where.c_str(), &controller); });
+    EXPECT_EQ(what.rfind("\nError:\nget file failed: \nError:\nopen\n", 0), 0u) << what;
+}
+
+TEST(FileHelpers, FreeSpaceOfAPath) {
+    SocketPair pair;
+    pair.feed(message(20, u32(1234)) + message(27, u32(5) + str("no")));
+    EXPECT_EQ(getFreeSpaceByPath(*pair.socket, "/music"), 1234u);
+    EXPECT_EQ(pair.drain().substr(1), message(19, str("/music")).substr(1));
+    EXPECT_EQ(whatOf([&] { getFreeSpaceByPath(*pair.socket, "/music"); }),
+              "\nError:\nget free space failed\nInvalid argument");
+}
+
+TEST(FileHelpers, ConnectToOnlyServerWithNoServerFailsWithoutConnecting) {
+    LoopbackDiscovery discovery;
+    ASSERT_TRUE(discovery.held());
+    TcpSocket socket;
+    EXPECT_EQ(whatOf([&] { connectToOnlyServer(socket); }),
+              "\nError:\nNo server responded\nInvalid argument");
+    EXPECT_EQ(socket.getPort(), 0);
+}
+
+}  // namespace

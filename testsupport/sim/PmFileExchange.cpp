@@ -1,0 +1,80 @@
+#include "PmFileExchange.h"
+
+#include <algorithm>
+
+namespace orvosim {
+namespace {
+
+// Largest file a client may announce (512 MiB).
+constexpr uint32_t kMaxFile = 0x20000000;
+
+}  // namespace
+
+PmWriter PmFileExchange::reply(uint8_t type) {
+    uint8_t revision;
+    {
+        auto guard = core_.lock();
+        revision = core_.lib().revision;
+    }
+    return PmWriter(core_.nextSeq(), revision, type);
+}
+
+bool PmFileExchange::serve(const PmHeader& header) {
+    TranscriptEntry entry{Channel::PlayerMessages, pmTypeName(header.type), {}};
+    std::string name;
+    uint32_t size = 0;
+    const bool complete = reader_.str(&name) && reader_.u32(&size);
+    entry.fields = {{"name", name}, {"size", std::to_string(size)}};
+    if (!complete) entry.fields.emplace_back("error", reader_.why());
+    core_.transcript().add(entry);
+    if (!complete) return false;
+    return header.type == pm::kFileMessage ? receive(name, size) : send(name);
+}
+
+// Invariant: file holds the bytes of every chunk received so far, never more than size.
+bool PmFileExchange::receive(const std::string& name, uint32_t size) {
+    if (size > kMaxFile) return false;  // its chunks cannot be followed
+    std::string file;
+    while (file.size() < size) {
+        PmHeader h;
+        uint32_t length = 0;
+        if (!reader_.header(&h)) return false;
+        TranscriptEntry entry{Channel::PlayerMessages, pmTypeName(h.type), {}};
+        if (h.type == pm::kFileData && reader_.u32(&length))
+            entry.fields.emplace_back("length", std::to_string(length));
+        core_.transcript().add(entry);
+        if (h.type == pm::kAbort) return true;  // nothing kept
+        std::string bytes;
+        if (h.type != pm::kFileData || length > size - file.size() || length > pm::kMaxChunk ||
+            !reader_.raw(length, &bytes))
+            return false;
+        file += bytes;
+    }
+    {
+        auto guard = core_.lock();
+        core_.lib().files[name] = std::move(file);
+    }
+    return stream_.sendAll(reply(pm::kAck).bytes());
+}
+
+bool PmFileExchange::send(const std::string& name) {
+    std::string file;
+    bool found = false;
+    {
+        auto guard = core_.lock();
+        auto it = core_.lib().files.find(name);
+        if (it != core_.lib().files.end()) file = it->second, found = true;
+    }
+    if (!found)
+        return stream_.sendAll(reply(pm::kErrorReply).u32(kNoSuchFileCode).str(kNoSuchFileText).bytes());
+    const auto size = static_cast<uint32_t>(file.size());
+    if (!stream_.sendAll(reply(pm::kFileMessage).str(name).u32(size).bytes())) return false;
+    const uint32_t chunk = std::clamp<uint32_t>(core_.options().chunkSize, 1, pm::kMaxChunk);
+    for (uint32_t sent = 0; sent < size; sent += std::min(chunk, size - sent)) {
+        const uint32_t n = std::min(chunk, size - sent);
+        if (!stream_.sendAll(reply(pm::kFileData).u32(n).raw(file.substr(sent, n)).bytes())) return false;
+    }
+    return true;  // the client's AckMessage arrives as the next message
+}
+
+}  // namespace orvosim

@@ -1,0 +1,82 @@
+#include "CTransaction.h"
+
+#include <chrono>
+
+#include "CTransactionException.h"
+
+namespace {
+using Clock = std::chrono::steady_clock;
+}
+
+CTransaction::~CTransaction() {
+    Close();
+}
+
+void CTransaction::Create() {
+    std::lock_guard<std::mutex> guard(lock_);
+    created_ = true;
+}
+
+void CTransaction::Complete(int cmdId, const GWCmdResult& result, std::any payload) {
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (!created_) return;
+        completions_.push_back(
+            {cmdId, result.num != 0 ? result.toString() : std::string(), std::move(payload)});
+    }
+    recorded_.Set();
+}
+
+std::uint32_t CTransaction::Wait(int cmdId, std::uint32_t timeoutMs) {
+    return Finish_(Take_(cmdId, timeoutMs));
+}
+
+void CTransaction::Discard() {
+    std::lock_guard<std::mutex> guard(lock_);
+    completions_.clear();
+}
+
+void CTransaction::Close() {
+    std::lock_guard<std::mutex> guard(lock_);
+    created_ = false;
+    completions_.clear();
+}
+
+CTransaction::Completion CTransaction::Take_(int cmdId, std::uint32_t timeoutMs) {
+    elapsed_ = 0;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (!created_) throw CTransactionException(2);
+    }
+    Clock::time_point start = Clock::now();
+    Clock::time_point deadline = start + std::chrono::milliseconds(timeoutMs);
+    Completion done;
+    while (!TakeRecorded_(cmdId, &done)) {
+        Clock::time_point now = Clock::now();
+        if (now >= deadline) throw CTransactionException(1, static_cast<int>(timeoutMs / 1000));
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
+        recorded_.Wait(static_cast<unsigned>(left.count()));
+    }
+    elapsed_ = static_cast<std::uint32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+    return done;
+}
+
+bool CTransaction::TakeRecorded_(int cmdId, Completion* out) {
+    std::lock_guard<std::mutex> guard(lock_);
+    bool found = false;
+    while (!completions_.empty() && !found) {
+        Completion& front = completions_.front();
+        if (front.id == cmdId) {
+            *out = std::move(front);
+            found = true;
+        }
+        completions_.pop_front();  // a stale completion, or the one just taken
+    }
+    return found;
+}
+
+std::uint32_t CTransaction::Finish_(const Completion& done) const {
+    if (!done.error.empty()) throw CTransactionException(3, done.error);
+    return elapsed_;
+}

@@ -1,0 +1,85 @@
+// CTransaction: where a connection's receive thread hands the outcome of a request to the main
+// thread. The main thread sends a request through the remote-control library, which returns its
+// command id at once, and waits here for that id; the listener operation that receives the result
+// records it under the same id. The owner (CGatewayConnection, CBrowser, CCDRecorder) holds one.
+//
+// The pattern every listener follows, so that a reply arriving after its wait timed out never
+// answers a later request nor writes into data the main thread is using:
+//   - Receive thread, in the listener operation: Complete(cmdId, result, payload), where payload
+//     copies what the listener was given (the library's references die with the call) in a type
+//     the owner chooses; a call without a command id (GCB_ready) completes under kReadyId.
+//     Complete records the result's text (GWCmdResult::toString) as the error when result.num is
+//     not 0, whatever its code: an acknowledgement with number 0 is a success.
+//   - Main thread: id = gateway->Request(...); Wait(id, ms, &payload); then apply the payload.
+//     Only the main thread changes the owner's data, after its wait has returned.
+// Wait takes the completion of its own id and drops every other one (they answer requests whose
+// waits have already ended), so stale completions never pile up beyond one wait.
+// Threads: Complete runs on the receive thread, everything else on the main thread. One mutex
+// guards the recorded completions; an auto-reset event wakes the wait.
+#pragma once
+
+#include <any>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+
+#include "AutoEvent.h"
+#include "GWCmdResult.h"
+
+class CTransaction {
+  public:
+    // The id of the completions that carry no command id; the library's ids are never negative.
+    static constexpr int kReadyId = -1;
+
+    CTransaction() = default;
+    virtual ~CTransaction();
+    CTransaction(const CTransaction&) = delete;
+    CTransaction& operator=(const CTransaction&) = delete;
+
+    // Makes the transaction usable; does nothing when it already is.
+    void Create();
+    // Receive thread: records the completion of request cmdId with its error text (when result.num
+    // is not 0) and payload, and wakes the wait. Does nothing before Create or after Close.
+    void Complete(int cmdId, const GWCmdResult& result, std::any payload = std::any());
+    // Waits up to timeoutMs for the completion of cmdId; returns the milliseconds the wait took.
+    // Throws CTransactionException 2 before Create, 1 (with timeoutMs / 1000) when nothing came in
+    // time, 3 (with the error text) when the result failed.
+    std::uint32_t Wait(int cmdId, std::uint32_t timeoutMs);
+    // As Wait, and hands the completion's payload over to *payload when it holds a T, also when
+    // the result failed (before code 3 is thrown); *payload is left as it is otherwise.
+    template <typename T>
+    std::uint32_t Wait(int cmdId, std::uint32_t timeoutMs, T* payload) {
+        Completion done = Take_(cmdId, timeoutMs);
+        if (T* value = std::any_cast<T>(&done.payload)) *payload = std::move(*value);
+        return Finish_(done);
+    }
+    // Drops every recorded completion: those of a connection that has been closed, whose command ids
+    // the next connection hands out again. REQUIRES: its receive thread has stopped.
+    void Discard();
+    // Drops every recorded completion and makes the transaction unusable; called by the destructor.
+    void Close();
+
+    // Milliseconds the last successful wait took; 0 after a failed one.
+    std::uint32_t GetElapsed() const { return elapsed_; }
+
+  private:
+    struct Completion {
+        int id = 0;         // the command id completed
+        std::string error;  // the failed result's text; empty on success
+        std::any payload;   // what the listener recorded
+    };
+
+    // Waits for and removes the completion of cmdId, dropping all others; throws codes 1 and 2.
+    Completion Take_(int cmdId, std::uint32_t timeoutMs);
+    // Removes the completion of cmdId into *out when recorded, dropping every other one.
+    bool TakeRecorded_(int cmdId, Completion* out);
+    // The elapsed time, or CTransactionException 3 for a failed result.
+    std::uint32_t Finish_(const Completion& done) const;
+
+    std::mutex lock_;                     // guards created_ and completions_
+    bool created_ = false;                // Create called, Close not yet
+    std::deque<Completion> completions_;  // recorded, not yet taken, in arrival order
+    platform::AutoEvent recorded_;        // set by Complete
+    std::uint32_t elapsed_ = 0;           // main thread only
+};
