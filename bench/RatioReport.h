@@ -57,34 +57,38 @@ class RatioReporter : public benchmark::ConsoleReporter {
         ConsoleReporter::Finalize();
         for (const Ratio& ratio : ratios_) {
             std::printf("ratio %-40s", ratio.label);
-            for (const char* statistic : {"median", "min"}) {
-                const double measured = Time(statistic, ratio.measured);
-                const double baseline = Time(statistic, ratio.baseline);
-                if (measured <= 0 || baseline <= 0) {
-                    std::printf("  %s n/a", statistic);
-                } else {
-                    std::printf("  %s %.2f", statistic, baseline / measured);
-                }
-            }
+            PrintByStatistic(ratio.measured, ratio.baseline, 2, "",
+                             [](double measured, double baseline) { return baseline / measured; });
             std::printf("  (%s against %s)\n", ratio.measured, ratio.baseline);
         }
         for (const Share& share : shares_) {
             std::printf("share %-40s", share.label);
-            for (const char* statistic : {"median", "min"}) {
-                const double part = Time(statistic, share.part);
-                const double rest = Time(statistic, share.rest);
-                if (part <= 0 || rest <= 0) {
-                    std::printf("  %s n/a", statistic);
-                } else {
-                    std::printf("  %s %.1f %%", statistic, 100 * part / (part + share.count * rest));
-                }
-            }
+            const double count = share.count;
+            PrintByStatistic(share.part, share.rest, 1, " %", [count](double part, double rest) {
+                return 100 * part / (part + count * rest);
+            });
             std::printf("  (%s against %g x %s)\n", share.part, share.count, share.rest);
         }
         std::fflush(stdout);
     }
 
   private:
+    // Prints figure(time of a, time of b) for the median and the best repetitions, with `digits`
+    // decimals and `unit` after it.
+    template <typename Figure>
+    void PrintByStatistic(const char* a, const char* b, int digits, const char* unit, Figure figure) {
+        for (const char* statistic : {"median", "min"}) {
+            const double first = Time(statistic, a);
+            const double second = Time(statistic, b);
+            std::printf("  %s ", statistic);
+            if (first <= 0 || second <= 0) {
+                std::printf("n/a");
+            } else {
+                std::printf("%.*f%s", digits, figure(first, second), unit);
+            }
+        }
+    }
+
     // A benchmark's time per iteration by the statistic over its repetitions; the one run's time
     // when it ran once; 0 when it did not run. Every benchmark of a program reports in one unit.
     double Time(const std::string& statistic, const std::string& name) {
