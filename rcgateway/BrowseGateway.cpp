@@ -5,12 +5,14 @@
 #include "BrowseCacheAlbumTracks.h"
 #include "BrowseCacheImpl.h"
 #include "BrowseGWCB.h"
+#include "BrowseMatchPlay.h"
 #include "CmdGateway.h"
 #include "CompCmd_DO_CACHE_LIST.h"
 #include "GWLog.h"
 #include "Gateway.h"
 #include "GetCacheGenericList.h"
 #include "Packet.h"
+#include "PlayoutGateway.h"
 #include "RcCmdSimpleCB.h"
 #include "RcCmd_ALTER_ID.h"
 #include "RcCmd_DELETE_ID.h"
@@ -285,7 +287,27 @@ int BrowseGateway::searchTrack(uint32_t trackId, bool full) {
     return send_(cmd, "searchTrack");
 }
 
+bool BrowseGateway::matchPlay(PlayoutGateway* zone, const std::string& match, const std::string& category,
+                              bool stopFirst) {
+    if (!zone) {
+        GWLogMsg(GWL_Warn, "BrowseGateway::matchPlay - no zone, nothing sent");
+        return false;
+    }
+    if (stopFirst) zone->play_stop();
+    auto* mp = new BrowseMatchPlay(gateway_, zone, match, category, std::string(), nullptr);
+    mp->setFlag(stopFirst ? 1 : 0);
+    mp->setCallback(MakeCallBack(this, &BrowseGateway::ACK_MATCH_PLAY));
+    const bool sent = mp->count();  // from here on the match-play belongs to its commands
+    GWLogMsg(GWL_Debug, "BrowseGateway :: matchPlay - sent count of %s %s", category.c_str(), match.c_str());
+    return sent;
+}
+
 // ---- results
+
+void BrowseGateway::ACK_MATCH_PLAY(BrowseMatchPlay* mp, GWCmdResult& r) {
+    if (r.code == GWCmdResult::OK && mp->trackCount() > 0)
+        mp->zone()->select_id(mp->listId(), mp->flag() != 0, 0);
+}
 
 void BrowseGateway::ACK_TRACKDB_UPDATES(RcCmdSimpleCB* cmd, GWCmdResult& r) {
     fanOut_([&](BrowseGWCB* l) { l->BGCB_ack_trackdb_updates(cmd->id(), r); });

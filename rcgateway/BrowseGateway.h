@@ -22,9 +22,11 @@
 class BrowseCacheAlbumTracks;
 class BrowseCacheImpl;
 class BrowseGWCB;
+class BrowseMatchPlay;
 class CompCmd_DO_CACHE_LIST;
 class Gateway;
 class Packet;
+class PlayoutGateway;
 class RcCmd;
 class RcCmdSimpleCB;
 class RcCmd_ALTER_ID;
@@ -92,6 +94,12 @@ class BrowseGateway {
     int searchPlaylistTracks(uint32_t playlistId, uint32_t from, uint32_t count, bool none);
     int searchMedia(uint32_t albumId);
     int searchTrack(uint32_t trackId, bool full);
+    // Plays every track of an artist or genre on zone (stopping it first when stopFirst): counts
+    // them, commits them as the zone's temporary playlist and, when there are any, selects it with
+    // play set to stopFirst. category: "ARTIST" or "GENRE". No command id and no listener call;
+    // false when zone is null (nothing sent) or the count could not be sent.
+    bool matchPlay(PlayoutGateway* zone, const std::string& match, const std::string& category,
+                   bool stopFirst);
 
     // Notification entry, called by CmdGateway: TRACKDB (5), PLAYLISTDB (10) and CACHE (11).
     bool HandleUpdate(Packet& pkt, int code, intptr_t v1, intptr_t v2, intptr_t v3, intptr_t v4, intptr_t v5,
@@ -123,6 +131,7 @@ class BrowseGateway {
     void ACK_SEARCH_MEDIA_TRACK(RcCmd_SEARCH_MEDIA_TRACK* cmd, GWCmdResult& r);
     void ACK_SEARCH_MEDIA(RcCmd_SEARCH_MEDIA* cmd, GWCmdResult& r);
     void ACK_SEARCH_TRACK(RcCmd_SEARCH_TRACK* cmd, GWCmdResult& r);
+    void ACK_MATCH_PLAY(BrowseMatchPlay* mp, GWCmdResult& r);
 
     bool trackDBUpdatesWanted() const { return doupdate_; }
     const std::set<BrowseGWCB*>& listeners() const { return listeners_; }

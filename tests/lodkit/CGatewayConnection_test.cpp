@@ -27,13 +27,6 @@ int Code(F f, std::string* text = nullptr) {
     return CodeOf<CGatewayConnectionException>(f, text);
 }
 
-FaultPlan Faults(std::initializer_list<orvosim::FaultRule> rules, int standbyPolls = -1) {
-    FaultPlan plan;
-    for (const orvosim::FaultRule& r : rules) EXPECT_TRUE(plan.add(r));
-    plan.standbyPolls = standbyPolls;
-    return plan;
-}
-
 const std::string kInitFailed = "Gateway Error: Failed to initialize connection.\r\n\t";
 const std::string kStandbyFailed = "Gateway Error: Failed to set standby mode on server.\r\n\t";
 

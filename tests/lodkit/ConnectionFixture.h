@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +42,13 @@ class ConnectionTest : public ::testing::Test {
         ASSERT_TRUE(sim_);
     }
     static orvosim::SimLibrary Library() { return orvosim::generateLibrary({2, 2, 16}); }
+    // A fault plan of these rules, each of which must fit its kind.
+    static orvosim::FaultPlan Faults(std::initializer_list<orvosim::FaultRule> rules, int standbyPolls = -1) {
+        orvosim::FaultPlan plan;
+        for (const orvosim::FaultRule& r : rules) EXPECT_TRUE(plan.add(r));
+        plan.standbyPolls = standbyPolls;
+        return plan;
+    }
     const std::string& Host() const { return sim_->options().address; }
 
     // The remote-control requests the server saw, as "WORD TAG=value ...".

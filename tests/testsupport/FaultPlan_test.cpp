@@ -19,8 +19,10 @@ TEST(FaultPlan, ParsesRules) {
     EXPECT_EQ(r.action, FaultAction::Late);
     EXPECT_EQ(r.lateMs, 750u);
     EXPECT_EQ(r.atByte, 0u);
+    ASSERT_TRUE(parseFaultRule("cddb-id:late:0:1:10", &r));  // a player reply held back
+    EXPECT_EQ(r.lateMs, 10u);
     for (const char* bad : {"who", "who:explode", "nothing:error", "who:error:x", "who:drop-mid-transfer",
-                            "who:error:1:2:3:4", "cddb-id:late:0:1:10"}) {
+                            "who:error:1:2:3:4", "track-file:late:0:1:10", "add-track:late"}) {
         EXPECT_FALSE(parseFaultRule(bad, &r)) << bad;
     }
 }

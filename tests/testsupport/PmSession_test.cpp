@@ -198,6 +198,19 @@ TEST_F(PmSessionTest, ReplyFaults) {
     EXPECT_TRUE(client_.waitClosed());
 }
 
+TEST_F(PmSessionTest, HoldsALateReplyBack) {
+    SimLibrary lib = smallLibrary();
+    FaultPlan faults;
+    faults.add({RequestKind::CddbId, FaultAction::Late, 0, 1, 0, 400});
+    serve(lib, faults);
+    ASSERT_TRUE(client_.send(message(pm::kCddbIdRequest).u32(lib.albums[0].id).bytes()));
+    EXPECT_TRUE(client_.quietFor(200));
+    PmHeader h;
+    ASSERT_TRUE(reader_.header(&h));
+    EXPECT_EQ(h.type, pm::kCddbIdReply);
+    EXPECT_EQ(str(), lib.albums[0].cddbId);
+}
+
 TEST_F(PmSessionTest, DownloadDroppedOrStalledMidTransfer) {
     SimLibrary lib = smallLibrary();
     std::string media(3000, 'm');

@@ -240,6 +240,36 @@ TEST_F(RcSessionTest, DeletesAlbumsAndTracks) {
     EXPECT_EQ(now.findTrack(track), nullptr);
 }
 
+TEST_F(RcSessionTest, ListsPlaylists) {
+    SimLibrary lib = smallLibrary();
+    uint32_t id = lib.createPlaylist("Mix <1>", {lib.albums[0].tracks[0].id});
+    serve(lib);
+    SimPacket open = ask("SEARCH", {{"CACHE", ""}, {"OPEN", "PLAYLIST"}});
+    ASSERT_EQ(paramTexts(open).size(), 6u);
+    EXPECT_EQ(paramTexts(open)[5], "COUNT=1");
+    std::string marker = open.params[4].value;
+    EXPECT_EQ(marker[0], 'p');
+    SimPacket list = ask("SEARCH", {{"CACHE", ""}, {"LIST", ""}, {"MARKER", marker}});
+    EXPECT_EQ(paramTexts(list),
+              (Strings{"OK=", "SEARCH=", "CACHE=", "LIST=", "MARKER=" + marker, "FROM=1", "FOR=1", "AT=1",
+                       "NAME=Mix <1>", "ID=" + std::to_string(id), "EOF="}));
+}
+
+TEST_F(RcSessionTest, AltersAnAlbum) {
+    SimLibrary lib = smallLibrary();
+    serve(lib);
+    std::string id = std::to_string(lib.albums[0].id);
+    EXPECT_EQ(paramTexts(ask("ALTER", {{"MEDIA", ""}, {"ID", id}, {"NAME", "New"}, {"GENRE", "Folk"}})),
+              Strings{"OK="});
+    const SimAlbum now = server_->library().albums[0];
+    EXPECT_EQ(now.title, "New");
+    EXPECT_EQ(now.artist, lib.albums[0].artist);  // not named, not changed
+    EXPECT_EQ(now.genre, "Folk");
+    EXPECT_EQ(ask("ALTER", {{"MEDIA", ""}, {"ID", "77"}, {"NAME", "x"}}).params[1].value, "02 No such album");
+    EXPECT_EQ(ask("ALTER", {{"MEDIA", ""}, {"ID", id}, {"GENRE", "a"}, {"NAME", "b"}}).params[1].value,
+              "01 Unknown request");  // out of order
+}
+
 TEST_F(RcSessionTest, FailsTheGivenNumberOfDeletes) {
     SimLibrary lib = smallLibrary();
     FaultPlan faults;

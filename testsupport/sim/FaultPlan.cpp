@@ -44,6 +44,7 @@ constexpr KindName kKinds[] = {
     {RequestKind::TrackDetails, "track-details"},
     {RequestKind::DeleteAlbum, "delete-album"},
     {RequestKind::DeleteTrack, "delete-track"},
+    {RequestKind::AlterAlbum, "alter-album"},
     {RequestKind::CdStatus, "cd-status"},
     {RequestKind::CdMedia, "cd-media"},
     {RequestKind::CdRecStatus, "cd-record-status"},
@@ -55,6 +56,12 @@ constexpr KindName kKinds[] = {
     {RequestKind::Record, "record"},
     {RequestKind::RecordAbort, "record-abort"},
     {RequestKind::CdEject, "cd-eject"},
+    {RequestKind::Playout, "playout"},
+    {RequestKind::AlbumDetails, "album-details"},
+    {RequestKind::TrackCount, "track-count"},
+    {RequestKind::TrackCommit, "track-commit"},
+    {RequestKind::Online, "online"},
+    {RequestKind::Lookup, "lookup"},
     {RequestKind::CddbId, "cddb-id"},
     {RequestKind::FreeSpace, "free-space"},
     {RequestKind::TrackFile, "track-file"},
@@ -88,8 +95,9 @@ bool parseNumber(const std::string& text, uint32_t* out) {
 bool FaultPlan::add(const FaultRule& rule) {
     bool transfer =
         rule.action == FaultAction::DropMidTransfer || rule.action == FaultAction::StallMidTransfer;
-    if (transfer && rule.kind != RequestKind::TrackFile && rule.kind != RequestKind::AddTrack) return false;
-    if (rule.action == FaultAction::Late && isPlayerKind(rule.kind)) return false;
+    bool transferKind = rule.kind == RequestKind::TrackFile || rule.kind == RequestKind::AddTrack;
+    if (transfer && !transferKind) return false;
+    if (rule.action == FaultAction::Late && transferKind) return false;
     rules.push_back(rule);
     return true;
 }

@@ -24,6 +24,7 @@ enum class RequestKind {
     TrackDetails,  // SEARCH TRACK ID
     DeleteAlbum,   // DELETE MEDIA ID
     DeleteTrack,   // DELETE TRACK ID
+    AlterAlbum,    // ALTER MEDIA ID
     CdStatus,      // STATUS CD
     CdMedia,       // STATUS CD MEDIA
     CdRecStatus,   // STATUS CD RECORD
@@ -35,6 +36,12 @@ enum class RequestKind {
     Record,        // RECORD CD [COMPR] [TRACK...|FROM TO]
     RecordAbort,   // RECORD CD ABORT
     CdEject,       // RECORD CD OPEN|CLOSE|TOGGLE
+    Playout,       // any request to a playout zone
+    AlbumDetails,  // SEARCH MEDIA ID (no TRACK)
+    TrackCount,    // SEARCH COUNT TRACKDB
+    TrackCommit,   // SEARCH COMMIT TAG
+    Online,        // ONLINE WANT, STATUS ONLINE, STATUS UPDATE ONLINE
+    Lookup,        // ONLINE UPDATE TRACKDB, LOOKUP MEDIA, STATUS LOOKUP, STATUS UPDATE LOOKUP
     CddbId,        // CddbIdRequest
     FreeSpace,     // FreeSpaceRequest
     TrackFile,     // TrackFileRequest (a download)
@@ -52,7 +59,7 @@ enum class FaultAction {
     Malformed,        // an OK acknowledgement of the wrong shape, or a reply of an unexpected type
     Drop,             // close the connection instead of answering
     DropMidTransfer,  // TrackFile, AddTrack: close after atByte bytes of the file
-    Late,             // remote-control kinds: the normal reply, sent lateMs after the request
+    Late,             // the normal reply, sent lateMs after the request (not TrackFile, AddTrack)
     StallMidTransfer  // TrackFile, AddTrack: stop after atByte bytes of the file and wait
 };
 

@@ -86,6 +86,10 @@ bool PmSession::serve(const PmHeader& header) {
     core_.transcript().add(entry);
     if (!complete) return false;
     std::optional<FaultRule> fault = core_.fault(*kind);
+    if (fault && fault->action == FaultAction::Late) {
+        if (!stream_.pause(static_cast<int>(fault->lateMs))) return false;
+        fault.reset();  // then the normal answer
+    }
     if (fault && !isTransferFault(fault)) return applyFault(*fault);
     if (*kind == RequestKind::TrackFile) return download(number(entry, "trackId"), fault);
     if (*kind == RequestKind::AddTrack) return upload(entry, fault);

@@ -50,6 +50,19 @@ std::optional<RequestKind> classifyDelete(const SimPacket& p) {
     return std::nullopt;
 }
 
+// ALTER MEDIA ID, then any of NAME, ARTIST and GENRE once each, in that order.
+std::optional<RequestKind> classifyAlter(const SimPacket& p) {
+    if (!emptyAt(p, 0, "MEDIA") || !decimalAt(p, 1, "ID")) return std::nullopt;
+    const char* const optional[] = {"NAME", "ARTIST", "GENRE"};
+    size_t next = 0;
+    for (size_t i = 2; i < p.params.size(); ++i) {
+        while (next < 3 && p.params[i].tag != optional[next]) ++next;
+        if (next == 3) return std::nullopt;
+        ++next;
+    }
+    return RequestKind::AlterAlbum;
+}
+
 }  // namespace
 
 std::optional<RequestKind> classifyRc(const SimPacket& p) {
@@ -65,6 +78,7 @@ std::optional<RequestKind> classifyRc(const SimPacket& p) {
         return RequestKind::PowerSet;
     if (p.cmd == "SEARCH") return classifySearch(p);
     if (p.cmd == "DELETE") return classifyDelete(p);
+    if (p.cmd == "ALTER") return classifyAlter(p);
     if (p.cmd == "RECORD") return classifyCd(p);
     return std::nullopt;
 }

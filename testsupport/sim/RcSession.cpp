@@ -59,6 +59,8 @@ bool RcSession::handle(const SimPacket& request) {
 
 bool RcSession::notify() {
     cd_.afterRequest(&updates_);
+    playout_.takeUpdates(&updates_);
+    online_.takeUpdates(&updates_);
     std::vector<SimPacket> updates;
     updates.swap(updates_);
     for (const SimPacket& u : updates) {
@@ -70,8 +72,8 @@ bool RcSession::notify() {
 
 bool RcSession::respond(const SimPacket& request) {
     core_.transcript().add(record(request));
-    std::optional<RequestKind> kind = classifyRc(request);
-    if (request.dest != "server" && !RcCdService::servesZone(request))
+    std::optional<RequestKind> kind = classify(request);
+    if (request.dest != "server" && !playout_.isZone(request.dest) && !RcCdService::servesZone(request))
         return send(request, makeError(request, kErrUnknownRequest, "Unknown destination"));
     if (!kind) return send(request, makeError(request, kErrUnknownRequest, "Unknown request"));
     std::optional<FaultRule> fault = core_.fault(*kind);
@@ -97,8 +99,12 @@ SimPacket RcSession::answer(const SimPacket& request, RequestKind kind) {
     if (RcCdService::serves(kind)) return cd_.answer(request, kind, &updates_);
     SimPacket ok = makeAck(request, "OK");
     switch (kind) {
-        case RequestKind::Who:
-            return ok.add("DESTINATION", "server");
+        case RequestKind::Who: {
+            ok.add("DESTINATION", "server");
+            auto guard = core_.lock();
+            for (const SimZone& z : core_.lib().zones) ok.add("DESTINATION", z.name);
+            return ok;
+        }
         case RequestKind::Drives: {
             auto guard = core_.lock();
             return ok.add("DRIVES").add("CD", std::to_string(core_.lib().cdDrives));
@@ -122,6 +128,19 @@ SimPacket RcSession::answer(const SimPacket& request, RequestKind kind) {
             return albumTracks(request);
         case RequestKind::TrackDetails:
             return trackDetails(request);
+        case RequestKind::Playout:
+            return playout_.answer(request);
+        case RequestKind::AlbumDetails:
+            return playout_.albumDetails(request);
+        case RequestKind::TrackCount:
+            return playout_.count(request);
+        case RequestKind::TrackCommit:
+            return playout_.commit(request);
+        case RequestKind::Online:
+        case RequestKind::Lookup:
+            return online_.answer(request);
+        case RequestKind::AlterAlbum:
+            return alterAlbum(request);
         default:
             return remove(request, kind);
     }
@@ -145,15 +164,23 @@ SimPacket RcSession::configRead(const SimPacket& request) {
 
 SimPacket RcSession::cacheOpen(const SimPacket& request) {
     const std::string& list = request.params[1].value;
-    if (list != "MEDIA") return makeError(request, kErrUnknownRequest, "Unsupported list " + list);
-    std::vector<CacheRow> rows;
+    if (list != "MEDIA" && list != "PLAYLIST")
+        return makeError(request, kErrUnknownRequest, "Unsupported list " + list);
+    Cache cache;
+    cache.playlists = list == "PLAYLIST";
     {
         auto guard = core_.lock();
-        for (const SimAlbum& a : core_.lib().albums) rows.push_back({a.id, a.title, a.artist, a.genre});
+        if (cache.playlists) {
+            for (const SimPlaylist& p : core_.lib().playlists) cache.rows.push_back({p.id, p.name, {}, {}});
+        } else {
+            for (const SimAlbum& a : core_.lib().albums)
+                cache.rows.push_back({a.id, a.title, a.artist, a.genre});
+        }
     }
-    std::string marker = "m" + std::to_string(++markers_);  // "m" names the album cache
-    size_t count = rows.size();
-    caches_[marker] = std::move(rows);
+    // "m" names an album cache, "p" a playlist cache.
+    std::string marker = (cache.playlists ? "p" : "m") + std::to_string(++markers_);
+    size_t count = cache.rows.size();
+    caches_[marker] = std::move(cache);
     return makeAck(request, "OK")
         .add("SEARCH")
         .add("CACHE")
@@ -166,7 +193,8 @@ SimPacket RcSession::cacheList(const SimPacket& request) {
     const std::string& marker = request.params[2].value;
     auto cache = caches_.find(marker);
     if (cache == caches_.end()) return makeError(request, kErrNotFound, "Unknown marker");
-    const std::vector<CacheRow>& rows = cache->second;
+    const std::vector<CacheRow>& rows = cache->second.rows;
+    bool playlists = cache->second.playlists;
     uint32_t from = 1, wanted = 0;
     if (!optionalDecimal(request, "FROM", &from) || !optionalDecimal(request, "FOR", &wanted))
         return makeError(request, kErrUnknownRequest, "Bad FROM or FOR");
@@ -181,11 +209,10 @@ SimPacket RcSession::cacheList(const SimPacket& request) {
         .add("FOR");
     auto entry = [&](size_t position) {
         const CacheRow& r = rows[position - 1];
-        return std::vector<SimParam>{{"AT", std::to_string(position)},
-                                     {"NAME", r.title},
-                                     {"ID", std::to_string(r.id)},
-                                     {"ARTIST", r.artist},
-                                     {"GENRE", r.genre}};
+        std::vector<SimParam> params{
+            {"AT", std::to_string(position)}, {"NAME", r.title}, {"ID", std::to_string(r.id)}};
+        if (!playlists) params.insert(params.end(), {{"ARTIST", r.artist}, {"GENRE", r.genre}});
+        return params;
     };
     if (fillPage(&reply, 6, from, wanted, rows.size(), entry) == 0 && from <= rows.size())
         return makeError(request, kErrTooLong, "Entry too long");
@@ -226,6 +253,7 @@ SimPacket RcSession::albumTracks(const SimPacket& request) {
 
 SimPacket RcSession::trackDetails(const SimPacket& request) {
     uint32_t id = decimal(request, 1);
+    if (id == 0 && request.dest != "server") id = playout_.currentTrack(request.dest);  // the zone's track
     bool full = request.params.size() == 3;
     SimPacket reply = makeAck(request, "OK");
     auto guard = core_.lock();
@@ -265,6 +293,29 @@ SimPacket RcSession::remove(const SimPacket& request, RequestKind kind) {
         return makeError(request, kErrNotFound,
                          kind == RequestKind::DeleteAlbum ? "No such album" : "No such track");
     cd_.trackDbChanged("DELETE", albumId, kind == RequestKind::DeleteTrack ? id : 0, &updates_);
+    return makeAck(request, "OK");
+}
+
+std::optional<RequestKind> RcSession::classify(const SimPacket& request) {
+    if (request.dest != "server")
+        return RcCdService::servesZone(request) ? classifyRc(request) : RcPlayout::classifyZone(request);
+    if (std::optional<RequestKind> kind = classifyRc(request)) return kind;
+    if (std::optional<RequestKind> kind = RcOnline::classify(request)) return kind;
+    return RcPlayout::classifyServer(request);
+}
+
+SimPacket RcSession::alterAlbum(const SimPacket& request) {
+    uint32_t id = decimal(request, 1);
+    auto guard = core_.lock();
+    SimAlbum* album = core_.lib().findAlbum(id);
+    if (!album) return makeError(request, kErrNotFound, "No such album");
+    for (size_t i = 2; i < request.params.size(); ++i) {
+        const SimParam& p = request.params[i];
+        std::string& field = p.tag == "NAME"     ? album->title
+                             : p.tag == "ARTIST" ? album->artist
+                                                 : album->genre;
+        field = p.value;
+    }
     return makeAck(request, "OK");
 }
 

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "RcCdService.h"
+#include "RcOnline.h"
+#include "RcPlayout.h"
 #include "SimCore.h"
 #include "SimPacket.h"
 #include "SimSocket.h"
@@ -27,16 +29,23 @@ class RcSession {
     void run();
 
   private:
-    // One album row of an open search cache, as it was when the cache was opened.
+    // One row of an open search cache, as it was when the cache was opened: an album, or a
+    // playlist (title only).
     struct CacheRow {
         uint32_t id;
         std::string title, artist, genre;
     };
+    struct Cache {
+        bool playlists = false;  // rows are playlists, not albums
+        std::vector<CacheRow> rows;
+    };
     // Handles one packet: its reply, then the updates it caused; false ends the connection.
     bool handle(const SimPacket& request);
     bool respond(const SimPacket& request);
-    // Sends the updates collected and moves running recordings on; false when the connection failed.
+    // Sends the updates the request caused (and moves running recordings on); false when the
+    // connection failed.
     bool notify();
+    std::optional<RequestKind> classify(const SimPacket& request);
     // The reply to a request without a fault, or an ERROR acknowledgement.
     SimPacket answer(const SimPacket& request, RequestKind kind);
     SimPacket cacheOpen(const SimPacket& request);
@@ -45,14 +54,17 @@ class RcSession {
     SimPacket trackDetails(const SimPacket& request);
     SimPacket configRead(const SimPacket& request);
     SimPacket remove(const SimPacket& request, RequestKind kind);
+    SimPacket alterAlbum(const SimPacket& request);
     bool send(const SimPacket& request, const SimPacket& reply);
 
-    SimCore& core_;                                        // the server's shared state
-    SimStream& stream_;                                    // the connection
-    std::map<std::string, std::vector<CacheRow>> caches_;  // open caches by marker
-    RcCdService cd_{core_};                                // CD drives and subscriptions
-    std::vector<SimPacket> updates_;                       // updates to send after the reply
-    unsigned markers_ = 0;                                 // markers handed out so far
+    SimCore& core_;                        // the server's shared state
+    SimStream& stream_;                    // the connection
+    std::map<std::string, Cache> caches_;  // open caches by marker
+    RcCdService cd_{core_};                // CD drives and subscriptions
+    std::vector<SimPacket> updates_;       // updates to send after the reply
+    unsigned markers_ = 0;                 // markers handed out so far
+    RcPlayout playout_{core_};             // zones, counts and commits
+    RcOnline online_{core_};               // the online service
 };
 
 }  // namespace orvosim

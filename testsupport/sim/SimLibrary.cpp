@@ -76,6 +76,11 @@ uint32_t SimLibrary::addTrack(uint32_t albumId, const std::string& name, uint32_
     return album->tracks.back().id;
 }
 
+uint32_t SimLibrary::createPlaylist(const std::string& name, std::vector<uint32_t> trackIds) {
+    playlists.push_back({freshPlaylistId(), name, std::move(trackIds)});
+    return playlists.back().id;
+}
+
 bool SimLibrary::deleteAlbum(uint32_t id) {
     auto it = std::find_if(albums.begin(), albums.end(), [&](const SimAlbum& a) { return a.id == id; });
     if (it == albums.end()) return false;

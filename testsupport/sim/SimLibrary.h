@@ -1,5 +1,6 @@
 // The state a simulated server serves: its identity (serial number, versions, power mode, free space,
-// CD drives) and its music library of artists, albums and tracks with the tracks' media bytes.
+// CD drives) and its music library of artists, albums and tracks with the tracks' media bytes and
+// playlists, its playout zones and its online service.
 // A plain value type: copying it copies everything. Not synchronised; SimServer guards its copy.
 #pragma once
 
@@ -9,6 +10,8 @@
 #include <vector>
 
 #include "SimCd.h"
+#include "SimOnline.h"
+#include "SimZone.h"
 
 namespace orvosim {
 
@@ -37,11 +40,19 @@ struct SimArtist {
     std::string name;
 };
 
+struct SimPlaylist {
+    uint32_t id = 0;
+    std::string name;
+    std::vector<uint32_t> trackIds;  // in playlist order
+};
+
 // Id bases: albums carry 0x06 in their top byte as the browse caches expect; tracks and artists get
 // ranges of their own so that an id never names two kinds of object.
 constexpr uint32_t kAlbumIdBase = 0x06000000;
 constexpr uint32_t kTrackIdBase = 0x01000000;
 constexpr uint32_t kArtistIdBase = 0x02000000;
+// Playlists carry 0x05 in their top byte as the playlist caches expect.
+constexpr uint32_t kPlaylistIdBase = 0x05000000;
 
 // A software version below the 1.2.4.0 that clients require.
 constexpr const char* kOldSoftwareVersion = "1.2.3-99";
@@ -62,6 +73,10 @@ struct SimLibrary {
     std::vector<SimArtist> artists;
     std::vector<SimAlbum> albums;
     std::map<std::string, std::string> files;  // whole files moved by FileMessage, by name; not dumped
+    std::vector<SimZone> zones;          // playout zones, named in the WHO reply after "server"; not dumped
+    std::vector<SimPlaylist> playlists;  // listed by SEARCH CACHE OPEN PLAYLIST; not dumped
+    uint32_t nextPlaylist = 1;           // not dumped
+    SimOnline online;
 
     SimAlbum* findAlbum(uint32_t id);
     const SimAlbum* findAlbum(uint32_t id) const;
@@ -78,6 +93,8 @@ struct SimLibrary {
     // Appends a track with media to an album; 0 when there is no such album.
     uint32_t addTrack(uint32_t albumId, const std::string& name, uint32_t format, uint32_t lengthSeconds,
                       std::string media);
+    // Appends a playlist; its id is fresh.
+    uint32_t createPlaylist(const std::string& name, std::vector<uint32_t> trackIds);
     bool deleteAlbum(uint32_t id);
     bool deleteTrack(uint32_t id);
 
@@ -87,6 +104,7 @@ struct SimLibrary {
     uint32_t freshAlbumId() { return kAlbumIdBase + nextAlbum++; }
     uint32_t freshTrackId() { return kTrackIdBase + nextTrack++; }
     uint32_t freshArtistId() { return kArtistIdBase + nextArtist++; }
+    uint32_t freshPlaylistId() { return kPlaylistIdBase + nextPlaylist++; }
 };
 
 }  // namespace orvosim

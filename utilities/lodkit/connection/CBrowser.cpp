@@ -1,6 +1,104 @@
 #include "CBrowser.h"
 
+#include <any>
+#include <limits>
+
 #include "BrowseGateway.h"
+#include "CBrowserException.h"
+#include "CLKSettings.h"
+#include "CTransferConnection.h"
+#include "Drive.h"
+#include "LKWrapped.h"
+#include "PlayerSession.h"
+
+namespace {
+
+// CBrowserException codes.
+enum : int {
+    kAlbumListFailed = 1,
+    kTrackInfoFailed = 2,
+    kTrackMediaFailed = 3,
+    kCreateAlbumFailed = 4,
+    kCreateArtistFailed = 5,
+    kNoFreeSpace = 6,
+    kAlbumExists = 7,
+    kAddTrackFailed = 8,
+    kDeleteTrackFailed = 9,
+    kDeleteAlbumFailed = 10,
+    kFreeSpaceUnknown = 11,
+    kLookupInfoFailed = 12,
+    kPlaylistsFailed = 13,
+    kAlterAlbumFailed = 15,  // the string table has no entry for it
+};
+
+// Server audio format code and CTrack type, both ways.
+struct FormatType {
+    int format;
+    int type;
+};
+constexpr FormatType kFormatTypes[] = {{2, 4}, {3, 1}, {4, 2}, {5, 3}, {6, 5}, {7, 6}, {8, 7}};
+
+// The whole of a list, from its first entry.
+constexpr std::uint32_t kListFrom = 1;
+constexpr std::uint32_t kWholeList = 999999;
+// The most tracks of one album that are listed.
+constexpr std::uint32_t kAlbumTrackCount = 999;
+// The CDDB identifier's buffer, and the size the session is told it has.
+constexpr std::uint32_t kCddbBufferBytes = 10000;
+constexpr std::uint32_t kCddbBufferSize = 9999;
+// Servers from this packed version on take the lookup flags.
+constexpr std::int32_t kLookupFlagsVersion = 0x03000000;
+constexpr std::uint32_t kLookupFlags = 16;
+// The file uploaded for a track without media.
+constexpr std::uint32_t kPlaceholderBytes = 16000;
+// A playlist whose name begins with these four bytes is not listed.
+constexpr const char kHiddenPlaylist[] = "\xFF\xFF\xFF\xFF";
+
+// Why a request failed while no connection is attached.
+constexpr const char* kNotConnected = "Not connected to the server";
+// The reasons of a failed download.
+constexpr const char* kNoMediaError = "Message data is -1";
+constexpr const char* kNoMediaReason = "LKE: No media associated with the track";
+// Why an upload was refused before anything was sent.
+constexpr const char* kTooLarge = "The file is too large to send";
+
+unsigned RequestWaitMs() {
+    return CLKSettings::Get().requestWaitMs;
+}
+
+// e with the not-connected text appended, as an inner error's would be.
+CBrowserException Detached(CBrowserException e) {
+    e.SetMessage(e.GetMessage() + "\r\n\t" + kNotConnected);
+    return e;
+}
+
+// Deletes media's file, ignoring every failure.
+void DeleteQuietly(CFileMedia& media) {
+    try {
+        media.Delete();
+    } catch (...) {
+    }
+}
+
+std::string FileError(const std::string& fileName, const std::string& error) {
+    return "LKE: File error: Destination " + fileName + " : " + error;
+}
+
+}  // namespace
+
+int CBrowser::TypeOfFormat(int formatCode) {
+    for (const FormatType& row : kFormatTypes) {
+        if (row.format == formatCode) return row.type;
+    }
+    return 0;
+}
+
+std::uint32_t CBrowser::FormatOfType(int type) {
+    for (const FormatType& row : kFormatTypes) {
+        if (row.type == type) return static_cast<std::uint32_t>(row.format);
+    }
+    return 0;
+}
 
 void CBrowser::Attach(BrowseGateway* gateway, CTransferConnection* transfer, std::uint32_t version) {
     transaction_.Create();
@@ -8,4 +106,239 @@ void CBrowser::Attach(BrowseGateway* gateway, CTransferConnection* transfer, std
     transfer_ = transfer;
     if (gateway != nullptr) gateway->setCallback(this);
     serverVersion_ = version;
+}
+
+template <typename Body, typename Make>
+void CBrowser::Request_(Body body, Make failure) {
+    if (browseGateway_ == nullptr) throw Detached(failure());
+    RunWrapped(body, failure);
+}
+
+orvo::PlayerSession& CBrowser::Session_() const {
+    return transfer_->Session();
+}
+
+void CBrowser::GetAlbums(CAlbumList& out) {
+    Request_(
+        [&] {
+            Entries entries;
+            int id = browseGateway_->doCacheListMedia("", false, kListFrom, kWholeList);
+            transaction_.Wait(id, RequestWaitMs(), &entries);
+            // The lookups follow the wait, so their time does not count against the list's.
+            CAlbumList albums;
+            albums.reserve(entries.size());
+            for (const BrowseItem& entry : entries) {
+                CAlbum album;
+                album.SetTitle(entry.name);
+                album.SetGenre(entry.genre);
+                album.SetArtist(entry.artist);
+                album.SetID(entry.id);
+                if (transfer_ != nullptr) album.SetCDDBID(LookUpCddbId_(entry.id));
+                albums.push_back(std::move(album));
+            }
+            out = std::move(albums);
+        },
+        [] { return CBrowserException(kAlbumListFailed); });
+}
+
+std::string CBrowser::LookUpCddbId_(std::uint32_t albumId) const {
+    std::string buffer(kCddbBufferBytes, '\0');
+    if (Session_().getCddbId(albumId, buffer.data(), kCddbBufferSize) != orvo::PlayerSession::kOk) return {};
+    return buffer.c_str();
+}
+
+void CBrowser::GetAlbumTracks(CAlbum& album) {
+    const CTrack* current = nullptr;  // the track being read; none while the list is read
+    Request_(
+        [&] {
+            ListTracks_(album);
+            ReadTracks_(album, &current);
+        },
+        [&] {
+            return CBrowserException(kTrackInfoFailed, album.GetTitle(),
+                                     current != nullptr ? current->GetName() : std::string(" "));
+        });
+}
+
+void CBrowser::ListTracks_(CAlbum& album) {
+    CTrackList& tracks = album.GetTracks();
+    tracks.clear();
+    Entries entries;
+    int id = browseGateway_->searchMediaTracks(album.GetID(), kListFrom, kAlbumTrackCount, true);
+    transaction_.Wait(id, CLKSettings::Get().trackListWaitMs, &entries);
+    for (const BrowseItem& entry : entries) {
+        CTrack track;
+        track.SetName(entry.name);
+        track.SetServerId(entry.id);
+        track.SetHasMedia(entry.media);
+        tracks.push_back(std::move(track));
+    }
+}
+
+void CBrowser::ReadTracks_(CAlbum& album, const CTrack** current) {
+    for (CTrack& track : album.GetTracks()) {
+        *current = &track;
+        TrackDetail detail;
+        transaction_.Wait(browseGateway_->searchTrack(track.GetServerId(), false), RequestWaitMs(), &detail);
+        track.SetType(TypeOfFormat(detail.compr));
+        track.SetLength(static_cast<int>(detail.seconds));
+        if (detail.seconds == 0 && detail.microseconds == 0) track.SetHasMedia(false);
+    }
+}
+
+void CBrowser::GetPlaylists(CPlaylistList& out) {
+    Request_(
+        [&] {
+            Entries entries;
+            int id = browseGateway_->doCacheListPlaylists("", false, kListFrom, kWholeList);
+            transaction_.Wait(id, RequestWaitMs(), &entries);
+            CPlaylistList playlists;
+            for (const BrowseItem& entry : entries) {
+                if (entry.name.compare(0, 4, kHiddenPlaylist) == 0) continue;
+                CPlaylist playlist;
+                playlist.SetName(entry.name);
+                playlist.SetId(entry.id);
+                playlists.push_back(std::move(playlist));
+            }
+            out = std::move(playlists);
+        },
+        [] { return CBrowserException(kPlaylistsFailed); });
+}
+
+void CBrowser::FetchTrackMedia(CTrack& track, orvo::TransferController* controller) {
+    auto failure = [&](const std::string& reason) {
+        return CBrowserException(kTrackMediaFailed, track.GetName(), track.GetServerId(), reason);
+    };
+    if (browseGateway_ == nullptr || transfer_ == nullptr) throw failure(kNotConnected);
+    if (!track.GetHasMedia()) return;
+    CFileMedia& media = track.GetMedia();
+    std::string host;
+    platform::Status path = platform::ToHostPath(media.GetFileName(), &host);
+    if (!path) throw failure(FileError(media.GetFileName(), path.text()));
+    orvo::PlayerSession& session = Session_();
+    if (session.getTrackFile(host.c_str(), track.GetServerId(), controller)) return;
+    std::string error = session.lastError();
+    DeleteQuietly(media);  // the partial file goes
+    throw failure(error.compare(0, 18, kNoMediaError) == 0 ? std::string(kNoMediaReason)
+                                                           : FileError(media.GetFileName(), error));
+}
+
+void CBrowser::CreateAlbum(CAlbum& album) {
+    const std::string& title = album.GetTitle();
+    if (browseGateway_ == nullptr || transfer_ == nullptr)
+        throw CBrowserException(kCreateAlbumFailed, title, kNotConnected);
+    orvo::PlayerSession& session = Session_();
+    const std::string& cddbId = album.GetCDDBID();
+    if (!cddbId.empty() && session.checkCddb(cddbId.c_str())) throw CBrowserException(kAlbumExists, title);
+    std::uint32_t freeKiB = 0;
+    if (session.getFreeSpace(&freeKiB) != orvo::PlayerSession::kOk)
+        throw CBrowserException(kFreeSpaceUnknown, title, session.lastError());
+    std::uint64_t need = album.GetTotalSize(false);
+    if (need >= std::uint64_t{freeKiB} * 1024)
+        throw CBrowserException(kNoFreeSpace, title, need / 1024, freeKiB);
+    const std::string& artist = album.GetArtist();
+    std::uint32_t artistId = session.createArtist(artist.c_str(), artist.c_str());
+    if (artistId == 0) throw CBrowserException(kCreateArtistFailed, artist, session.lastError());
+    album.SetArtistID(artistId);
+    std::uint32_t id = session.createAlbum(title.c_str(), title.c_str(), cddbId.c_str(),
+                                           album.GetGenre().c_str(), "", artistId);
+    if (id == 0) throw CBrowserException(kCreateAlbumFailed, title, session.lastError());
+    album.SetID(id);  // the album now carries this server's id
+    if (cddbId.empty()) return;
+    std::uint32_t flags = static_cast<std::int32_t>(serverVersion_) >= kLookupFlagsVersion ? kLookupFlags : 0;
+    if (!session.setLookupInfo(id, cddbId.c_str(), flags)) throw CBrowserException(kLookupInfoFailed, title);
+}
+
+void CBrowser::AddTrack(CAlbum& album, CTrack& track, orvo::TransferController* controller) {
+    auto failure = [&](const std::string& error) {
+        return CBrowserException(kAddTrackFailed, track.GetName(), album.GetTitle(), error);
+    };
+    if (browseGateway_ == nullptr || transfer_ == nullptr) throw failure(kNotConnected);
+    CFileMedia& media = track.GetMedia();
+    bool placeholder = !track.GetHasMedia();
+    if (placeholder) media.CreatePlaceholder(kPlaceholderBytes);
+    std::uint32_t id = 0;
+    try {
+        // The file's real size: the estimate of an empty file is not its size.
+        std::uint64_t size = media.GetSize();
+        std::string host;
+        platform::Status path = platform::ToHostPath(media.GetFileName(), &host);
+        if (!path) throw failure(path.text());
+        if (size > std::numeric_limits<std::uint32_t>::max()) throw failure(kTooLarge);
+        const std::string& name = track.GetName();
+        id = Session_().addTrack(album.GetID(), name.c_str(), name.c_str(), host.c_str(), album.GetArtistID(),
+                                 FormatOfType(track.GetType()), static_cast<std::uint32_t>(size),
+                                 static_cast<std::uint32_t>(track.GetLength()), false, controller);
+    } catch (...) {
+        if (placeholder) DeleteQuietly(media);
+        throw;
+    }
+    if (placeholder) media.Delete();
+    if (id == 0) throw failure(Session_().lastError());
+    track.SetServerId(id);
+}
+
+void CBrowser::DeleteTrack(const CTrack& track) {
+    Request_([&] { transaction_.Wait(browseGateway_->deleteTrack(track.GetServerId()), RequestWaitMs()); },
+             [&] { return CBrowserException(kDeleteTrackFailed, track.GetName()); });
+}
+
+void CBrowser::DeleteAlbum(const CAlbum& album) {
+    Request_(
+        [&] {
+            transaction_.Wait(browseGateway_->deleteMedia(album.GetID(), true),
+                              CLKSettings::Get().albumEditWaitMs);
+        },
+        [&] { return CBrowserException(kDeleteAlbumFailed, album.GetTitle()); });
+}
+
+bool CBrowser::AlbumExists(const CAlbum& album) {
+    if (browseGateway_ == nullptr || transfer_ == nullptr) return false;
+    return Session_().checkCddb(album.GetCDDBID().c_str());
+}
+
+void CBrowser::AlterAlbum(const CAlbum& album) {
+    Request_(
+        [&] {
+            int id = browseGateway_->alterMedia(album.GetID(), album.GetTitle(), album.GetArtist(),
+                                                album.GetGenre());
+            transaction_.Wait(id, CLKSettings::Get().albumEditWaitMs);
+        },
+        [] { return CBrowserException(kAlterAlbumFailed); });
+}
+
+void CBrowser::CompleteListing_(int cmdId, const GWCmdResult& result, const Entries& entries) {
+    transaction_.Complete(cmdId, result, result.num == 0 ? std::any(entries) : std::any());
+}
+
+void CBrowser::BGCB_ack_delete(int cmdId, GWCmdResult result) {
+    transaction_.Complete(cmdId, result);
+}
+
+void CBrowser::BGCB_ack_alter(int cmdId, GWCmdResult result) {
+    transaction_.Complete(cmdId, result);
+}
+
+void CBrowser::BGCB_ack_list_media(int cmdId, GWCmdResult result, uint32_t /*count*/,
+                                   std::vector<BrowseItem>& entries) {
+    CompleteListing_(cmdId, result, entries);
+}
+
+void CBrowser::BGCB_ack_list_playlist(int cmdId, GWCmdResult result, uint32_t /*count*/,
+                                      std::vector<BrowseItem>& entries) {
+    CompleteListing_(cmdId, result, entries);
+}
+
+void CBrowser::BGCB_ack_media_tracks(int cmdId, GWCmdResult result, bool /*eof*/,
+                                     std::vector<BrowseItem>* entries) {
+    CompleteListing_(cmdId, result, entries != nullptr ? *entries : Entries());
+}
+
+void CBrowser::BGCB_ack_track(int cmdId, GWCmdResult result, const BrowseItem& /*track*/,
+                              const std::string& /*artist*/, const std::string& /*type*/, const RcHMS& length,
+                              int compr, bool /*full*/, const BrowseItem& /*album*/,
+                              const RcHMS& /*albumLength*/, uint32_t /*total*/) {
+    std::any detail;
+    if (result.num == 0) detail = TrackDetail{compr, length.totalSeconds(), length.microseconds()};
+    transaction_.Complete(cmdId, result, std::move(detail));
 }

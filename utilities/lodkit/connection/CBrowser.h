@@ -1,21 +1,39 @@
-// CBrowser: the application's view of one server's music library, attached to a connection's
-// BrowseGateway and transfer connection by CGatewayConnection::Initialise and detached by its
-// Disconnect. Only attaching is here; the listings, downloads, creations and deletes with their
-// listener operations come later, each waiting on the browser's own CTransaction by command id.
-// Does not own the gateway or the transfer connection. Threads: the main thread attaches; the
-// library calls the listener operations on the connection's receive thread.
+// CBrowser: the application's view of one server's music library. It lists albums (with their CDDB
+// identifiers), an album's tracks and the playlists through the connection's BrowseGateway, moves
+// track files and creates artists, albums and tracks through the transfer connection's
+// PlayerSession, and deletes tracks and albums. Every request blocks until its reply or its time-out
+// (CLKSettings) and reports failures as CBrowserException. Attached by CGatewayConnection::Initialise,
+// detached by its Disconnect; a request while detached fails with its code.
+// Does not own the gateway, the transfer connection or the caller's records. Threads: the requests
+// run on the main thread; the library calls the listener operations on the connection's receive
+// thread, and they only record a copy of what they were given into the transaction under the
+// request's command id. The main thread applies it after its wait, so a late reply never writes into
+// a record the caller has released.
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "BrowseGWCB.h"
+#include "CAlbumList.h"
+#include "CPlaylist.h"
 #include "CTransaction.h"
 
 class BrowseGateway;
 class CTransferConnection;
+namespace orvo {
+class PlayerSession;
+class TransferController;
+}  // namespace orvo
 
 class CBrowser : public BrowseGWCB {
   public:
+    // The audio type of a server format code; 0 for a code outside 2-8.
+    static int TypeOfFormat(int formatCode);
+    // The server format code of an audio type; 0 for a type outside 1-7.
+    static std::uint32_t FormatOfType(int type);
+
     CBrowser() = default;
     virtual ~CBrowser() = default;
     CBrowser(const CBrowser&) = delete;
@@ -26,11 +44,80 @@ class CBrowser : public BrowseGWCB {
     // pointers detach. *gateway and *transfer must outlive the attachment.
     void Attach(BrowseGateway* gateway, CTransferConnection* transfer, std::uint32_t version);
 
+    // Replaces out by the server's albums (Title, Artist, Genre, ID, and the CDDBID the player
+    // session reports, empty when it reports none). On failure out is left as it was. Code 1.
+    void GetAlbums(CAlbumList& out);
+    // Replaces album's tracks by its first 999 tracks on the server, each with Name, ServerId,
+    // HasMedia, Type and Length. Code 2, naming the album and the track being read.
+    void GetAlbumTracks(CAlbum& album);
+    // Replaces out by the server's playlists (Name, Id), leaving out those whose name begins with
+    // four 0xFF bytes. On failure out is left as it was. Code 13.
+    void GetPlaylists(CPlaylistList& out);
+    // Downloads the audio of a track that has media into its media's FileName; nothing for a track
+    // without media. On failure the partial file is removed. Code 3. *controller is borrowed.
+    void FetchTrackMedia(CTrack& track, orvo::TransferController* controller);
+    // Creates album's artist and album on the server, after checking that no album with its CDDBID
+    // exists and that the free space exceeds its size estimate; sets ArtistID and ID (the new
+    // server's ids) and the lookup information. Codes 4-7, 11, 12.
+    void CreateAlbum(CAlbum& album);
+    // Creates track on album (created by CreateAlbum) and uploads its media's file, or a 16000-byte
+    // placeholder for a track without media; sets its ServerId. Code 8, or CFileMediaException when
+    // the file cannot be measured. *controller is borrowed.
+    void AddTrack(CAlbum& album, CTrack& track, orvo::TransferController* controller);
+    // Deletes the track with track's ServerId. Code 9.
+    void DeleteTrack(const CTrack& track);
+    // Deletes the album with album's ID and its tracks. Code 10.
+    void DeleteAlbum(const CAlbum& album);
+    // Whether the server holds an album with album's CDDBID; false while detached.
+    bool AlbumExists(const CAlbum& album);
+    // Sets the Title, Artist and Genre of the server's album with album's ID. Code 15 (no text).
+    void AlterAlbum(const CAlbum& album);
+
     BrowseGateway* GetBrowseGateway() const { return browseGateway_; }
     CTransferConnection* GetTransferConnection() const { return transfer_; }
     std::uint32_t GetServerVersion() const { return serverVersion_; }
 
+    // Listener operations (receive thread).
+    void BGCB_ack_delete(int cmdId, GWCmdResult result) override;
+    void BGCB_ack_alter(int cmdId, GWCmdResult result) override;
+    void BGCB_ack_list_media(int cmdId, GWCmdResult result, uint32_t count,
+                             std::vector<BrowseItem>& entries) override;
+    void BGCB_ack_list_playlist(int cmdId, GWCmdResult result, uint32_t count,
+                                std::vector<BrowseItem>& entries) override;
+    void BGCB_ack_media_tracks(int cmdId, GWCmdResult result, bool eof,
+                               std::vector<BrowseItem>* entries) override;
+    void BGCB_ack_track(int cmdId, GWCmdResult result, const BrowseItem& track, const std::string& artist,
+                        const std::string& type, const RcHMS& length, int compr, bool full,
+                        const BrowseItem& album, const RcHMS& albumLength, uint32_t total) override;
+
   private:
+    // What the list listeners record: a copy of the entries of a successful listing.
+    using Entries = std::vector<BrowseItem>;
+    // What BGCB_ack_track records for a successful read.
+    struct TrackDetail {
+        int compr = 0;              // the server's format code
+        unsigned seconds = 0;       // whole seconds of the length
+        unsigned microseconds = 0;  // the rest of the length
+    };
+
+    // Runs body, a remote-control request and its wait; any failure, and a missing gateway, throws
+    // failure()'s exception with the inner text.
+    template <typename Body, typename Make>
+    void Request_(Body body, Make failure);
+    // Records a listing's entries when it succeeded, and completes it.
+    void CompleteListing_(int cmdId, const GWCmdResult& result, const Entries& entries);
+    // REQUIRES: a transfer connection.
+    orvo::PlayerSession& Session_() const;
+    // The album's CDDB identifier as the player session reports it; empty when it reports none.
+    std::string LookUpCddbId_(std::uint32_t albumId) const;
+    // Lists album's tracks into it, then reads each one's details, keeping *current on the track
+    // being read.
+    void ListTracks_(CAlbum& album);
+    void ReadTracks_(CAlbum& album, const CTrack** current);
+    // Creates track on the server and uploads its media's file (or a placeholder); the new track's
+    // id, 0 when the session failed.
+    std::uint32_t Upload_(CAlbum& album, CTrack& track, orvo::TransferController* controller);
+
     CTransaction transaction_;                 // the wait of every request made here
     CTransferConnection* transfer_ = nullptr;  // carries the player messages; not owned
     BrowseGateway* browseGateway_ = nullptr;   // null until attached; not owned

@@ -9,6 +9,7 @@
 #include "CmdGateway.h"
 #include "ConfigGateway.h"
 #include "Gateway.h"
+#include "LKWrapped.h"
 #include "RcEnums.h"
 #include "RcText.h"
 
@@ -27,17 +28,10 @@ std::string FormatVersion(std::uint32_t v) {
 // with the text of a CPellaxException appended.
 template <typename Body, typename Cleanup>
 void Wrapped(int code, Body body, Cleanup cleanup) {
-    try {
-        body();
-    } catch (const CPellaxException& inner) {
+    RunWrapped(body, [&] {
         cleanup();
-        CGatewayConnectionException e(code);
-        e.AppendInner(inner);
-        throw e;
-    } catch (...) {
-        cleanup();
-        throw CGatewayConnectionException(code);
-    }
+        return CGatewayConnectionException(code);
+    });
 }
 
 template <typename Body>

@@ -18,6 +18,15 @@ struct CLKSettings {
     // or the socket failed) before it reads again; stopping ends the pause at once.
     unsigned receivePauseMs = 100;
 
+    // Music-library browser: the wait for the track list of one album.
+    unsigned trackListWaitMs = 60000;
+    // The wait for deleting an album, or changing its title, artist and genre.
+    unsigned albumEditWaitMs = 40000;
+
+    // Transfer progress: how long each wait for the peer during a track file's transfer may take
+    // before the transfer stops.
+    unsigned transferPollMs = 30000;
+
     // The process-wide settings.
     static CLKSettings& Get();
 };

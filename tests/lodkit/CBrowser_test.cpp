@@ -1,0 +1,343 @@
+#include "CBrowser.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "BrowserFixture.h"
+#include "CMessageBases.h"
+
+namespace {
+
+using orvosim::FaultAction;
+using orvosim::RequestKind;
+using orvosim::SimLibrary;
+
+// The audio type of each server format code, as the servers define them.
+int ExpectedType(uint32_t format) {
+    switch (format) {
+        case 2:
+            return 4;
+        case 3:
+            return 1;
+        case 4:
+            return 2;
+        case 5:
+            return 3;
+        case 6:
+            return 5;
+        case 7:
+            return 6;
+        case 8:
+            return 7;
+        default:
+            return 0;
+    }
+}
+
+const std::string kTimedOut1s = "\r\n\tTransaction Error: The transaction timed out after 1 seconds.";
+const std::string kSimulatedError =
+    "\r\n\tThe transaction failed with the following error : <ERROR> 5 05 Simulated failure";
+
+TEST(CBrowserFormats, MapEveryFormatCodeBothWays) {
+    for (int format = 0; format <= 10; ++format) {
+        SCOPED_TRACE(format);
+        int type = ExpectedType(static_cast<uint32_t>(format));
+        EXPECT_EQ(CBrowser::TypeOfFormat(format), type);
+        if (type != 0) {
+            EXPECT_EQ(CBrowser::FormatOfType(type), static_cast<uint32_t>(format));
+        }
+    }
+    EXPECT_EQ(CBrowser::FormatOfType(0), 0u);  // an unknown format is sent as unknown
+    EXPECT_EQ(CBrowser::FormatOfType(8), 0u);
+}
+
+TEST(CBrowserDetached, EveryRequestFailsWithItsCode) {
+    InitMessageBases();
+    CBrowser browser;  // never attached, as after a disconnect
+    CAlbum album;
+    album.SetTitle("Abbey Road");
+    album.SetArtist("The Band");
+    CTrack track;
+    track.SetName("Come Together");
+    track.SetServerId(7);
+    track.SetHasMedia(true);
+    CAlbumList albums(1);
+    CPlaylistList playlists(1);
+    const std::string notConnected = "Not connected to the server";
+    struct Row {
+        const char* name;
+        std::function<void()> call;
+        int code;
+        std::string text;
+    };
+    const Row rows[] = {
+        {"albums", [&] { browser.GetAlbums(albums); }, 1,
+         "Orvo Server Error: Failed to get album list.\r\n\t" + notConnected},
+        {"tracks", [&] { browser.GetAlbumTracks(album); }, 2,
+         "Orvo Server Error: Failed to get the track info. Album  'Abbey Road', Track  - ' '\r\n\t" +
+             notConnected},
+        {"playlists", [&] { browser.GetPlaylists(playlists); }, 13,
+         "Orvo Server Error: Failed to get the list of playlists.\r\n\t" + notConnected},
+        {"download", [&] { browser.FetchTrackMedia(track, nullptr); }, 3,
+         "Orvo Server Error: Failed to get track media for track 'Come Together' id 7.\r\n" + notConnected +
+             "."},
+        {"create", [&] { browser.CreateAlbum(album); }, 4,
+         "Orvo Server Error: Failed to create album 'Abbey Road'.\r\n" + notConnected + "."},
+        {"upload", [&] { browser.AddTrack(album, track, nullptr); }, 8,
+         "Orvo Server Error: Failed to add track 'Come Together' on album 'Abbey Road'.\r\n" + notConnected +
+             "."},
+        {"delete track", [&] { browser.DeleteTrack(track); }, 9,
+         "Orvo Server Error: Failed to delete track 'Come Together'.\r\n\t" + notConnected},
+        {"delete album", [&] { browser.DeleteAlbum(album); }, 10,
+         "Orvo Server Error: Failed to delete album 'Abbey Road'.\r\n\t" + notConnected},
+        {"alter album", [&] { browser.AlterAlbum(album); }, 15,
+         "Failed to format the error message. Could not load resource ID 44\r\n\t" + notConnected},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string text;
+        EXPECT_EQ(CodeOf<CBrowserException>(row.call, &text), row.code);
+        EXPECT_EQ(text, row.text);
+    }
+    EXPECT_EQ(albums.size(), 1u);  // the outputs keep what they held
+    EXPECT_EQ(playlists.size(), 1u);
+    EXPECT_FALSE(browser.AlbumExists(album));
+}
+
+TEST_F(BrowserTest, ListsALibraryOfSeveralPagesWithItsCddbIds) {
+    SimLibrary lib = orvosim::generateLibrary({30, 1, 1});
+    Open(lib);
+    CAlbumList albums(3);  // replaced, not appended to
+    Browser().GetAlbums(albums);
+    ASSERT_EQ(albums.size(), lib.albums.size());
+    for (size_t i = 0; i < albums.size(); ++i) {
+        SCOPED_TRACE(i);
+        const orvosim::SimAlbum& want = lib.albums[i];
+        EXPECT_EQ(albums[i].GetTitle(), want.title);
+        EXPECT_EQ(albums[i].GetArtist(), want.artist);
+        EXPECT_EQ(albums[i].GetGenre(), want.genre);
+        EXPECT_EQ(albums[i].GetID(), want.id);
+        EXPECT_EQ(albums[i].GetCDDBID(), want.cddbId);  // empty for every fifth album
+        EXPECT_TRUE(albums[i].GetTracks().empty());
+    }
+    EXPECT_EQ(albums[4].GetCDDBID(), "");
+    int pages = 0;
+    for (const std::string& r : Requests()) pages += r.rfind("SEARCH CACHE= LIST=", 0) == 0;
+    EXPECT_GT(pages, 1);
+    // One lookup per album, in list order, after the whole list.
+    std::vector<orvosim::TranscriptEntry> lookups = Messages("CddbIdRequest");
+    ASSERT_EQ(lookups.size(), lib.albums.size());
+    for (size_t i = 0; i < lookups.size(); ++i)
+        EXPECT_EQ(lookups[i].field("albumId"), std::to_string(lib.albums[i].id));
+    std::vector<orvosim::TranscriptEntry> all = sim_->transcript();
+    size_t lastPage = 0, firstLookup = all.size();
+    for (size_t i = 0; i < all.size(); ++i) {
+        if (all[i].word == "SEARCH") lastPage = i;
+        if (all[i].word == "CddbIdRequest" && firstLookup == all.size()) firstLookup = i;
+    }
+    EXPECT_LT(lastPage, firstLookup);
+}
+
+TEST_F(BrowserTest, CddbLookupsLongerThanTheListWaitDoNotFailTheList) {
+    CLKSettings::Get().requestWaitMs = 1000;
+    SimLibrary lib = orvosim::generateLibrary({12, 1, 1});
+    Open(lib, Faults({{RequestKind::CddbId, FaultAction::Late, 0, 0, 0, 150}}));  // 1.8 s of lookups
+    CAlbumList albums;
+    Browser().GetAlbums(albums);
+    ASSERT_EQ(albums.size(), 12u);
+    for (size_t i = 0; i < albums.size(); ++i) EXPECT_EQ(albums[i].GetCDDBID(), lib.albums[i].cddbId) << i;
+}
+
+TEST_F(BrowserTest, WithoutAnOpenTransferConnectionAlbumsHaveNoCddbId) {
+    Serve();
+    connection_.Connect(Host(), 6789, false);  // as the exporters connect
+    connection_.Initialise(false, false, true, true);
+    CAlbumList albums;
+    Browser().GetAlbums(albums);
+    ASSERT_EQ(albums.size(), 2u);
+    EXPECT_EQ(albums[0].GetCDDBID(), "");
+    EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(BrowserTest, AFailedListKeepsTheOutputAsItWas) {
+    struct Row {
+        const char* name;
+        FaultAction action;
+        std::string inner;
+    };
+    CLKSettings::Get().requestWaitMs = 1000;
+    for (const Row& row : {Row{"error acknowledgement", FaultAction::Error, kSimulatedError},
+                           Row{"no reply", FaultAction::NoReply, kTimedOut1s}}) {
+        SCOPED_TRACE(row.name);
+        Open(Library(), Faults({{RequestKind::CacheList, row.action, 0, 0}}));
+        CAlbumList albums(1);
+        albums[0].SetTitle("kept");
+        std::string text;
+        EXPECT_EQ(Code([&] { Browser().GetAlbums(albums); }, &text), 1);
+        EXPECT_EQ(text, "Orvo Server Error: Failed to get album list." + row.inner);
+        ASSERT_EQ(albums.size(), 1u);
+        EXPECT_EQ(albums[0].GetTitle(), "kept");
+        Close();
+    }
+}
+
+TEST_F(BrowserTest, ListsEveryAlbumsTracksWithTypesAndLengths) {
+    SimLibrary lib = orvosim::generateLibrary({3, 8, 16});
+    lib.albums[0].tracks[0].lengthSeconds = 0;  // listed with media, but 0 s long
+    lib.albums[0].tracks[1].format = 9;         // no audio type of ours
+    Open(lib);
+    for (const orvosim::SimAlbum& want : lib.albums) {
+        SCOPED_TRACE(want.title);
+        CAlbum album;
+        album.SetID(want.id);
+        album.SetTitle(want.title);
+        album.GetTracks().resize(20);  // replaced
+        Browser().GetAlbumTracks(album);
+        const CTrackList& tracks = album.GetTracks();
+        ASSERT_EQ(tracks.size(), want.tracks.size());
+        for (size_t j = 0; j < tracks.size(); ++j) {
+            const orvosim::SimTrack& t = want.tracks[j];
+            SCOPED_TRACE(t.name);
+            EXPECT_EQ(tracks[j].GetName(), t.name);
+            EXPECT_EQ(tracks[j].GetServerId(), t.id);
+            EXPECT_EQ(tracks[j].GetType(), ExpectedType(t.format));
+            EXPECT_EQ(tracks[j].GetLength(), static_cast<int>(t.lengthSeconds));
+            EXPECT_EQ(tracks[j].GetHasMedia(), t.hasMedia && t.lengthSeconds != 0);
+        }
+        EXPECT_EQ(Count("SEARCH MEDIA= ID=" + std::to_string(want.id) + " TRACK= FROM=1 FOR=999 NONE="), 1);
+    }
+    EXPECT_EQ(Count("SEARCH TRACK= ID=" + std::to_string(lib.albums[0].tracks[0].id)), 1);  // not FULL
+}
+
+TEST_F(BrowserTest, ATrackListingWithoutReplyNamesTheAlbumAndTrack) {
+    CLKSettings::Get().requestWaitMs = 1000;
+    CLKSettings::Get().trackListWaitMs = 1000;
+    SimLibrary lib = Library();
+    struct Row {
+        const char* name;
+        RequestKind kind;
+        uint32_t skip;
+        std::string track;  // the name in the text
+    };
+    for (const Row& row :
+         {Row{"the list", RequestKind::AlbumTracks, 0, " "},
+          Row{"the second track", RequestKind::TrackDetails, 1, lib.albums[0].tracks[1].name}}) {
+        SCOPED_TRACE(row.name);
+        Open(lib, Faults({{row.kind, FaultAction::NoReply, row.skip, 0}}));
+        CAlbum album;
+        album.SetID(lib.albums[0].id);
+        album.SetTitle(lib.albums[0].title);
+        std::string text;
+        EXPECT_EQ(Code([&] { Browser().GetAlbumTracks(album); }, &text), 2);
+        EXPECT_EQ(text, "Orvo Server Error: Failed to get the track info. Album  '" + lib.albums[0].title +
+                            "', Track  - '" + row.track + "'" + kTimedOut1s);
+        Close();
+    }
+}
+
+TEST_F(BrowserTest, ALateTrackListNeverFillsAnotherAlbum) {
+    CLKSettings::Get().trackListWaitMs = 300;
+    SimLibrary lib = Library();
+    Open(lib, Faults({{RequestKind::AlbumTracks, FaultAction::Late, 0, 1, 0, 600}}));
+    CAlbum first, second;
+    first.SetID(lib.albums[0].id);
+    second.SetID(lib.albums[1].id);
+    EXPECT_EQ(Code([&] { Browser().GetAlbumTracks(first); }), 2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));  // the late list has arrived
+    EXPECT_TRUE(first.GetTracks().empty());
+    Browser().GetAlbumTracks(second);
+    ASSERT_EQ(second.GetTracks().size(), lib.albums[1].tracks.size());
+    EXPECT_EQ(second.GetTracks()[0].GetServerId(), lib.albums[1].tracks[0].id);
+    EXPECT_TRUE(first.GetTracks().empty());
+}
+
+TEST_F(BrowserTest, ListsPlaylistsButThoseMarkedHidden) {
+    SimLibrary lib = Library();
+    uint32_t mix = lib.createPlaylist("Mix <1>", {});
+    lib.createPlaylist("\xFF\xFF\xFF\xFFqueue", {});
+    uint32_t shorter = lib.createPlaylist("\xFF\xFF\xFFx", {});  // three bytes only: listed
+    Open(lib);
+    CPlaylistList playlists(2);
+    Browser().GetPlaylists(playlists);
+    ASSERT_EQ(playlists.size(), 2u);
+    EXPECT_EQ(playlists[0].GetName(), "Mix <1>");
+    EXPECT_EQ(playlists[0].GetId(), mix);
+    EXPECT_EQ(playlists[1].GetName(), "\xFF\xFF\xFFx");
+    EXPECT_EQ(playlists[1].GetId(), shorter);
+}
+
+TEST_F(BrowserTest, AFailedPlaylistListKeepsTheOutput) {
+    Open(Library(), Faults({{RequestKind::CacheOpen, FaultAction::Error, 0, 0}}));
+    CPlaylistList playlists(1);
+    std::string text;
+    EXPECT_EQ(Code([&] { Browser().GetPlaylists(playlists); }, &text), 13);
+    EXPECT_EQ(text, "Orvo Server Error: Failed to get the list of playlists." + kSimulatedError);
+    EXPECT_EQ(playlists.size(), 1u);
+}
+
+TEST_F(BrowserTest, DeletesATrackAndAnAlbum) {
+    SimLibrary lib = Library();
+    Open(lib);
+    CTrack track;
+    track.SetName("gone");
+    track.SetServerId(lib.albums[1].tracks[0].id);
+    CAlbum album;
+    album.SetTitle("also gone");
+    album.SetID(lib.albums[0].id);
+    Browser().DeleteTrack(track);
+    Browser().DeleteAlbum(album);
+    EXPECT_EQ(Count("DELETE TRACK= ID=" + std::to_string(track.GetServerId())), 1);
+    EXPECT_EQ(Count("DELETE MEDIA= ID=" + std::to_string(album.GetID()) + " TRACK="), 1);
+    SimLibrary now = sim_->library();
+    ASSERT_EQ(now.albums.size(), 1u);
+    EXPECT_EQ(now.findTrack(track.GetServerId()), nullptr);
+    std::string text;
+    EXPECT_EQ(Code([&] { Browser().DeleteTrack(track); }, &text), 9);
+    EXPECT_EQ(
+        text,
+        "Orvo Server Error: Failed to delete track 'gone'.\r\n\tThe transaction failed with the following "
+        "error : <ERROR> 2 02 No such track");
+    EXPECT_EQ(Code([&] { Browser().DeleteAlbum(album); }, &text), 10);
+    EXPECT_EQ(text,
+              "Orvo Server Error: Failed to delete album 'also gone'.\r\n\tThe transaction failed with the "
+              "following error : <ERROR> 2 02 No such album");
+}
+
+TEST_F(BrowserTest, DeletingAnAlbumWaitsItsOwnLength) {
+    CLKSettings::Get().requestWaitMs = 200;  // the other requests' wait is not the one used
+    CLKSettings::Get().albumEditWaitMs = 3000;
+    SimLibrary lib = Library();
+    Open(lib, Faults({{RequestKind::DeleteAlbum, FaultAction::Late, 0, 0, 0, 500}}));
+    CAlbum album;
+    album.SetID(lib.albums[0].id);
+    Browser().DeleteAlbum(album);
+    EXPECT_EQ(sim_->library().albums.size(), 1u);
+}
+
+TEST_F(BrowserTest, AltersAnAlbum) {
+    SimLibrary lib = Library();
+    Open(lib);
+    CAlbum album;
+    album.SetID(lib.albums[0].id);
+    album.SetTitle("Renamed");
+    album.SetArtist("Someone");
+    album.SetGenre("Jazz");
+    Browser().AlterAlbum(album);
+    orvosim::SimAlbum now = sim_->library().albums[0];
+    EXPECT_EQ(now.title, "Renamed");
+    EXPECT_EQ(now.artist, "Someone");
+    EXPECT_EQ(now.genre, "Jazz");
+    album.SetID(12345);
+    std::string text;
+    EXPECT_EQ(Code([&] { Browser().AlterAlbum(album); }, &text), 15);
+    EXPECT_EQ(text,
+              "Failed to format the error message. Could not load resource ID 44\r\n\tThe transaction failed "
+              "with the following error : <ERROR> 2 02 No such album");
+}
+
+}  // namespace

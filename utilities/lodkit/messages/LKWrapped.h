@@ -1,0 +1,21 @@
+// Turns any exception that leaves a step of work into the component's own exception, with the
+// text of a caught CPellaxException appended after "\r\n\t" (CPellaxException::AppendInner); an
+// exception of another kind appends nothing. No state; any thread.
+#pragma once
+
+#include "CPellaxException.h"
+
+// Runs body; when it throws, throws make()'s exception instead, with the inner text appended.
+// make runs inside the handler, so it sees the state the failure left.
+template <typename Body, typename Make>
+void RunWrapped(Body body, Make make) {
+    try {
+        body();
+    } catch (const CPellaxException& inner) {
+        auto e = make();
+        e.AppendInner(inner);
+        throw e;
+    } catch (...) {
+        throw make();
+    }
+}
