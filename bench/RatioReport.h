@@ -1,8 +1,9 @@
 // Runs a benchmark program and then prints ratios between its benchmarks, so that a figure and its
 // baseline come from one run on one machine. The benchmarks are repeated and interleaved at random
-// unless the command line says otherwise, which keeps a burst of load on a shared machine from
-// landing on one side only; each ratio is printed from the medians of the repetitions and from the
-// best ones (benchmarks registered with Best), the latter the least disturbed by other work.
+// unless the command line says otherwise; each ratio is printed from the medians of the repetitions
+// and from the best ones (benchmarks registered with Best). On a shared machine whose load changes
+// from second to second the steadiest figure is a paired one (RunPaired): the two sides run in
+// turn within every iteration, and the ratio is the median over those pairs.
 // Used from a benchmark's main, on the main thread.
 #pragma once
 
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -35,12 +37,40 @@ struct Share {
     double count;
 };
 
+// A benchmark run with RunPaired, whose counter "ratio" is printed under `label`.
+struct Paired {
+    const char* label;
+    const char* benchmark;
+};
+
+// The body of a paired benchmark: every iteration runs `measured` and `baseline` once each, taking
+// turns at going first; each returns the seconds of its timed part, or a negative value when it
+// failed. The counter "ratio" is the median over the iterations of baseline / measured.
+inline void RunPaired(benchmark::State& state, const std::function<double()>& measured,
+                      const std::function<double()>& baseline) {
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        const bool measuredFirst = ratios.size() % 2 == 0;
+        const double first = measuredFirst ? measured() : baseline();
+        const double second = measuredFirst ? baseline() : measured();
+        if (first <= 0 || second <= 0) {
+            state.SkipWithError("a transfer failed");
+            return;
+        }
+        ratios.push_back(measuredFirst ? second / first : first / second);
+        state.SetIterationTime(first + second);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    state.counters["ratio"] = ratios.empty() ? 0 : ratios[ratios.size() / 2];
+}
+
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
-    RatioReporter(std::vector<Ratio> ratios, std::vector<Share> shares)
+    RatioReporter(std::vector<Ratio> ratios, std::vector<Share> shares, std::vector<Paired> paired)
         : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular),
           ratios_(std::move(ratios)),
-          shares_(std::move(shares)) {}
+          shares_(std::move(shares)),
+          paired_(std::move(paired)) {}
 
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
@@ -49,6 +79,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
             if (run.run_type == Run::RT_Iteration) samples_[name].push_back(run.GetAdjustedRealTime());
             if (run.run_type == Run::RT_Aggregate)
                 aggregates_[run.aggregate_name][name] = run.GetAdjustedRealTime();
+            auto ratio = run.counters.find("ratio");
+            if (ratio != run.counters.end()) {
+                const std::string statistic = run.run_type == Run::RT_Aggregate ? run.aggregate_name : "once";
+                pairedRatios_[statistic][name] = ratio->second.value;
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -68,6 +103,15 @@ class RatioReporter : public benchmark::ConsoleReporter {
                 return 100 * part / (part + count * rest);
             });
             std::printf("  (%s against %g x %s)\n", share.part, share.count, share.rest);
+        }
+        for (const Paired& pair : paired_) {
+            std::printf("paired %-39s", pair.label);
+            for (const char* statistic : {"once", "median", "min", "max"}) {
+                auto found = pairedRatios_[statistic].find(pair.benchmark);
+                if (found != pairedRatios_[statistic].end())
+                    std::printf("  %s %.2f", statistic, found->second);
+            }
+            std::printf("  (%s, over its repetitions)\n", pair.benchmark);
         }
         std::fflush(stdout);
     }
@@ -101,6 +145,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
     std::vector<Ratio> ratios_;
     std::vector<Share> shares_;
+    std::vector<Paired> paired_;
+    std::map<std::string, std::map<std::string, double>> pairedRatios_;  // by statistic, benchmark
     std::map<std::string, std::vector<double>> samples_;               // by benchmark
     std::map<std::string, std::map<std::string, double>> aggregates_;  // by statistic, benchmark
 };
@@ -111,10 +157,15 @@ inline double Best(const std::vector<double>& times) {
     return times.empty() ? 0 : *std::min_element(times.begin(), times.end());
 }
 
+// The largest value over the repetitions ("max"), for the ratios of paired benchmarks.
+inline double Most(const std::vector<double>& values) {
+    return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
+}
+
 // Runs the registered benchmarks and prints the ratios and shares. Unless the command line sets
 // them, each benchmark runs `repetitions` times, interleaved at random with the others.
 inline int RunWithRatios(int argc, char** argv, std::vector<Ratio> ratios, std::vector<Share> shares = {},
-                         int repetitions = 5) {
+                         std::vector<Paired> paired = {}, int repetitions = 5) {
     std::vector<std::string> extra;
     bool repeats = false;
     for (int i = 1; i < argc; ++i) repeats = repeats || std::strstr(argv[i], "repetitions") != nullptr;
@@ -129,7 +180,7 @@ inline int RunWithRatios(int argc, char** argv, std::vector<Ratio> ratios, std::
     args.push_back(nullptr);
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
-    RatioReporter reporter(std::move(ratios), std::move(shares));
+    RatioReporter reporter(std::move(ratios), std::move(shares), std::move(paired));
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -198,5 +198,5 @@ int main(int argc, char** argv) {
     return bench::RunWithRatios(argc, argv, {},
                                 {{"catalogue in a backup of 2000 albums", "BM_BackupCatalogueRewrites",
                                   "BM_BackupAlbumTracks", kBackupAlbums}},
-                                3);
+                                {}, 3);
 }

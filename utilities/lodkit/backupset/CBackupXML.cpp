@@ -176,7 +176,7 @@ void CBackupXML::CreateDocument(const CAlbumList& albums) {
     Release();
     try {
         written_ = std::make_unique<CCatalogueText>();
-        for (const CAlbum& album : albums) written_->AppendAlbum(album);
+        written_->AppendAlbums(albums);
     } catch (const std::exception&) {
         throw CBackupXMLException(kCreate);
     }

@@ -50,7 +50,8 @@ class CBackupXML {
     // Removes the side file of path, which holds the catalogue written before the last one; for the
     // end of a backup. Never throws: a side file left behind does no harm.
     static void RemoveSideFile(const std::string& path);
-    // Loads path into the document. REQUIRES: Initialise was called (else code 6).
+    // Loads path into the document, replacing any. REQUIRES: Initialise or CreateDocument was called
+    // (else code 6).
     // Throws CBackupXMLException 6, 9 or 10.
     void LoadDocument(const std::string& path);
     // Appends the document's albums, with their tracks, to albums. Throws CBackupXMLException 4-6.

@@ -32,12 +32,29 @@ const Tags& TracksTags() {
     return tags;
 }
 
-// Whether text needs no conversion to UTF-8: plain ASCII.
-bool IsAscii(std::string_view text) {
-    for (char c : text) {
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
+// What a byte of a program text asks of the writer: nothing, an escape, a conversion to UTF-8.
+enum ByteKind : uint8_t { kPlain = 0, kEscaped = 1, kWide = 2 };
+
+constexpr ByteKind KindOf(unsigned char c) {
+    if (c >= 0x80) return kWide;
+    if (c < 0x20 || c == '"' || c == '<' || c == '>' || c == '&') return kEscaped;
+    return kPlain;
+}
+
+struct ByteKinds {
+    constexpr ByteKinds() : kinds() {
+        for (int c = 0; c < 256; ++c) kinds[c] = KindOf(static_cast<unsigned char>(c));
     }
-    return true;
+    ByteKind kinds[256];
+};
+
+constexpr ByteKinds kByteKinds;
+
+// The kinds of the bytes of text, together.
+unsigned KindsIn(std::string_view text) {
+    unsigned kinds = kPlain;
+    for (char c : text) kinds |= kByteKinds.kinds[static_cast<unsigned char>(c)];
+    return kinds;
 }
 
 // The escape of a byte of an attribute value as the XML library writes it, or null for a byte
@@ -78,12 +95,31 @@ void AppendEscaped(std::string& out, std::string_view utf8) {
     out.append(utf8.data() + run, utf8.size() - run);
 }
 
-// Appends ` name="value"` for a program text (Windows-1252), converted to UTF-8.
-void AppendText(std::string& out, const char* name, std::string_view value) {
-    out += ' ';
-    out += name;
-    out += "=\"";
-    if (IsAscii(value)) {
+// ` name="`, the opening of an attribute.
+std::string Opening(const char* name) {
+    return std::string(" ") + name + "=\"";
+}
+
+// The openings of every attribute, made once.
+struct Openings {
+    std::string artist = Opening(kArtist), cddbId = Opening(kCddbId), genre = Opening(kGenre),
+                subGenre = Opening(kSubGenre), title = Opening(kTitle), id = Opening(kId),
+                albumId = Opening(kAlbumId), trackIndex = Opening(kTrackIndex), length = Opening(kLength),
+                fileName = Opening(kFileName), name = Opening(kName), type = Opening(kType);
+};
+
+const Openings& Attribute() {
+    static const Openings openings;
+    return openings;
+}
+
+// Appends an attribute of a program text (Windows-1252), converted to UTF-8.
+void AppendText(std::string& out, const std::string& opening, std::string_view value) {
+    out += opening;
+    const unsigned kinds = KindsIn(value);
+    if (kinds == kPlain) {
+        out += value;
+    } else if ((kinds & kWide) == 0) {
         AppendEscaped(out, value);
     } else {
         AppendEscaped(out, platform::Cp1252ToUtf8(value));
@@ -91,13 +127,11 @@ void AppendText(std::string& out, const char* name, std::string_view value) {
     out += '"';
 }
 
-// Appends ` name="value"` for an integer, written as a 32-bit signed value.
-void AppendInt(std::string& out, const char* name, long long value) {
+// Appends an attribute of an integer, written as a 32-bit signed value.
+void AppendInt(std::string& out, const std::string& opening, long long value) {
     char digits[16];
     const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<int32_t>(value)).ptr;
-    out += ' ';
-    out += name;
-    out += "=\"";
+    out += opening;
     out.append(digits, end);
     out += '"';
 }
@@ -120,6 +154,21 @@ void AppendParent(std::vector<std::string_view>& pieces, const Tags& tags, const
 
 }  // namespace
 
+void CCatalogueText::AppendAlbums(const CAlbumList& albums) {
+    // Room for the elements with their texts as they are; escapes and conversions add little.
+    size_t albumBytes = albums_.size();
+    size_t trackBytes = tracks_.size();
+    for (const CAlbum& album : albums) {
+        albumBytes += 100 + album.GetArtist().size() + album.GetCDDBID().size() + album.GetGenre().size() +
+                      album.GetSubGenre().size() + album.GetTitle().size();
+        for (const CTrack& track : album.GetTracks())
+            trackBytes += 90 + track.GetName().size() + track.GetMedia().GetFileName().size();
+    }
+    albums_.reserve(albumBytes);
+    tracks_.reserve(trackBytes);
+    for (const CAlbum& album : albums) AppendAlbum(album);
+}
+
 void CCatalogueText::AppendAlbum(const CAlbum& album) {
     const int id = count_;
     WriteAlbumAttributes(album, id);
@@ -129,24 +178,26 @@ void CCatalogueText::AppendAlbum(const CAlbum& album) {
 }
 
 void CCatalogueText::WriteAlbumAttributes(const CAlbum& album, int id) {
+    const Openings& attribute = Attribute();
     OpenElement(albums_, kAlbum);
-    AppendText(albums_, kArtist, album.GetArtist());
-    AppendText(albums_, kCddbId, album.GetCDDBID());
-    AppendText(albums_, kGenre, album.GetGenre());
-    AppendText(albums_, kSubGenre, album.GetSubGenre());
-    AppendText(albums_, kTitle, album.GetTitle());
-    AppendInt(albums_, kId, id);
+    AppendText(albums_, attribute.artist, album.GetArtist());
+    AppendText(albums_, attribute.cddbId, album.GetCDDBID());
+    AppendText(albums_, attribute.genre, album.GetGenre());
+    AppendText(albums_, attribute.subGenre, album.GetSubGenre());
+    AppendText(albums_, attribute.title, album.GetTitle());
+    AppendInt(albums_, attribute.id, id);
     albums_ += "/>";
 }
 
 void CCatalogueText::WriteTrackAttributes(const CTrack& track, int albumId, int index) {
+    const Openings& attribute = Attribute();
     OpenElement(tracks_, kTrack);
-    AppendInt(tracks_, kAlbumId, albumId);
-    AppendInt(tracks_, kTrackIndex, index);
-    AppendInt(tracks_, kLength, track.GetLength());
-    if (track.GetHasMedia()) AppendText(tracks_, kFileName, track.GetMedia().GetFileName());
-    AppendText(tracks_, kName, track.GetName());
-    AppendInt(tracks_, kType, track.GetType());
+    AppendInt(tracks_, attribute.albumId, albumId);
+    AppendInt(tracks_, attribute.trackIndex, index);
+    AppendInt(tracks_, attribute.length, track.GetLength());
+    if (track.GetHasMedia()) AppendText(tracks_, attribute.fileName, track.GetMedia().GetFileName());
+    AppendText(tracks_, attribute.name, track.GetName());
+    AppendInt(tracks_, attribute.type, track.GetType());
     tracks_ += "/>";
 }
 

@@ -10,9 +10,12 @@
 #include <vector>
 
 #include "CAlbum.h"
+#include "CAlbumList.h"
 
 class CCatalogueText {
   public:
+    // Appends the albums in turn, as AppendAlbum does, with room made for them first.
+    void AppendAlbums(const CAlbumList& albums);
     // Appends album as the next "Album" element, its "ID" its position from 0, and its tracks as
     // "Track" elements after the tracks of the albums before it.
     void AppendAlbum(const CAlbum& album);
