@@ -80,10 +80,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
             if (run.run_type == Run::RT_Aggregate)
                 aggregates_[run.aggregate_name][name] = run.GetAdjustedRealTime();
             auto ratio = run.counters.find("ratio");
-            if (ratio != run.counters.end()) {
-                const std::string statistic = run.run_type == Run::RT_Aggregate ? run.aggregate_name : "once";
-                pairedRatios_[statistic][name] = ratio->second.value;
-            }
+            if (ratio != run.counters.end() && run.run_type == Run::RT_Aggregate)
+                pairedRatios_[run.aggregate_name][name] = ratio->second.value;
+            if (ratio != run.counters.end() && run.run_type == Run::RT_Iteration)
+                pairedRatios_["once"][name] = ratio->second.value;  // printed when it ran once
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -106,7 +106,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
         }
         for (const Paired& pair : paired_) {
             std::printf("paired %-39s", pair.label);
+            const bool repeated = pairedRatios_["median"].count(pair.benchmark) != 0;
             for (const char* statistic : {"once", "median", "min", "max"}) {
+                if (repeated == (std::strcmp(statistic, "once") == 0)) continue;
                 auto found = pairedRatios_[statistic].find(pair.benchmark);
                 if (found != pairedRatios_[statistic].end())
                     std::printf("  %s %.2f", statistic, found->second);
@@ -147,8 +149,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
     std::vector<Share> shares_;
     std::vector<Paired> paired_;
     std::map<std::string, std::map<std::string, double>> pairedRatios_;  // by statistic, benchmark
-    std::map<std::string, std::vector<double>> samples_;               // by benchmark
-    std::map<std::string, std::map<std::string, double>> aggregates_;  // by statistic, benchmark
+    std::map<std::string, std::vector<double>> samples_;                 // by benchmark
+    std::map<std::string, std::map<std::string, double>> aggregates_;    // by statistic, benchmark
 };
 
 // Adds the best repetition ("min") to a benchmark's statistics: BENCHMARK(f)->...->ComputeStatistics(

@@ -261,10 +261,12 @@ int Socket::waitFor(short events, int timeoutMs) {
 }
 
 // Waits for `events` until the deadline; throws `timeoutText` when nothing became ready by then.
+// The time left is rounded up to whole milliseconds, and a deadline that has passed still gets a
+// wait of 0 ms: a socket that is ready is never timed out, however short the time-out.
 void Socket::waitUntil(short events, std::chrono::steady_clock::time_point deadline,
                        const char* timeoutText) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    const int rc = left.count() > 0 ? waitFor(events, static_cast<int>(left.count())) : 0;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    const int rc = waitFor(events, left.count() > 0 ? static_cast<int>(left.count()) : 0);
     if (rc < 0 && !wouldBlock(errno)) fail(errno, "poll");
     if (rc <= 0) fail(kTimedOutError, timeoutText);
 }

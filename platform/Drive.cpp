@@ -11,9 +11,9 @@
 namespace platform {
 namespace {
 
-// The host form of the program's text path: UTF-8, with every '\' turned into '/'.
+// path with every '\' turned into '/'.
 std::string Slashes(std::string_view path) {
-    std::string out = Cp1252ToUtf8(path);
+    std::string out(path);
     for (char& c : out) {
         if (c == '\\') c = '/';
     }
@@ -54,14 +54,13 @@ Status ToHostPath(std::string_view path, std::string* host) {
     if (path.empty()) return Status(ENOENT, "The path is empty.");
     if (path.find('\0') != std::string_view::npos) return Status(EINVAL, "The path contains a zero byte.");
     if (IsHostPath(path)) {
-        *host = Cp1252ToUtf8(path);
+        *host = std::string(path);
         return Status();
     }
     if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) {
         return Status(ENOENT, "Network paths are not supported: " + std::string(path));
     }
-    bool drive = path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]));
-    if (!drive) {
+    if (!HasDriveLetter(path)) {
         *host = Slashes(path);
         return Status();
     }
@@ -75,7 +74,7 @@ Status ToHostPath(std::string_view path, std::string* host) {
     std::string base(folder);
     while (base.size() > 1 && base.back() == '/') base.pop_back();
     std::string rest = BelowRoot(path.substr(2));
-    *host = rest.empty() ? base : (base == "/" ? "" : base) + "/" + Slashes(rest);
+    *host = rest.empty() ? base : (base == "/" ? "" : base) + "/" + Slashes(Cp1252ToUtf8(rest));
     return Status();
 }
 

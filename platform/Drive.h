@@ -1,10 +1,11 @@
 // Translation of the program's paths to host paths, done only where a path reaches the file
 // system. A drive letter maps to a folder through the environment: LODKIT_DRIVE_E=/media/usb1
 // makes "E:\x\y" the host path "/media/usb1/x/y"; as on a drive, ".." never climbs above that
-// folder. A host path ("/tmp/x") passes unchanged; '\' in a relative path becomes '/'. The
-// program's paths are Windows-1252 text; the host's are UTF-8: the program's part of a path is
-// converted, the folder a variable names is taken as it is. Thread-safe as long as nobody
-// changes the environment.
+// folder. A host path ("/tmp/x") passes unchanged; '\' in a relative path becomes '/'. Only a
+// drive path holds program text (Windows-1252, PathText.h): the part after its drive letter is
+// converted to UTF-8, the folder the variable names is taken as it is. Host and relative paths are
+// the host's bytes already and are never converted. Thread-safe as long as nobody changes the
+// environment.
 #pragma once
 
 #include <string>

@@ -12,7 +12,6 @@
 
 #include "Drive.h"
 #include "ShellPath.h"
-#include "Text.h"
 
 namespace platform {
 namespace {
@@ -39,8 +38,7 @@ std::string HostParent(const std::string& host) {
 std::string ClimbLimit(const std::string& path) {
     std::string root = PathStripToRoot(path);
     std::string host;
-    bool drive = !IsHostPath(path) && root.size() >= 2 && root[1] == ':';
-    return drive && ToHostPath(root, &host) ? host : std::string();
+    return HasDriveLetter(root) && ToHostPath(root, &host) ? host : std::string();
 }
 
 }  // namespace
@@ -109,7 +107,7 @@ Status CurrentFolder(std::string* path) {
         if (errno != ERANGE) return Status::LastError();
         buffer.resize(buffer.size() * 2);
     }
-    *path = Utf8ToCp1252(buffer.data());
+    *path = buffer.data();  // the host's bytes, unconverted
     return Status();
 }
 
@@ -121,7 +119,7 @@ Status CreateTempFile(const std::string& prefix, std::string* path) {
     int fd = ::mkstemp(buffer.data());
     if (fd < 0) return Status::LastError();
     ::close(fd);
-    *path = Utf8ToCp1252(buffer.data());
+    *path = buffer.data();
     return Status();
 }
 

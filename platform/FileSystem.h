@@ -36,12 +36,12 @@ Status GetFileSize(const std::string& path, uint64_t* size);
 // the nearest existing folder; the folder a drive letter maps to must itself exist.
 Status FreeSpace(const std::string& path, uint64_t* bytes);
 
-// Sets *path to the process's current folder (a host path, as the program's text).
+// Sets *path to the process's current folder: a host path, the host's bytes as they are.
 Status CurrentFolder(std::string* path);
 
 // Creates a new, empty file with a unique name that starts with prefix in the system's folder
 // for temporary files ($TMPDIR, else /tmp), readable by its owner only, and sets *path to it
-// (a host path, as the program's text).
+// (a host path, the host's bytes as they are).
 Status CreateTempFile(const std::string& prefix, std::string* path);
 
 // Makes the files at a and b change places in one step: each name then holds what the other held.

@@ -5,25 +5,24 @@
 namespace platform {
 namespace {
 
-// Whether path starts with a drive letter and a colon.
-bool HasDrive(std::string_view path) {
-    return path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]));
-}
-
 // Length of the root prefix of a Windows-form path: "E:\" 3, "E:" 2, "\" 1, relative 0.
 size_t RootLength(std::string_view path) {
-    if (HasDrive(path)) return path.size() > 2 && IsSeparator(path[2]) ? 3 : 2;
+    if (HasDriveLetter(path)) return path.size() > 2 && IsSeparator(path[2]) ? 3 : 2;
     return !path.empty() && IsSeparator(path[0]) ? 1 : 0;
 }
 
 bool IsRooted(std::string_view path) {
-    return IsHostPath(path) || HasDrive(path);
+    return IsHostPath(path) || HasDriveLetter(path);
 }
 
 }  // namespace
 
 bool IsHostPath(std::string_view path) {
     return !path.empty() && path[0] == '/';
+}
+
+bool HasDriveLetter(std::string_view path) {
+    return path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]));
 }
 
 char PathSeparator(std::string_view path) {

@@ -1,7 +1,8 @@
 // Path helpers with the behaviour of the Windows shell path functions, as pure string functions.
 // Two forms live side by side: Windows-form paths ("E:\Orvo Server Backup\x", "work\tmp") and
 // host paths ("/tmp/x"). A path keeps its form: the helpers join with '\' in a Windows-form path
-// and with '/' in a host path. Nothing here touches the file system. Thread-safe.
+// and with '/' in a host path. Which bytes each holds (program text or the host's) is PathText.h's
+// business. Nothing here touches the file system. Thread-safe.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +16,9 @@ constexpr size_t kMaxPath = 260;
 
 // Whether path is a host path (it starts with '/').
 bool IsHostPath(std::string_view path);
+
+// Whether path starts with a drive letter and a colon ("E:", "e:\x").
+bool HasDriveLetter(std::string_view path);
 
 // The separator that path joins with: '/' for a host path, '\' otherwise.
 char PathSeparator(std::string_view path);

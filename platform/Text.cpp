@@ -68,9 +68,23 @@ bool IsWellFormed(const unsigned char* p, size_t n) {
     return n > 1;
 }
 
+// Keeps errno across a conversion: iconv's stops set it, and callers read the error of the system
+// call before (a message built with a converted insert reports that call's error, not EILSEQ).
+class SavedErrno {
+  public:
+    SavedErrno() : saved_(errno) {}
+    ~SavedErrno() { errno = saved_; }
+    SavedErrno(const SavedErrno&) = delete;
+    SavedErrno& operator=(const SavedErrno&) = delete;
+
+  private:
+    int saved_;
+};
+
 }  // namespace
 
 std::string Cp1252ToUtf8(std::string_view text) {
+    SavedErrno keep;
     std::string out;
     out.reserve(text.size() + text.size() / 8);
     const char* in = text.data();
@@ -86,6 +100,7 @@ std::string Cp1252ToUtf8(std::string_view text) {
 }
 
 std::string Utf8ToCp1252(std::string_view text) {
+    SavedErrno keep;
     std::string out;
     out.reserve(text.size());
     const char* in = text.data();

@@ -1,7 +1,7 @@
 // Text conversion between the servers' 8-bit code page (taken as Windows-1252) and UTF-8.
 // Texts stay Windows-1252 bytes inside the program; they become UTF-8 where they leave it
 // (file and folder names, the console, the log file, the XML catalogue).
-// Thread-safe: each thread uses its own conversion state.
+// Thread-safe: each thread uses its own conversion state. The conversions leave errno as it was.
 #pragma once
 
 #include <string>

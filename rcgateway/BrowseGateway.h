@@ -8,9 +8,11 @@
 // browsing is wanted and destroyed with it; it owns only its containers (never listeners or caches).
 // Threads: requests run on the caller's thread; result handlers, fan-outs and update handling on the
 // connection's receive thread. No lock: the listener set and the registries must not change while a
-// fan-out or an update handler walks them (register listeners before sending requests).
+// fan-out or an update handler walks them (register listeners before sending requests). The one
+// flag both threads touch, whether track-database updates are wanted, is atomic.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -154,7 +156,7 @@ class BrowseGateway {
     Gateway* gateway_;
     std::set<BrowseGWCB*> listeners_;
     BrowseGWCB* current_ = nullptr;
-    bool doupdate_ = false;
+    std::atomic<bool> doupdate_{false};  // set on the caller's thread, read on the receive thread
     std::vector<BrowseCacheImpl*> caches_;
     std::vector<BrowseCacheAlbumTracks*> albumTracks_;
     uint32_t lastCacheId_ = 1;

@@ -23,9 +23,7 @@ class EntryReader {
   public:
     EntryReader(Packet& pkt, int& index) : pkt_(pkt), index_(index) {}
     std::string text(const char* tag) { return pkt_.GetParamValueIfTag(tag, index_++, &ok_); }
-    uint32_t number(const char* tag) {
-        return static_cast<uint32_t>(pkt_.GetParamIntIfTag(tag, index_++, &ok_));
-    }
+    uint32_t number(const char* tag) { return pkt_.GetParamU32IfTag(tag, index_++, &ok_); }
     bool ok() const { return ok_; }
 
   private:

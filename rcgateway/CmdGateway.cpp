@@ -22,6 +22,23 @@ const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz01
 static_assert(sizeof kAlphabet - 1 == CmdGateway::kNumSeqChars, "sequence alphabet");
 
 typedef ACE_Guard<ACE_Thread_Mutex> Guard;
+
+// Clears the character being acknowledged when the handling ends, however it ends: a handler that
+// throws must not leave its character protected from reuse for good.
+class AckingGuard {
+  public:
+    AckingGuard(ACE_Thread_Mutex& lock, char& acking) : lock_(lock), acking_(acking) {}
+    ~AckingGuard() {
+        Guard guard(lock_);
+        acking_ = 0;
+    }
+    AckingGuard(const AckingGuard&) = delete;
+    AckingGuard& operator=(const AckingGuard&) = delete;
+
+  private:
+    ACE_Thread_Mutex& lock_;
+    char& acking_;
+};
 }  // namespace
 
 CmdGateway::CmdGateway(Gateway* owner) : gateway_(owner) {}
@@ -176,6 +193,7 @@ bool CmdGateway::HandleAck(Packet& ack, int kind, int errorNumber) {
         cmd = it->second;
         acking_ = c;
     }
+    AckingGuard clearAcking(tableLock_, acking_);
     bool handled = cmd->HandleAck(ack, kind, errorNumber);
     if (!handled) GWLogMsg(GWL_Warn, "CmdGateway::HandleAck - handler failed for ACK seq char %c", c);
 
@@ -188,10 +206,6 @@ bool CmdGateway::HandleAck(Packet& ack, int kind, int errorNumber) {
         }
     }
     if (finished) cmd->Release();
-    {
-        Guard guard(tableLock_);
-        acking_ = 0;
-    }
     return handled;
 }
 

@@ -1,7 +1,5 @@
 #include "CompCmd_SEARCH_CACHE_SYNCH.h"
 
-#include <cstdlib>
-
 #include "CmdGateway.h"
 #include "GWLog.h"
 #include "Gateway.h"
@@ -9,6 +7,7 @@
 #include "RcCmd_SEARCH_CACHE_FIND_ST.h"
 #include "RcCmd_SEARCH_CACHE_OPEN.h"
 #include "RcLocalError.h"
+#include "RcText.h"
 
 CompCmd_SEARCH_CACHE_SYNCH::CompCmd_SEARCH_CACHE_SYNCH(Gateway* gw, GW_rctr* owner,
                                                        const std::string& listName, int mode,
@@ -62,7 +61,7 @@ void CompCmd_SEARCH_CACHE_SYNCH::ack_FIND_ST(RcCmd_SEARCH_CACHE_FIND_ST* cmd, GW
 void CompCmd_SEARCH_CACHE_SYNCH::findStep_() {
     findSent_ = true;
     if (mode_ == SCS_FINDID) {
-        auto* find = new RcCmd_SEARCH_CACHE_FIND_ID(marker_, std::atoi(text_.c_str()), this);
+        auto* find = new RcCmd_SEARCH_CACHE_FIND_ID(marker_, rcAtoU32(text_), this);
         find->setCallback(MakeCallBack(this, &CompCmd_SEARCH_CACHE_SYNCH::ack_FIND_ID));
         gw_->getCmdGateway()->SendPkt(find);
     } else if (mode_ == SCS_FINDSTART) {

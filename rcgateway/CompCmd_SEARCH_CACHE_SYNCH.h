@@ -19,7 +19,7 @@ class RcCmd_SEARCH_CACHE_FIND_ST;
 
 // Find-step modes.
 enum SearchCacheSynchMode : int {
-    SCS_FINDID = 1,      // by id: atoi(text)
+    SCS_FINDID = 1,      // by id: the id in text (rcAtoU32)
     SCS_FINDSTART = 2,   // by start text, within name when given
     SCS_MATCHEXACT = 3,  // by exact name text; name must be empty
 };

@@ -131,7 +131,12 @@ void Gateway::ACK_STATUS_DRIVES(RcCmd_STATUS_DRIVES* cmd, GWCmdResult&) {
         return;
     }
     GWLogMsg(GWL_Debug, "ACK_STATUS_DRIVES - state  GWINIT_SENTCD");
-    for (int n = 1; n <= cmd->numDrives; ++n) {
+    int count = cmd->numDrives;
+    if (count > kMaxDrives) {
+        GWLogMsg(GWL_Warn, "Gateway::ACK_STATUS_DRIVES - drive count %i capped at %i", count, kMaxDrives);
+        count = kMaxDrives;
+    }
+    for (int n = 1; n <= count; ++n) {
         GWLogMsg(GWL_Debug, "ACK_STATUS_DRIVES - adding drive %i", n);
         drives_.emplace_back(new RecordGateway(this, n));
     }

@@ -73,6 +73,8 @@ class Gateway {
 
     // Completions of the gateway's commands.
     void ACK_WHO(RcCmd_WHO_DEST* cmd, GWCmdResult& result);
+    // The most record gateways made: a drive count from the server beyond it is capped with a Warn.
+    static constexpr int kMaxDrives = 255;
     void ACK_STATUS_DRIVES(RcCmd_STATUS_DRIVES* cmd, GWCmdResult& result);
     void ACK_VERSION(RcCmd_VERSION* cmd, GWCmdResult& result);
     void ACK_ping(RcCmdSimpleCB* cmd, GWCmdResult& result);

@@ -8,6 +8,7 @@
 
 #include "PacketThreadIO.h"
 #include "PktCodec.h"
+#include "RcText.h"
 
 namespace {
 
@@ -182,11 +183,11 @@ std::string Packet::GetParamValueIfTag(const std::string& tag, int i, bool* ok) 
 }
 
 int Packet::GetParamIntIfTag(const std::string& tag, int i, bool* ok) const {
-    std::string value = GetParamValueIfTag(tag, i, ok);
-    long n = std::strtol(value.c_str(), nullptr, 10);
-    if (n > INT_MAX) return INT_MAX;
-    if (n < INT_MIN) return INT_MIN;
-    return static_cast<int>(n);
+    return rcAtoi(GetParamValueIfTag(tag, i, ok));
+}
+
+uint32_t Packet::GetParamU32IfTag(const std::string& tag, int i, bool* ok) const {
+    return rcAtoU32(GetParamValueIfTag(tag, i, ok));
 }
 
 int Packet::GetParamEnumIfTag(const std::string& tag, int i, const EnumNameEntry* table, bool* ok) const {

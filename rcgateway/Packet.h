@@ -5,6 +5,7 @@
 // threads at once is safe (the codec's sink and source are per thread).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "EnumNames.h"
@@ -52,7 +53,10 @@ class Packet {
     // Chained tag checks used by reply parsers: once *ok is false, every later call
     // returns an empty value. A null ok uses a local flag.
     std::string GetParamValueIfTag(const std::string& tag, int i, bool* ok) const;
+    // The value read as a server number (rcAtoi, RcText.h); the conversion never touches *ok.
     int GetParamIntIfTag(const std::string& tag, int i, bool* ok) const;
+    // The same for the 32-bit ids and counts of the server, kept whole (rcAtoU32).
+    uint32_t GetParamU32IfTag(const std::string& tag, int i, bool* ok) const;
     // A null ok is allowed, as for the other chained accessors.
     int GetParamEnumIfTag(const std::string& tag, int i, const EnumNameEntry* table, bool* ok) const;
     // Parameter i must carry tag1 and an empty value, parameter i + 1 tag2; gives

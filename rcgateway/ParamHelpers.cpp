@@ -5,7 +5,7 @@
 
 void ReplyField::set(const std::string& value) const {
     if (int_) *int_ = rcAtoi(value);
-    if (u32_) *u32_ = static_cast<uint32_t>(rcAtoi(value));
+    if (u32_) *u32_ = rcAtoU32(value);
     if (text_) *text_ = value;
     if (hms_) *hms_ = RcHMS(value, 0);
 }

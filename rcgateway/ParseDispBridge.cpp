@@ -1,7 +1,11 @@
-#include "ParseDispBridge.h"
-
+// The dispatch bridge: DispatchPacket keeps the handler and packet of the dispatch in progress in
+// thread-local storage, and the parsers' outbound functions (ParseDispOutbound.h) call the
+// handler's operation with the parser's values. Threads: per-thread state, so threads may dispatch
+// at once.
 #include "Packet.h"
 #include "ParseCmd.h"
+#include "ParseDispOutbound.h"
+#include "PktCmdHandler.h"
 
 namespace {
 
@@ -21,15 +25,25 @@ int Bridge(Op op, Values... values) {
     return (d.handler->*op)(*d.packet, values...) ? 1 : 0;
 }
 
+// Puts back the dispatch that was in progress when this one began, also when a handler throws.
+class RestoreDispatch {
+  public:
+    RestoreDispatch() : saved_(tlsDispatch) {}
+    ~RestoreDispatch() { tlsDispatch = saved_; }
+    RestoreDispatch(const RestoreDispatch&) = delete;
+    RestoreDispatch& operator=(const RestoreDispatch&) = delete;
+
+  private:
+    ParseDispPrivate saved_;  // a handler may dispatch a packet of its own
+};
+
 }  // namespace
 
 bool DispatchPacket(Packet* packet, PktCmdHandler* handler) {
-    ParseDispPrivate saved = tlsDispatch;  // a handler may dispatch a packet of its own
+    RestoreDispatch restore;
     tlsDispatch.handler = handler;
     tlsDispatch.packet = packet;
-    int result = ParseDispatch(packet->Record());
-    tlsDispatch = saved;
-    return result == 1;
+    return ParseDispatch(packet->Record()) == 1;
 }
 
 int ParseDispTrampoline_DoVersion(const PacketData*, int a, int b, int c) {

@@ -9,13 +9,9 @@
 #include <cstdint>
 #include <string>
 
-class Packet;
+#include "ParseDispOutbound.h"
 
-// One field change of an ALTER request; a list of them ends with a change whose field is 0.
-struct PktAlterChange {
-    int field;         // 1 NAME, 2 ARTIST, 4 GENRE; 0 ends the list
-    const char* text;  // the new text, inside the packet's record
-};
+class Packet;
 
 class PktCmdHandler {
   public:

@@ -31,7 +31,7 @@ RcCmd_PRESET_SET::RcCmd_PRESET_SET(uint32_t preset, int source, uint32_t id, con
 
 bool RcCmd_PRESET_SET::HandleAck_OK(Packet& ack, GWCmdResult& r) {
     bool ok = true;
-    total_ = static_cast<uint32_t>(ack.GetParamIntIfTag(kw_TOTAL, 2, &ok));
+    total_ = ack.GetParamU32IfTag(kw_TOTAL, 2, &ok);
     if (withName_) name_ = ack.GetParamValueIfTag(kw_NAME, 3, &ok);
     if (!ok) return false;
     docallback_(r);

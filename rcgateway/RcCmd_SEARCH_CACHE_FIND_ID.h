@@ -10,7 +10,7 @@
 
 class RcCmd_SEARCH_CACHE_FIND_ID : public RcCmdOwnerCB<RcCmd_SEARCH_CACHE_FIND_ID> {
   public:
-    RcCmd_SEARCH_CACHE_FIND_ID(const std::string& marker, int id, GW_rctr* owner);
+    RcCmd_SEARCH_CACHE_FIND_ID(const std::string& marker, uint32_t id, GW_rctr* owner);
 
     const std::string& marker() const { return marker_; }
     int position() const { return position_; }

@@ -1,9 +1,8 @@
 #include "RcCmd_SEARCH_CACHE_FIND_ST.h"
 
-#include <cstdlib>
-
 #include "GWLog.h"
 #include "RcKeywords.h"
+#include "RcText.h"
 #include "SearchCacheReply.h"
 
 using namespace RcKeywords;
@@ -33,9 +32,9 @@ bool RcCmd_SEARCH_CACHE_FIND_ST::HandleAck_OK(Packet& ack, GWCmdResult& r) {
         ack.GetParam(i, &tag, &value);
         if (tag == kw_START || tag == kw_NAME || tag == kw_PREV || tag == kw_NEXT) continue;
         if (tag == kw_FROM) {
-            position_ = std::atoi(value.c_str());
+            position_ = rcAtoi(value);
         } else if (tag == kw_FOR) {
-            matchCount_ = static_cast<uint32_t>(std::atoi(value.c_str()));
+            matchCount_ = rcAtoU32(value);
         } else if (tag == kw_NONE) {
             position_ = 0;
             matchCount_ = 0;

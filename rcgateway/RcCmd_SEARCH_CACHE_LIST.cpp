@@ -36,7 +36,7 @@ bool RcCmd_SEARCH_CACHE_LIST::HandleAck_OK(Packet& ack, GWCmdResult& r) {
     int i = readSearchCachePrefix(ack, kw_LIST, ok);
     replyMarker_ = ack.GetParamValueIfTag(kw_MARKER, i++, &ok);
     ack.GetParamIntIfTag(kw_FROM, i++, &ok);
-    const uint32_t n = static_cast<uint32_t>(ack.GetParamIntIfTag(kw_FOR, i++, &ok));
+    const uint32_t n = ack.GetParamU32IfTag(kw_FOR, i++, &ok);
     if (ok) ok = sink_->parse(ack, from_ + done_, n, i);
     if (ok && ack.GetParamTag(i) == kw_EOF) eof_ = true;
 

@@ -1,9 +1,8 @@
 #include "RcCmd_SEARCH_MEDIA.h"
 
-#include <cstdlib>
-
 #include "GWLog.h"
 #include "RcKeywords.h"
+#include "RcText.h"
 
 using namespace RcKeywords;
 
@@ -29,7 +28,7 @@ bool RcCmd_SEARCH_MEDIA::HandleAck_OK(Packet& ack, GWCmdResult& r) {
     for (int i = 3; i <= ack.NumParams(); ++i) {
         std::string tag, value;
         ack.GetParam(i, &tag, &value);
-        const uint32_t number = static_cast<uint32_t>(std::atoi(value.c_str()));
+        const uint32_t number = rcAtoU32(value);
         if (tag == kw_ID)
             id_ = number;
         else if (tag == kw_TYPE)

@@ -38,7 +38,7 @@ bool RcCmd_SEARCH_MEDIA_TRACK::HandleAck_OK(Packet& ack, GWCmdResult& r) {
     ack.GetParamValueIfTag(kw_SEARCH, i, &ok);
     if (ok) ack.GetParamValueIfTag(kind_, ++i, &ok);
     ++i;
-    const uint32_t got = static_cast<uint32_t>(ack.GetParamIntIfTag(kw_ID, i++, &ok));
+    const uint32_t got = ack.GetParamU32IfTag(kw_ID, i++, &ok);
     if (ok && got != id_) {
         GWLogMsg(GWL_Warn, "RcCmd_SEARCH_MEDIA_TRACK::HandleAck_OK mediaid %i != id_ %i",
                  static_cast<int>(got), static_cast<int>(id_));
@@ -46,7 +46,7 @@ bool RcCmd_SEARCH_MEDIA_TRACK::HandleAck_OK(Packet& ack, GWCmdResult& r) {
     }
     if (ok) ack.GetParamValueIfTag(kw_TRACK, i++, &ok);
     ack.GetParamIntIfTag(kw_FROM, i++, &ok);
-    const uint32_t n = static_cast<uint32_t>(ack.GetParamIntIfTag(kw_FOR, i++, &ok));
+    const uint32_t n = ack.GetParamU32IfTag(kw_FOR, i++, &ok);
     if (ack.GetParamTag(i) == kw_NONE) ++i;
     const int recordKind = kind_ == kw_MEDIA ? LT_ALBUMTRACKS : kind_ == kw_PLAYLIST ? LT_PLTRACKS : 0;
     for (uint32_t k = 0; ok && k < n; ++k) {

@@ -1,17 +1,13 @@
 #include "RcCmd_SEARCH_TRACK.h"
 
-#include <cstdlib>
-
 #include "RcKeywords.h"
+#include "RcText.h"
 
 using namespace RcKeywords;
 
 namespace {
 std::string idText(uint32_t id) {
     return id == 0 ? std::string() : std::to_string(id);
-}
-uint32_t toU32(const std::string& s) {
-    return static_cast<uint32_t>(std::atoi(s.c_str()));
 }
 }  // namespace
 
@@ -25,7 +21,7 @@ RcCmd_SEARCH_TRACK::RcCmd_SEARCH_TRACK(uint32_t trackId, bool full, GW_rctr* own
 
 bool RcCmd_SEARCH_TRACK::HandleAck_OK(Packet& ack, GWCmdResult& r) {
     bool ok = true;
-    track_.id = static_cast<uint32_t>(ack.GetParamIntIfTag(kw_ID, 2, &ok));
+    track_.id = ack.GetParamU32IfTag(kw_ID, 2, &ok);
     type_ = ack.GetParamValueIfTag(kw_TYPE, 3, &ok);
     length_ = RcHMS(ack.GetParamValueIfTag(kw_LEN, 4, &ok), 0);
     // COMPR is optional: its absence is no failure.
@@ -35,11 +31,11 @@ bool RcCmd_SEARCH_TRACK::HandleAck_OK(Packet& ack, GWCmdResult& r) {
     int p = comprOk ? 6 : 5;
     track_.name = ack.GetParamValueIfTag(kw_NAME, p, &ok);
     artist_ = ack.GetParamValueIfTag(kw_ARTIST, p + 1, &ok);
-    album_.id = toU32(ack.GetParamValueIfTags(kw_MEDIA, kw_ID, p + 2, &ok));
+    album_.id = rcAtoU32(ack.GetParamValueIfTags(kw_MEDIA, kw_ID, p + 2, &ok));
     if (full_) {
         albumLength_ = RcHMS(ack.GetParamValueIfTag(kw_LEN, p + 4, &ok), 0);
-        album_.num = static_cast<uint32_t>(ack.GetParamIntIfTag(kw_NUM, p + 5, &ok));
-        total_ = static_cast<uint32_t>(ack.GetParamIntIfTag(kw_TOTAL, p + 6, &ok));
+        album_.num = ack.GetParamU32IfTag(kw_NUM, p + 5, &ok);
+        total_ = ack.GetParamU32IfTag(kw_TOTAL, p + 6, &ok);
         album_.name = ack.GetParamValueIfTag(kw_NAME, p + 7, &ok);
         album_.artist = ack.GetParamValueIfTag(kw_ARTIST, p + 8, &ok);
         album_.genre = ack.GetParamValueIfTag(kw_GENRE, p + 9, &ok);

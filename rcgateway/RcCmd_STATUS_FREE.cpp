@@ -17,8 +17,8 @@ void RcCmd_STATUS_FREE::docallback_(GWCmdResult& r) {
 
 bool RcCmd_STATUS_FREE::HandleAck_OK(Packet& ack, GWCmdResult& r) {
     bool ok = true;
-    free_ = static_cast<uint32_t>(ack.GetParamIntIfTag(kw_FREE, 2, &ok));
-    max_ = static_cast<uint32_t>(ack.GetParamIntIfTag(kw_MAX, 3, &ok));
+    free_ = ack.GetParamU32IfTag(kw_FREE, 2, &ok);
+    max_ = ack.GetParamU32IfTag(kw_MAX, 3, &ok);
     if (!ok) return false;
     docallback_(r);
     return true;

@@ -18,7 +18,7 @@ bool RcCmd_STATUS_FREE_ID::HandleAck_OK(Packet& ack, GWCmdResult& r) {
     if (ok) ++pos;
     ack.GetParamValueIfTag(kw_COMPR, pos, &ok);
     if (ok) ++pos;
-    id_ = static_cast<uint32_t>(ack.GetParamIntIfTag(kw_ID, pos++, &ok));
+    id_ = ack.GetParamU32IfTag(kw_ID, pos++, &ok);
     length_ = RcHMS(ack.GetParamValueIfTag(kw_LEN, pos++, &ok), 0);
     if (!ok) return false;
     full_ = ack.GetParamTag(pos) == kw_MESSAGE && ack.GetParamValue(pos) == kw_FULL;

@@ -1,6 +1,7 @@
 #include "RcConnection.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "GWLog.h"
 #include "Packet.h"
@@ -65,8 +66,14 @@ void RcConnection::PacketComplete() {
     }
     // By index: a handler that registers another one must not invalidate the walk.
     for (size_t i = 0; i < handlers_.size(); ++i) {
-        if (!DispatchPacket(&packet, handlers_[i])) {
-            GWLogMsg(GWL_Warn, "RcConnection::ReceiveChars: packet failed high-level parsing %s", rxBuf_);
+        // No exception leaves the library: a handler that throws (memory exhausted, say) loses
+        // this packet, and the stream goes on with the next one.
+        try {
+            if (!DispatchPacket(&packet, handlers_[i])) {
+                GWLogMsg(GWL_Warn, "RcConnection::ReceiveChars: packet failed high-level parsing %s", rxBuf_);
+            }
+        } catch (const std::exception& e) {
+            GWLogMsg(GWL_Warn, "RcConnection::ReceiveChars: packet handler failed (%s) %s", e.what(), rxBuf_);
         }
     }
 }

@@ -1,6 +1,6 @@
 // Inbound command parsers: ParseDispatch finds the parser of a packet's command word; each parser checks
 // the parameters against its word's grammar and hands the values it works out to the word's bridge
-// function (ParseDispBridge.h), returning that call's result, or 0 on a grammar error without a call.
+// function (ParseDispOutbound.h), returning that call's result, or 0 on a grammar error without a call.
 // Parsers never change the record. Reentrant: the handler they reach is per thread (DispatchPacket).
 #pragma once
 

@@ -1,5 +1,5 @@
 // Parsers of the playout and library-edit request words: PLAY, STOP, RECORD, ALTER, LOOKUP, PRESET.
-#include "ParseDispBridge.h"
+#include "ParseDispOutbound.h"
 #include "ParseUtil.h"
 
 namespace {
@@ -20,7 +20,7 @@ int ParsePlayFlag(PacketData* record, const PacketParam* p) {
         unsigned bit = ParseIsTag(p, "RANDOM") ? 1 : ParseIsTag(p, "REPEAT") ? 4 : 0;
         if (bit == 0 || !ParseOnOffBit(p, &bits, bit)) return 0;
     }
-    return ParseDispTrampoline_DoPlay(record, 4, static_cast<int>(bits), 0);
+    return ParseDispTrampoline_DoPlay(record, 4, static_cast<int>(bits), 0);  // a mask of 4 bits
 }
 
 // tag:s (bit) or tag followed by REL:s (bit << 1); moves *p past it. 0 when malformed, -1 when absent.
@@ -65,17 +65,17 @@ int ParseCmd_PLAY(PacketData* record) {
     int r = ParsePlayLevels(record, p);
     if (r >= 0) return r;
     int n = PktParamCount(record);
-    unsigned ratio;
-    if (n == 1 && ParseDecimalTag(p, "RATIO", &ratio) && ratio != 0) {
-        return ParseDispTrampoline_DoPlay(record, 1, static_cast<int>(ratio), 0);
+    int ratio;
+    if (n == 1 && ParseIntTag(p, "RATIO", &ratio) && ratio != 0) {
+        return ParseDispTrampoline_DoPlay(record, 1, ratio, 0);
     }
     if (n != 2 || !ParseIsEmptyTag(p, "SKIP")) return 0;
     const PacketParam* q = p->Next;
     int rel;
     if (ParseSignedTag(q, "REL", &rel)) return ParseDispTrampoline_DoPlay(record, 2, rel, 0);
-    unsigned abs = 0;
-    if (ParseIsEmptyTag(q, "ABS") || ParseDecimalTag(q, "ABS", &abs)) {
-        return ParseDispTrampoline_DoPlay(record, 3, static_cast<int>(abs), 0);
+    int abs = 0;
+    if (ParseIsEmptyTag(q, "ABS") || ParseIntTag(q, "ABS", &abs)) {
+        return ParseDispTrampoline_DoPlay(record, 3, abs, 0);
     }
     return 0;
 }
@@ -89,26 +89,24 @@ int ParseCmd_STOP(PacketData* record) {
     int kind = ParseTagIndex(q, kStopKinds);
     if (kind == 2) return ParseIsEmpty(q) ? ParseDispTrampoline_DoStop(record, 2, 0) : 0;
     if (kind < 0) return 0;
-    unsigned count = 1;
-    if (!ParseIsEmpty(q) && (!ParseDecimal(q->Value, &count) || count == 0)) return 0;
-    return ParseDispTrampoline_DoStop(record, kind, static_cast<int>(count));
+    int count = 1;
+    if (!ParseIsEmpty(q) && (!ParseIntDecimal(q->Value, &count) || count == 0)) return 0;
+    return ParseDispTrampoline_DoStop(record, kind, count);
 }
 
 int ParseCmd_RECORD(PacketData* record) {
-    unsigned drive, compression = 0;
+    int d, c = 0;
     const PacketParam* p = record->Params;
-    if (!ParseDecimalTag(p, "CD", &drive)) return 0;
-    int d = static_cast<int>(drive);
+    if (!ParseIntTag(p, "CD", &d)) return 0;
     p = p->Next;
     if (!p) return ParseDispTrampoline_DoRecord(record, 5, d, 0, 1, -1);
     bool withCompression = ParseIsTag(p, "COMPR");
     if (withCompression) {
-        if (!ParseDecimal(p->Value, &compression)) return 0;
+        if (!ParseIntDecimal(p->Value, &c)) return 0;
         p = p->Next;
-        if (!p) return ParseDispTrampoline_DoRecord(record, 5, d, static_cast<int>(compression), 1, -1);
+        if (!p) return ParseDispTrampoline_DoRecord(record, 5, d, c, 1, -1);
         if (!ParseIsTag(p, "TRACK") && !ParseIsTag(p, "FROM") && !ParseIsTag(p, "TO")) return 0;
     }
-    int c = static_cast<int>(compression);
     int op = ParseTagIndex(p, kRecordOps);
     if (op >= 0 && op <= 3) {
         if (!ParseIsEmpty(p) || p->Next) return 0;
@@ -140,8 +138,8 @@ int ParseCmd_ALTER(PacketData* record) {
     const PacketParam* p = record->Params;
     int n = PktParamCount(record);
     int kind = ParseTagIndex(p, kAlterKinds);
-    unsigned id;
-    if (n < 2 || n > 5 || kind < 0 || !ParseIsEmpty(p) || !ParseDecimalTag(p->Next, "ID", &id)) return 0;
+    int id;
+    if (n < 2 || n > 5 || kind < 0 || !ParseIsEmpty(p) || !ParseIntTag(p->Next, "ID", &id)) return 0;
     struct Field {
         const char* tag;
         int field;
@@ -164,7 +162,7 @@ int ParseCmd_ALTER(PacketData* record) {
     }
     if (p || nChanges == 0) return 0;
     changes[nChanges] = {0, nullptr};
-    return ParseDispTrampoline_DoAlter(record, kind, static_cast<int>(id), replace, changes);
+    return ParseDispTrampoline_DoAlter(record, kind, id, replace, changes);
 }
 
 int ParseCmd_LOOKUP(PacketData* record) {
@@ -176,9 +174,9 @@ int ParseCmd_LOOKUP(PacketData* record) {
     if (ParseIsEmptyTag(p, "LIST") && ParseIsEmptyTag(p->Next, "ITEM")) {
         return ParseDispTrampoline_DoLookup(record, 0, 2, 0, 0);
     }
-    unsigned id = 0;
+    int id = 0;
     if (ParseIsTag(p, "ID")) {
-        if (!ParseDecimal(p->Value, &id)) return 0;
+        if (!ParseIntDecimal(p->Value, &id)) return 0;
         p = p->Next;
     }
     int items = 3;
@@ -192,29 +190,28 @@ int ParseCmd_LOOKUP(PacketData* record) {
     } else if (p && !ParseIsEmptyTag(p, "FULL")) {
         return 0;
     }
-    return ParseDispTrampoline_DoLookup(record, 0, 0, static_cast<int>(id), items);
+    return ParseDispTrampoline_DoLookup(record, 0, 0, id, items);
 }
 
 int ParseCmd_PRESET(PacketData* record) {
     const PacketParam* p = record->Params;
     if (PktParamCount(record) < 2 || !ParseIsTag(p, "ID")) return 0;
-    unsigned id = 0;
-    if (!ParseDecimal(p->Value, &id)) id = 0;
+    int id = 0;
+    if (!ParseIntDecimal(p->Value, &id)) id = 0;
     p = p->Next;
     int action = ParseTagIndex(p, kPresetItems);
-    if (action == 1)
-        return ParseDispTrampoline_DoPreset(record, 1, static_cast<int>(id), 0, 0, nullptr, 0, nullptr);
+    if (action == 1) return ParseDispTrampoline_DoPreset(record, 1, id, 0, 0, nullptr, 0, nullptr);
     if (action != 0 || !p->Next) return 0;
     p = p->Next;
     int kind = ParseTagIndex(p, kPresetKinds);
-    unsigned number = 0;
+    int number = 0;
     const char* text = nullptr;
     if (kind == 1 || kind == 2) {
         if (ParseIsEmpty(p)) return 0;
         text = p->Value;
     } else if (kind == 3) {
         if (ParseIsEmpty(p)) return 0;
-        if (!ParseDecimal(p->Value, &number)) number = 0;
+        if (!ParseIntDecimal(p->Value, &number)) number = 0;
     } else if (!ParseIsEmpty(p)) {
         return 0;
     }
@@ -226,6 +223,5 @@ int ParseCmd_PRESET(PacketData* record) {
         named = 1;
         if (!ParseIsEmpty(p)) name = p->Value;
     }
-    return ParseDispTrampoline_DoPreset(record, 0, static_cast<int>(id), kind, static_cast<int>(number), text,
-                                        named, name);
+    return ParseDispTrampoline_DoPreset(record, 0, id, kind, number, text, named, name);
 }

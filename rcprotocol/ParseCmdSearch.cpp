@@ -1,6 +1,6 @@
 // Parser of SEARCH requests: open, page, count, join, commit, delete and rename searches of the music
 // library, and the server-side browse caches.
-#include "ParseDispBridge.h"
+#include "ParseDispOutbound.h"
 #include "ParseUtil.h"
 
 namespace {
@@ -37,23 +37,19 @@ int Search(PacketData* record, int q1, int q2 = 0, int q3 = 0, const char* text4
     return ParseDispTrampoline_DoSearch(record, q1, q2, q3, text4, q5, text6, q7);
 }
 
-int Int(unsigned v) {
-    return static_cast<int>(v);
-}
-
 // tag:d with a non-zero value.
-bool NonZeroTag(const PacketParam* p, const char* tag, unsigned* out) {
-    return ParseDecimalTag(p, tag, out) && *out != 0;
+bool NonZeroTag(const PacketParam* p, const char* tag, int* out) {
+    return ParseIntTag(p, tag, out) && *out != 0;
 }
 
 // ID with an empty value (0) or ID:d.
-bool IdOrEmpty(const PacketParam* p, unsigned* id) {
+bool IdOrEmpty(const PacketParam* p, int* id) {
     *id = 0;
-    return ParseIsEmptyTag(p, "ID") || ParseDecimalTag(p, "ID", id);
+    return ParseIsEmptyTag(p, "ID") || ParseIntTag(p, "ID", id);
 }
 
 int ParseSearchTrack(PacketData* record, const PacketParam* p) {
-    unsigned id;
+    int id;
     if (!IdOrEmpty(p->Next, &id)) return 0;
     const PacketParam* q = p->Next->Next;
     int detail = 0;
@@ -63,14 +59,14 @@ int ParseSearchTrack(PacketData* record, const PacketParam* p) {
         if (!ParseIsEmpty(q)) return 0;
         detail = 2;
     }
-    return Search(record, 0, detail, Int(id));
+    return Search(record, 0, detail, id);
 }
 
 // MEDIA or PLAYLIST with an ID and more: a page of its tracks, or an entry of another form.
 int ParseSearchEntry(PacketData* record, const PacketParam* p, int item) {
-    unsigned id, from, count;
+    int id, from, count;
     const PacketParam* q = p->Next;
-    if (!ParseDecimalTag(q, "ID", &id)) return 0;
+    if (!ParseIntTag(q, "ID", &id)) return 0;
     q = q->Next;
     const PacketParam* fromP = q ? q->Next : nullptr;
     const PacketParam* forP = fromP ? fromP->Next : nullptr;
@@ -81,9 +77,9 @@ int ParseSearchEntry(PacketData* record, const PacketParam* p, int item) {
             if (!ParseIsEmptyTag(rest, "NONE") || rest->Next) return 0;
             none = 0x100;
         }
-        return Search(record, (0x200 | item) + none, Int(from), Int(id), nullptr, Int(count));
+        return Search(record, (0x200 | item) + none, from, id, nullptr, count);
     }
-    return Search(record, 0x400 | item, -1, Int(id), nullptr, -1);
+    return Search(record, 0x400 | item, -1, id, nullptr, -1);
 }
 
 int ParseSearchCount(PacketData* record, const PacketParam* p) {
@@ -91,13 +87,13 @@ int ParseSearchCount(PacketData* record, const PacketParam* p) {
     if (!ParseIsEmpty(p) && !none) return 0;
     const PacketParam* q = p->Next;
     int db = ParseTagIndex(q, kDatabases);
-    unsigned tag = 0;
+    int tag = 0;
     if (db < 0 || (db == 0 ? !NonZeroTag(q, "TAG", &tag) : !ParseIsEmpty(q))) return 0;
     q = q->Next;
     if (!ParseIsTextTag(q, "CAT")) return 0;
     const char* category = q->Value;
     const char* pattern = nullptr;
-    unsigned bits = 0;
+    int bits = 0;
     int last = -1;
     for (q = q->Next; q; q = q->Next) {
         int option = ParseTagIndex(q, kCountOptions);
@@ -106,20 +102,20 @@ int ParseSearchCount(PacketData* record, const PacketParam* p) {
         bool withText = option == 1 || option == 2;  // LIKE, MATCHING
         if (withText ? ParseIsEmpty(q) : !ParseIsEmpty(q)) return 0;
         if (withText) pattern = q->Value;
-        bits |= 1u << option;
+        bits |= 1 << option;
     }
     if ((bits & 6) == 6 || ((bits & 8) && !(bits & 4)) || (bits & 48) == 48 || ((bits & 1) && !(bits & 6))) {
         return 0;
     }
-    return Search(record, none ? 0x104 : 4, db, Int(tag), category, Int(bits), pattern);
+    return Search(record, none ? 0x104 : 4, db, tag, category, bits, pattern);
 }
 
 int ParseSearchList(PacketData* record, const PacketParam* p) {
-    unsigned tag, from, count;
+    int tag, from, count;
     const PacketParam* q = p->Next;
-    if (PktParamCount(record) <= 4 || !ParseDecimalTag(q, "TAG", &tag)) return 0;
+    if (PktParamCount(record) <= 4 || !ParseIntTag(q, "TAG", &tag)) return 0;
     q = q->Next;
-    unsigned bits = 0;
+    int bits = 0;
     if (ParseIsEmptyTag(q, "ORDERED")) {
         bits |= 1;
         q = q->Next;
@@ -130,12 +126,12 @@ int ParseSearchList(PacketData* record, const PacketParam* p) {
         bits |= 2;
         q = q->Next;
     }
-    if (!ParseDecimalTag(q, "FROM", &from) || from < 1 || from > 16777215 ||
+    if (!ParseIntTag(q, "FROM", &from) || from < 1 || from > 16777215 ||
         !NonZeroTag(q->Next, "FOR", &count)) {
         return 0;
     }
     if (count > 127) count = 127;
-    return Search(record, 5, Int(tag), Int(from + (count << 24)), nullptr, Int(bits));
+    return Search(record, 5, tag, from + (count << 24), nullptr, bits);  // at most 2^31 - 1
 }
 
 int ParseSearchJoin(PacketData* record, const PacketParam* p) {
@@ -149,9 +145,9 @@ int ParseSearchJoin(PacketData* record, const PacketParam* p) {
 
 // COMMIT with a tag and its options.
 int ParseSearchCommitTag(PacketData* record, const PacketParam* q) {
-    unsigned tag, playlist = 0;
-    if (!ParseDecimalTag(q, "TAG", &tag)) return 0;
-    unsigned bits = 0;
+    int tag, playlist = 0;
+    if (!ParseIntTag(q, "TAG", &tag)) return 0;
+    int bits = 0;
     int last = -1;
     const char* name = nullptr;
     for (q = q->Next; q; q = q->Next) {
@@ -166,12 +162,12 @@ int ParseSearchCommitTag(PacketData* record, const PacketParam* q) {
         } else if (!ParseIsEmpty(q)) {
             return 0;
         }
-        bits |= 1u << option;
+        bits |= 1 << option;
     }
     bool onePlaylistKind = ((bits & 2) != 0) != ((bits & 4) != 0);
     bool nameWanted = playlist == 0;
     if (!onePlaylistKind || ((bits & 8) != 0) != nameWanted || (playlist != 0 && (bits & 32))) return 0;
-    return Search(record, 7, 0, Int(tag), name, Int(bits), nullptr, Int(playlist));
+    return Search(record, 7, 0, tag, name, bits, nullptr, playlist);
 }
 
 // REPLACE (empty) as the last parameter, or nothing; 32 or 0, -1 for anything else.
@@ -184,27 +180,26 @@ int ReplaceFlag(const PacketParam* q) {
 int ParseSearchCommitList(PacketData* record, const PacketParam* p) {
     const PacketParam* q = p->Next;
     if (ParseIsTag(q, "TAG")) return ParseSearchCommitTag(record, q);
-    unsigned id = 0, playlist;
+    int id = 0, playlist;
     int ids = 0;
     for (; ParseIsTag(q, "ID"); q = q->Next, ++ids) {
-        if (!ParseDecimal(q->Value, &id)) return 0;
+        if (!ParseIntDecimal(q->Value, &id)) return 0;
     }
-    if (!q) return Search(record, 7, 3, Int(id));
+    if (!q) return Search(record, 7, 3, id);
     int replace = ReplaceFlag(q->Next);
     if (replace < 0) return 0;
-    if (ids > 0 && ParseDecimalTag(q, "PLAYLIST", &playlist)) {
-        return Search(record, 7, 1, Int(playlist), nullptr, replace);
-    }
-    return ParseIsTextTag(q, "NAME") ? Search(record, 7, 2, Int(id), q->Value, replace) : 0;
+    if (ids > 0 && ParseIntTag(q, "PLAYLIST", &playlist))
+        return Search(record, 7, 1, playlist, nullptr, replace);
+    return ParseIsTextTag(q, "NAME") ? Search(record, 7, 2, id, q->Value, replace) : 0;
 }
 
 int ParseSearchDelete(PacketData* record, const PacketParam* p) {
     const PacketParam* q = p->Next;
-    unsigned tag;
+    int tag;
     if (ParseIsEmptyTag(q, "TAG"))
         return ParseIsEmptyTag(q->Next, "ALL") && !q->Next->Next ? Search(record, 8, 1) : 0;
     if (ParseIsEmptyTag(q, "ENTRY")) {
-        return NonZeroTag(q->Next, "TAG", &tag) && !q->Next->Next ? Search(record, 8, 2, Int(tag)) : 0;
+        return NonZeroTag(q->Next, "TAG", &tag) && !q->Next->Next ? Search(record, 8, 2, tag) : 0;
     }
     if (!NonZeroTag(q, "TAG", &tag)) return 0;
     for (q = q->Next; q; q = q->Next) {
@@ -220,11 +215,11 @@ int Marker(const PacketParam* q) {
 
 int ParseSearchCacheList(PacketData* record, const PacketParam* q, int m) {
     const char* marker = q->Value;
-    unsigned at, from = 0, count = 0;
+    int at, from = 0, count = 0;
     q = q->Next;
     if (NonZeroTag(q, "AT", &at) && q->Next) {
         // The node after AT travels as the address of its tag (the node's first field).
-        return Search(record, 11, 16 * m + 1, Int(at), marker, kMaxInt, q->Next->Tag);
+        return Search(record, 11, 16 * m + 1, at, marker, kMaxInt, q->Next->Tag);
     }
     if (ParseIsTag(q, "FROM")) {
         if (!NonZeroTag(q, "FROM", &from)) return 0;
@@ -240,7 +235,7 @@ int ParseSearchCacheList(PacketData* record, const PacketParam* q, int m) {
         q = q->Next;
     }
     if (q) return 0;
-    return Search(record, 11, 16 * m + 1 + fixed, Int(from), marker, Int(count));
+    return Search(record, 11, 16 * m + 1 + fixed, from, marker, count);
 }
 
 // The flags PREV 0x100 or NEXT 0x200 (only with a START) and FOR 0x400, ending the request.
@@ -262,11 +257,10 @@ bool FindFlags(const PacketParam* q, bool withStart, int* flags) {
 
 int ParseSearchCacheFind(PacketData* record, const PacketParam* q, int m) {
     const char* marker = q->Value;
-    unsigned id;
+    int id;
     int flags;
     q = q->Next;
-    if (ParseDecimalTag(q, "ID", &id))
-        return q->Next ? 0 : Search(record, 11, 16 * m + 8, Int(id), marker, m);
+    if (ParseIntTag(q, "ID", &id)) return q->Next ? 0 : Search(record, 11, 16 * m + 8, id, marker, m);
     if (ParseIsTag(q, "START")) {
         return FindFlags(q->Next, true, &flags) ? Search(record, 11, 16 * m + 9, flags, marker, m, q->Value)
                                                 : 0;
@@ -317,7 +311,7 @@ int ParseCmd_SEARCH(PacketData* record) {
     if (item == kCount) return n > 2 ? ParseSearchCount(record, p) : 0;
     if (!ParseIsEmpty(p)) return 0;
     const PacketParam* second = p->Next;
-    unsigned id;
+    int id;
     int db;
     switch (item) {
         case kTrack:
@@ -325,7 +319,7 @@ int ParseCmd_SEARCH(PacketData* record) {
         case kMedia:
         case kPlaylist:
         case kInfo:
-            if (n == 2) return IdOrEmpty(second, &id) ? Search(record, item, 0, Int(id)) : 0;
+            if (n == 2) return IdOrEmpty(second, &id) ? Search(record, item, 0, id) : 0;
             return n > 2 && item != kInfo ? ParseSearchEntry(record, p, item) : 0;
         case kCategories:
             db = ParseTagIndex(second, kDatabases);

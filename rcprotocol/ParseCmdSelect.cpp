@@ -1,7 +1,7 @@
 // Parser of SELECT: the play source, the item to select (a track, an album, a list, a preset or an id)
 // and how to move through it.
 #include "EnumNames.h"
-#include "ParseDispBridge.h"
+#include "ParseDispOutbound.h"
 #include "ParseUtil.h"
 
 namespace {
@@ -57,10 +57,9 @@ bool ParseSelectSkip(const PacketParam* p, int* number) {
 
 // The last part: an optional TRACK and NUM:d, then PLAY (empty) anywhere; other parameters are ignored.
 int ParseSelectTail(PacketData* record, const PacketParam* p, SelectState* st) {
-    unsigned num;
     if (st->trackAllowed && ParseIsEmptyTag(p, "TRACK")) {
-        if (!ParseDecimalTag(p->Next, "NUM", &num)) return 0;
-        st->trackNumber = st->p7 = static_cast<int>(num);
+        if (!ParseIntTag(p->Next, "NUM", &st->trackNumber)) return 0;
+        st->p7 = st->trackNumber;
         st->form |= 0x100;
         p = p->Next->Next;
     }
@@ -88,9 +87,8 @@ int ParseSelectMove(PacketData* record, const PacketParam* p, int count, SelectS
     unsigned num;
     bool ok;
     if (ParseDecimalTag(p, "NUM", &num)) {
-        ok = num >= (isTrack ? 1u : 0u) && num < 0x80000000u;
+        ok = num >= (isTrack ? 1u : 0u) && ParseFitsInt(num, &st->number);
         st->flags |= 1;
-        st->number = static_cast<int>(num);
         ok = ok && ParseSelectModifiers(p->Next, st, false, true);
     } else {
         ok = ParseSelectSkip(p, &st->number) && ParseSelectModifiers(p->Next, st, true, true);
@@ -114,7 +112,6 @@ int ParseSelectItem(PacketData* record, const PacketParam* p, int count, SelectS
             st->trackAllowed = prefix == kPrefixSplist || prefix == kPrefixMedia || prefix == kPrefixPreset;
         }
     }
-    unsigned id;
     int action;
     switch (st->form < 0 ? -1 : st->form & 0xff) {
         case kInfo:
@@ -128,8 +125,7 @@ int ParseSelectItem(PacketData* record, const PacketParam* p, int count, SelectS
         case kMedia:
             return ParseSelectMove(record, p, count, st);
         case kId:
-            if (!ParseDecimal(p->Value, &id)) return 0;
-            st->id = static_cast<int>(id);
+            if (!ParseIntDecimal(p->Value, &st->id)) return 0;
             return ParseSelectTail(record, p->Next, st);
         case kPreset:
         case kSplist:

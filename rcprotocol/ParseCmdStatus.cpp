@@ -1,7 +1,7 @@
 // Parser of STATUS requests: one item of a server's state, or the switching of UPDATE notifications.
 #include <cstdint>
 
-#include "ParseDispBridge.h"
+#include "ParseDispOutbound.h"
 #include "ParseUtil.h"
 
 namespace {
@@ -56,7 +56,7 @@ int Status(PacketData* record, int code, int b = 0, int c = 0, int d = 0) {
 struct Switches {
     unsigned mentioned = 0;
     unsigned on = 0;
-    unsigned number = 0;
+    int number = 0;
 };
 
 // tag:OFF|ON at *p as the switch bit; false when *p is not that or the value is wrong.
@@ -71,7 +71,7 @@ bool OptionalSwitch(const PacketParam** p, const char* tag, Switches* s, unsigne
 
 // EVERY:d (below 2^31) as bit: mentioned, and on when not 0; the number is its value.
 bool Every(const PacketParam** p, Switches* s, unsigned bit) {
-    if (!ParseDecimalTag(*p, "EVERY", &s->number) || s->number > static_cast<unsigned>(kMaxInt)) return false;
+    if (!ParseIntTag(*p, "EVERY", &s->number)) return false;
     s->mentioned |= bit;
     if (s->number != 0) s->on |= bit;
     *p = (*p)->Next;
@@ -171,9 +171,9 @@ bool ParseStatusUpdateItem(const PacketParam* p, int count, Switches* s) {
 }
 
 int ParseStatusCd(PacketData* record, const PacketParam* p) {
-    unsigned drive, at, from = 1, to = 0;
-    if (!ParseDecimal(p->Value, &drive) || drive > static_cast<unsigned>(kMaxInt)) return 0;
-    int d = static_cast<int>(drive);
+    unsigned from = 1, to = 0;
+    int d, at, code;
+    if (!ParseIntDecimal(p->Value, &d)) return 0;
     p = p->Next;
     if (!p) return Status(record, 8, 0, d);
     int sub = ParseTagIndex(p, kCdSubItems);
@@ -182,7 +182,7 @@ int ParseStatusCd(PacketData* record, const PacketParam* p) {
         case 1:  // MEDIA
             return Status(record, 264, 0, d, q ? kMaxInt : 0);
         case 2:  // TRACK
-            if (ParseDecimalTag(q, "AT", &at) && at >= 1 && at <= 255 && q->Next)
+            if (ParseIntTag(q, "AT", &at) && at >= 1 && at <= 255 && q->Next)
                 return Status(record, 520, 0, d, at);
             if (ParseIsTag(q, "FROM")) {
                 if (!ParseDecimal(q->Value, &from) || from < 1 || from > 255) return 0;
@@ -192,8 +192,9 @@ int ParseStatusCd(PacketData* record, const PacketParam* p) {
                 if (!ParseDecimal(q->Value, &to) || to < from) return 0;
                 q = q->Next;
             }
-            if (q) return 0;
-            return Status(record, 520, 0, d, static_cast<int>(from + 256u * to));
+            // The range travels as one int: a TO beyond it is refused, not wrapped or made negative.
+            if (q || !ParseFitsInt(from + 256 * static_cast<uint64_t>(to), &code)) return 0;
+            return Status(record, 520, 0, d, code);
         case 3:  // RECORD, with an empty value
             return ParseIsEmpty(p) ? Status(record, 776, 0, d) : 0;
         default:  // an empty tag or one outside the sub-items
@@ -222,8 +223,8 @@ int ParseTaggedOnOff(const PacketParam** cursor, const char* tag, unsigned* ment
 int ParseStatusUpdate(PacketData* record, const PacketParam* p) {
     Switches s;
     if (!ParseIsEmpty(p) || !ParseStatusUpdateItem(p->Next, PktParamCount(record), &s)) return 0;
-    return Status(record, 4, static_cast<int>(s.on), static_cast<int>(s.mentioned),
-                  static_cast<int>(s.number));
+    // The masks hold at most 22 bits.
+    return Status(record, 4, static_cast<int>(s.on), static_cast<int>(s.mentioned), s.number);
 }
 
 int ParseCmd_STATUS(PacketData* record) {
@@ -234,7 +235,7 @@ int ParseCmd_STATUS(PacketData* record) {
     if (item == kCd) return ParseStatusCd(record, p);
     int n = PktParamCount(record);
     const PacketParam* second = p->Next;
-    unsigned id;
+    int id;
     if (item == kCompr && n == 1) return ParseIsEmpty(p) ? 0 : Status(record, 10);
     if (!ParseIsEmpty(p)) return 0;
     if (n == 1) return Status(record, item);
@@ -247,19 +248,17 @@ int ParseCmd_STATUS(PacketData* record) {
         case kTrack:
             return n == 2 ? Status(record, 2, 0, 983041) : 0;
         case kOnline:
-            return ParseDecimalTag(second, "ID", &id) ? Status(record, 261, 0, 0, static_cast<int>(id)) : 0;
+            return ParseIntTag(second, "ID", &id) ? Status(record, 261, 0, 0, id) : 0;
         case kFree:
-            if (n != 3 || !ParseIsEmptyTag(second, "COMPR") || !ParseDecimalTag(second->Next, "ID", &id))
+            if (n != 3 || !ParseIsEmptyTag(second, "COMPR") || !ParseIntTag(second->Next, "ID", &id))
                 return 0;
-            return Status(record, 265, 0, 0, static_cast<int>(id));
+            return Status(record, 265, 0, 0, id);
         case kCompr:
-            return n == 2 && ParseDecimalTag(second, "ID", &id)
-                       ? Status(record, 266, 0, 0, static_cast<int>(id))
-                       : 0;
+            return n == 2 && ParseIntTag(second, "ID", &id) ? Status(record, 266, 0, 0, id) : 0;
         case kLookup:
             if (n != 2) return 0;
             if (ParseIsEmptyTag(second, "SERVICE")) return Status(record, 267);
-            return ParseDecimalTag(second, "ID", &id) ? Status(record, 523, 0, 0, static_cast<int>(id)) : 0;
+            return ParseIntTag(second, "ID", &id) ? Status(record, 523, 0, 0, id) : 0;
         default:
             return 0;
     }

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "EnumNames.h"
-#include "ParseDispBridge.h"
+#include "ParseDispOutbound.h"
 #include "ParseUtil.h"
 #include "UpdateCodes.h"
 
@@ -40,14 +40,8 @@ int Update(PacketData* record, int code, intptr_t u1 = 0, intptr_t u2 = 0, intpt
 
 // One group of digits of a position, ended by end (':' or NUL); an empty group is 0.
 bool ParsePositionGroup(const char** text, char end, unsigned* out) {
-    uint64_t value = 0;
     const char* c = *text;
-    for (; *c >= '0' && *c <= '9'; ++c) {
-        value = value * 10 + static_cast<unsigned>(*c - '0');
-        if (value > UINT32_MAX) return false;
-    }
-    if (*c != end) return false;
-    *out = static_cast<unsigned>(value);
+    if (!PktReadDecimal(&c, out) || *c != end) return false;
     *text = end ? c + 1 : c;
     return true;
 }
@@ -124,7 +118,7 @@ int ParseUpdateOnline(PacketData* record, const PacketParam* p) {
         if (ParseIsTag(p, "INFO")) {
             int dummy;
             if (ParseValueLength(p) < 4 || !ParseHexPrefix(p->Value, &dummy) ||
-                !PktHasClass(static_cast<unsigned char>(p->Value[2]), kPktHexDigit)) {
+                PktHexValue(static_cast<unsigned char>(p->Value[2])) < 0) {
                 return 0;
             }
             p = p->Next;

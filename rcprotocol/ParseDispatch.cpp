@@ -1,7 +1,7 @@
 // The command-word table, the small readers and the parsers of the short request words.
 #include <cstdint>
 
-#include "ParseDispBridge.h"
+#include "ParseDispOutbound.h"
 #include "ParseUtil.h"
 
 namespace {
@@ -47,22 +47,15 @@ const char* const kCommsItems[] = {"SET", "READ", "RESET", nullptr};
 const char* const kConfigItems[] = {"CATEGORIES", "LIST", "READ", "SET", nullptr};
 const char* const kDeleteKinds[] = {"TRACK", "MEDIA", "PLAYLIST", nullptr};
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // [FROM:d non-zero [FOR:d non-zero]] as the last parameters, starting at p.
-bool ParseFromFor(const PacketParam* p, unsigned* from, unsigned* count) {
+bool ParseFromFor(const PacketParam* p, int* from, int* count) {
     *from = 0;
     *count = 0;
     if (!p) return true;
-    if (!ParseDecimalTag(p, "FROM", from) || *from == 0) return false;
+    if (!ParseIntTag(p, "FROM", from) || *from == 0) return false;
     p = p->Next;
     if (!p) return true;
-    if (!ParseDecimalTag(p, "FOR", count) || *count == 0) return false;
+    if (!ParseIntTag(p, "FOR", count) || *count == 0) return false;
     return p->Next == nullptr;
 }
 
@@ -77,13 +70,11 @@ int ParseDispatch(PacketData* record) {
 
 int ParseDecimal(const char* text, unsigned* out) {
     if (!text || !*text) return 0;
-    uint64_t value = 0;
-    for (const char* c = text; *c; ++c) {
-        if (*c < '0' || *c > '9') return 0;
-        value = value * 10 + static_cast<unsigned>(*c - '0');
-        if (value > UINT32_MAX) return 0;  // refused rather than wrapped into another valid number
-    }
-    *out = static_cast<unsigned>(value);
+    const char* end = text;
+    unsigned value;
+    // A number above 32 bits is refused rather than wrapped into another valid number.
+    if (!PktReadDecimal(&end, &value) || *end != '\0') return 0;
+    *out = value;
     return 1;
 }
 
@@ -126,10 +117,9 @@ bool ParseSetItemHas(const PacketParam* p) {
 }
 
 bool ParseHexPrefix(const char* text, int* out) {
-    int high = HexDigit(text[0]);
-    int low = high < 0 ? -1 : HexDigit(text[1]);
-    if (low < 0) return false;
-    *out = high * 16 + low;
+    unsigned value;
+    if (!PktReadHexByte(text, &value)) return false;
+    *out = static_cast<int>(value);
     return true;
 }
 
@@ -153,14 +143,13 @@ int ParseCmd_RS232(PacketData* record) {
         if (item < 0 || !ParseIsEmpty(p->Next)) return 0;
         return ParseDispTrampoline_DoRS232(record, 0, 0, 0, 0, 0, item);
     }
-    unsigned v[4];
+    int v[4];
     for (int i = 0; i < 4; ++i, p = p->Next) {
-        if (!ParseDecimalTag(p, kRs232Settings[i], &v[i])) return 0;
+        if (!ParseIntTag(p, kRs232Settings[i], &v[i])) return 0;
     }
     int parity = ParseWordTag(p, "PARITY", kParities);
     if (parity < 0 || p->Next) return 0;
-    return ParseDispTrampoline_DoRS232(record, 1, static_cast<int>(v[0]), static_cast<int>(v[1]),
-                                       static_cast<int>(v[2]), static_cast<int>(v[3]), parity);
+    return ParseDispTrampoline_DoRS232(record, 1, v[0], v[1], v[2], v[3], parity);
 }
 
 int ParseCmd_WHO(PacketData* record) {
@@ -217,37 +206,35 @@ int ParseCmd_TEMPINR(PacketData* record) {
 int ParseCmd_DELETE(PacketData* record) {
     const PacketParam* p = record->Params;
     int n = PktParamCount(record);
-    unsigned id;
+    int id;
     int kind = ParseTagIndex(p, kDeleteKinds);
-    if (n < 2 || n > 3 || kind < 0 || !ParseIsEmpty(p) || !ParseDecimalTag(p->Next, "ID", &id)) return 0;
+    if (n < 2 || n > 3 || kind < 0 || !ParseIsEmpty(p) || !ParseIntTag(p->Next, "ID", &id)) return 0;
     int withTracks = 0;
     if (n == 3) {
         if (kind != 1 || !ParseIsEmptyTag(p->Next->Next, "TRACK")) return 0;
         withTracks = 1;
     }
-    return ParseDispTrampoline_DoDelete(record, kind, static_cast<int>(id), withTracks);
+    return ParseDispTrampoline_DoDelete(record, kind, id, withTracks);
 }
 
 int ParseCmd_CONFIG(PacketData* record) {
     const PacketParam* p = record->Params;
     const PacketParam* second = p ? p->Next : nullptr;
-    unsigned from = 0, count = 0;
+    int from = 0, count = 0;
     switch (ParseTagIndex(p, kConfigItems)) {
         case 0:  // CATEGORIES
             if (!ParseIsEmpty(p) || second) return 0;
             return ParseDispTrampoline_DoConfig(record, 0, 0, 0, nullptr, nullptr, nullptr);
         case 1:  // LIST:t [FROM [FOR]]
             if (ParseIsEmpty(p) || !ParseFromFor(second, &from, &count)) return 0;
-            return ParseDispTrampoline_DoConfig(record, 1, static_cast<int>(from), static_cast<int>(count),
-                                                p->Value, nullptr, nullptr);
+            return ParseDispTrampoline_DoConfig(record, 1, from, count, p->Value, nullptr, nullptr);
         case 2:  // READ:t then ITEM:t (rest ignored) or LIST:t [FROM [FOR]]
             if (ParseIsEmpty(p)) return 0;
             if (ParseIsTextTag(second, "ITEM")) {
                 return ParseDispTrampoline_DoConfig(record, 258, 0, 0, p->Value, second->Value, nullptr);
             }
             if (!ParseIsTextTag(second, "LIST") || !ParseFromFor(second->Next, &from, &count)) return 0;
-            return ParseDispTrampoline_DoConfig(record, 2, static_cast<int>(from), static_cast<int>(count),
-                                                p->Value, second->Value, nullptr);
+            return ParseDispTrampoline_DoConfig(record, 2, from, count, p->Value, second->Value, nullptr);
         case 3:  // SET:t ITEM:t HAS:t
             if (!ParseSetItemHas(p)) return 0;
             return ParseDispTrampoline_DoConfig(record, 3, 0, 0, p->Value, second->Value,

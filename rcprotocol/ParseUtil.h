@@ -4,6 +4,8 @@
 // Pure functions over the caller's record; any thread.
 #pragma once
 
+#include <cstdint>
+
 #include "PacketData.h"
 #include "ParseCmd.h"
 #include "PktCodec.h"
@@ -35,6 +37,22 @@ inline bool ParseIsTextTag(const PacketParam* p, const char* tag) {
 // p carries tag and an unsigned decimal value.
 inline bool ParseDecimalTag(const PacketParam* p, const char* tag, unsigned* out) {
     return ParseIsTag(p, tag) && ParseDecimal(p->Value, out);
+}
+// v as a value of an int parameter of a handler operation; false for 2^31 and more, so a number the
+// operation cannot take is refused instead of being handed on as a negative one.
+inline bool ParseFitsInt(uint64_t v, int* out) {
+    if (v > 0x7FFFFFFFu) return false;
+    *out = static_cast<int>(v);
+    return true;
+}
+// text is an unsigned decimal (ParseDecimal) that fits an int parameter.
+inline bool ParseIntDecimal(const char* text, int* out) {
+    unsigned v;
+    return ParseDecimal(text, &v) && ParseFitsInt(v, out);
+}
+// p carries tag and an unsigned decimal value that fits an int parameter.
+inline bool ParseIntTag(const PacketParam* p, const char* tag, int* out) {
+    return ParseIsTag(p, tag) && ParseIntDecimal(p->Value, out);
 }
 // p carries tag and a signed decimal value.
 inline bool ParseSignedTag(const PacketParam* p, const char* tag, int* out) {

@@ -49,6 +49,19 @@ int PktParamCount(const PacketData* record);
 // 1 when a and b are the same pointer or both non-null and equal; 0 otherwise.
 int PktTagEquals(const char* a, const char* b);
 
+// --- Digits, shared by the reader and the parsers ---
+
+// The value of hex digit c (either case); -1 for any other byte.
+int PktHexValue(unsigned char c);
+
+// The byte written as the two hex digits that begin text (either case) into *value; false, and
+// *value untouched, when text does not begin with two.
+bool PktReadHexByte(const char* text, unsigned* value);
+
+// Reads the ASCII digits that begin *text (none: 0) into *value and moves *text past them. False,
+// and *value untouched, when the number exceeds 4294967295: it is refused, never wrapped.
+bool PktReadDecimal(const char** text, unsigned* value);
+
 // Releases every parameter node and sets Params to null.
 void PktFreeParams(PacketData* record);
 

@@ -46,6 +46,32 @@ int PktTagEquals(const char* a, const char* b) {
     return std::strcmp(a, b) == 0 ? 1 : 0;
 }
 
+int PktHexValue(unsigned char c) {
+    if (!PktHasClass(c, kPktHexDigit)) return -1;
+    if (c <= '9') return c - '0';
+    return (c | 0x20) - 'a' + 10;
+}
+
+bool PktReadHexByte(const char* text, unsigned* value) {
+    int high = PktHexValue(static_cast<unsigned char>(text[0]));
+    int low = high < 0 ? -1 : PktHexValue(static_cast<unsigned char>(text[1]));
+    if (low < 0) return false;
+    *value = static_cast<unsigned>(high * 16 + low);
+    return true;
+}
+
+bool PktReadDecimal(const char** text, unsigned* value) {
+    uint64_t v = 0;
+    const char* c = *text;
+    for (; *c >= '0' && *c <= '9'; ++c) {
+        v = v * 10 + static_cast<unsigned>(*c - '0');
+        if (v > UINT32_MAX) return false;
+    }
+    *value = static_cast<unsigned>(v);
+    *text = c;
+    return true;
+}
+
 void PktFreeParams(PacketData* record) {
     PacketParam* p = record->Params;
     while (p != nullptr) {

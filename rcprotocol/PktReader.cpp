@@ -5,23 +5,6 @@
 
 namespace {
 
-bool IsHex(unsigned char c) {
-    return PktHasClass(c, kPktHexDigit);
-}
-
-unsigned HexValue(unsigned char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return c - 'A' + 10;
-}
-
-// Reads two hex digits at p into *value; false when p does not start with two.
-bool ReadHexByte(const char* p, unsigned* value) {
-    if (!IsHex(static_cast<unsigned char>(p[0])) || !IsHex(static_cast<unsigned char>(p[1]))) return false;
-    *value = HexValue(static_cast<unsigned char>(p[0])) * 16 + HexValue(static_cast<unsigned char>(p[1]));
-    return true;
-}
-
 // State of one value being read: out holds `count` content bytes, plus the split NUL.
 struct ValueState {
     char* out;
@@ -52,7 +35,7 @@ char Unescape(unsigned char c, const char** p) {
         case 't':
             return '\t';
         case 'x':
-            if (!ReadHexByte(*p, &value)) return 'x';
+            if (!PktReadHexByte(*p, &value)) return 'x';
             *p += 2;
             return static_cast<char>(value);
         default:
@@ -113,10 +96,10 @@ int ReadParams(const char** p, PacketData* record, int escapesOn) {
 bool CheckChecksum(const char* text, const char** p) {
     unsigned sum, rotation, value;
     PktChecksum(text, *p, &sum, &rotation);
-    if (!ReadHexByte(*p, &value)) return true;
+    if (!PktReadHexByte(*p, &value)) return true;
     if (value != sum) return false;
     *p += 2;
-    if (!ReadHexByte(*p, &value)) return true;
+    if (!PktReadHexByte(*p, &value)) return true;
     if (value != rotation) return false;
     *p += 2;
     return true;

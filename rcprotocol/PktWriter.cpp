@@ -36,6 +36,17 @@ bool HeaderWritable(const PacketData* r) {
     return true;
 }
 
+// Whether every byte of [begin, end) is 7-bit text (0x20-0x7F), the only bytes the checksum
+// covers. PktChecksum alone cannot tell: it also answers 1 when it stops right after a raw "~"
+// that an unescaped value carried.
+bool AllText(const char* begin, const char* end) {
+    for (const char* p = begin; p < end; ++p) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        if (c < 0x20 || c >= 0x80) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool PktFieldWritable(const char* text, char delimiter) {
@@ -100,7 +111,7 @@ int PktWrite(const PacketData* record, unsigned numChk) {
     }
     *p++ = '~';
     unsigned sum, rotation;
-    if (!PktChecksum(buffer, p, &sum, &rotation)) return 0;
+    if (!AllText(buffer, p) || !PktChecksum(buffer, p, &sum, &rotation)) return 0;
     if (numChk >= 1) AppendHexByte(&p, sum, kHexLower);
     if (numChk >= 2) AppendHexByte(&p, rotation, kHexLower);
     *p++ = '\r';

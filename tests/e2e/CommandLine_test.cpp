@@ -2,11 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <regex>
 
 #include "../lodkit/ExpectedHelp.h"
-#include "../platform/TempFolder.h"
 #include "LodkitRun.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -50,6 +51,22 @@ TEST(CommandLineE2ETest, NoArgumentsPrintHelpAndLeaveABannerLog) {
         TempFolder::Read(logs[0]),
         std::regex(prefix + "Orvo Server Utilities Version 2\\.0\\.1\\.5\r\n" + prefix + "\\*{38}\r\n\r\n")))
         << TempFolder::Read(logs[0]);
+}
+
+// Run from a folder named in Cyrillic and Japanese ("Папка 日本語"), the program writes its log
+// into that folder, and into no other.
+TEST(CommandLineE2ETest, LogInACurrentFolderOfAnyName) {
+    TempFolder outer;
+    const std::string folder =
+        outer / "\xD0\x9F\xD0\xB0\xD0\xBF\xD0\xBA\xD0\xB0 \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E";
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    LodkitResult run = RunLodkit({"-Clean", "-D", "127.0.3.1"}, folder);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out.find("LogError"), std::string::npos) << run.out;
+    auto logs = LogFiles(folder);
+    ASSERT_EQ(logs.size(), 1u) << run.out;
+    EXPECT_NE(TempFolder::Read(logs[0]).find("Orvo Server Utilities Version 2.0.1.5"), std::string::npos);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(outer.path()), {}), 1);
 }
 
 TEST(CommandLineE2ETest, IncompleteOptions) {

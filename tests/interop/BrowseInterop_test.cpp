@@ -163,6 +163,26 @@ TEST_F(BrowseInterop, TrackDetails) {
     EXPECT_EQ(GWCmdResult::ERROR, recorder_->track(browse_->searchTrack(0x01FFFFFF, false)).result.code);
 }
 
+// Ids are 32-bit numbers: the album list, the album's track listing and a track's details agree
+// about an album whose id has the top bit set, and its track listing succeeds.
+TEST_F(BrowseInterop, IdsOfThirtyTwoBitsStayWhole) {
+    orvosim::SimLibrary lib = orvosim::generateLibrary({2, 2, 1});
+    lib.albums[1].id = 0xC0000001u;
+    lib.albums[1].tracks[1].id = 0xFFFFFFF0u;
+    open(lib);
+    const ListReply albums = recorder_->list(browse_->doCacheListMedia("", false, 1, 999999));
+    ASSERT_EQ(2u, albums.entries.size());
+    EXPECT_EQ(0xC0000001u, albums.entries[1].id);
+    const ListReply tracks = recorder_->list(browse_->searchMediaTracks(albums.entries[1].id, 1, 999, true));
+    EXPECT_EQ(GWCmdResult::OK, tracks.result.code) << tracks.result.message;
+    ASSERT_EQ(2u, tracks.entries.size());
+    EXPECT_EQ(0xFFFFFFF0u, tracks.entries[1].id);
+    const TrackReply track = recorder_->track(browse_->searchTrack(tracks.entries[1].id, false));
+    EXPECT_EQ(GWCmdResult::OK, track.result.code);
+    EXPECT_EQ(0xFFFFFFF0u, track.track.id);
+    EXPECT_EQ(albums.entries[1].id, track.album.id);
+}
+
 TEST_F(BrowseInterop, DeletesAndFailingDeletes) {
     const orvosim::SimLibrary lib = orvosim::generateLibrary({3, 2, 1});
     FaultPlan plan;

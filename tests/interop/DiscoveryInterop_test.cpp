@@ -17,6 +17,7 @@
 #include "InteropSim.h"
 #include "PlayerSession.h"
 #include "TcpSocket.h"
+#include "TempFolder.h"
 #include "TransferController.h"
 
 namespace {
@@ -69,7 +70,7 @@ class DiscoveryInterop : public ::testing::Test {
     }
 
     LoopbackDiscovery discovery_;  // first: held before any server answers
-    interop::TempDir dir_;
+    TempFolder dir_;
     orvo::TransferController controller_{4, 2000};
 };
 
@@ -100,23 +101,23 @@ TEST_F(DiscoveryInterop, TheOnlyServerTakesAFileAndGivesItBackWhole) {
     auto server = startServer("orvo-only");
     ASSERT_TRUE(server);
     const std::string data = pattern(5003);
-    interop::writeFile(dir_.path("out.bin"), data);
+    TempFolder::Write(dir_ / "out.bin", data);
 
     orvo::TcpSocket socket;
     const orvo::ServerInfo info = orvo::connectToOnlyServer(socket);
     EXPECT_EQ(info.addressText, server->options().address);
     EXPECT_EQ(info.name, "orvo-only");
 
-    ASSERT_TRUE(orvo::sendFile(dir_.path("out.bin").c_str(), socket, "track.bin", &controller_));
+    ASSERT_TRUE(orvo::sendFile((dir_ / "out.bin").c_str(), socket, "track.bin", &controller_));
     EXPECT_EQ(server->library().files["track.bin"], data);
-    orvo::getFile("track.bin", socket, dir_.path("back.bin").c_str(), &controller_);
-    EXPECT_EQ(interop::readFile(dir_.path("back.bin")), data);
+    orvo::getFile("track.bin", socket, (dir_ / "back.bin").c_str(), &controller_);
+    EXPECT_EQ(TempFolder::Read(dir_ / "back.bin"), data);
     // A file the server lacks fails the request, and the connection stays in step for the next.
     EXPECT_EQ(
-        whatOf([&] { orvo::getFile("absent.bin", socket, dir_.path("absent.bin").c_str(), &controller_); }),
+        whatOf([&] { orvo::getFile("absent.bin", socket, (dir_ / "absent.bin").c_str(), &controller_); }),
         "\nError:\nget file failed\nInvalid argument");
-    orvo::getFile("track.bin", socket, dir_.path("again.bin").c_str(), &controller_);
-    EXPECT_EQ(interop::readFile(dir_.path("again.bin")), data);
+    orvo::getFile("track.bin", socket, (dir_ / "again.bin").c_str(), &controller_);
+    EXPECT_EQ(TempFolder::Read(dir_ / "again.bin"), data);
     orvo::sendBye(socket);
     awaitClose(*server);
 

@@ -27,21 +27,4 @@ std::unique_ptr<orvosim::SimServer> startSim(orvosim::SimLibrary lib,
 // A dotted IPv4 address in host byte order.
 uint32_t hostOrder(const std::string& dotted);
 
-// The whole content of a local file; empty when it cannot be read.
-std::string readFile(const std::string& path);
-void writeFile(const std::string& path, const std::string& bytes);
-
-// A fresh folder under the system's temporary folder, removed with its content on destruction.
-class TempDir {
-  public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    std::string path(const std::string& name) const { return dir_ + "/" + name; }
-
-  private:
-    std::string dir_;  // the folder
-};
-
 }  // namespace interop

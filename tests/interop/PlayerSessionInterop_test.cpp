@@ -12,6 +12,7 @@
 #include "InteropSim.h"
 #include "LibraryGenerator.h"
 #include "PlayerSession.h"
+#include "TempFolder.h"
 #include "TransferController.h"
 
 namespace {
@@ -60,7 +61,7 @@ class PlayerSessionInterop : public ::testing::Test {
 
     orvo::PlayerSession session_;
     std::unique_ptr<orvosim::SimServer> sim_;
-    interop::TempDir dir_;
+    TempFolder dir_;
 };
 
 TEST_F(PlayerSessionInterop, CreatesUploadsDownloadsAndLooksUp) {
@@ -82,21 +83,21 @@ TEST_F(PlayerSessionInterop, CreatesUploadsDownloadsAndLooksUp) {
     // An upload of several chunks, then its download: the same bytes come back.
     std::string media;
     for (int i = 0; i < 70001; ++i) media.push_back(static_cast<char>(i * 7 + i / 256));
-    interop::writeFile(dir_.path("up.bin"), media);
+    TempFolder::Write(dir_ / "up.bin", media);
     orvo::TransferController controller(7, interop::kWaitMs);
     const uint32_t track =
-        session_.addTrack(album, "Night \\ Day", "Night \\ Day", dir_.path("up.bin").c_str(), artist, 4,
+        session_.addTrack(album, "Night \\ Day", "Night \\ Day", (dir_ / "up.bin").c_str(), artist, 4,
                           static_cast<uint32_t>(media.size()), 215, true, &controller);
     ASSERT_NE(0u, track);
-    ASSERT_TRUE(session_.getTrackFile(dir_.path("down.bin").c_str(), track, &controller))
+    ASSERT_TRUE(session_.getTrackFile((dir_ / "down.bin").c_str(), track, &controller))
         << session_.lastError();
-    EXPECT_EQ(media, interop::readFile(dir_.path("down.bin")));
+    EXPECT_EQ(media, TempFolder::Read(dir_ / "down.bin"));
 
     // A generated track, sent by the server in chunks of its own size.
     const orvosim::SimTrack& generated = lib.albums[0].tracks[0];
     ASSERT_TRUE(generated.hasMedia);
-    ASSERT_TRUE(session_.getTrackFile(dir_.path("gen.bin").c_str(), generated.id, &controller));
-    EXPECT_EQ(generated.media, interop::readFile(dir_.path("gen.bin")));
+    ASSERT_TRUE(session_.getTrackFile((dir_ / "gen.bin").c_str(), generated.id, &controller));
+    EXPECT_EQ(generated.media, TempFolder::Read(dir_ / "gen.bin"));
 
     EXPECT_TRUE(session_.checkCddb("a1b2c3d4"));
     EXPECT_TRUE(session_.checkCddb(lib.albums[0].cddbId.c_str()));
@@ -149,15 +150,15 @@ TEST_F(PlayerSessionInterop, EmptyAndMissingMedia) {
     lib.albums[0].tracks[0].media.clear();
     start(lib);
     ASSERT_FALSE(lib.albums[5].tracks[0].hasMedia);
-    EXPECT_FALSE(session_.getTrackFile(dir_.path("none.bin").c_str(), lib.albums[5].tracks[0].id, nullptr));
+    EXPECT_FALSE(session_.getTrackFile((dir_ / "none.bin").c_str(), lib.albums[5].tracks[0].id, nullptr));
     EXPECT_EQ("Message data is -1", session_.lastError());
-    EXPECT_TRUE(interop::readFile(dir_.path("none.bin")).empty());
+    EXPECT_TRUE(TempFolder::Read(dir_ / "none.bin").empty());
 
     // A 0-byte file: no chunks either way, each side still acknowledges.
-    EXPECT_TRUE(session_.getTrackFile(dir_.path("empty.bin").c_str(), lib.albums[0].tracks[0].id, nullptr));
-    interop::writeFile(dir_.path("empty-up.bin"), "");
+    EXPECT_TRUE(session_.getTrackFile((dir_ / "empty.bin").c_str(), lib.albums[0].tracks[0].id, nullptr));
+    TempFolder::Write(dir_ / "empty-up.bin", "");
     const uint32_t track = session_.addTrack(lib.albums[1].id, "Silence", "Silence",
-                                             dir_.path("empty-up.bin").c_str(), 0, 3, 0, 0, false, nullptr);
+                                             (dir_ / "empty-up.bin").c_str(), 0, 3, 0, 0, false, nullptr);
     EXPECT_NE(0u, track);
     // The session is still in step with the server.
     uint32_t kib = 0;
@@ -178,7 +179,7 @@ TEST_F(PlayerSessionInterop, RevisionOneServer) {
     EXPECT_EQ("World", made->genre);
     EXPECT_EQ("General Reggae", made->subGenre);
     EXPECT_TRUE(session_.setLookupInfo(album, "12345678", 0));
-    EXPECT_FALSE(session_.getTrackFile(dir_.path("x.bin").c_str(), lib.albums[0].tracks[0].id, nullptr));
+    EXPECT_FALSE(session_.getTrackFile((dir_ / "x.bin").c_str(), lib.albums[0].tracks[0].id, nullptr));
     EXPECT_EQ((std::vector<std::string>{"FreeSpaceRequest", "CreateAlbumRequest"}), requests());
     EXPECT_EQ("1", sim_->transcript().back().field("rev"));
 }
@@ -230,7 +231,7 @@ TEST_F(PlayerSessionInterop, DownloadCutOrStalledMidTransfer) {
             start(lib, plan, options);
             orvo::TransferController controller(10, 300);
             EXPECT_FALSE(
-                session_.getTrackFile(dir_.path("cut.bin").c_str(), lib.albums[0].tracks[0].id, &controller));
+                session_.getTrackFile((dir_ / "cut.bin").c_str(), lib.albums[0].tracks[0].id, &controller));
             EXPECT_FALSE(session_.lastError().empty());
             // A stall between two chunks is the controller's time-out.
             if (action == FaultAction::StallMidTransfer && atByte == 20000) {
@@ -245,15 +246,15 @@ TEST_F(PlayerSessionInterop, DownloadCutOrStalledMidTransfer) {
 TEST_F(PlayerSessionInterop, UploadCutMidTransfer) {
     const orvosim::SimLibrary lib = orvosim::generateLibrary({1, 1, 10});
     std::string media(40000, 'm');
-    interop::writeFile(dir_.path("up.bin"), media);
+    TempFolder::Write(dir_ / "up.bin", media);
     for (auto action : {FaultAction::DropMidTransfer, FaultAction::StallMidTransfer}) {
         SCOPED_TRACE(orvosim::faultActionName(action));
         FaultPlan plan;
         ASSERT_TRUE(plan.add({RequestKind::AddTrack, action, 0, 0, 10000}));
         start(lib, plan);
         orvo::TransferController controller(8, 300);
-        EXPECT_EQ(0u, session_.addTrack(lib.albums[0].id, "t", "t", dir_.path("up.bin").c_str(), 0, 3, 40000,
-                                        1, false, &controller));
+        EXPECT_EQ(0u, session_.addTrack(lib.albums[0].id, "t", "t", (dir_ / "up.bin").c_str(), 0, 3, 40000, 1,
+                                        false, &controller));
         session_.close();
         sim_->stop();
         // The server keeps no half-uploaded track.
@@ -272,8 +273,8 @@ TEST_F(PlayerSessionInterop, ControllerStopsTransfers) {
     const orvosim::SimLibrary lib = orvosim::generateLibrary({1, 1, 50000});
     start(lib);
     StopAfterFirstStep stop;
-    interop::writeFile(dir_.path("up.bin"), std::string(50000, 'u'));
-    EXPECT_EQ(0u, session_.addTrack(lib.albums[0].id, "t", "t", dir_.path("up.bin").c_str(), 0, 3, 50000, 1,
+    TempFolder::Write(dir_ / "up.bin", std::string(50000, 'u'));
+    EXPECT_EQ(0u, session_.addTrack(lib.albums[0].id, "t", "t", (dir_ / "up.bin").c_str(), 0, 3, 50000, 1,
                                     false, &stop));
     // The server took the AbortMessage as the end of the upload and kept no track; the session is
     // still in step with it.
@@ -281,7 +282,7 @@ TEST_F(PlayerSessionInterop, ControllerStopsTransfers) {
     EXPECT_EQ(0, session_.getFreeSpace(&kib));
     EXPECT_EQ(1u, sim_->library().albums[0].tracks.size());
 
-    EXPECT_FALSE(session_.getTrackFile(dir_.path("down.bin").c_str(), lib.albums[0].tracks[0].id, &stop));
+    EXPECT_FALSE(session_.getTrackFile((dir_ / "down.bin").c_str(), lib.albums[0].tracks[0].id, &stop));
     EXPECT_EQ("", session_.lastError());
     session_.close();
     awaitServerClose();

@@ -6,11 +6,11 @@
 #include <filesystem>
 
 #include "../platform/ReferenceCipher.h"
-#include "../platform/TempFolder.h"
 #include "CAlbumList.h"
 #include "CFileMediaException.h"
 #include "CMessageBases.h"
 #include "CPlaylist.h"
+#include "TempFolder.h"
 
 namespace {
 

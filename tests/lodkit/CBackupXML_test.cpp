@@ -6,12 +6,12 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "../platform/TempFolder.h"
 #include "CBackupXMLException.h"
 #include "CMessageBases.h"
 #include "COrvoEncrypt.h"
 #include "COrvoEncryptException.h"
 #include "ExceptionCode.h"
+#include "TempFolder.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "../platform/TempFolder.h"
 #include "BrowserFixture.h"
 #include "CFileMediaException.h"
 #include "CTransferForwarder.h"
 #include "RecordingSink.h"
+#include "TempFolder.h"
 
 namespace {
 

@@ -1,17 +1,21 @@
 #include "CConsoleLog.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <sstream>
 
-#include "../platform/TempFolder.h"
 #include "CLKSettings.h"
 #include "CLogException.h"
 #include "CMessageBases.h"
 #include "FixedClock.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -232,6 +236,64 @@ TEST_F(CConsoleLogDeathTest, SessionEndLeavesTheRunTheConsoleWait) {
         },
         ::testing::ExitedWithCode(0), "");
     CLKSettings::Get().consoleWaitMs = CLKSettings().consoleWaitMs;
+}
+
+// A signal that arrives while standard output is blocked (a pipe to less or tee that reads slowly)
+// costs no console line: the lines after it, the summary included, all arrive.
+TEST_F(CConsoleLogTest, ASignalWhileTheConsoleIsBlockedLosesNoLine) {
+    const int kLines = 1000;  // 100 KB, more than the pipe holds
+    const std::string padding(90, '.');
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(fds[0]);
+        dup2(fds[1], STDOUT_FILENO);
+        close(fds[1]);
+        {
+            CConsoleLog sink;  // the program's console: standard output
+            sink.Start(folder_.path().c_str());
+            for (int i = 0; i < kLines; ++i) sink.Info("line " + std::to_string(i) + padding);
+            sink.Finish(true);
+        }
+        std::_Exit(0);
+    }
+    close(fds[1]);
+    // A slow reader (25 KB/s, slower than the child writes) keeps the child's console writes
+    // waiting for room; the signal comes once the pipe has been full for a while.
+    std::string got;
+    char chunk[512];
+    for (int reads = 0;; ++reads) {
+        if (reads == 50) kill(child, SIGINT);
+        if (reads < 60) usleep(20000);
+        pollfd p = {fds[0], POLLIN, 0};
+        if (::poll(&p, 1, 30000) <= 0) break;  // bounded: a stuck child fails the test
+        ssize_t n = read(fds[0], chunk, sizeof chunk);
+        if (n <= 0) break;
+        got.append(chunk, static_cast<size_t>(n));
+    }
+    close(fds[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    std::string expected;
+    for (int i = 0; i < kLines; ++i) expected += "line " + std::to_string(i) + padding + "\r\n";
+    expected += "Completed with 0 Errors and 0 Warnings\r\n\r\n";
+    EXPECT_EQ(got.size(), expected.size());
+    EXPECT_TRUE(got == expected);
+}
+
+// The handlers restart interrupted system calls.
+TEST_F(CConsoleLogTest, ControlHandlersRestartInterruptedCalls) {
+    CConsoleLog sink(out_, FixedTime);
+    sink.Start(folder_.path().c_str());
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        struct sigaction current = {};
+        ASSERT_EQ(sigaction(sig, nullptr, &current), 0);
+        EXPECT_TRUE(current.sa_flags & SA_RESTART) << sig;
+    }
+    sink.Finish(false);
 }
 
 }  // namespace

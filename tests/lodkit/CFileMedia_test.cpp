@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "../platform/TempFolder.h"
 #include "CFileMediaException.h"
 #include "CMessageBases.h"
 #include "CTrack.h"
 #include "ExceptionCode.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -176,6 +176,45 @@ TEST_F(CFileMediaTest, SizeAndDeleteFailures) {
     present.SetFileName("B:\\Base\\here.mp3");
     TempFolder::Write(drive_ / "Base/here.mp3", "12345");
     EXPECT_EQ(present.GetSize(), 5u);
+}
+
+// A folder named in Cyrillic and Japanese ("Папка 日本語"): nothing Windows-1252 can hold.
+const char* const kNonLatin = "\xD0\x9F\xD0\xB0\xD0\xBF\xD0\xBA\xD0\xB0 \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E";
+
+// Under a host folder with a non-Latin name, an album folder and track file named from a server's
+// Windows-1252 titles are made with those titles in UTF-8 and the folder's bytes unchanged.
+TEST_F(CFileMediaTest, TrackFilesUnderAHostFolderOfAnyName) {
+    const std::string base = drive_ / kNonLatin;
+    ASSERT_TRUE(fs::create_directory(base));
+    CFileMedia media;
+    media.BuildPath(base, "Caf\xE9 Tacuba", "01_R\xEAve", ".mp3", true);
+    EXPECT_EQ(media.GetFileName(), base + "/Caf\xC3\xA9 Tacuba/01_R\xC3\xAAve.mp3");
+    EXPECT_TRUE(fs::is_directory(base + "/Caf\xC3\xA9 Tacuba"));
+    media.CreatePlaceholder(3);
+    EXPECT_EQ(TempFolder::Read(media.GetFileName()), std::string(3, '\0'));
+    media.Delete();  // and the album folder it made goes with its last file
+    EXPECT_FALSE(fs::exists(base + "/Caf\xC3\xA9 Tacuba"));
+    EXPECT_TRUE(fs::is_directory(base));
+}
+
+// A placeholder without a file name goes to the system's temporary folder, whatever its name.
+TEST_F(CFileMediaTest, PlaceholderInATemporaryFolderOfAnyName) {
+    const std::string tmp = drive_ / kNonLatin;
+    ASSERT_TRUE(fs::create_directory(tmp));
+    const char* old = std::getenv("TMPDIR");
+    const std::string saved = old ? old : "";
+    setenv("TMPDIR", tmp.c_str(), 1);
+    CFileMedia temp;
+    temp.CreatePlaceholder(100);
+    if (old) {
+        setenv("TMPDIR", saved.c_str(), 1);
+    } else {
+        unsetenv("TMPDIR");
+    }
+    ASSERT_EQ(temp.GetFileName().rfind(tmp + "/lod", 0), 0u) << temp.GetFileName();
+    EXPECT_EQ(TempFolder::Read(temp.GetFileName()), std::string(100, '\0'));
+    temp.Delete();
+    EXPECT_TRUE(fs::is_empty(tmp));
 }
 
 TEST_F(CFileMediaTest, Placeholders) {

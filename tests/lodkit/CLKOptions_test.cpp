@@ -109,11 +109,15 @@ TEST(CLKOptionsTest, LineJoinsArgumentsWithBlanks) {
     EXPECT_EQ(Parse({"-S", "a b"}).GetLine(), " -S a b ");
 }
 
-TEST(CLKOptionsTest, ArgumentsAreKeptAsWindows1252) {
-    CLKOptions options = Parse({"-Clone", "C:\\T\xc3\xa9mp"});  // UTF-8 e acute
+// The arguments are the host's bytes and stay so: a folder named on the command line, in any
+// script, is the folder the program uses.
+TEST(CLKOptionsTest, ArgumentsKeepTheHostsBytes) {
+    const char* folder =
+        "/tmp/\xD0\x9F\xD0\xB0\xD0\xBF\xD0\xBA\xD0\xB0 \xE6\x97\xA5\xE6\x9C\xAC";  // Папка 日本
+    CLKOptions options = Parse({"-Clone", folder, "-S", "a"});
     std::string value;
     options.GetCloneTemp(value);
-    EXPECT_EQ(value, "C:\\T\xe9mp");
+    EXPECT_EQ(value, folder);
 }
 
 TEST(CLKOptionsTest, ListGettersAppend) {

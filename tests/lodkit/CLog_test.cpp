@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "../platform/TempFolder.h"
 #include "CLogException.h"
 #include "CMessageBases.h"
 #include "FixedClock.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -50,13 +50,21 @@ TEST(CLogTest, OpenFailureNamesThePath) {
     InitMessageBases();
     TempFolder folder;
     CLog log(FixedTime);
-    try {
-        log.OpenLog(folder / "missing");
-        FAIL() << "no exception";
-    } catch (const CLogException& e) {
-        EXPECT_EQ(e.GetCode(), 1);
-        EXPECT_EQ(e.GetMessage(), "LogError: Could not open file " + (folder / "missing/") + kFixedLogName +
-                                      ".\r\n\tNo such file or directory");
+    // A host path shows in the message as program text: "Папка" cannot be held, "é" can.
+    const struct {
+        std::string missing, shown;
+    } rows[] = {{"missing", "missing"},
+                {"\xD0\x9F\xD0\xB0\xD0\xBF\xD0\xBA\xD0\xB0 caf\xC3\xA9", std::string(5, '?') + " caf\xE9"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.shown);
+        try {
+            log.OpenLog(folder / row.missing);
+            FAIL() << "no exception";
+        } catch (const CLogException& e) {
+            EXPECT_EQ(e.GetCode(), 1);
+            EXPECT_EQ(e.GetMessage(), "LogError: Could not open file " + (folder / row.shown) + "/" +
+                                          kFixedLogName + ".\r\n\tNo such file or directory");
+        }
     }
 }
 

@@ -6,10 +6,10 @@
 #include <cstdlib>
 
 #include "../platform/ReferenceCipher.h"
-#include "../platform/TempFolder.h"
 #include "CMessageBases.h"
 #include "ExceptionCode.h"
 #include "RecordingSink.h"
+#include "TempFolder.h"
 
 namespace {
 

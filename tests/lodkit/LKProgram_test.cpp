@@ -4,14 +4,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <stdexcept>
 
-#include "../platform/TempFolder.h"
 #include "CLKImporterException.h"
 #include "ExpectedHelp.h"
 #include "FixedClock.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -109,12 +111,34 @@ TEST_F(LKProgramTest, NoArgumentsPrintTheHelpAndLeaveABannerOnlyLog) {
                          "**************************************\r\n\r\n");
 }
 
-TEST_F(LKProgramTest, LogGoesIntoACurrentFolderWithAnAccentedName) {
-    std::string accented = folder_ / "caf\xc3\xa9";  // UTF-8 on disk
-    ASSERT_EQ(mkdir(accented.c_str(), 0700), 0);
-    ASSERT_EQ(chdir(accented.c_str()), 0);
-    EXPECT_EQ(Run({}), ExpectedHelpText());
-    EXPECT_FALSE(TempFolder::Read(accented + "/" + kFixedLogName).empty());
+// A folder named in Cyrillic and Japanese ("Папка 日本語"): nothing Windows-1252 can hold.
+const char* const kNonLatin = "\xD0\x9F\xD0\xB0\xD0\xBF\xD0\xBA\xD0\xB0 \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E";
+
+TEST_F(LKProgramTest, LogGoesIntoTheCurrentFolderWhateverItsName) {
+    for (const char* name : {"caf\xc3\xa9", kNonLatin}) {  // UTF-8 on disk
+        SCOPED_TRACE(name);
+        std::string folder = folder_ / name;
+        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+        ASSERT_EQ(chdir(folder.c_str()), 0);
+        EXPECT_EQ(Run({}), ExpectedHelpText());
+        EXPECT_FALSE(TempFolder::Read(folder + "/" + kFixedLogName).empty());
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.path()), {}),
+                  1 + (name == kNonLatin));
+    }
+}
+
+// Folders named on the command line reach the commands as the folders they name; only a drive path
+// (Windows-form text) and the password (the key's bytes) become Windows-1252.
+TEST_F(LKProgramTest, CommandLineFoldersKeepTheirBytes) {
+    const std::string host = std::string("/tmp/") + kNonLatin;
+    EXPECT_EQ(Run({"-Clone", host, "-S", "a", "-D", "b"}), kNoErrors);
+    EXPECT_EQ(Run({"-Clone", "C:\\T\xc3\xa9mp", "-S", "a", "-D", "b"}), kNoErrors);
+    EXPECT_EQ(
+        Run({"-Restore", "E", "-D", "b", "-RestoreDrive", kNonLatin, "-RestorePassword", "p\xc3\xa4ss"}),
+        kNoErrors);
+    EXPECT_EQ(drivers_.calls,
+              (std::vector<std::string>{"Clone [" + host + "] a b 0", "Clone [C:\\T\xe9mp] a b 0",
+                                        "Restore 1 E b [p\xe4ss] [" + std::string(kNonLatin) + "]"}));
 }
 
 TEST_F(LKProgramTest, CleanThenCloneWithOneSummary) {

@@ -15,7 +15,7 @@
 #include "Socket.h"
 #include "SocketPair.h"
 #include "TcpSocket.h"
-#include "TempDir.h"
+#include "TempFolder.h"
 #include "TransferController.h"
 #include "WhatOf.h"
 #include "WireBytes.h"
@@ -89,8 +89,8 @@ std::vector<bool> serveUntilBye(Socket& socket, const std::string& base, Transfe
 }
 
 TEST(FileHelpers, FilesGoToAServingPeerAndComeBackWhole) {
-    TempDir dir;
-    const std::string base = dir.file("served");
+    TempFolder dir;
+    const std::string base = dir / "served";
     ASSERT_EQ(::mkdir(base.c_str(), 0700), 0);
     TransferController controller(4, 5000);
     LinkedSockets link;
@@ -102,11 +102,11 @@ TEST(FileHelpers, FilesGoToAServingPeerAndComeBackWhole) {
         SCOPED_TRACE(size);
         const std::string name = "copy-" + std::to_string(size) + ".bin";
         const Bytes data = wire::pattern(size);
-        writeFile(dir.file("out.bin"), data);
-        EXPECT_TRUE(sendFile(dir.file("out.bin").c_str(), *link.client, name.c_str(), &controller));
-        EXPECT_EQ(readFile(base + "/" + name), data);
-        getFile(name.c_str(), *link.client, dir.file("back.bin").c_str(), &controller);
-        EXPECT_EQ(readFile(dir.file("back.bin")), data);
+        TempFolder::Write(dir / "out.bin", data);
+        EXPECT_TRUE(sendFile((dir / "out.bin").c_str(), *link.client, name.c_str(), &controller));
+        EXPECT_EQ(TempFolder::Read(base + "/" + name), data);
+        getFile(name.c_str(), *link.client, (dir / "back.bin").c_str(), &controller);
+        EXPECT_EQ(TempFolder::Read(dir / "back.bin"), data);
     }
     sendBye(*link.client);
     server.join();
@@ -117,18 +117,18 @@ TEST(FileHelpers, FilesGoToAServingPeerAndComeBackWhole) {
 class PeerNames : public ::testing::Test {
   protected:
     void SetUp() override {
-        base = dir.file("base");
+        base = dir / "base";
         ASSERT_EQ(::mkdir(base.c_str(), 0700), 0);
-        writeFile(dir.file("outside.bin"), "secret");
-        writeFile(base + "/inside.bin", "inside");
-        ASSERT_EQ(::symlink(dir.file("outside.bin").c_str(), (base + "/link").c_str()), 0);
+        TempFolder::Write(dir / "outside.bin", "secret");
+        TempFolder::Write(base + "/inside.bin", "inside");
+        ASSERT_EQ(::symlink((dir / "outside.bin").c_str(), (base + "/link").c_str()), 0);
     }
     // Nothing outside the base folder changed, and the base folder holds what it held.
     void expectUntouched() {
-        EXPECT_EQ(readFile(dir.file("outside.bin")), "secret");
-        EXPECT_FALSE(exists(dir.file("new.bin")));
-        EXPECT_FALSE(exists(base + "/sub"));
-        EXPECT_EQ(readFile(base + "/inside.bin"), "inside");
+        EXPECT_EQ(TempFolder::Read(dir / "outside.bin"), "secret");
+        EXPECT_FALSE(TempFolder::Exists(dir / "new.bin"));
+        EXPECT_FALSE(TempFolder::Exists(base + "/sub"));
+        EXPECT_EQ(TempFolder::Read(base + "/inside.bin"), "inside");
         struct stat info {};
         EXPECT_EQ(::lstat((base + "/link").c_str(), &info), 0);
         EXPECT_TRUE(S_ISLNK(info.st_mode));
@@ -143,14 +143,14 @@ class PeerNames : public ::testing::Test {
                 {"this folder", "."},
                 {"up and out", "../outside.bin"},
                 {"up and new", "../new.bin"},
-                {"absolute", dir.file("outside.bin")},
-                {"absolute new", dir.file("new.bin")},
+                {"absolute", dir / "outside.bin"},
+                {"absolute new", dir / "new.bin"},
                 {"into a subfolder", "sub/new.bin"},
                 {"backslash", "..\\outside.bin"},
                 {"link leading out", "link"}};
     }
 
-    TempDir dir;
+    TempFolder dir;
     std::string base;
     TransferController controller{4, 2000};
 };
@@ -202,9 +202,9 @@ TEST_F(PeerNames, RemovingAPlainNameDeletesOnlyThatFile) {
     SocketPair pair;
     pair.feed(fileFields("inside.bin", 0) + fileFields("missing.bin", 0));
     EXPECT_TRUE(removeFile(headerOf(kRemoveRequest), *pair.socket, base));
-    EXPECT_FALSE(exists(base + "/inside.bin"));
+    EXPECT_FALSE(TempFolder::Exists(base + "/inside.bin"));
     EXPECT_FALSE(removeFile(headerOf(kRemoveRequest), *pair.socket, base));
-    EXPECT_EQ(readFile(dir.file("outside.bin")), "secret");
+    EXPECT_EQ(TempFolder::Read(dir / "outside.bin"), "secret");
 }
 
 TEST_F(PeerNames, ReceivingARefusedSizeIsNotAcknowledged) {
@@ -217,12 +217,12 @@ TEST_F(PeerNames, ReceivingARefusedSizeIsNotAcknowledged) {
     EXPECT_NE(testing::internal::GetCapturedStderr().find("fileSize"), std::string::npos);
     EXPECT_NE(printed.find("Unable to receive file: "), std::string::npos) << printed;
     EXPECT_EQ(pair.drain(), "");  // no AckMessage: the sender must not take it as received
-    EXPECT_FALSE(exists(base + "/big.bin"));
+    EXPECT_FALSE(TempFolder::Exists(base + "/big.bin"));
 }
 
 TEST(FileHelpers, SendingAMissingFileCreatesItEmptyAndAnnouncesItByItsLocalPath) {
-    TempDir dir;
-    const std::string path = dir.file("missing.bin");
+    TempFolder dir;
+    const std::string path = dir / "missing.bin";
     SocketPair pair;
     pair.feed(message(11));  // the receiver's acknowledgement, waited for
     TransferController controller(4, 2000);
@@ -240,25 +240,24 @@ TEST(FileHelpers, SendingAMissingFileCreatesItEmptyAndAnnouncesItByItsLocalPath)
 }
 
 TEST(FileHelpers, SendingUnderARemoteNameReadsTheLocalFile) {
-    TempDir dir;
-    writeFile(dir.file("local.bin"), "0123456789");
+    TempFolder dir;
+    TempFolder::Write(dir / "local.bin", "0123456789");
     SocketPair pair;
     pair.feed(message(11));
     TransferController controller(2, 2000);
     testing::internal::CaptureStdout();
-    EXPECT_TRUE(sendFile(dir.file("local.bin").c_str(), *pair.socket, "remote.bin", &controller));
+    EXPECT_TRUE(sendFile((dir / "local.bin").c_str(), *pair.socket, "remote.bin", &controller));
     const std::string printed = testing::internal::GetCapturedStdout();
     const Bytes expected = message(1, fileFields("remote.bin", 10)) + message(14, u32(5) + "01234") +
                            message(14, u32(5) + "56789");
     const std::vector<size_t> lengths = {22, 13, 13};
     EXPECT_EQ(withoutSeq(pair.drain(), lengths), withoutSeq(expected, lengths));
-    EXPECT_NE(printed.find("Sending " + dir.file("local.bin") + ", 10 bytes\n"), std::string::npos)
-        << printed;
+    EXPECT_NE(printed.find("Sending " + (dir / "local.bin") + ", 10 bytes\n"), std::string::npos) << printed;
 }
 
 TEST(FileHelpers, SendingNeverEmptiesAFileItCannotAnnounce) {
-    TempDir dir;
-    const std::string path = dir.file("huge.bin");
+    TempFolder dir;
+    const std::string path = dir / "huge.bin";
     const off_t size = (off_t{1} << 32) + 1;  // too big for the protocol's 32-bit size
     { std::ofstream touch(path); }
     ASSERT_EQ(::truncate(path.c_str(), size), 0);
@@ -287,29 +286,29 @@ TEST(FileHelpers, GetFileFailsBeforeCreatingAFileWhenTheAnswerIsNoFile) {
         {"an acknowledgement", message(11)},
         {"a size above 512 MiB", message(1, fileFields("x.bin", 0x20000001))},
     };
-    TempDir dir;
+    TempFolder dir;
     TransferController controller(4, 2000);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
         SocketPair pair;
         pair.feed(row.answer);
         testing::internal::CaptureStderr();
-        EXPECT_EQ(whatOf([&] { getFile("x.bin", *pair.socket, dir.file("x.bin").c_str(), &controller); }),
+        EXPECT_EQ(whatOf([&] { getFile("x.bin", *pair.socket, (dir / "x.bin").c_str(), &controller); }),
                   "\nError:\nget file failed\nInvalid argument");
         testing::internal::GetCapturedStderr();
         const Bytes request = message(2, fileFields("x.bin", 0));
         EXPECT_EQ(pair.drain().substr(1), request.substr(1));
-        EXPECT_FALSE(exists(dir.file("x.bin")));
+        EXPECT_FALSE(TempFolder::Exists(dir / "x.bin"));
     }
 }
 
 TEST(FileHelpers, GetFileThatCannotBeStoredSaysWhy) {
-    TempDir dir;
+    TempFolder dir;
     SocketPair pair;
     pair.feed(message(1, fileFields("x.bin", 3)) + message(14, u32(3) + "abc"));
     TransferController controller(4, 2000);
-    writeFile(dir.file("a-file"), "");
-    const std::string where = dir.file("a-file/x.bin");  // a file where a folder should be
+    TempFolder::Write(dir / "a-file", "");
+    const std::string where = dir / "a-file/x.bin";  // a file where a folder should be
     const std::string what = whatOf([&] { getFile("x.bin", *pair.socket, where.c_str(), &controller); });
     EXPECT_EQ(what.rfind("\nError:\nget file failed: \nError:\nopen\n", 0), 0u) << what;
 }

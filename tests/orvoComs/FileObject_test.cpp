@@ -15,7 +15,7 @@
 #include "FileData.h"
 #include "SocketError.h"
 #include "SocketPair.h"
-#include "TempDir.h"
+#include "TempFolder.h"
 #include "TransferController.h"
 #include "WireBytes.h"
 
@@ -91,13 +91,13 @@ TEST(FileObject, ZeroStepsIsRefusedNotDividedBy) {
 }
 
 TEST(FileObject, SendsChunksAndWaitsForTheAck) {
-    TempDir dir;
+    TempFolder dir;
     const std::string data = wire::pattern(1000);
-    writeFile(dir.file("in"), data);
+    TempFolder::Write(dir / "in", data);
     SocketPair pair;
     pair.feed(message(11));
     RecordingController controller(3, 1000);
-    SendFileObject sender(dir.file("in"), 1000, &controller);
+    SendFileObject sender(dir / "in", 1000, &controller);
     ASSERT_TRUE(sender.ready);
     sender.transfer(*pair.socket);
     EXPECT_TRUE(sender.ready);
@@ -123,12 +123,12 @@ TEST(FileObject, SenderRefusesAMissingAck) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        TempDir dir;
-        writeFile(dir.file("in"), "abc");
+        TempFolder dir;
+        TempFolder::Write(dir / "in", "abc");
         SocketPair pair;
         pair.feed(row.answer + "!");
         RecordingController controller(1, 1000);
-        SendFileObject sender(dir.file("in"), 3, &controller);
+        SendFileObject sender(dir / "in", 3, &controller);
         try {
             sender.transfer(*pair.socket);
             FAIL();
@@ -143,11 +143,11 @@ TEST(FileObject, SenderRefusesAMissingAck) {
 }
 
 TEST(FileObject, ZeroByteSendSendsNoChunkAndWaitsForTheAck) {
-    TempDir dir;
-    writeFile(dir.file("empty"), "");
+    TempFolder dir;
+    TempFolder::Write(dir / "empty", "");
     SocketPair pair;
     pair.feed(message(11));
-    SendFileObject sender(dir.file("empty"), 0, nullptr);
+    SendFileObject sender(dir / "empty", 0, nullptr);
     ASSERT_TRUE(sender.ready);
     sender.transfer(*pair.socket);
     EXPECT_TRUE(sender.ready);
@@ -155,19 +155,19 @@ TEST(FileObject, ZeroByteSendSendsNoChunkAndWaitsForTheAck) {
 }
 
 TEST(FileObject, ReceivesChunksAndAcknowledges) {
-    TempDir dir;
+    TempFolder dir;
     const std::string data = wire::pattern(1000);
     SocketPair pair;
     pair.feed(wire::chunks(data, 334));
     RecordingController controller(3, 1000);
-    ReceiveFileObject receiver(dir.file("sub/folder/out").c_str(), 1000, &controller);
+    ReceiveFileObject receiver((dir / "sub/folder/out").c_str(), 1000, &controller);
     ASSERT_TRUE(receiver.ready) << receiver.errorText;
     receiver.transfer(*pair.socket);
     EXPECT_TRUE(receiver.ready);
-    EXPECT_EQ(readFile(dir.file("sub/folder/out")), data);
+    EXPECT_EQ(TempFolder::Read(dir / "sub/folder/out"), data);
     EXPECT_EQ(pair.drain().substr(1), message(11).substr(1));
     struct stat info {};
-    ASSERT_EQ(::stat(dir.file("sub/folder/out").c_str(), &info), 0);
+    ASSERT_EQ(::stat((dir / "sub/folder/out").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
@@ -209,21 +209,21 @@ TEST(FileObject, ReceiveReplacesALongerFileWhole) {
 }
 
 TEST(FileObject, ZeroByteReceiveCreatesNoFileAndAcknowledgesAtOnce) {
-    TempDir dir;
+    TempFolder dir;
     SocketPair pair;
-    ReceiveFileObject receiver(dir.file("none").c_str(), 0, nullptr);
+    ReceiveFileObject receiver((dir / "none").c_str(), 0, nullptr);
     ASSERT_TRUE(receiver.ready);
     receiver.transfer(*pair.socket);
     EXPECT_TRUE(receiver.ready);
-    EXPECT_FALSE(exists(dir.file("none")));
+    EXPECT_FALSE(TempFolder::Exists(dir / "none"));
     EXPECT_EQ(pair.drain().substr(1), message(11).substr(1));
 }
 
 TEST(FileObject, ReceiverRefusesAChunkLongerThanExpected) {
-    TempDir dir;
+    TempFolder dir;
     SocketPair pair;
     pair.feed(message(14, u32(0x7FFFFFFF)));
-    ReceiveFileObject receiver(dir.file("out").c_str(), 10, nullptr);
+    ReceiveFileObject receiver((dir / "out").c_str(), 10, nullptr);
     try {
         receiver.transfer(*pair.socket);
         FAIL();
@@ -247,10 +247,10 @@ TEST(FileObject, ReceiverRefusesAnotherMessageType) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        TempDir dir;
+        TempFolder dir;
         SocketPair pair;
         pair.feed(row.answer + "!");
-        ReceiveFileObject receiver(dir.file("out").c_str(), 10, nullptr);
+        ReceiveFileObject receiver((dir / "out").c_str(), 10, nullptr);
         try {
             receiver.transfer(*pair.socket);
             FAIL();
@@ -264,11 +264,11 @@ TEST(FileObject, ReceiverRefusesAnotherMessageType) {
 }
 
 TEST(FileObject, TimeoutsAskTheControllerAndStopWhenItSaysSo) {
-    TempDir dir;
+    TempFolder dir;
     SocketPair pair;
     RecordingController controller(2, 30);
     controller.timeoutsAllowed = 3;
-    ReceiveFileObject receiver(dir.file("out").c_str(), 10, &controller);
+    ReceiveFileObject receiver((dir / "out").c_str(), 10, &controller);
     receiver.transfer(*pair.socket);
     EXPECT_FALSE(receiver.ready);
     EXPECT_EQ(receiver.errorText, "Transfer timed out");
@@ -279,12 +279,12 @@ TEST(FileObject, TimeoutsAskTheControllerAndStopWhenItSaysSo) {
 }
 
 TEST(FileObject, ControllerStopAfterAStepSendsAbort) {
-    TempDir dir;
-    writeFile(dir.file("in"), wire::pattern(100));
+    TempFolder dir;
+    TempFolder::Write(dir / "in", wire::pattern(100));
     SocketPair pair;
     RecordingController controller(4, 1000);
     controller.stopAfter = 2;
-    SendFileObject sender(dir.file("in"), 100, &controller);
+    SendFileObject sender(dir / "in", 100, &controller);
     sender.transfer(*pair.socket);
     EXPECT_FALSE(sender.ready);
     EXPECT_EQ(sender.errorText, "");
@@ -294,11 +294,11 @@ TEST(FileObject, ControllerStopAfterAStepSendsAbort) {
 }
 
 TEST(FileObject, InputShorterThanAnnouncedAbortsWithoutUndefinedBytes) {
-    TempDir dir;
-    writeFile(dir.file("in"), wire::pattern(30));
+    TempFolder dir;
+    TempFolder::Write(dir / "in", wire::pattern(30));
     SocketPair pair;
     TransferController controller(2, 1000);
-    SendFileObject sender(dir.file("in"), 50, &controller);
+    SendFileObject sender(dir / "in", 50, &controller);
     try {
         sender.transfer(*pair.socket);
         FAIL();
@@ -311,16 +311,16 @@ TEST(FileObject, InputShorterThanAnnouncedAbortsWithoutUndefinedBytes) {
 }
 
 TEST(FileObject, CreateFileReportsTheSystemError) {
-    TempDir dir;
-    writeFile(dir.file("plain"), "x");
+    TempFolder dir;
+    TempFolder::Write(dir / "plain", "x");
     try {
-        FileObject::createFile(dir.file("plain/below").c_str());
+        FileObject::createFile((dir / "plain/below").c_str());
         FAIL();
     } catch (const DebugException& error) {
         EXPECT_EQ(error.error(), ENOTDIR);
         EXPECT_EQ(std::string(error.what()).rfind("\nError:\nopen\n", 0), 0u);
     }
-    ReceiveFileObject receiver(dir.file("plain/below").c_str(), 5, nullptr);
+    ReceiveFileObject receiver((dir / "plain/below").c_str(), 5, nullptr);
     EXPECT_FALSE(receiver.ready);
     EXPECT_EQ(receiver.errorText.rfind("\nError:\nopen\n", 0), 0u);
 }

@@ -17,7 +17,7 @@
 #include "SocketError.h"
 #include "SocketPair.h"
 #include "String.h"
-#include "TempDir.h"
+#include "TempFolder.h"
 #include "WireBytes.h"
 
 using namespace orvo;
@@ -49,9 +49,9 @@ std::unique_ptr<PlayerMessage> rev1(std::unique_ptr<PlayerMessage> m) {
 }  // namespace
 
 TEST(PlayerMessageGolden, EveryMessageTypeIsWrittenByteExactly) {
-    TempDir dir;
-    const std::string local = dir.file("track.wav");
-    writeFile(local, "12345");
+    TempFolder dir;
+    const std::string local = dir / "track.wav";
+    TempFolder::Write(local, "12345");
     const std::vector<GoldenRow> rows = {
         {"ack", [] { return std::make_unique<AckMessage>(); }, message(11)},
         {"bye", [] { return std::make_unique<ByeMessage>(); }, message(12)},
@@ -230,6 +230,7 @@ TEST(PlayerMessageRead, GenreFieldBothForms) {
 }
 
 TEST(PlayerMessageRead, RequestsReadBackWhatTheyWrite) {
+    // Every field has a value of its own, so two fields read in each other's place are caught.
     SocketPair pair;
     CreateAlbumRequest album("Title", "T2", "cd01", 42, "Folk", "Celtic");
     AddTrackRequest track(5, "n", "n2", 6, 7, 8, 9, true);
@@ -240,13 +241,25 @@ TEST(PlayerMessageRead, RequestsReadBackWhatTheyWrite) {
     SocketPair back;
     back.feed(pair.drain());
     const CreateAlbumRequest a(readHeader(*back.socket), *back.socket);
-    EXPECT_EQ(a.title + a.title2 + a.cddbId + a.genre + a.subGenre, "TitleT2cd01FolkCeltic");
+    EXPECT_EQ(a.title, "Title");
+    EXPECT_EQ(a.title2, "T2");
+    EXPECT_EQ(a.cddbId, "cd01");
+    EXPECT_EQ(a.genre, "Folk");
+    EXPECT_EQ(a.subGenre, "Celtic");
     EXPECT_EQ(a.artistId, 42u);
     const AddTrackRequest t(readHeader(*back.socket), *back.socket);
-    EXPECT_EQ(t.flag + t.albumId + t.artistId + t.format + t.size + t.lengthSeconds, 1u + 5 + 6 + 7 + 8 + 9);
+    EXPECT_EQ(t.albumId, 5u);
+    EXPECT_EQ(t.name, "n");
+    EXPECT_EQ(t.name2, "n2");
+    EXPECT_EQ(t.artistId, 6u);
+    EXPECT_EQ(t.format, 7u);
+    EXPECT_EQ(t.size, 8u);
+    EXPECT_EQ(t.lengthSeconds, 9u);
+    EXPECT_EQ(t.flag, 1u);
     const LookupInfoRequest l(readHeader(*back.socket), *back.socket);
+    EXPECT_EQ(l.albumId, 3u);
     EXPECT_EQ(l.cddbId, "abc");
-    EXPECT_EQ(l.albumId + l.flags, 4u);
+    EXPECT_EQ(l.flags, 1u);
 }
 
 TEST(PlayerMessageExchange, ErrorReplyIsReadWholeAndThrown) {

@@ -11,7 +11,7 @@
 
 #include "DebugException.h"
 #include "ScriptedPeer.h"
-#include "TempDir.h"
+#include "TempFolder.h"
 #include "TransferController.h"
 #include "WireBytes.h"
 
@@ -44,6 +44,17 @@ class StopAfter : public TransferController {
 
   private:
     int stepsAllowed_;
+};
+
+// Counts the step events of a transfer and goes on after each.
+class CountingController : public TransferController {
+  public:
+    CountingController(uint32_t steps, uint32_t pollMs) : TransferController(steps, pollMs) {}
+    bool onEvent(bool event, FileObject*, bool) override {
+        if (event) ++steps_;
+        return event;
+    }
+    int steps_ = 0;
 };
 
 #define EXPECT_PEER_OK(peer) EXPECT_EQ((peer).finish(), std::vector<std::string>{})
@@ -133,8 +144,8 @@ TEST(PlayerSession, EveryOperationTheApplicationUses) {
         .expect(message(12))
         .expectClosed();
     peer.start();
-    TempDir dir;
-    writeFile(dir.file("track"), "hello");
+    TempFolder dir;
+    TempFolder::Write(dir / "track", "hello");
     TransferController controller(2, 1000);
 
     PlayerSession session;
@@ -151,15 +162,15 @@ TEST(PlayerSession, EveryOperationTheApplicationUses) {
     char cddbId[9];
     EXPECT_EQ(session.getCddbId(601, cddbId, sizeof cddbId), 0);
     EXPECT_STREQ(cddbId, "7a0b3c09");
-    EXPECT_EQ(session.addTrack(601, "Come Together", "", dir.file("track").c_str(), 501, 2, 5, 259, false,
+    EXPECT_EQ(session.addTrack(601, "Come Together", "", (dir / "track").c_str(), 501, 2, 5, 259, false,
                                &controller),
               701u);
-    EXPECT_TRUE(session.getTrackFile(dir.file("down").c_str(), 701, &controller)) << session.lastError();
+    EXPECT_TRUE(session.getTrackFile((dir / "down").c_str(), 701, &controller)) << session.lastError();
     EXPECT_EQ(session.close(), 0) << session.lastError();
     EXPECT_FALSE(session.changesPending());
     EXPECT_PEER_OK(peer);
     EXPECT_EQ(upload, "hello");
-    EXPECT_EQ(readFile(dir.file("down")), "xyz");
+    EXPECT_EQ(TempFolder::Read(dir / "down"), "xyz");
 }
 
 TEST(PlayerSession, DownloadsOfEverySize) {
@@ -187,15 +198,15 @@ TEST(PlayerSession, DownloadsOfEverySize) {
             .send(message(39, u32(row.size)) + wire::chunks(data, row.peerChunk))
             .expect(message(11));
         peer.start();
-        TempDir dir;
+        TempFolder dir;
         TransferController controller(row.steps, 1000);
         PlayerSession session;
         ASSERT_EQ(session.connect(at(peer)), 0);
-        EXPECT_TRUE(session.getTrackFile(dir.file("t").c_str(), 9, &controller)) << session.lastError();
+        EXPECT_TRUE(session.getTrackFile((dir / "t").c_str(), 9, &controller)) << session.lastError();
         EXPECT_PEER_OK(peer);
-        EXPECT_EQ(exists(dir.file("t")), row.size > 0);
+        EXPECT_EQ(TempFolder::Exists(dir / "t"), row.size > 0);
         if (row.size > 0) {
-            EXPECT_TRUE(readFile(dir.file("t")) == data);
+            EXPECT_TRUE(TempFolder::Read(dir / "t") == data);
         }
     }
 }
@@ -207,18 +218,19 @@ TEST(PlayerSession, UploadsOfEverySize) {
         uint32_t size;
         uint32_t steps;
         std::vector<uint32_t> chunks;
+        int controllerCalls;  // step events: one per chunksPerStep chunks, not one per chunk
     };
     const Row rows[] = {
-        {"empty", "127.0.1.30", 0, 4, {}},
-        {"one byte", "127.0.1.31", 1, 4, {1}},
-        {"chunk edge", "127.0.1.32", 4096, 4, {1024, 1024, 1024, 1024}},
-        {"multi chunk", "127.0.1.33", 2 * 1048576 + 3, 1, {524288, 524288, 524288, 524288, 3}},
+        {"empty", "127.0.1.30", 0, 4, {}, 0},
+        {"one byte", "127.0.1.31", 1, 4, {1}, 1},
+        {"chunk edge", "127.0.1.32", 4096, 4, {1024, 1024, 1024, 1024}, 4},
+        {"multi chunk", "127.0.1.33", 2 * 1048576 + 3, 1, {524288, 524288, 524288, 524288, 3}, 1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const Bytes data = wire::pattern(row.size);
-        TempDir dir;
-        writeFile(dir.file("up"), data);
+        TempFolder dir;
+        TempFolder::Write(dir / "up", data);
         Bytes got;
         std::vector<uint32_t> lengths;
         ScriptedPeer peer(row.address);
@@ -229,14 +241,15 @@ TEST(PlayerSession, UploadsOfEverySize) {
             .collectUpload(row.size, &got, &lengths)
             .send(message(11));
         peer.start();
-        TransferController controller(row.steps, 1000);
+        CountingController controller(row.steps, 1000);
         PlayerSession session;
         ASSERT_EQ(session.connect(at(peer)), 0);
-        EXPECT_EQ(session.addTrack(4, "t", "", dir.file("up").c_str(), 5, 0, row.size, 0, true, &controller),
+        EXPECT_EQ(session.addTrack(4, "t", "", (dir / "up").c_str(), 5, 0, row.size, 0, true, &controller),
                   88u);
         EXPECT_PEER_OK(peer);
         EXPECT_TRUE(got == data);
         EXPECT_EQ(lengths, row.chunks);
+        EXPECT_EQ(controller.steps_, row.controllerCalls);
     }
 }
 
@@ -267,8 +280,8 @@ TEST(PlayerSession, ErrorReplyIsReadWholeSoTheNextRequestStaysInStep) {
 
 TEST(PlayerSession, TrackWithoutMediaAndRefusedTrack) {
     ScriptedPeer peer("127.0.1.41");
-    TempDir dir;
-    writeFile(dir.file("up"), "abc");
+    TempFolder dir;
+    TempFolder::Write(dir / "up", "abc");
     peer.send(kGreeting)
         .expect(message(34))
         .send(freeSpaceReply(2))
@@ -283,11 +296,11 @@ TEST(PlayerSession, TrackWithoutMediaAndRefusedTrack) {
     peer.start();
     PlayerSession session;
     ASSERT_EQ(session.connect(at(peer)), 0);
-    EXPECT_FALSE(session.getTrackFile(dir.file("none").c_str(), 1, nullptr));
+    EXPECT_FALSE(session.getTrackFile((dir / "none").c_str(), 1, nullptr));
     EXPECT_EQ(session.lastError(), "Message data is -1");
-    EXPECT_FALSE(exists(dir.file("none")));
-    EXPECT_EQ(session.addTrack(1, "n", "", dir.file("up").c_str(), 1, 0, 3, 0, false, nullptr), 0u);
-    EXPECT_EQ(session.addTrack(1, "n", "", dir.file("missing").c_str(), 1, 0, 3, 0, false, nullptr), 0u);
+    EXPECT_FALSE(TempFolder::Exists(dir / "none"));
+    EXPECT_EQ(session.addTrack(1, "n", "", (dir / "up").c_str(), 1, 0, 3, 0, false, nullptr), 0u);
+    EXPECT_EQ(session.addTrack(1, "n", "", (dir / "missing").c_str(), 1, 0, 3, 0, false, nullptr), 0u);
     EXPECT_NE(session.close(), 0);  // the peer never acknowledges the end of changes
     EXPECT_TRUE(session.isConnected());
     EXPECT_TRUE(session.changesPending());
@@ -303,11 +316,11 @@ TEST(PlayerSession, PeerClosingMidTransferFailsTheDownload) {
         .send(message(39, u32(1000)) + message(14, u32(500)) + Bytes(100, 'a'))
         .closeConnection();
     peer.start();
-    TempDir dir;
+    TempFolder dir;
     PlayerSession session;
     ASSERT_EQ(session.connect(at(peer)), 0);
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(session.getTrackFile(dir.file("t").c_str(), 2, nullptr));
+    EXPECT_FALSE(session.getTrackFile((dir / "t").c_str(), 2, nullptr));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
     EXPECT_EQ(session.lastError().rfind("\nError:\nConnection closed\n", 0), 0u) << session.lastError();
     EXPECT_PEER_OK(peer);
@@ -337,19 +350,19 @@ TEST(PlayerSession, StalledDownloadStopsAtThePollTimeout) {
         .send(message(39, u32(100)) + wire::chunks(Bytes(10, 'b'), 10))
         .pause(600);
     peer.start();
-    TempDir dir;
+    TempFolder dir;
     TransferController controller(10, 150);
     PlayerSession session;
     ASSERT_EQ(session.connect(at(peer)), 0);
-    EXPECT_FALSE(session.getTrackFile(dir.file("t").c_str(), 3, &controller));
+    EXPECT_FALSE(session.getTrackFile((dir / "t").c_str(), 3, &controller));
     EXPECT_EQ(session.lastError(), "Transfer timed out");
     EXPECT_PEER_OK(peer);
 }
 
 TEST(PlayerSession, ControllerAbortStopsTheUploadWithAbortMessage) {
     ScriptedPeer peer("127.0.1.44");
-    TempDir dir;
-    writeFile(dir.file("up"), wire::pattern(40));
+    TempFolder dir;
+    TempFolder::Write(dir / "up", wire::pattern(40));
     Bytes got;
     peer.send(kGreeting)
         .expect(message(32, u32(0) + str("n") + str("") + u32(40) + u32(1) + u32(0) + u32(0) + u32(1)))
@@ -360,7 +373,7 @@ TEST(PlayerSession, ControllerAbortStopsTheUploadWithAbortMessage) {
     StopAfter controller(4, 1000, 0);
     PlayerSession session;
     ASSERT_EQ(session.connect(at(peer)), 0);
-    EXPECT_EQ(session.addTrack(1, "n", "", dir.file("up").c_str(), 1, 0, 40, 0, false, &controller), 0u);
+    EXPECT_EQ(session.addTrack(1, "n", "", (dir / "up").c_str(), 1, 0, 40, 0, false, &controller), 0u);
     EXPECT_PEER_OK(peer);
     EXPECT_EQ(got.size(), 10u);
 }
@@ -493,11 +506,11 @@ TEST(PlayerSession, ErrorReplyInPlaceOfAChunkIsNotLaterTakenForAnAck) {
         .expect(message(21))
         .send(message(27, u32(0) + str("refused")));
     peer.start();
-    TempDir dir;
+    TempFolder dir;
     PlayerSession session;
     ASSERT_EQ(session.connect(at(peer)), 0);
     EXPECT_EQ(session.createArtist("a", ""), 1u);
-    EXPECT_FALSE(session.getTrackFile(dir.file("t").c_str(), 6, nullptr));
+    EXPECT_FALSE(session.getTrackFile((dir / "t").c_str(), 6, nullptr));
     EXPECT_EQ(session.close(), 5);  // the refusal, not the error code 11 read as an AckMessage
     EXPECT_EQ(session.lastError(), "\nError:\nrefused\n");
     EXPECT_TRUE(session.changesPending());

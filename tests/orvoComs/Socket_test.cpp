@@ -100,6 +100,22 @@ TEST(Socket, ReadWaitAllCollectsPiecesFromASlowPeer) {
     EXPECT_EQ(std::string(buffer, 6), "abcdef");
 }
 
+// However short the time-out, a socket that is ready when the wait starts moves its bytes: the
+// deadline allows at least one wait.
+TEST(Socket, AShortTimeoutStillAllowsOneReadyWait) {
+    for (int timeoutMs : {1, 2}) {
+        SCOPED_TRACE(timeoutMs);
+        SocketPair pair;
+        pair.socket->setTimeoutMs(timeoutMs);
+        pair.feed("abcd");
+        char got[4];
+        EXPECT_EQ(pair.socket->read(got, 4, true), 4);
+        EXPECT_EQ(std::string(got, 4), "abcd");
+        EXPECT_EQ(pair.socket->writeAll("wxyz", 4), 4);
+        EXPECT_EQ(pair.drain(), "wxyz");
+    }
+}
+
 TEST(Socket, WriteAllTimesOutWhenThePeerStopsReading) {
     SocketPair pair;
     pair.socket->setTimeoutMs(300);
@@ -145,7 +161,7 @@ TEST(Socket, WriteToAClosedPeerFailsWithoutSignal) {
 
 TEST(Socket, UnresolvableHostIsASocketError) {
     Socket socket(kStreamSocket);
-    const std::string what = whatOf([&] { socket.associate("no-such-host.invalid", 6732); });
+    const std::string what = whatOf([&] { socket.associate("no host!", 6732); });
     EXPECT_EQ(what.rfind("\nError:\ngethostbyname: \n", 0), 0u) << what;
 }
 

@@ -45,11 +45,13 @@ TEST_F(DriveTest, MapsDriveLettersAndKeepsHostPaths) {
     EXPECT_EQ(Host("work\\tmp"), "work/tmp");
 }
 
-TEST_F(DriveTest, ProgramTextBecomesUtf8ButTheMappedFolderStaysAsGiven) {
+// Only a drive path holds program text; host and relative paths are the host's bytes already.
+TEST_F(DriveTest, DrivePathTextBecomesUtf8AndHostBytesStayAsTheyAre) {
     setenv("LODKIT_DRIVE_F", "/media/\xC3\xA9t\xC3\xA9", 1);
     EXPECT_EQ(Host("F:\\Bj\xF6rk\\01_\x80.mp3"), "/media/\xC3\xA9t\xC3\xA9/Bj\xC3\xB6rk/01_\xE2\x82\xAC.mp3");
-    EXPECT_EQ(Host("/tmp/\xE9"), "/tmp/\xC3\xA9");
-    EXPECT_EQ(Host("caf\xE9\\x"), "caf\xC3\xA9/x");
+    const std::string cyrillic = "\xD0\x9F\xD0\xB0\xD0\xBF\xD0\xBA\xD0\xB0";  // Папка
+    EXPECT_EQ(Host(("/tmp/" + cyrillic + "/x").c_str()), "/tmp/" + cyrillic + "/x");
+    EXPECT_EQ(Host((cyrillic + "\\x").c_str()), cyrillic + "/x");
     unsetenv("LODKIT_DRIVE_F");
 }
 

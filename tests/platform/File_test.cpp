@@ -1,11 +1,15 @@
 #include "File.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <string>
 
 #include "FileSystem.h"
+#include "ShellPath.h"
 #include "TempFolder.h"
 
 namespace {
@@ -143,6 +147,57 @@ TEST(FileSystemTest, FreeSpaceOfFoldersToBeMade) {
     EXPECT_EQ(platform::FreeSpace("U:\\", &current).error(), ENOENT);
     unsetenv("LODKIT_DRIVE_U");
     EXPECT_FALSE(platform::FreeSpace("U:\\", &current).ok());
+}
+
+// A folder named in Cyrillic and Japanese ("Папка 日本語"): nothing Windows-1252 can hold.
+const char* const kNonLatin = "\xD0\x9F\xD0\xB0\xD0\xBF\xD0\xBA\xD0\xB0 \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E";
+
+// Restores the current folder and $TMPDIR at the end of a test.
+class HostFolders {
+  public:
+    HostFolders() {
+        char cwd[4096];
+        if (getcwd(cwd, sizeof cwd) != nullptr) cwd_ = cwd;
+        const char* tmp = std::getenv("TMPDIR");
+        hadTmp_ = tmp != nullptr;
+        if (hadTmp_) tmp_ = tmp;
+    }
+    ~HostFolders() {
+        if (!cwd_.empty() && chdir(cwd_.c_str()) != 0) ADD_FAILURE() << "cannot go back to " << cwd_;
+        if (hadTmp_) {
+            setenv("TMPDIR", tmp_.c_str(), 1);
+        } else {
+            unsetenv("TMPDIR");
+        }
+    }
+
+  private:
+    std::string cwd_, tmp_;
+    bool hadTmp_ = false;
+};
+
+// The current folder and the temporary folder are host paths: their bytes come back unchanged, and
+// a file made through them lands in that folder.
+TEST(FileSystemTest, HostFoldersKeepTheirBytes) {
+    TempFolder dir;
+    HostFolders restore;
+    const std::string folder = dir / kNonLatin;
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    ASSERT_EQ(chdir(folder.c_str()), 0);
+    std::string current;
+    ASSERT_TRUE(platform::CurrentFolder(&current).ok());
+    EXPECT_EQ(current, folder);
+    platform::File made;
+    ASSERT_TRUE(made.Create(platform::PathAppend(current, "x")).ok());
+    EXPECT_TRUE(TempFolder::Exists(folder + "/x"));
+
+    setenv("TMPDIR", folder.c_str(), 1);
+    std::string temp;
+    ASSERT_TRUE(platform::CreateTempFile("lod", &temp).ok());
+    EXPECT_EQ(temp.rfind(folder + "/lod", 0), 0u) << temp;
+    uint64_t size = 1;
+    EXPECT_TRUE(platform::GetFileSize(temp, &size).ok());
+    EXPECT_TRUE(platform::DeleteFile(temp).ok());
 }
 
 TEST(FileSystemTest, TempFilesAreNewAndPrivate) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 namespace {
 
 struct Case {
@@ -58,6 +60,17 @@ TEST(TextTest, LongTextConvertsWhole) {
     std::string utf8 = platform::Cp1252ToUtf8(text);
     EXPECT_EQ(utf8.size(), 5000u * 6);
     EXPECT_EQ(platform::Utf8ToCp1252(utf8), text);
+}
+
+// A conversion that meets what it cannot hold leaves errno alone: a message built from a failed
+// call and a converted path reports that call's error.
+TEST(TextTest, ConversionsLeaveErrnoAlone) {
+    errno = ENOENT;
+    EXPECT_EQ(platform::Utf8ToCp1252("\xD0\x9F\xFF"), "??");
+    EXPECT_EQ(errno, ENOENT);
+    errno = EACCES;
+    EXPECT_EQ(platform::Cp1252ToUtf8("\x81"), "\xC2\x81");
+    EXPECT_EQ(errno, EACCES);
 }
 
 }  // namespace

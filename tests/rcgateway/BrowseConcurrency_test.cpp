@@ -44,4 +44,30 @@ TEST_F(BrowseConcurrency, PagedListingsAcrossTwoThreads) {
     for (const auto& c : tracks) EXPECT_EQ(c.entries.size(), 4u);
 }
 
+// The caller's thread switches track-database updates on and off while the receive thread hands
+// updates in: the wanted flag is shared by the two (ThreadSanitizer reports it if it is not atomic).
+TEST_F(BrowseConcurrency, TrackDBUpdatesSwitchedWhileUpdatesArrive) {
+    startSilent();
+    Packet pkt;
+    ASSERT_TRUE(pkt.AddParam("TRACKDB", ""));
+    pkt.AddParam("INFO", "ALTER");
+    const int kRounds = 200;
+    std::atomic<bool> switching{true};
+    std::thread receiver([&] {
+        int handed = 0;
+        while (switching || handed < kRounds) {
+            EXPECT_TRUE(bg()->HandleUpdate(pkt, 5, TDBU_ALTER, 4, 9, 0, 0, 0));
+            ++handed;
+        }
+    });
+    for (int i = 0; i < kRounds; ++i) bg()->setTrackDBUpdates(i % 2 == 0, 0);
+    bg()->setTrackDBUpdates(true, 0);
+    switching = false;
+    receiver.join();
+    EXPECT_TRUE(bg()->trackDBUpdatesWanted());
+    const size_t before = cb_.of("trackdb_update").size();
+    EXPECT_TRUE(bg()->HandleUpdate(pkt, 5, TDBU_ALTER, 4, 9, 0, 0, 0));
+    EXPECT_EQ(before + 1, cb_.of("trackdb_update").size());
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "FakeTransport.h"
 #include "Gateway.h"
 #include "Packet.h"
+#include "PlayoutGateway.h"
 #include "RcCmdSimpleCB.h"
 #include "RecordGateway.h"
 #include "RecordingRecordGWCB.h"
@@ -54,6 +56,10 @@ class CmdGatewayTest : public ::testing::Test {
         return transport_.lastSent()->GetOutSeqChar();
     }
     void done(RcCmdSimpleCB* cmd, GWCmdResult& r) {
+        if (throwInDone_) {
+            throwInDone_ = false;
+            throw std::bad_alloc();
+        }
         completed_.push_back(cmd->id());
         results_.push_back(r);
         if (followUp_) {
@@ -74,6 +80,7 @@ class CmdGatewayTest : public ::testing::Test {
     std::vector<GWCmdResult> results_;
     bool followUp_ = false;
     char followUpChar_ = 0;
+    bool throwInDone_ = false;  // the next completion throws
 };
 
 TEST_F(CmdGatewayTest, StampsTheWirePacket) {
@@ -198,6 +205,31 @@ TEST_F(CmdGatewayTest, FailedHandlerStillRemovesTheCommand) {
     EXPECT_EQ(0, cg()->numRegistered());
     EXPECT_TRUE(completed_.empty());
     EXPECT_EQ(1, destroyed_);
+}
+
+// A handler that throws (memory exhausted, say) does not escape the receive path, and the packets
+// after it are still read.
+TEST_F(CmdGatewayTest, AThrowingHandlerLosesOnlyItsPacket) {
+    const char thrower = send();
+    const char next = send();
+    throwInDone_ = true;
+    LogCapture log;
+    transport_.inject(ackText(thrower, "OK") + ackText(next, "OK"));
+    EXPECT_NO_THROW(transport_.deliverAll());
+    EXPECT_TRUE(log.contains("std::bad_alloc")) << log.text();
+    EXPECT_EQ(1u, completed_.size());
+}
+
+// Nor does it leave its character marked as being acknowledged: when the character comes round
+// again it is taken, though no other acknowledgement came in between.
+TEST_F(CmdGatewayTest, AThrowingHandlerLeavesNoCharacterInProgress) {
+    const char thrower = send();
+    throwInDone_ = true;
+    deliver(ackText(thrower, "OK"));
+    LogCapture log;
+    for (int i = 1; i < CmdGateway::kNumSeqChars; ++i) send();
+    EXPECT_EQ(thrower, send());
+    EXPECT_FALSE(log.contains("not removing command in progres")) << log.text();
 }
 
 TEST_F(CmdGatewayTest, EveryFinalAcknowledgementCompletesAndReleases) {
@@ -349,15 +381,21 @@ TEST_F(CmdGatewayTest, UpdatesForAnotherDestinationAreIgnored) {
     EXPECT_TRUE(listener_.powerModes.empty());
 }
 
+// A zone update goes to every zone of the name it comes from, and to no other: each zone's mirror
+// shows whether the update reached it.
 TEST_F(CmdGatewayTest, ZoneUpdatesReachEveryZoneOfThatName) {
     TestServer server;
     server.zones = {"Lounge", "Kitchen", "Lounge"};
     ASSERT_TRUE(runStartup(gateway_, transport_, listener_, server));
-    Packet pkt;
-    pkt.SetHeader("UPDATE", "Lounge", kTestGatewayName);
     LogCapture log;
-    cg()->HandleUpdate(pkt, 0, 0, 0, 0, 0, 0, 0);
+    deliver(packetText("UPDATE", {{"PLAY", ""}, {"FLAG", ""}, {"RANDOM", "ON"}, {"REPEAT", "ON"}}, "Lounge"));
     EXPECT_FALSE(log.contains("no matching POZ"));
+    EXPECT_TRUE(gateway_.getPOZ(0)->get_random());
+    EXPECT_TRUE(gateway_.getPOZ(0)->get_repeat());
+    EXPECT_TRUE(gateway_.getPOZ(2)->get_random());
+    EXPECT_TRUE(gateway_.getPOZ(2)->get_repeat());
+    EXPECT_FALSE(gateway_.getPOZ(1)->get_random());
+    EXPECT_FALSE(gateway_.getPOZ(1)->get_repeat());
 }
 
 TEST_F(CmdGatewayTest, PowerAndConfigUpdatesAreRouted) {

@@ -78,6 +78,29 @@ TEST_F(GatewayTest, StartupWithZonesAndDrives) {
     EXPECT_EQ(0, gateway_->getCmdGateway()->numRegistered());
 }
 
+// A server's drive count makes one record gateway per drive, at most 255 of them.
+TEST_F(GatewayTest, DriveCountIsCappedAt255) {
+    const struct {
+        int drives;
+        int made;
+        bool warned;
+    } rows[] = {{255, 255, false}, {256, 255, true}, {100000000, 255, true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.drives);
+        gateway_.reset(new Gateway(kTestGatewayName, &listener_));
+        TestServer server;
+        server.drives = row.drives;
+        LogCapture log;
+        ASSERT_TRUE(runStartup(*gateway_, transport_, listener_, server));
+        EXPECT_EQ(row.made, listener_.numDrives);
+        EXPECT_EQ(row.made, gateway_->numRG());
+        EXPECT_EQ(row.made, gateway_->getRG(row.made)->drive());
+        EXPECT_EQ(row.warned, log.contains("Gateway::ACK_STATUS_DRIVES - drive count " +
+                                           std::to_string(row.drives) + " capped at 255"))
+            << log.text();
+    }
+}
+
 TEST_F(GatewayTest, StartupWithoutDrivesOrBrowseGoesStraightToVersion) {
     TestServer server;
     server.drives = 3;

@@ -148,6 +148,14 @@ TEST(Packet, EscapingOffCopiesValues) {
     EXPECT_EQ(out, "old");
     EXPECT_FALSE(p.Encode(out, false, true));
     EXPECT_EQ(out, "");
+    // A raw "~" in a value does not let a later control or high byte through.
+    for (const char* value : {"a~\x01", "~\xE9"}) {
+        Packet q("X", "a", "b");
+        q.AddParam("V", value);
+        out = "old";
+        EXPECT_FALSE(q.Encode(out, false, false)) << value;
+        EXPECT_EQ(out, "old");
+    }
 }
 
 TEST(Packet, EncodeAppendsUnlessCleared) {

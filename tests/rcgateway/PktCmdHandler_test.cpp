@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Packet.h"
-#include "ParseDispBridge.h"
+#include "ParseDispOutbound.h"
 
 namespace {
 

@@ -159,6 +159,30 @@ TEST(RcText, AtoiReadsLikeAtoiAndClamps) {
     EXPECT_EQ(2147483647, rcAtoi("99999999999999"));
 }
 
+// Ids and counts of 32 bits: one reader, two views that agree wherever the int view is exact.
+TEST(RcText, AtoU32KeepsThirtyTwoBitNumbersWhole) {
+    const struct {
+        const char* text;
+        uint32_t u32;
+        int i;
+    } rows[] = {
+        {"3221225473", 3221225473u, 2147483647},
+        {"4294967295", 4294967295u, 2147483647},
+        {" +12x", 12u, 12},
+        {"\t7", 7u, 7},
+        {"-1", 4294967295u, -1},
+        {"", 0u, 0},
+        {"id", 0u, 0},
+        {"99999999999999999999999", 4294967295u, 2147483647},
+        {"-99999999999999999999999", 2147483648u, -2147483647 - 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(row.u32, rcAtoU32(row.text));
+        EXPECT_EQ(row.i, rcAtoi(row.text));
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -46,4 +46,40 @@ TEST(PktCharClass, Members) {
     EXPECT_FALSE(PktHasClass(0xC1, kPktLetter | kPktDigit | kPktHexDigit | kPktPlain));
 }
 
+TEST(PktDigits, HexBytesAndBoundedDecimals) {
+    const struct {
+        const char* text;
+        bool ok;
+        unsigned value;
+    } hex[] = {{"1F", true, 0x1F}, {"a0x", true, 0xA0}, {"fF", true, 0xFF}, {"1", false, 0},
+               {"1 ", false, 0},   {"g1", false, 0},    {"\xE9", false, 0}, {"", false, 0}};
+    for (const auto& row : hex) {
+        SCOPED_TRACE(row.text);
+        unsigned value = 7;
+        EXPECT_EQ(PktReadHexByte(row.text, &value), row.ok);
+        EXPECT_EQ(value, row.ok ? row.value : 7u);
+    }
+    const struct {
+        const char* text;
+        bool ok;
+        unsigned value;
+        size_t used;  // digits consumed on success
+    } decimals[] = {{"", true, 0, 0},
+                    {"12:3", true, 12, 2},
+                    {"0042", true, 42, 4},
+                    {"4294967295", true, 4294967295u, 10},
+                    {"4294967296", false, 0, 0},
+                    {"99999999999999999999", false, 0, 0}};
+    for (const auto& row : decimals) {
+        SCOPED_TRACE(row.text);
+        const char* cursor = row.text;
+        unsigned value = 7;
+        EXPECT_EQ(PktReadDecimal(&cursor, &value), row.ok);
+        EXPECT_EQ(value, row.ok ? row.value : 7u);
+        if (row.ok) {
+            EXPECT_EQ(static_cast<size_t>(cursor - row.text), row.used);
+        }
+    }
+}
+
 }  // namespace

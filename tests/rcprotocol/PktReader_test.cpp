@@ -220,8 +220,15 @@ TEST(PktReadField, CursorStopsAfterDelimiter) {
 TEST(PktReadValue, NeverWritesPastItsLimit) {
     // The buffer is exactly max + 1 bytes; ASan reports any write past it.
     const unsigned max = 8;
-    const char* texts[] = {"1234567<",  "12345678<", "123%4567<",
-                           "1234567%<", "123456%7<", "\\x41\\x41\\x41\\x41\\x41\\x41\\x41\\x41~"};
+    // "123456%78<" fills the buffer with the split's NUL: a limit that forgot to count that NUL
+    // would store its last digit at out[max] and the terminator past the end.
+    const char* texts[] = {"1234567<",
+                           "12345678<",
+                           "123%4567<",
+                           "1234567%<",
+                           "123456%7<",
+                           "123456%78<",
+                           "\\x41\\x41\\x41\\x41\\x41\\x41\\x41\\x41~"};
     for (const char* t : texts) {
         SCOPED_TRACE(t);
         std::vector<char> out(max + 1);

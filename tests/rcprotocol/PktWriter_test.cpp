@@ -50,13 +50,26 @@ TEST(PktWrite, LengthLimit) {
 }
 
 TEST(PktWrite, RefusesBytesOutsideText) {
-    Outgoing o;
-    o.params = "<T>a\tb";
-    std::string out;
-    EXPECT_EQ(o.write(out, 2), 0);
-    o.params = "<T>\xE9";
-    EXPECT_EQ(o.write(out, 2), 0);
-    EXPECT_EQ(out, "");
+    // With escaping off values are copied as they are; a raw "~" must not hide what follows it
+    // from the check (the checksum's scan stops early there, seemingly at the final "~").
+    const struct {
+        const char* name;
+        const char* params;
+    } rows[] = {
+        {"tab", "<T>a\tb"},
+        {"high byte", "<T>\xE9"},
+        {"control after a raw tilde", "<T>a~\x01b"},
+        {"high byte after a raw tilde", "<T>~\xE9"},
+        {"in a later parameter", "<A>x~<B>\x7F\x80"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Outgoing o;
+        o.params = row.params;
+        std::string out;
+        EXPECT_EQ(o.write(out, 2), 0);
+        EXPECT_EQ(out, "");
+    }
 }
 
 struct HeaderCase {

@@ -9,6 +9,7 @@
 
 #include "LibraryCompare.h"
 #include "LibraryGenerator.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -16,12 +17,7 @@ using namespace orvosim;
 
 class LibraryStoreTest : public testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/orvosim-store-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+    void SetUp() override { ASSERT_FALSE(dir_.empty()); }
 
     std::string read(const std::string& name) {
         std::ifstream in(dir_ + "/" + name, std::ios::binary);
@@ -33,7 +29,8 @@ class LibraryStoreTest : public testing::Test {
         std::ofstream(dir_ + "/" + name, std::ios::binary | std::ios::trunc) << text;
     }
 
-    std::string dir_;
+    TempFolder folder_;
+    const std::string dir_ = folder_.path();
 };
 
 TEST_F(LibraryStoreTest, RoundTripKeepsEverything) {

@@ -15,6 +15,7 @@
 #include "LibraryGenerator.h"
 #include "LibraryStore.h"
 #include "SimTestClient.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -76,9 +77,9 @@ class Program {
 };
 
 TEST(OrvoSimProgram, ServesAThousandAlbumsWithFaultsAndDumpsOnExit) {
-    char pattern[] = "/tmp/orvosim-program-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string dump = std::string(pattern) + "/dump";
+    TempFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    const std::string dump = folder / "dump";
     std::string address, serving;
     std::unique_ptr<Program> sim;
     for (int n = 200; n < 254 && serving.find("serving") == std::string::npos; ++n) {
@@ -119,7 +120,6 @@ TEST(OrvoSimProgram, ServesAThousandAlbumsWithFaultsAndDumpsOnExit) {
     ASSERT_TRUE(loadLibrary(dump, &dumped, &error)) << error;
     EXPECT_TRUE(compareLibraries(expected, dumped, CompareOptions{true, false, false}).empty());
     EXPECT_EQ(dumped.serialNumber, "PROG1");
-    std::system(("rm -rf '" + std::string(pattern) + "'").c_str());
 }
 
 TEST(OrvoSimProgram, RefusesBadArguments) {

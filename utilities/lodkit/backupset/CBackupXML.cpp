@@ -18,6 +18,7 @@
 #include "CatalogueNames.h"
 #include "File.h"
 #include "FileSystem.h"
+#include "PathText.h"
 #include "Text.h"
 
 namespace {
@@ -218,9 +219,10 @@ void CBackupXML::SaveDocument(const std::string& path) {
             WriteFile(path, {text});
         }
     } catch (const XmlError& e) {
-        throw CBackupXMLException(kSaveXml, path, e.text.empty() ? GetXmlErrorText() : e.text);
+        throw CBackupXMLException(kSaveXml, platform::PathText(path),
+                                  e.text.empty() ? GetXmlErrorText() : e.text);
     } catch (const std::exception&) {
-        throw CBackupXMLException(kSave, path);
+        throw CBackupXMLException(kSave, platform::PathText(path));
     }
 }
 
@@ -234,9 +236,10 @@ void CBackupXML::SaveEncrypted(const std::string& path, COrvoEncrypt& encrypt, c
         try {
             text = SerialiseDocument();
         } catch (const XmlError& e) {
-            throw CBackupXMLException(kSaveXml, path, e.text.empty() ? GetXmlErrorText() : e.text);
+            throw CBackupXMLException(kSaveXml, platform::PathText(path),
+                                      e.text.empty() ? GetXmlErrorText() : e.text);
         } catch (const std::exception&) {
-            throw CBackupXMLException(kSave, path);
+            throw CBackupXMLException(kSave, platform::PathText(path));
         }
         encrypt.EncryptMemory({text}, side.c_str(), password);
     }
@@ -244,7 +247,7 @@ void CBackupXML::SaveEncrypted(const std::string& path, COrvoEncrypt& encrypt, c
     platform::Status s = platform::ExchangeFiles(side, path);
     if (s.error() == ENOENT || s.error() == EINVAL || s.error() == ENOTSUP || s.error() == ENOSYS)
         s = platform::RenameFile(side, path);  // the first catalogue, or a file system that cannot
-    if (!s) throw CBackupXMLException(kSaveXml, path, s.text());
+    if (!s) throw CBackupXMLException(kSaveXml, platform::PathText(path), s.text());
 }
 
 std::string CBackupXML::SideFile(const std::string& path) {
@@ -266,9 +269,10 @@ void CBackupXML::LoadDocument(const std::string& path) {
         Release();
         document_ = loaded;
     } catch (const XmlError& e) {
-        throw CBackupXMLException(kLoadXml, path, e.text.empty() ? GetXmlErrorText() : e.text);
+        throw CBackupXMLException(kLoadXml, platform::PathText(path),
+                                  e.text.empty() ? GetXmlErrorText() : e.text);
     } catch (...) {
-        throw CBackupXMLException(kLoad, path);
+        throw CBackupXMLException(kLoad, platform::PathText(path));
     }
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "LKPlatformError.h"
+#include "PathText.h"
 
 namespace {
 
@@ -105,7 +106,7 @@ void COrvoEncrypt::EncryptMemory(const std::vector<std::string_view>& pieces, co
     };
     try {
         platform::Status s = destination_.OpenWrite(destination);
-        if (!s) Fail(s, kCreateDestination, destination);
+        if (!s) Fail(s, kCreateDestination, platform::PathText(destination));
         std::unique_ptr<platform::Rc4Key> key = MakeKey(password, true);
         Transform(key.get(), true, read, total);
         CutToWritten();
@@ -133,13 +134,13 @@ void COrvoEncrypt::CutToWritten() {
 
 void COrvoEncrypt::OpenFiles(const char* source, const char* destination) {
     platform::Status s = source_.OpenRead(source);
-    if (!s) Fail(s, kOpenSource, source);
+    if (!s) Fail(s, kOpenSource, platform::PathText(source));
     // Creating the destination would empty a source of the same file before it is read.
     if (source_.IsSameFile(destination))
         Fail(platform::Status(EBUSY, "The destination file is the source file."), kCreateDestination,
-             destination);
+             platform::PathText(destination));
     s = destination_.Create(destination);
-    if (!s) Fail(s, kCreateDestination, destination);
+    if (!s) Fail(s, kCreateDestination, platform::PathText(destination));
 }
 
 std::unique_ptr<platform::Rc4Key> COrvoEncrypt::MakeKey(const char* password, bool encrypt) {

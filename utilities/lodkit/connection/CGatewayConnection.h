@@ -64,6 +64,7 @@ class CGatewayConnection : public GatewayCB, public ConfigGWCB {
     std::uint32_t GetVersion() const { return version_; }
     const std::string& GetSerialNumber() const { return serialNumber_; }
     CBrowser& GetBrowser() { return browser_; }
+    CCDRecorder& GetCDRecorder() { return cdRecorder_; }
     int GetZoneCount() const { return zoneCount_; }
     int GetDriveCount() const { return driveCount_; }
 

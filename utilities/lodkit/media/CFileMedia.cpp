@@ -13,6 +13,7 @@
 #include "File.h"
 #include "FileSystem.h"
 #include "LKPlatformError.h"
+#include "PathText.h"
 #include "ShellPath.h"
 
 namespace {
@@ -56,7 +57,7 @@ uint64_t CFileMedia::GetSize() {
     platform::Status s = platform::GetFileSize(FileName, &size);
     if (!s)
         ThrowPlatformError<CFileMediaException>(s, s.error() == EOVERFLOW ? kSizeRead : kSizeAccess,
-                                                FileName);
+                                                platform::PathText(FileName));
     return size;
 }
 
@@ -64,7 +65,7 @@ void CFileMedia::Delete() {
     if (FileName.empty()) throw CFileMediaException(kNoNameForDelete, false);
     platform::Status s = platform::DeleteFile(FileName);
     RemoveFolderIfEmpty();
-    if (!s) ThrowPlatformError<CFileMediaException>(s, kDeleteFailed, FileName);
+    if (!s) ThrowPlatformError<CFileMediaException>(s, kDeleteFailed, platform::PathText(FileName));
 }
 
 void CFileMedia::RemoveFolderIfEmpty() {
@@ -95,7 +96,7 @@ void CFileMedia::BuildPath(const std::string& base, const std::string& folder, c
     if (base.size() + folderName.size() + fileName.size() + ext.size() + 4 > platform::kMaxPath) {
         throw CFileMediaException(kTooLong, false);
     }
-    const std::string plain = platform::PathAppend(base, folderName);
+    const std::string plain = platform::PathAppendName(base, folderName);
     const auto key = std::make_pair(base, folderName);
     std::string path = plain;
     if (unique) {
@@ -105,7 +106,7 @@ void CFileMedia::BuildPath(const std::string& base, const std::string& folder, c
             path = plain + suffix;
         }
         platform::Status s = MakeAlbumFolder(path);
-        if (!s) ThrowPlatformError<CFileMediaException>(s, kFolderFailed, path);
+        if (!s) ThrowPlatformError<CFileMediaException>(s, kFolderFailed, platform::PathText(path));
         AlbumFolders& folders = Folders();
         std::lock_guard<std::mutex> lock(folders.mutex);
         folders.chosen[key] = path;
@@ -118,7 +119,7 @@ void CFileMedia::BuildPath(const std::string& base, const std::string& folder, c
         }
         if (!platform::IsFolder(path)) MakeAlbumFolder(path);  // usually there already
     }
-    FileName = platform::PathAddExtension(platform::PathAppend(path, fileName), ext);
+    FileName = platform::PathAddExtension(platform::PathAppendName(path, fileName), ext);
 }
 
 void CFileMedia::CreatePlaceholder(uint32_t size) {

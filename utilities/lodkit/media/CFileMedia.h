@@ -24,6 +24,8 @@ class CFileMedia : public CMedia {
     void RemoveFolderIfEmpty();
 
     // Sets the file name to base\folder\name plus ext (unless name has an extension already).
+    // folder and name are program text (an album title, a track name); base is a path of either
+    // form, and they join it in its form (PathAppendName).
     // With unique, the album folder is new: "(1)", "(2)" ... is added while the path exists,
     // and later calls for the same base and folder without unique reuse that folder.
     // Throws CFileMediaException 6 (too long) or 7 (the folder cannot be made).

@@ -5,12 +5,12 @@
 
 #include "CPellaxException.h"
 
-// Runs body; when it throws, throws make()'s exception instead, with the inner text appended.
-// make runs inside the handler, so it sees the state the failure left.
+// Runs body and returns what it returns; when it throws, throws make()'s exception instead, with
+// the inner text appended. make runs inside the handler, so it sees the state the failure left.
 template <typename Body, typename Make>
-void RunWrapped(Body body, Make make) {
+auto RunWrapped(Body body, Make make) -> decltype(body()) {
     try {
-        body();
+        return body();
     } catch (const CPellaxException& inner) {
         auto e = make();
         e.AppendInner(inner);

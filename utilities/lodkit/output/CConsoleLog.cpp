@@ -56,7 +56,7 @@ void CConsoleLog::Start(const char* folder) {
     if (folder != nullptr) {
         where = folder;
     } else {
-        platform::CurrentFolder(&where);  // in the program's Windows-1252, as every path
+        platform::CurrentFolder(&where);  // a host path: the host's bytes, unconverted
     }
     std::string banner = "Orvo Server Utilities " + VersionText();
     log_.OpenLog(where);
@@ -162,6 +162,7 @@ void CConsoleLog::InstallControlHandler() {
     g_waitSeconds.store(std::max(1u, (ms + 999) / 1000));
     struct sigaction action = {};
     action.sa_handler = OnControlSignal;
+    action.sa_flags = SA_RESTART;  // a write blocked on the console goes on after the signal
     sigemptyset(&action.sa_mask);
     for (std::size_t i = 0; i < std::size(kControlSignals); ++i)
         sigaction(kControlSignals[i], &action, &previous_[i]);

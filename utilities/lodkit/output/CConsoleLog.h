@@ -1,23 +1,26 @@
 // The console and log-file output sink: messages on standard output ("ERROR ", "WARNING " lines and
 // a progress line) and in the log file (CLog, framed warning and error blocks), the counts of
 // errors and warnings with the closing summary, and the abort flag that SIGINT, SIGTERM, SIGHUP
-// and SIGQUIT set. Texts are the program's Windows-1252 bytes; both outputs get UTF-8. Every
-// password registered with HidePassword is written to the log as "********".
-// Main thread only, but for the abort flag, which a signal handler sets (lock-free atomic).
+// and SIGQUIT set (their handler restarts interrupted calls; the console stream retries the rest,
+// so a signal loses no console output). Texts are the program's Windows-1252 bytes; both outputs get UTF-8.
+// Every password registered with HidePassword is written to the log as "********". Main thread only, but for
+// the abort flag, which a signal handler sets (lock-free atomic).
 #pragma once
 
 #include <csignal>
-#include <iostream>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "CLog.h"
 #include "COutputSink.h"
+#include "ConsoleStream.h"
 
 class CConsoleLog : public COutputSink {
   public:
     // out must outlive this object.
-    explicit CConsoleLog(std::ostream& out = std::cout, LocalTimeSource clock = LocalNow);
+    explicit CConsoleLog(std::ostream& out = platform::ConsoleStream::StandardOutput(),
+                         LocalTimeSource clock = LocalNow);
     // Prints the summary when a command ran, closes the log and removes the signal handler.
     ~CConsoleLog() override;
     CConsoleLog(const CConsoleLog&) = delete;

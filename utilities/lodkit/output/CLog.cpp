@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "CLogException.h"
+#include "PathText.h"
 #include "ShellPath.h"
 #include "Text.h"
 
@@ -36,7 +37,7 @@ void CLog::OpenPath(const std::string& path) {
     platform::Status status = file_.Create(path);
     if (!status) {
         errno = status.error();
-        throw CLogException(1, path_);
+        throw CLogException(1, platform::PathText(path_));
     }
 }
 
@@ -60,6 +61,6 @@ void CLog::WriteLine(const std::string& text) {
     if (status && put == bytes.size()) status = file_.Sync();
     if (!status || put != bytes.size()) {
         errno = status.error();
-        throw CLogException(2, path_, line);
+        throw CLogException(2, platform::PathText(path_), line);
     }
 }

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cctype>
 
-#include "Text.h"
-
 namespace {
 
 std::string Upper(std::string text) {
@@ -18,7 +16,7 @@ std::string Upper(std::string text) {
 void CCommandLine::Build(int argc, char** argv) {
     line_ = " ";
     for (int i = 1; i < argc; ++i) {
-        line_ += platform::Utf8ToCp1252(argv[i]);  // the program works in Windows-1252
+        line_ += argv[i];  // the host's bytes: paths among them must stay as typed
         line_ += ' ';
     }
 }

@@ -12,8 +12,9 @@ class CCommandLine {
   public:
     virtual ~CCommandLine() = default;
 
-    // line = " " followed by each argument after the program's name and one blank; the arguments
-    // arrive as UTF-8 and are kept as Windows-1252.
+    // line = " " followed by each argument after the program's name and one blank. The arguments
+    // are the host's bytes and stay so (a folder named on the command line must stay that folder);
+    // a value is turned into program text only where it is used as such (LKProgram).
     void Build(int argc, char** argv);
     // Whether " -" + name occurs in the line; value gets its value, trimmed, or stays empty.
     bool FindOption(const std::string& name, std::string& value) const;

@@ -6,8 +6,11 @@
 #include "CGatewayConnection.h"
 #include "CMessageBases.h"
 #include "CPellaxException.h"
+#include "ConsoleStream.h"
 #include "LKHelpText.h"
 #include "LKWinsock.h"
+#include "PathText.h"
+#include "Text.h"
 
 namespace {
 
@@ -52,6 +55,7 @@ bool RunBackup(CLKOptions& options, COutputSink& sink, CLKCommandDrivers& driver
     if (!options.HasBackup()) return false;
     std::vector<std::string> drives;
     if (!options.HasSource() || !options.GetBackupDrives(drives)) ThrowOptionsError("Backup");
+    for (std::string& drive : drives) drive = platform::PathFromArgument(drive);
     drivers.Backup(sink, Source(options), drives);
     return true;
 }
@@ -63,6 +67,10 @@ bool RunRestore(CLKOptions& options, COutputSink& sink, CLKCommandDrivers& drive
     options.GetRestore(backupDrive);
     options.GetRestorePassword(password);
     options.GetRestoreDrive(restoreDrive);
+    backupDrive = platform::PathFromArgument(backupDrive);
+    restoreDrive = platform::PathFromArgument(restoreDrive);
+    // The key is made from the password's bytes in the program's text, as the backup's was.
+    password = platform::Utf8ToCp1252(password);
     sink.HidePassword(password);
     drivers.Restore(sink, !options.HasNoDecrypt(), backupDrive, Destinations(options).front(), password,
                     restoreDrive);
@@ -81,6 +89,7 @@ bool RunClone(CLKOptions& options, COutputSink& sink, CLKCommandDrivers& drivers
     if (!options.HasSource() || !options.HasDestinations()) ThrowOptionsError("Clone");
     std::string tempPath;
     options.GetCloneTemp(tempPath);
+    tempPath = platform::PathFromArgument(tempPath);
     drivers.Clone(sink, tempPath, Source(options), Destinations(options), options.HasNoDuplicates());
     return true;
 }
@@ -122,7 +131,7 @@ void RunCommands(CLKOptions& options, CLKCommandDrivers& drivers, std::ostream& 
 
 void RunCommands(CLKOptions& options) {
     CLKCommandDrivers drivers;
-    RunCommands(options, drivers, std::cout);
+    RunCommands(options, drivers, platform::ConsoleStream::StandardOutput());
 }
 
 int ProgramMain(int argc, char** argv) {
@@ -132,8 +141,9 @@ int ProgramMain(int argc, char** argv) {
     CLKOptions::SetHelpText(LoadHelpText());
     options.Build(argc, argv);
     if (options.HasHelp()) {
-        std::cout << CLKOptions::GetHelpText();
-        std::cout.flush();
+        std::ostream& out = platform::ConsoleStream::StandardOutput();
+        out << CLKOptions::GetHelpText();
+        out.flush();
     } else {
         RunCommands(options);
     }

@@ -1,12 +1,17 @@
-// Bridge from the plain-function parsers to PktCmdHandler: one function per operation takes the handler
-// and packet of the dispatch in progress on the calling thread (set by DispatchPacket) and calls the
-// operation with the parser's values; 1 when it returned true, else 0. The record argument is ignored.
-// Threads: the current handler and packet are per thread, so threads may dispatch at once.
+// The parsers' outbound interface: one function per handler operation, called by the parser of its
+// command word with the values it worked out; 1 when the operation handled the packet, else 0. The
+// record is the one being parsed. The client library's dispatch bridge implements these functions
+// (it reaches the handler and packet of the dispatch in progress on the calling thread).
+// Threads: reentrant; the handler reached is per thread.
 #pragma once
 
 #include <cstdint>
 
-#include "PktCmdHandler.h"
+// One field change of an ALTER request; a list of them ends with a change whose field is 0.
+struct PktAlterChange {
+    int field;         // 1 NAME, 2 ARTIST, 4 GENRE; 0 ends the list
+    const char* text;  // the new text, inside the packet's record
+};
 
 struct PacketData;
 
