@@ -174,7 +174,7 @@ TEST(FileObject, ReceivesChunksAndAcknowledges) {
 // One buffer serves every chunk of a transfer: chunks longer and shorter than the receive pieces,
 // in any order, land whole and in place.
 TEST(FileObject, ChunksOfChangingLengthsLandWhole) {
-    TempDir dir;
+    TempFolder dir;
     const std::vector<size_t> lengths = {300 * 1024, 10, 600 * 1024 + 1, 1};
     std::string data;
     std::string bytes;
@@ -186,26 +186,26 @@ TEST(FileObject, ChunksOfChangingLengthsLandWhole) {
     SocketPair pair;
     std::thread feeder([&] { pair.feed(bytes); });
     TransferController controller(1, 1000);
-    ReceiveFileObject receiver(dir.file("out").c_str(), static_cast<uint32_t>(data.size()), &controller);
+    ReceiveFileObject receiver((dir / "out").c_str(), static_cast<uint32_t>(data.size()), &controller);
     ASSERT_TRUE(receiver.ready) << receiver.errorText;
     receiver.transfer(*pair.socket);
     feeder.join();
     EXPECT_TRUE(receiver.ready);
-    EXPECT_TRUE(readFile(dir.file("out")) == data);
+    EXPECT_TRUE(TempFolder::Read(dir / "out") == data);
     EXPECT_EQ(pair.drain().substr(1), message(11).substr(1));
 }
 
 TEST(FileObject, ReceiveReplacesALongerFileWhole) {
-    TempDir dir;
-    writeFile(dir.file("out"), std::string(5000, 'x'));
+    TempFolder dir;
+    TempFolder::Write(dir / "out", std::string(5000, 'x'));
     const std::string data = wire::pattern(1000);
     SocketPair pair;
     pair.feed(wire::chunks(data, 400));
-    ReceiveFileObject receiver(dir.file("out").c_str(), 1000, nullptr);
+    ReceiveFileObject receiver((dir / "out").c_str(), 1000, nullptr);
     ASSERT_TRUE(receiver.ready) << receiver.errorText;
     receiver.transfer(*pair.socket);
     EXPECT_TRUE(receiver.ready);
-    EXPECT_EQ(readFile(dir.file("out")), data);
+    EXPECT_EQ(TempFolder::Read(dir / "out"), data);
 }
 
 TEST(FileObject, ZeroByteReceiveCreatesNoFileAndAcknowledgesAtOnce) {
