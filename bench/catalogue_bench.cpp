@@ -93,6 +93,9 @@ void BM_WriteCatalogue(benchmark::State& state) {
     const CAlbumList albums = MakeAlbums(kAlbums);
     const std::string path = Files().File("write.xml");
     for (auto _ : state) {
+        state.PauseTiming();  // a new file each time: emptying the last one waits for the disk
+        std::remove(path.c_str());
+        state.ResumeTiming();
         CBackupXML xml;
         xml.CreateDocument(albums);
         xml.SaveDocument(path);
