@@ -43,6 +43,21 @@ struct Paired {
     const char* benchmark;
 };
 
+// The body of a benchmark timed by `once`, which does the work of one iteration and returns the
+// seconds of its timed part, or a negative value when it failed (register with UseManualTime).
+inline void RunTimed(benchmark::State& state, const std::function<double()>& once,
+                     int64_t bytesPerIteration) {
+    for (auto _ : state) {
+        const double seconds = once();
+        if (seconds < 0) {
+            state.SkipWithError("the work failed");
+            return;
+        }
+        state.SetIterationTime(seconds);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytesPerIteration);
+}
+
 // The body of a paired benchmark: every iteration runs `measured` and `baseline` once each, taking
 // turns at going first; each returns the seconds of its timed part, or a negative value when it
 // failed. The counter "ratio" is the median over the iterations of baseline / measured.

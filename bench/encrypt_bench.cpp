@@ -104,26 +104,14 @@ double CopyOnce() {
     return std::system(command.c_str()) == 0 ? SecondsSince(start) : -1;
 }
 
-void RunTimed(benchmark::State& state, double (*once)()) {
-    for (auto _ : state) {
-        const double seconds = once();
-        if (seconds < 0) {
-            state.SkipWithError("failed");
-            return;
-        }
-        state.SetIterationTime(seconds);
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileBytes));
-}
-
 void BM_EncryptFile(benchmark::State& state) {
-    RunTimed(state, EncryptOnce);
+    bench::RunTimed(state, EncryptOnce, kFileBytes);
 }
 void BM_Rc4InMemory(benchmark::State& state) {
-    RunTimed(state, Rc4Once);
+    bench::RunTimed(state, Rc4Once, kFileBytes);
 }
 void BM_CopyWithCp(benchmark::State& state) {
-    RunTimed(state, CopyOnce);
+    bench::RunTimed(state, CopyOnce, kFileBytes);
 }
 void BM_EncryptPaired(benchmark::State& state) {
     bench::RunPaired(state, EncryptOnce, Rc4Once);

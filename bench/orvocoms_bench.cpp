@@ -192,32 +192,20 @@ double copyFromFileOnce() {
     return ok ? secondsSince(start) : -1;
 }
 
-void runTimed(benchmark::State& state, double (*once)()) {
-    for (auto _ : state) {
-        const double seconds = once();
-        if (seconds < 0) {
-            state.SkipWithError("the transfer failed");
-            return;
-        }
-        state.SetIterationTime(seconds);
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kFileSize);
-}
-
 void BM_Download(benchmark::State& state) {
-    runTimed(state, downloadOnce);
+    RunTimed(state, downloadOnce, kFileSize);
 }
 void BM_Upload(benchmark::State& state) {
-    runTimed(state, uploadOnce);
+    RunTimed(state, uploadOnce, kFileSize);
 }
 void BM_PlainTcpCopy(benchmark::State& state) {
-    runTimed(state, copyInMemoryOnce);
+    RunTimed(state, copyInMemoryOnce, kFileSize);
 }
 void BM_PlainTcpCopyToFile(benchmark::State& state) {
-    runTimed(state, copyToFileOnce);
+    RunTimed(state, copyToFileOnce, kFileSize);
 }
 void BM_PlainTcpCopyFromFile(benchmark::State& state) {
-    runTimed(state, copyFromFileOnce);
+    RunTimed(state, copyFromFileOnce, kFileSize);
 }
 void BM_DownloadPaired(benchmark::State& state) {
     RunPaired(state, downloadOnce, copyToFileOnce);

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "Drive.h"
@@ -39,6 +40,11 @@ std::string ClimbLimit(const std::string& path) {
     std::string root = PathStripToRoot(path);
     std::string host;
     return HasDriveLetter(root) && ToHostPath(root, &host) ? host : std::string();
+}
+
+FreeSpaceFunction& FreeSpaceSeam() {
+    static FreeSpaceFunction function;
+    return function;
 }
 
 }  // namespace
@@ -83,6 +89,7 @@ Status GetFileSize(const std::string& path, uint64_t* size) {
 
 Status FreeSpace(const std::string& path, uint64_t* bytes) {
     *bytes = 0;
+    if (const FreeSpaceFunction& seam = FreeSpaceSeam()) return seam(path, bytes);
     std::string host = ".";
     if (!path.empty()) {
         Status s = ToHostPath(path, &host);
@@ -121,6 +128,10 @@ Status CreateTempFile(const std::string& prefix, std::string* path) {
     ::close(fd);
     *path = buffer.data();
     return Status();
+}
+
+void SetFreeSpaceFunction(FreeSpaceFunction function) {
+    FreeSpaceSeam() = std::move(function);
 }
 
 Status ExchangeFiles(const std::string& a, const std::string& b) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "Status.h"
@@ -43,6 +44,12 @@ Status CurrentFolder(std::string* path);
 // for temporary files ($TMPDIR, else /tmp), readable by its owner only, and sets *path to it
 // (a host path, the host's bytes as they are).
 Status CreateTempFile(const std::string& prefix, std::string* path);
+
+// The seam of FreeSpace for tests: while a function is set, FreeSpace answers with what it gives
+// for the same path instead of asking the file system; an empty function restores the real query.
+// REQUIRES: no other thread calls FreeSpace while it is set or cleared.
+using FreeSpaceFunction = std::function<Status(const std::string& path, uint64_t* bytes)>;
+void SetFreeSpaceFunction(FreeSpaceFunction function);
 
 // Makes the files at a and b change places in one step: each name then holds what the other held.
 // Fails with EINVAL or ENOTSUP on a file system that cannot do it (FAT), and with ENOENT when

@@ -149,6 +149,24 @@ TEST(FileSystemTest, FreeSpaceOfFoldersToBeMade) {
     EXPECT_FALSE(platform::FreeSpace("U:\\", &current).ok());
 }
 
+TEST(FileSystemTest, FreeSpaceAnswersFromItsSeamWhileOneIsSet) {
+    TempFolder dir;
+    std::string asked;
+    platform::SetFreeSpaceFunction([&](const std::string& path, uint64_t* bytes) {
+        asked = path;
+        *bytes = 1234;
+        return platform::Status();
+    });
+    uint64_t bytes = 0;
+    EXPECT_TRUE(platform::FreeSpace("Q:\\unmapped", &bytes).ok());
+    EXPECT_EQ(bytes, 1234u);
+    EXPECT_EQ(asked, "Q:\\unmapped");
+    platform::SetFreeSpaceFunction(nullptr);
+    EXPECT_FALSE(platform::FreeSpace("Q:\\unmapped", &bytes).ok());
+    ASSERT_TRUE(platform::FreeSpace(dir.path(), &bytes).ok());
+    EXPECT_NE(bytes, 1234u);
+}
+
 // A folder named in Cyrillic and Japanese ("Папка 日本語"): nothing Windows-1252 can hold.
 const char* const kNonLatin = "\xD0\x9F\xD0\xB0\xD0\xBF\xD0\xBA\xD0\xB0 \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E";
 

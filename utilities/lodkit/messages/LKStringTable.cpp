@@ -76,6 +76,8 @@ constexpr Entry kEntries[] = {
     {95, "Exporter: Removing tracks with no media."},
     {97, "Exporter: Removing albums due to transfer error '%1'."},
     {100, "Exporter: Filtering Albums."},
+    // Not in the original table: a destination whose album list cannot be read is an error.
+    {101, "Exporter Error: Failed to read the albums of Orvo Server %1. No albums will be exported to it."},
     {102, "Exporter: Album '%1' already exists. It will not be exported."},
     {103, "Exporter: Retrying removal of tracks with no media."},
     {109, "Multi Exporter: Connecting to destinations."},

@@ -27,6 +27,10 @@ struct CLKSettings {
     // before the transfer stops.
     unsigned transferPollMs = 30000;
 
+    // Exporter: the pause, with the destination disconnected, before each attempt to remove the
+    // placeholders of the tracks without media from an album just sent.
+    unsigned placeholderRetryPauseMs = 20000;
+
     // The process-wide settings.
     static CLKSettings& Get();
 };

@@ -1,0 +1,330 @@
+// The exporter against simulated servers: a source cloned through local files to a destination
+// that already holds some albums, placeholders for tracks without media and their removal, failed
+// exports that remove what they created, a filter that cannot read the destination, and aborts.
+#include "CLKExporter.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "CLKExporterException.h"
+#include "ExporterFixture.h"
+
+namespace {
+
+using orvosim::FaultAction;
+using orvosim::RequestKind;
+using orvosim::SimLibrary;
+
+int ExporterCode(const std::function<void()>& f, std::string* text = nullptr) {
+    return CodeOf<CLKExporterException>(f, text);
+}
+
+class CLKExporterTest : public ExporterTest {
+  protected:
+    // Starts the destination serving lib and connects the exporter to it, or fails the test.
+    void OpenDestination(SimLibrary lib, orvosim::FaultPlan faults = orvosim::FaultPlan()) {
+        destination_ = Start(std::move(lib), std::move(faults));
+        ASSERT_NE(destination_, nullptr);
+        exporter_.ConnectServer(Address());
+    }
+    const std::string& Address() const { return destination_->options().address; }
+
+    EngineSink sink_;
+    CLKExporter exporter_{sink_};
+    orvosim::SimServer* destination_ = nullptr;
+};
+
+TEST_F(CLKExporterTest, ClonesOnlyTheAlbumsTheDestinationLacks) {
+    const SimLibrary source = Lib({{"First", "cd01"},
+                                   {"Second", "cd02", "MNM"},
+                                   {"Third", ""},
+                                   {"Fourth", "", "MM", "Artist", "Jazz"},
+                                   {"A title of more than twenty", "cd05"}});
+    // The destination has the first by its CDDB id under another title, and an album like the third
+    // and one like the fourth but for the case of its genre, neither with a CDDB id.
+    const SimLibrary held = Lib({{"Renamed", "cd01"}, {"Third", ""}, {"Fourth", "", "MM", "Artist", "jazz"}});
+    const struct {
+        const char* name;
+        bool noDuplicates;
+        std::vector<std::string> exported;
+        std::vector<std::string> warned;  // display names of Warning 90
+    } rows[] = {
+        {"albums without CDDB id are always sent",
+         false,
+         {"Second", "Third", "Fourth", "A title of more than twenty"},
+         {"First"}},
+        {"no duplicates", true, {"Second", "Fourth", "A title of more than twenty"}, {"First", "Third"}},
+    };
+    OpenSource(source);
+    const CAlbumList listed = SourceAlbums();  // the CDDB ids are read over the first transfer connection
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        orvosim::SimServer* destination = Start(held);
+        ASSERT_NE(destination, nullptr);
+        EngineSink sink;
+        CLKExporter exporter(sink);
+        exporter.ConnectServer(destination->options().address);
+        exporter.SetNoDuplicates(row.noDuplicates);
+        CAlbumList albums = listed;
+        Clone(exporter, albums);
+
+        std::vector<std::string> left;
+        for (const CAlbum& album : albums) left.push_back(album.GetTitle());
+        EXPECT_EQ(left, row.exported);
+        std::vector<std::string> warned;
+        for (const std::string& name : row.warned)
+            warned.push_back("Exporter: Album " + name + " already exists. It will not be transferred.");
+        EXPECT_EQ(sink.warnings, warned);
+        EXPECT_TRUE(sink.errors.empty());
+        SimLibrary expected = held;
+        for (const std::string& title : row.exported) expected.albums.push_back(*Titled(source, title));
+        EXPECT_EQ(orvosim::compareLibraries(expected, destination->library(), {false, false, true}),
+                  std::vector<std::string>{});
+        EXPECT_LT(sink.Find("I Exporter: Creating album 'A title of more t...'."), sink.lines.size());
+        destination->stop();
+    }
+}
+
+TEST_F(CLKExporterTest, EachDestinationAlbumMatchesOneSourceAlbum) {
+    OpenDestination(Lib({{"Held", "cd07"}, {"Rock On", ""}}));
+    exporter_.SetNoDuplicates(true);
+    auto album = [](uint32_t id, const std::string& title, const std::string& cddbId) {
+        CAlbum a;
+        a.SetID(id);
+        a.SetTitle(title);
+        a.SetCDDBID(cddbId);
+        a.SetArtist("Artist");
+        a.SetGenre("Rock");
+        return a;
+    };
+    CAlbumList albums = {album(11, "One", "cd07"), album(12, "Two", "cd07"), album(13, "Rock On", ""),
+                         album(14, "Rock On", ""), album(15, "rock on", "")};
+    exporter_.FilterAlbums(albums);
+    std::vector<uint32_t> ids;
+    for (const CAlbum& a : albums) ids.push_back(a.GetID());
+    EXPECT_EQ(ids, (std::vector<uint32_t>{12, 14, 15}));
+    EXPECT_EQ(sink_.warnings.size(), 2u);
+}
+
+TEST_F(CLKExporterTest, PlaceholdersAreRemovedOverAFreshConnection) {
+    const struct {
+        const char* name;
+        std::string tracks;
+        int failingDeletes;
+        int connections;  // of the exporter, the first included
+    } rows[] = {
+        {"every track has media: no reconnection", "MM", 0, 1},
+        {"one placeholder", "MNM", 0, 2},
+        {"one placeholder whose deletes fail twice", "MNM", 2, 4},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const SimLibrary source = Lib({{"Album", "cd01", row.tracks}});
+        orvosim::SimServer* from = Start(source);
+        orvosim::SimServer* to = Start(
+            SimLibrary(), row.failingDeletes == 0 ? orvosim::FaultPlan()
+                                                  : Faults({{RequestKind::DeleteTrack, FaultAction::Error, 0,
+                                                             static_cast<uint32_t>(row.failingDeletes)}}));
+        ASSERT_TRUE(from != nullptr && to != nullptr);
+        EngineSink sink, fetching;
+        CLKImporter importer(fetching, media_.path());
+        importer.ConnectServer(from->options().address);
+        CLKExporter exporter(sink);
+        exporter.ConnectServer(to->options().address);
+        CAlbumList albums;
+        importer.GetAlbums(albums);
+        exporter.FilterAlbums(albums);
+        importer.GetAlbumInfo(albums);
+        importer.ImportAlbum(albums[0]);
+        exporter.ExportAlbum(albums[0]);
+
+        EXPECT_EQ(static_cast<int>(sink.Lines("I Exporter: Connecting to Orvo Server").size()),
+                  row.connections);
+        EXPECT_EQ(sink.warnings,
+                  std::vector<std::string>(static_cast<size_t>(row.failingDeletes),
+                                           "Exporter: Retrying removal of tracks with no media."));
+        const bool placeholders = row.connections > 1;
+        EXPECT_EQ(sink.Find("I Exporter: Removing tracks with no media.") < sink.lines.size(), placeholders);
+        EXPECT_EQ(Count(*to, "DELETE"), placeholders ? row.failingDeletes + 1 : 0);
+        EXPECT_EQ(orvosim::compareLibraries(source, to->library(), {false, false, true}),
+                  std::vector<std::string>{});
+        EXPECT_EQ(Count(*to, "AddTrackRequest"), static_cast<int>(row.tracks.size()));
+        albums[0].GetTracks().DeleteMedia();
+        from->stop();
+        to->stop();
+    }
+}
+
+TEST_F(CLKExporterTest, APlaceholderDeletedByAFailedAttemptIsNotAskedForAgain) {
+    OpenSource(Lib({{"Album", "cd01", "MNN"}}));
+    // The first delete passes, the second fails once: the next attempt deletes only the third track.
+    OpenDestination(SimLibrary(), Faults({{RequestKind::DeleteTrack, FaultAction::Error, 1, 1}}));
+    CAlbumList albums = SourceAlbums();
+    Clone(exporter_, albums);
+    EXPECT_EQ(sink_.warnings,
+              std::vector<std::string>{"Exporter: Retrying removal of tracks with no media."});
+    EXPECT_EQ(Count(*destination_, "DELETE"), 3);
+    EXPECT_EQ(TrackNames(destination_->library(), "Album"), std::vector<std::string>{"T1"});
+}
+
+TEST_F(CLKExporterTest, AFailedExportRemovesTheAlbumAndTheNextAlbumStillGoes) {
+    const struct {
+        const char* name;
+        orvosim::FaultRule fault;
+        std::string text;  // how the exception's text begins
+        int retries;       // Warning 103
+    } rows[] = {
+        {"an upload dropped",
+         {RequestKind::AddTrack, FaultAction::DropMidTransfer, 1, 1, 500},
+         "Exporter Error: Failed to export album Album.\r\n\tOrvo Server Error: Failed to add track 'T2' on "
+         "album "
+         "'Album'.\r\n",
+         0},
+        {"the album's lookup information refused",
+         {RequestKind::LookupInfo, FaultAction::Error, 0, 1},
+         "Exporter Error: Failed to export album Album.\r\n\tOrvo Server Error: Failed to create album "
+         "Album. Could "
+         "not set album lookup information.",
+         0},
+        {"placeholders that cannot be removed",
+         {RequestKind::DeleteTrack, FaultAction::Error, 0, 0},
+         "Exporter Error: Failed to export album Album.",
+         CLKExporter::kRemovalAttempts},
+    };
+    const SimLibrary source = Lib({{"Album", "cd01", "MMN"}, {"Next", "cd02", "MM"}});
+    OpenSource(source);
+    const CAlbumList listed = SourceAlbums();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        orvosim::SimServer* to = Start(SimLibrary(), Faults({row.fault}));
+        ASSERT_NE(to, nullptr);
+        EngineSink sink;
+        CLKExporter exporter(sink);
+        exporter.ConnectServer(to->options().address);
+        CAlbumList albums = listed;
+        exporter.FilterAlbums(albums);
+        importer_.GetAlbumInfo(albums);
+        ASSERT_EQ(albums.size(), 2u);
+        importer_.ImportAlbum(albums[0]);
+        std::string text;
+        EXPECT_EQ(ExporterCode([&] { exporter.ExportAlbum(albums[0]); }, &text), 3);
+        EXPECT_EQ(text.rfind(row.text, 0), 0u) << text;
+        if (row.retries > 0) {
+            EXPECT_EQ(text, row.text);  // no inner text
+        }
+        EXPECT_EQ(sink.Lines("W Exporter: Retrying removal").size(), static_cast<size_t>(row.retries));
+        EXPECT_LT(sink.Find("I Exporter: Removing albums due to transfer error 'Album'."), sink.lines.size());
+        EXPECT_EQ(Titled(to->library(), "Album"), nullptr);
+
+        importer_.ImportAlbum(albums[1]);
+        exporter.ExportAlbum(albums[1]);  // through the connection the removal made
+        const SimLibrary now = to->library();
+        const orvosim::SimAlbum* next = Titled(now, "Next");
+        ASSERT_NE(next, nullptr);
+        EXPECT_EQ(next->tracks.size(), 2u);
+        for (CAlbum& album : albums) album.GetTracks().DeleteMedia();
+        to->stop();
+    }
+}
+
+TEST_F(CLKExporterTest, AnAlbumTheDestinationGainedMeanwhileIsAWarning) {
+    // Two source albums with one CDDB id: both pass the filter; the second finds the first there.
+    OpenSource(Lib({{"One", "cd09"}, {"Two", "cd09"}}));
+    OpenDestination(SimLibrary());
+    CAlbumList albums = SourceAlbums();
+    Clone(exporter_, albums);
+    EXPECT_EQ(sink_.warnings,
+              std::vector<std::string>{"Exporter: Album 'Two' already exists. It will not be exported."});
+    EXPECT_EQ(Count(*destination_, "CreateAlbumRequest"), 1);
+    EXPECT_EQ(destination_->library().albums.size(), 1u);
+}
+
+TEST_F(CLKExporterTest, AFilterThatCannotReadTheDestinationSaysSoAndExportsNothing) {
+    OpenSource(Lib({{"One", "cd01"}}));
+    OpenDestination(SimLibrary(), Faults({{RequestKind::CacheOpen, FaultAction::Error}}));
+    CAlbumList albums = SourceAlbums();
+    Clone(exporter_, albums);
+    EXPECT_EQ(albums.size(), 1u);  // unchanged
+    ASSERT_EQ(sink_.errors.size(), 1u);
+    EXPECT_EQ(
+        sink_.errors[0].rfind("Exporter Error: Failed to read the albums of Orvo Server " + Address() +
+                                  ". No albums will be exported to it.\r\n\tOrvo Server Error: Failed to get "
+                                  "album list.\r\n\t",
+                              0),
+        0u)
+        << sink_.errors[0];
+    EXPECT_EQ(Count(*destination_, "CreateAlbumRequest"), 0);
+}
+
+TEST_F(CLKExporterTest, AnAbortIsSeenWhereTheMessagesSay) {
+    const struct {
+        const char* name;
+        const char* at;
+        std::string last;  // the last line before the abort is thrown
+        bool removes;      // the album had been created and is removed
+    } rows[] = {
+        {"connecting", "Exporter: Connecting to", "", false},
+        {"no check after the standby message", "Exporter: Ensuring",
+         "I Exporter: Initializing communication.", false},
+        {"between tracks", "Exporter: Sending 2 of", "", true},
+    };
+    const SimLibrary source = Lib({{"Album", "cd01", "MM"}});
+    OpenSource(source);
+    CAlbumList albums = SourceAlbums();
+    importer_.GetAlbumInfo(albums);
+    importer_.ImportAlbum(albums[0]);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        orvosim::SimServer* to = Start(SimLibrary());
+        ASSERT_NE(to, nullptr);
+        EngineSink sink;
+        sink.abortAt = row.at;
+        CLKExporter exporter(sink);
+        std::string text;
+        EXPECT_EQ(ExporterCode(
+                      [&] {
+                          exporter.ConnectServer(to->options().address);
+                          CAlbumList list = albums;
+                          exporter.FilterAlbums(list);
+                          exporter.ExportAlbum(list.at(0));
+                      },
+                      &text),
+                  1);
+        EXPECT_EQ(text, "Exporter Error: Export has been aborted.");
+        if (!row.last.empty()) {
+            EXPECT_EQ(sink.lines.back(), row.last);
+        }
+        EXPECT_EQ(Count(*to, "CreateAlbumRequest"), row.removes ? 1 : 0);
+        EXPECT_EQ(Count(*to, "DELETE"), row.removes ? 1 : 0);
+        EXPECT_TRUE(to->library().albums.empty());
+        to->stop();
+    }
+}
+
+TEST_F(CLKExporterTest, ConnectingNamesTheDestinationAndHidesItsSerialNumber) {
+    OpenDestination(SimLibrary());
+    const std::vector<std::string> opening = {
+        "I Exporter: Connecting to Orvo Server : IP - " + Address() + ".",
+        "I Exporter: Ensuring Orvo Server is not in standby.",
+        "I Exporter: Initializing communication.",
+        "H SIM00000001",
+        "I Exporter: Connected to Orvo Server : Serial Number - SIM00000001.",
+        "I Exporter: Connection completed.",
+    };
+    EXPECT_EQ(sink_.lines, opening);
+    EXPECT_EQ(exporter_.GetDestination(), Address());
+
+    const std::string refusing = RefusingAddress();
+    std::string text;
+    EXPECT_EQ(ExporterCode([&] { exporter_.ConnectServer(refusing); }, &text), 2);
+    EXPECT_EQ(text.rfind("Exporter Error: Failed to connect to Orvo Server " + refusing +
+                             ".\r\n\tGateway Error: Failed to connect to server.\r\n\tConnection Error:",
+                         0),
+              0u)
+        << text;
+}
+
+}  // namespace

@@ -1,0 +1,110 @@
+// Fixtures for the importer and exporter tests: several simulated servers on free addresses of
+// 127.0.6.x, a temporary media folder, the free-space seam cleared afterwards, a sink that keeps
+// every message in order and can abort at a chosen one, and readers of what a server was asked.
+// Used from the test thread.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CLKSettings.h"
+#include "ConnectionFixture.h"
+#include "Drive.h"
+#include "ExceptionCode.h"
+#include "FileSystem.h"
+#include "RecordingSink.h"
+#include "TempFolder.h"
+
+// A RecordingSink that also keeps every message and registered password in one ordered list
+// ("I text", "W text", "E text", "H password"), and reports the user's abort from the moment a
+// message starting with abortAt has been sent.
+class EngineSink : public RecordingSink {
+  public:
+    void Info(const std::string& text) override {
+        Add('I', text);
+        RecordingSink::Info(text);
+    }
+    void Warning(const std::string& text) override {
+        Add('W', text);
+        RecordingSink::Warning(text);
+    }
+    void Error(const std::string& text) override {
+        Add('E', text);
+        RecordingSink::Error(text);
+    }
+    void HidePassword(const std::string& password) override { lines.push_back("H " + password); }
+    bool IsAborted() override { return aborted || RecordingSink::IsAborted(); }
+
+    // The lines that start with prefix.
+    std::vector<std::string> Lines(const std::string& prefix) const {
+        std::vector<std::string> out;
+        for (const std::string& line : lines) {
+            if (line.rfind(prefix, 0) == 0) out.push_back(line);
+        }
+        return out;
+    }
+    // The position of the first line that is exactly line; lines.size() when there is none.
+    size_t Find(const std::string& line) const {
+        size_t i = 0;
+        while (i < lines.size() && lines[i] != line) ++i;
+        return i;
+    }
+
+    std::vector<std::string> lines;  // every message and password, in order
+    std::string abortAt;             // empty: only RecordingSink's rule aborts
+    bool aborted = false;            // set once a message starting with abortAt was sent
+
+  private:
+    void Add(char type, const std::string& text) {
+        lines.push_back(std::string(1, type) + " " + text);
+        if (!abortAt.empty() && text.rfind(abortAt, 0) == 0) aborted = true;
+    }
+};
+
+class EngineTest : public ConnectionTest {
+  protected:
+    EngineTest() { CLKSettings::Get().placeholderRetryPauseMs = 1; }
+    ~EngineTest() override {
+        platform::SetFreeSpaceFunction(nullptr);
+        for (auto& server : servers_) server->stop();
+    }
+
+    // Starts a server with lib, or fails the test (then null).
+    orvosim::SimServer* Start(orvosim::SimLibrary lib, orvosim::FaultPlan faults = orvosim::FaultPlan(),
+                              orvosim::SimOptions options = orvosim::SimOptions()) {
+        auto server =
+            simfixture::startSim(kLoopbackRange, std::move(lib), std::move(faults), std::move(options));
+        if (!server) return nullptr;
+        servers_.push_back(std::move(server));
+        return servers_.back().get();
+    }
+    // An address of this test's own whose remote-control port refuses connections (its
+    // player-message port keeps the address reserved for the test).
+    std::string RefusingAddress() {
+        orvosim::SimOptions options;
+        options.listenRc = false;
+        orvosim::SimServer* server = Start(orvosim::SimLibrary(), orvosim::FaultPlan(), options);
+        EXPECT_NE(server, nullptr);
+        return server != nullptr ? server->options().address : std::string();
+    }
+
+    // The requests of one kind a server saw: remote-control words ("DELETE") or player messages.
+    static int Count(const orvosim::SimServer& server, const std::string& word) {
+        int n = 0;
+        for (const orvosim::TranscriptEntry& e : server.transcript()) n += e.word == word;
+        return n;
+    }
+    // The bytes of the file at path, a path of either form.
+    static std::string FileBytes(const std::string& path) {
+        std::string host;
+        if (!platform::ToHostPath(path, &host)) return "<no host path>";
+        return TempFolder::Read(host);
+    }
+    static bool FileExists(const std::string& path) { return platform::PathExists(path); }
+
+    TempFolder media_;  // the importer's media path
+    std::vector<std::unique_ptr<orvosim::SimServer>> servers_;
+};

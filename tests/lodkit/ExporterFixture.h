@@ -1,0 +1,97 @@
+// Fixtures for the exporter tests: small source libraries described album by album, an importer
+// connected to a simulated source, and the clone of a filtered album list through any exporter
+// (import, export, delete the local files) as the Clone command does it. Used from the test thread.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "CExporterBase.h"
+#include "CLKImporter.h"
+#include "EngineFixture.h"
+#include "LibraryCompare.h"
+
+// One album of a test library; each letter of tracks is one track: 'M' with media, 'N' without.
+struct AlbumSpec {
+    std::string title;
+    std::string cddbId;
+    std::string tracks = "MM";
+    std::string artist = "Artist";
+    std::string genre = "Rock";
+};
+
+class ExporterTest : public EngineTest {
+  protected:
+    // A library of the albums in order; track j of an album is "T<j>", of format 3, 10 s, and its
+    // media 1000 + j bytes that follow from the album's title, so that an album held by two
+    // libraries has the same bytes in both.
+    static orvosim::SimLibrary Lib(const std::vector<AlbumSpec>& albums) {
+        orvosim::SimLibrary lib;
+        for (const AlbumSpec& spec : albums) {
+            uint32_t artist = lib.createArtist(spec.artist);
+            uint32_t album = lib.createAlbum(spec.title, spec.cddbId, spec.genre, "", artist);
+            for (size_t j = 0; j < spec.tracks.size(); ++j) {
+                const bool media = spec.tracks[j] == 'M';
+                std::string bytes =
+                    media ? std::string(1001 + j, static_cast<char>(spec.title.at(0) + j)) : "";
+                uint32_t track = lib.addTrack(album, "T" + std::to_string(j + 1), 3, 10, bytes);
+                lib.findTrack(track)->hasMedia = media;
+            }
+        }
+        return lib;
+    }
+
+    // Starts the source serving lib and connects the importer to it, or fails the test.
+    void OpenSource(orvosim::SimLibrary lib) {
+        source_ = Start(std::move(lib));
+        ASSERT_NE(source_, nullptr);
+        importer_.ConnectServer(source_->options().address);
+    }
+    // The source's albums, without their tracks.
+    CAlbumList SourceAlbums() {
+        CAlbumList albums;
+        importer_.GetAlbums(albums);
+        return albums;
+    }
+    // Filters albums through exporter, then imports, exports and deletes each album that is left.
+    void Clone(CExporterBase& exporter, CAlbumList& albums) {
+        exporter.FilterAlbums(albums);
+        importer_.GetAlbumInfo(albums);
+        for (CAlbum& album : albums) {
+            importer_.ImportAlbum(album);
+            exporter.ExportAlbum(album);
+            album.GetTracks().DeleteMedia();
+        }
+    }
+    // The source album titled title, with its tracks and their files fetched.
+    CAlbum Fetched(const std::string& title) {
+        CAlbumList albums = SourceAlbums();
+        importer_.GetAlbumInfo(albums);
+        for (CAlbum& album : albums) {
+            if (album.GetTitle() != title) continue;
+            importer_.ImportAlbum(album);
+            return album;
+        }
+        ADD_FAILURE() << "no album " << title;
+        return CAlbum();
+    }
+    // The album of lib titled title; null when there is none.
+    static const orvosim::SimAlbum* Titled(const orvosim::SimLibrary& lib, const std::string& title) {
+        for (const orvosim::SimAlbum& album : lib.albums) {
+            if (album.title == title) return &album;
+        }
+        return nullptr;
+    }
+    // The names of the tracks of lib's album titled title.
+    static std::vector<std::string> TrackNames(const orvosim::SimLibrary& lib, const std::string& title) {
+        std::vector<std::string> names;
+        if (const orvosim::SimAlbum* album = Titled(lib, title)) {
+            for (const orvosim::SimTrack& track : album->tracks) names.push_back(track.name);
+        }
+        return names;
+    }
+
+    EngineSink importerSink_;  // the importer's messages stay apart from the exporter's
+    CLKImporter importer_{importerSink_, media_.path()};
+    orvosim::SimServer* source_ = nullptr;
+};

@@ -1,0 +1,89 @@
+// CLKExporter: the engine that writes albums to one destination server. It connects, finds which
+// albums of a list the destination lacks (by CDDB id, or by title, artist and genre when asked),
+// and for each such album creates it, uploads every track file (a placeholder for a track without
+// media) and then removes the placeholders again over a fresh connection, in up to 18 paced
+// attempts. A failed export removes the album it created. Messages say whether an abort check
+// follows them (CLKExporterException 1). Owns its connection; borrows the sink. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "CExporterBase.h"
+#include "CGatewayConnection.h"
+#include "CLKResString.h"
+
+class CLKExporter : public CExporterBase {
+  public:
+    // The attempts at removing the placeholders of an album before its export fails.
+    static constexpr int kRemovalAttempts = 18;
+
+    // sink must outlive this object.
+    explicit CLKExporter(COutputSink& sink);
+    // The connection's destructor disconnects.
+    ~CLKExporter() override = default;
+    CLKExporter(const CLKExporter&) = delete;
+    CLKExporter& operator=(const CLKExporter&) = delete;
+
+    // Stores address as the destination, connects (without the transfer connection), wakes the
+    // server (a failure to is a warning) and initialises the session. The serial number is hidden
+    // from the log. Throws CLKExporterException 1 (abort) or 2.
+    void ConnectServer(const std::string& address);
+    // Says so, then opens the transfer connection. Throws CLKExporterException 1 or
+    // CGatewayConnectionException 2.
+    void ConnectTransfer();
+
+    void SetNoDuplicates(bool noDuplicates) override { noDuplicates_ = noDuplicates; }
+    const std::string& GetDestination() const { return destination_; }
+    CGatewayConnection& GetGateway() { return gateway_; }
+
+    // Keeps in albums, in their order, those the destination lacks, warns about the others and
+    // records the kept ones by ID for ExportAlbum. A destination album matches one source album at
+    // most. When the destination's list cannot be read, albums and the record stay as they were
+    // and an error says so.
+    void FilterAlbums(CAlbumList& albums) override;
+    // Exports album when FilterAlbums recorded its ID (otherwise nothing happens): creates it (it
+    // takes the destination's album and artist ids), uploads its tracks and removes the
+    // placeholders. One that exists already is a warning. Throws CLKExporterException 1 (abort),
+    // 2 (a reconnection failed) or 3, after removing the album when it was created.
+    void ExportAlbum(CAlbum& album) override;
+    // After a failed export: reconnects and deletes album (by its destination ID). Every failure
+    // is ignored, and so is the user's abort. The exporter stays connected for the next album.
+    void RemoveAlbum(CAlbum& album);
+
+    // Formats message code with the inserts and sends it as type; with checkAbort, then throws
+    // CLKExporterException 1 when the user has aborted.
+    template <typename... Inserts>
+    void Report(int type, bool checkAbort, int code, const Inserts&... inserts) {
+        ReportV_(type, checkAbort, code, CResArgs{CResArg(inserts)...});
+    }
+
+  private:
+    void ReportV_(int type, bool checkAbort, int code, const CResArgs& args);
+    // Connects to the destination and initialises; with wake, brings it out of standby between.
+    // With checkAbort, the messages that the table marks are followed by the abort check.
+    void Open_(bool wake, bool checkAbort);
+    // The error of a filter that could not read the destination's list, with inner's text.
+    void ReportFilterFailure_(const std::string& inner);
+    // Takes the album of existing that matches album out of it; false when none matches.
+    bool TakeMatch_(const CAlbum& album, CAlbumList& existing) const;
+    // The export after the check that album is wanted; *created tells whether it was created.
+    void Export_(CAlbum& album, bool* created);
+    // Creates album on the destination; false (after a warning) when it exists there already.
+    // *created is true once the album exists on the destination, failure or not.
+    bool CreateAlbum_(CAlbum& album, bool* created);
+    // Uploads every track; whether one of them went as a placeholder.
+    bool SendTracks_(CAlbum& album);
+    // Deletes the placeholders of album's tracks without media over fresh connections.
+    void RemovePlaceholders_(CAlbum& album);
+    // Deletes the tracks of left in order, each taken out once deleted; false at the first failure.
+    bool DeleteTracks_(std::vector<const CTrack*>& left);
+
+    CLKResString res_;                          // messages 80-103
+    CGatewayConnection gateway_;                // the session with the destination
+    std::string destination_;                   // its address
+    bool noDuplicates_ = false;                 // match albums without CDDB id by title, artist, genre
+    std::map<std::uint32_t, CAlbum> toExport_;  // what FilterAlbums found missing, by source ID
+};

@@ -1,0 +1,193 @@
+#include "CLKImporter.h"
+
+#include <cstdint>
+
+#include "CBrowser.h"
+#include "CLKImporterException.h"
+#include "CMessageBases.h"
+#include "COrvoEncryptException.h"
+#include "CTransferForwarder.h"
+#include "FileSystem.h"
+#include "LKEngineSteps.h"
+#include "LKPlatformError.h"
+#include "LKWrapped.h"
+#include "ShellPath.h"
+
+namespace {
+
+// Message codes (the opening steps' are in LKEngineSteps.h).
+enum : int {
+    kRequestingAlbums = 7,
+    kFoundAlbums = 8,
+    kGettingInfo = 9,
+    kProgressLabel = 11,
+    kGettingTrack = 12,
+    kNoMedia = 13,
+    kClosing = 15,
+    kRequestingInfo = 17,
+    kRequestingPlaylists = 20,
+    kFoundPlaylists = 21,
+};
+
+// CLKImporterException codes.
+enum : int {
+    kAborted = 1,
+    kConnectFailed = 2,
+    kAlbumInfoFailed = 3,
+    kImportFailed = 4,
+    kNoSpace = 5,
+    kPlaylistsFailed = 6,
+};
+
+// What a track without media becomes: Type 1, 1 s.
+constexpr int kNoMediaType = 1;
+constexpr int kNoMediaLength = 1;
+// The free-space message counts in units of 1000 bytes.
+constexpr std::uint64_t kSpaceUnit = 1000;
+
+}  // namespace
+
+CLKImporter::CLKImporter(COutputSink& sink, const std::string& mediaPath)
+    : CImporterBase(sink), res_(CMessageBases::importer), mediaPath_(mediaPath) {}
+
+void CLKImporter::SetEncryption(bool encrypt, const std::string& password) {
+    encrypt_ = encrypt;
+    password_ = password;
+    sink_.HidePassword(password);
+}
+
+void CLKImporter::ReportV_(int type, int code, const CResArgs& args) {
+    SendFormatted(res_, type, code, args);
+    if (sink_.IsAborted()) throw CLKImporterException(kAborted);
+}
+
+void CLKImporter::ConnectServer(const std::string& address) {
+    RunWrappedPassing<CLKImporterException>(
+        [&] {
+            OpenServer(gateway_, sink_, address, true, true,
+                       [this](int type, int code, const std::string& insert) { Report(type, code, insert); });
+        },
+        [&] { return CLKImporterException(kConnectFailed, address); });
+}
+
+void CLKImporter::Close() {
+    try {
+        Report(kInfo, kClosing);
+    } catch (...) {
+        gateway_.Disconnect();
+        throw;
+    }
+    gateway_.Disconnect();
+}
+
+template <typename Body>
+void CLKImporter::Listing_(int code, bool closeTransfer, Body body) {
+    try {
+        RunWrappedPassing<CLKImporterException>(body, [code] { return CLKImporterException(code); });
+    } catch (...) {
+        if (closeTransfer) gateway_.CloseTransfer();
+        throw;
+    }
+}
+
+void CLKImporter::GetAlbums(CAlbumList& albums) {
+    Listing_(kAlbumInfoFailed, true, [&] {
+        Report(kInfo, kRequestingAlbums);
+        gateway_.GetBrowser().GetAlbums(albums);
+        Report(kInfo, kFoundAlbums, MessageCount(albums.size()));
+    });
+}
+
+void CLKImporter::GetAlbumInfo(CAlbumList& albums) {
+    Listing_(kAlbumInfoFailed, true, [&] {
+        const int count = MessageCount(albums.size());
+        Report(kInfo, kRequestingInfo, count);
+        for (int i = 0; i < count; ++i) {
+            CAlbum& album = albums[static_cast<std::size_t>(i)];
+            Report(kInfo, kGettingInfo, album.GetDisplayName(), i + 1, count);
+            gateway_.GetBrowser().GetAlbumTracks(album);
+        }
+        gateway_.CloseTransfer();
+    });
+}
+
+void CLKImporter::GetPlaylists(CPlaylistList& playlists) {
+    Listing_(kPlaylistsFailed, false, [&] {
+        Report(kInfo, kRequestingPlaylists);
+        gateway_.GetBrowser().GetPlaylists(playlists);
+        Report(kInfo, kFoundPlaylists, MessageCount(playlists.size()));
+    });
+}
+
+void CLKImporter::ImportAlbum(CAlbum& album) {
+    CTrackList& tracks = album.GetTracks();
+    RunWrappedPassing<COrvoEncryptException, CLKImporterException>(
+        [&] {
+            CheckSpace_(album);
+            std::string label;
+            res_.Format(label, kProgressLabel);
+            const int count = MessageCount(tracks.size());
+            for (int i = 0; i < count; ++i)
+                ImportTrack_(album, tracks[static_cast<std::size_t>(i)], i + 1, count, label);
+        },
+        [&] {
+            tracks.DeleteMedia();
+            return CLKImporterException(kImportFailed, album.GetTitle());
+        });
+}
+
+void CLKImporter::CheckSpace_(CAlbum& album) {
+    const std::uint64_t need = album.GetTotalSize(false) + album.GetLargestTrackSize(false);
+    std::uint64_t free = 0;
+    platform::Status s = platform::FreeSpace(platform::PathStripToRoot(mediaPath_), &free);
+    if (!s) {
+        CLKImporterException e(kImportFailed, album.GetTitle());
+        AppendPlatformError(e, s);
+        throw e;
+    }
+    if (free < need) throw CLKImporterException(kNoSpace, need / kSpaceUnit, free / kSpaceUnit);
+}
+
+void CLKImporter::ImportTrack_(CAlbum& album, CTrack& track, int i, int count, const std::string& label) {
+    track.MakeMediaPath(mediaPath_, album.GetTitle(), i);
+    if (track.GetHasMedia()) {
+        Report(kInfo, kGettingTrack, track.GetDisplayName(), i, count);
+        FetchTrack_(track, label);
+        if (PrepareMedia_(track)) return;
+    }
+    Report(kInfo, kNoMedia, track.GetDisplayName(), i, count);
+    track.SetType(kNoMediaType);
+    track.SetLength(kNoMediaLength);
+    track.SetHasMedia(false);
+}
+
+void CLKImporter::FetchTrack_(CTrack& track, const std::string& label) {
+    try {
+        gateway_.ConnectTransfer();
+        CTransferForwarder forwarder(&sink_, label);
+        gateway_.GetBrowser().FetchTrackMedia(track, &forwarder);
+        gateway_.CloseTransfer();
+    } catch (const CPellaxException& e) {
+        gateway_.CloseTransfer();
+        sink_.Error(e.GetMessage());
+    } catch (...) {
+        gateway_.CloseTransfer();
+        sink_.Error("");
+    }
+    sink_.Progress(label, kProgressEnd);
+}
+
+bool CLKImporter::PrepareMedia_(CTrack& track) {
+    try {
+        track.GetMedia().GetSize();  // the file is there
+        if (encrypt_) {
+            if (password_.empty()) password_ = gateway_.GetSerialNumber();
+            track.EncryptMedia(password_, &sink_);
+        }
+        return true;
+    } catch (const COrvoEncryptException&) {
+        throw;
+    } catch (...) {
+        return false;
+    }
+}

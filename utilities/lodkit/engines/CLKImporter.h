@@ -1,0 +1,82 @@
+// CLKImporter: the engine that reads from a source server. It connects (with the transfer
+// connection), lists the albums and their tracks, and copies an album's track files into folders
+// under its media path, encrypting each when asked (by default with the server's serial number).
+// Every message it sends is followed by a check for the user's abort (CLKImporterException 1).
+// Owns its server connection; borrows the sink. Main thread only.
+#pragma once
+
+#include <string>
+
+#include "CGatewayConnection.h"
+#include "CImporterBase.h"
+#include "CLKResString.h"
+#include "CPlaylist.h"
+
+class CLKImporter : public CImporterBase {
+  public:
+    // sink must outlive this object. mediaPath is the folder under which album folders go.
+    CLKImporter(COutputSink& sink, const std::string& mediaPath);
+    // The connection's destructor disconnects.
+    ~CLKImporter() override = default;
+    CLKImporter(const CLKImporter&) = delete;
+    CLKImporter& operator=(const CLKImporter&) = delete;
+
+    // Whether fetched files are encrypted, and with which password; an empty one becomes the
+    // server's serial number at the first file. The password is hidden from the log.
+    void SetEncryption(bool encrypt, const std::string& password) override;
+    void SetMediaPath(const std::string& path) { mediaPath_ = path; }
+    const std::string& GetMediaPath() const { return mediaPath_; }
+    CGatewayConnection& GetGateway() { return gateway_; }
+
+    // Connects to the server at address with its transfer connection, wakes it (a failure to is
+    // a warning) and initialises the session. The serial number is hidden from the log.
+    // Throws CLKImporterException 1 (abort) or 2.
+    void ConnectServer(const std::string& address);
+    // Says so, then disconnects.
+    void Close();
+
+    // Replaces albums by the server's albums. Throws CLKImporterException 1 or 3; closes the
+    // transfer connection first.
+    void GetAlbums(CAlbumList& albums) override;
+    // Reads every album's tracks, then closes the transfer connection. Throws
+    // CLKImporterException 1 or 3; closes the transfer connection first.
+    void GetAlbumInfo(CAlbumList& albums) override;
+    // Checks the local free space, then fetches (and encrypts) each track's file into
+    // mediaPath\<Title>\. A track whose file cannot be fetched is reported and becomes a track
+    // without media (Type 1, 1 s). Throws CLKImporterException 1 (abort), 5 (space) or 4 (its
+    // files deleted first), or COrvoEncryptException from the encryption (13: abort).
+    void ImportAlbum(CAlbum& album) override;
+    // Replaces playlists by the server's playlists. Throws CLKImporterException 1 or 6.
+    virtual void GetPlaylists(CPlaylistList& playlists);
+
+    // Formats message code with the inserts and sends it as type, then throws
+    // CLKImporterException 1 when the user has aborted.
+    template <typename... Inserts>
+    void Report(int type, int code, const Inserts&... inserts) {
+        ReportV_(type, code, CResArgs{CResArg(inserts)...});
+    }
+
+  private:
+    void ReportV_(int type, int code, const CResArgs& args);
+    // Runs a listing; failures become code (a CLKImporterException passes), after the transfer
+    // connection is closed when closeTransfer.
+    template <typename Body>
+    void Listing_(int code, bool closeTransfer, Body body);
+    // Throws code 5 when the media path's drive lacks the album's estimate plus its largest
+    // track's, code 4 when its free space cannot be read.
+    void CheckSpace_(CAlbum& album);
+    // Fetches track i of count into its file and prepares it; a track without media (or whose
+    // file could not be had) is said so and marked.
+    void ImportTrack_(CAlbum& album, CTrack& track, int i, int count, const std::string& label);
+    // Downloads the file; a failure is reported as an error and the import goes on.
+    void FetchTrack_(CTrack& track, const std::string& label);
+    // Checks that the file is there and encrypts it when asked. False when the track has no file;
+    // COrvoEncryptException passes.
+    bool PrepareMedia_(CTrack& track);
+
+    CLKResString res_;            // messages 50-71
+    CGatewayConnection gateway_;  // the session with the source server
+    std::string mediaPath_;       // album folders and track files go under it
+    bool encrypt_ = false;        // whether fetched files are encrypted
+    std::string password_;        // empty: the serial number, taken at the first encryption
+};

@@ -1,0 +1,98 @@
+#include "CLKMultiExporter.h"
+
+#include <cstdint>
+#include <map>
+
+#include "CLKExporterException.h"
+#include "CLKMultiExporterException.h"
+#include "CMessageBases.h"
+
+namespace {
+
+// Message codes.
+enum : int {
+    kConnecting = 1,
+    kConnectFailed = 2,
+    kExporting = 4,
+    kExportFailed = 5,
+    kFiltering = 8,
+};
+
+// CLKMultiExporterException codes.
+enum : int {
+    kAborted = 1,
+    kNoneConnected = 2,
+};
+
+// The exporter's code for the user's abort.
+constexpr int kExporterAborted = 1;
+
+}  // namespace
+
+CLKMultiExporter::CLKMultiExporter(COutputSink& sink)
+    : CExporterBase(sink), res_(CMessageBases::multiExporter) {}
+
+void CLKMultiExporter::ReportV_(int type, int code, const CResArgs& args) {
+    SendFormatted(res_, type, code, args);
+    if (sink_.IsAborted()) throw CLKMultiExporterException(kAborted);
+}
+
+void CLKMultiExporter::Connect(const std::vector<std::string>& addresses) {
+    Report(kInfo, kConnecting);
+    for (const std::string& address : addresses) {
+        auto exporter = std::make_unique<CLKExporter>(sink_);
+        try {
+            exporter->ConnectServer(address);
+        } catch (const CLKExporterException& e) {
+            if (e.GetCode() == kExporterAborted) throw CLKMultiExporterException(kAborted);
+            Report(kWarning, kConnectFailed, address);
+            continue;
+        } catch (...) {
+            Report(kWarning, kConnectFailed, address);
+            continue;
+        }
+        exporters_.push_back(std::move(exporter));
+    }
+    if (exporters_.empty()) throw CLKMultiExporterException(kNoneConnected);
+}
+
+void CLKMultiExporter::SetNoDuplicates(bool noDuplicates) {
+    noDuplicates_ = noDuplicates;
+    for (auto& exporter : exporters_) exporter->SetNoDuplicates(noDuplicates);
+}
+
+void CLKMultiExporter::FilterAlbums(CAlbumList& albums) {
+    Report(kInfo, kFiltering);
+    std::map<std::uint32_t, CAlbum> missing;  // by ID; a later destination's copy replaces
+    for (auto& exporter : exporters_) {
+        CAlbumList copy = albums;
+        try {
+            exporter->FilterAlbums(copy);
+        } catch (...) {
+            continue;  // this destination contributes nothing
+        }
+        for (CAlbum& album : copy) missing.insert_or_assign(album.GetID(), std::move(album));
+    }
+    albums.clear();
+    for (auto& entry : missing) albums.push_back(std::move(entry.second));
+}
+
+void CLKMultiExporter::ExportAlbum(CAlbum& album) {
+    for (auto& exporter : exporters_) {
+        const std::string& destination = exporter->GetDestination();
+        Report(kInfo, kExporting, destination);
+        CAlbum copy = album;  // each looks the album up by the ID its filter recorded
+        std::string failure;
+        try {
+            exporter->ExportAlbum(copy);
+            continue;
+        } catch (const CLKExporterException& e) {
+            if (e.GetCode() == kExporterAborted) throw CLKMultiExporterException(kAborted);
+            failure = e.GetMessage();
+        } catch (const CPellaxException& e) {
+            failure = e.GetMessage();
+        } catch (...) {
+        }
+        Report(kWarning, kExportFailed, destination, failure);
+    }
+}

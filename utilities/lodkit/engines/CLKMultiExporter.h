@@ -1,0 +1,50 @@
+// CLKMultiExporter: the exporter for several destinations. It drives one CLKExporter per
+// destination that it could connect to: the filter keeps every album that some destination lacks
+// (in ascending ID order), and each album goes to every destination in turn, where the one that
+// lacks it receives it. A failing destination is a warning; only the user's abort
+// (CLKMultiExporterException 1) or the failure of every connection (2) ends the work. Every
+// message is followed by an abort check. Owns its exporters; borrows the sink. Main thread only.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CExporterBase.h"
+#include "CLKExporter.h"
+#include "CLKResString.h"
+
+class CLKMultiExporter : public CExporterBase {
+  public:
+    // sink must outlive this object.
+    explicit CLKMultiExporter(COutputSink& sink);
+    ~CLKMultiExporter() override = default;
+    CLKMultiExporter(const CLKMultiExporter&) = delete;
+    CLKMultiExporter& operator=(const CLKMultiExporter&) = delete;
+
+    // Connects an exporter to each address in order, keeping those that connect; a warning names
+    // each one that does not. Throws CLKMultiExporterException 1 (abort) or 2 (none connected).
+    void Connect(const std::vector<std::string>& addresses);
+    // Stores the flag and gives it to every exporter connected so far.
+    void SetNoDuplicates(bool noDuplicates) override;
+    // Replaces albums by those that at least one destination lacks, in ascending ID order. A
+    // destination whose filter fails contributes nothing.
+    void FilterAlbums(CAlbumList& albums) override;
+    // Gives each destination its own copy of album as passed here; a failure is a warning and the
+    // next destination follows. album itself is not changed.
+    void ExportAlbum(CAlbum& album) override;
+
+    // Formats message code with the inserts, sends it as type, then throws
+    // CLKMultiExporterException 1 when the user has aborted.
+    template <typename... Inserts>
+    void Report(int type, int code, const Inserts&... inserts) {
+        ReportV_(type, code, CResArgs{CResArg(inserts)...});
+    }
+
+  private:
+    void ReportV_(int type, int code, const CResArgs& args);
+
+    CLKResString res_;                                     // messages 109-119
+    std::vector<std::unique_ptr<CLKExporter>> exporters_;  // one per connected destination
+    bool noDuplicates_ = false;                            // given to every exporter
+};
