@@ -1,21 +1,39 @@
-// Writing and reading the backup catalogue of 5000 albums of 12 tracks each.
+// The backup catalogue: writing and reading the catalogue of 5000 albums of 12 tracks each, and the
+// catalogue's part in a backup of 2000 albums. A backup rewrites and re-encrypts the catalogue after
+// every album; here that is 2000 successive appends, each followed by the encrypted catalogue
+// written to "Backup.enc" (CBackupXML::SaveEncrypted). The rest of such a run is modelled by one
+// album's track work as a backup does it: 12 track files of 4 MiB (a four-minute MP3) downloaded
+// through PlayerSession from a loopback peer that only streams bytes, each encrypted and its plain
+// file deleted (CTrack::EncryptMedia). A real server is slower than that peer, so the share printed
+// at the end is an upper bound.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "CBackupXML.h"
+#include "COrvoEncrypt.h"
+#include "RatioReport.h"
+#include "StreamingPeer.h"
+#include "TransferController.h"
 
 namespace {
 
 constexpr int kAlbums = 5000;
 constexpr int kTracks = 12;
+constexpr int kBackupAlbums = 2000;
+constexpr size_t kTrackBytes = 4u << 20;
+constexpr const char* kSerial = "F00123456789";
+constexpr uint32_t kPeerAddress = 0x7F0001C9u;  // 127.0.1.201
+constexpr uint32_t kPeerChunk = 1u << 20;
 
-CAlbumList MakeAlbums() {
+CAlbumList MakeAlbums(int count) {
     CAlbumList albums;
-    for (int a = 0; a < kAlbums; ++a) {
+    for (int a = 0; a < count; ++a) {
         CAlbum album;
         album.SetArtist("Artist " + std::to_string(a % 300));
         album.SetTitle("Album title number " + std::to_string(a) + " & friends");
@@ -37,28 +55,58 @@ CAlbumList MakeAlbums() {
     return albums;
 }
 
-std::string CataloguePath() {
-    const char* tmp = std::getenv("TMPDIR");
-    return std::string(tmp != nullptr && *tmp == '/' ? tmp : "/tmp") + "/lodkit-bench-catalogue-" +
-           std::to_string(getpid()) + ".xml";
+// A folder of this run under TMPDIR (or /tmp), removed with its files at exit.
+class Folder {
+  public:
+    Folder() {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern =
+            std::string(tmp != nullptr && *tmp == '/' ? tmp : "/tmp") + "/lodkit-bench-catalogue-XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr) std::abort();
+        path_ = pattern;
+    }
+    ~Folder() {
+        for (const std::string& name : created_) std::remove((path_ + "/" + name).c_str());
+        rmdir(path_.c_str());
+    }
+    // The path of a file in the folder, removed at exit.
+    std::string File(const std::string& name) {
+        created_.push_back(name);
+        return path_ + "/" + name;
+    }
+
+  private:
+    std::string path_;
+    std::vector<std::string> created_;
+};
+
+Folder& Files() {
+    static Folder folder;
+    return folder;
+}
+
+COrvoEncrypt MakeEncrypt() {
+    return COrvoEncrypt(nullptr, nullptr, COrvoEncrypt::kBaseProvider, COrvoEncrypt::kRsaFull, 0);
 }
 
 void BM_WriteCatalogue(benchmark::State& state) {
-    const CAlbumList albums = MakeAlbums();
-    const std::string path = CataloguePath();
+    const CAlbumList albums = MakeAlbums(kAlbums);
+    const std::string path = Files().File("write.xml");
     for (auto _ : state) {
+        state.PauseTiming();  // a new file each time: emptying the last one waits for the disk
+        std::remove(path.c_str());
+        state.ResumeTiming();
         CBackupXML xml;
         xml.CreateDocument(albums);
         xml.SaveDocument(path);
     }
-    std::remove(path.c_str());
 }
 
 void BM_ReadCatalogue(benchmark::State& state) {
-    const std::string path = CataloguePath();
+    const std::string path = Files().File("read.xml");
     {
         CBackupXML xml;
-        xml.CreateDocument(MakeAlbums());
+        xml.CreateDocument(MakeAlbums(kAlbums));
         xml.SaveDocument(path);
     }
     for (auto _ : state) {
@@ -69,12 +117,89 @@ void BM_ReadCatalogue(benchmark::State& state) {
         xml.ReadAlbums(albums);
         if (albums.size() != kAlbums) state.SkipWithError("wrong album count");
     }
-    std::remove(path.c_str());
 }
 
-BENCHMARK(BM_WriteCatalogue)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadCatalogue)->Unit(benchmark::kMillisecond);
+// One iteration: the catalogue's work in a backup of 2000 albums, as the backup does it.
+void BM_BackupCatalogueRewrites(benchmark::State& state) {
+    const CAlbumList albums = MakeAlbums(kBackupAlbums);
+    const std::string path = Files().File("Backup.enc");
+    Files().File(CBackupXML::SideFile("Backup.enc"));
+    COrvoEncrypt encrypt = MakeEncrypt();
+    for (auto _ : state) {
+        CBackupXML xml;
+        xml.CreateDocument({});
+        for (const CAlbum& album : albums) {
+            xml.AppendAlbum(album);
+            xml.SaveEncrypted(path, encrypt, kSerial);
+        }
+        CBackupXML::RemoveSideFile(path);
+    }
+}
+
+// The peer's side of one album: the greeting, the revision, each track's file, the goodbye.
+void ServeAlbum(const bench::StreamingPeer& peer, int fd) {
+    using namespace bench;
+    sendAll(fd, greeting());
+    skip(fd, 4);  // FreeSpaceRequest
+    sendAll(fd, msg(20, be32(1000)));
+    for (int t = 0; t < kTracks; ++t) {
+        skip(fd, 8);  // TrackFileRequest
+        sendAll(fd, msg(39, be32(kTrackBytes)));
+        peer.streamChunks(fd, kTrackBytes);
+        skip(fd, 4);  // AckMessage
+    }
+    skip(fd, 4);  // ByeMessage
+}
+
+// One iteration: one album's tracks downloaded, encrypted and their plain files deleted, over a
+// transfer connection opened for the album; the encrypted files are new files every time.
+void BM_BackupAlbumTracks(benchmark::State& state) {
+    static bench::StreamingPeer peer(kPeerAddress, kPeerChunk);
+    std::vector<std::string> plain;
+    std::vector<std::string> encrypted;
+    for (int t = 1; t <= kTracks; ++t) {
+        plain.push_back(Files().File("track" + std::to_string(t) + ".mp3"));
+        encrypted.push_back(Files().File("track" + std::to_string(t) + ".enc"));
+    }
+    orvo::TransferController controller(100, 30000);  // the application's steps and time-out
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (const std::string& file : encrypted) std::remove(file.c_str());
+        state.ResumeTiming();
+        std::thread served = peer.serve([](int fd) { ServeAlbum(peer, fd); });
+        orvo::PlayerSession session;
+        bool ok = session.connect(peer.server()) == 0;
+        for (int t = 0; ok && t < kTracks; ++t) {
+            ok = session.getTrackFile(plain[t].c_str(), static_cast<uint32_t>(t + 1), &controller);
+            CTrack track;
+            track.SetType(1);
+            track.SetHasMedia(true);
+            track.SetMediaFileName(plain[t]);
+            if (ok) track.EncryptMedia(kSerial, nullptr);
+        }
+        session.close();
+        served.join();
+        if (!ok) state.SkipWithError(session.lastError().c_str());
+    }
+}
+
+BENCHMARK(BM_WriteCatalogue)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", bench::Best);
+BENCHMARK(BM_ReadCatalogue)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", bench::Best);
+BENCHMARK(BM_BackupCatalogueRewrites)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->ComputeStatistics("min", bench::Best);
+BENCHMARK(BM_BackupAlbumTracks)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->ComputeStatistics("min", bench::Best);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::RunWithRatios(argc, argv, {},
+                                {{"catalogue in a backup of 2000 albums", "BM_BackupCatalogueRewrites",
+                                  "BM_BackupAlbumTracks", kBackupAlbums}},
+                                {}, 3);
+}

@@ -11,27 +11,24 @@
 
 namespace orvo {
 
-namespace {
+FileData::FileData(std::istream& input, uint32_t length_, std::vector<char>* buffer)
+    : PlayerMessage(kFileDataType), length(length_), input_(&input), buffer_(buffer ? buffer : &own_) {}
 
-// Bytes of a received chunk read from the socket at a time.
-constexpr uint32_t kReceivePieceSize = 256 * 1024;
-
-}  // namespace
-
-FileData::FileData(std::istream& input, uint32_t length_)
-    : PlayerMessage(kFileDataType), length(length_), input_(&input) {}
-
-FileData::FileData(const MessageHeader& received, Socket& socket, std::ostream& output, uint32_t maxLength)
-    : PlayerMessage(received), length(readU32(socket)) {
+FileData::FileData(const MessageHeader& received, Socket& socket, std::ostream& output, uint32_t maxLength,
+                   std::vector<char>* buffer)
+    : PlayerMessage(received), length(readU32(socket)), buffer_(buffer ? buffer : &own_) {
     if (length > maxLength) {
         throw SocketError(kBadArgumentError, "FileData chunk longer than the bytes expected", __FILE__,
                           __LINE__);
     }
-    std::vector<char> buffer(std::min(length, kReceivePieceSize));
+    // One exact read and one write per chunk; a chunk longer than any a sender builds goes in
+    // pieces of that size, so the buffer stays bounded whatever the length announced.
+    const uint32_t capacity = std::min(length, kMaxChunkSize);
+    if (buffer_->size() < capacity) buffer_->resize(capacity);
     for (uint32_t left = length; left > 0;) {
-        const uint32_t piece = std::min(left, kReceivePieceSize);
-        socket.read(buffer.data(), static_cast<int>(piece), true);
-        output.write(buffer.data(), piece);
+        const uint32_t piece = std::min(left, capacity);
+        socket.read(buffer_->data(), static_cast<int>(piece), true);
+        output.write(buffer_->data(), piece);
         if (!output) throw LocalFileWriteError{};
         left -= piece;
     }
@@ -45,8 +42,9 @@ uint32_t FileData::serialise(MessageWriter& out) {
 }
 
 void FileData::send(Socket& socket) {
-    std::vector<char> buffer(size_t{length} + 32);
-    MessageWriter out(buffer.data(), buffer.size());
+    const size_t size = size_t{length} + 32;
+    if (buffer_->size() < size) buffer_->resize(size);
+    MessageWriter out(buffer_->data(), size);
     serialise(out);
     input_->read(out.cursor(), length);
     if (static_cast<uint64_t>(input_->gcount()) != length) {

@@ -66,7 +66,9 @@ void FileObject::open(bool isSender) {
         setWanted(kPollWritable);
     } else if (fileSize > 0) {
         createFile(path_.c_str());
-        output_.open(path_, std::ios::binary | std::ios::out | std::ios::trunc);
+        // createFile has just emptied the file: emptying it again would make the file system
+        // write every byte back at the close, as it does for a file replaced by truncation.
+        output_.open(path_, std::ios::binary | std::ios::in | std::ios::out);
         if (!output_) throw DebugException("Error Opening Output File", 0, __FILE__, __LINE__);
         setWanted(kPollReadable);
     } else {
@@ -131,7 +133,7 @@ void FileObject::doAction() {
 bool SendFileObject::doData() {
     if (bytesLeft > 0) {
         assert(chunkSize > 0 && chunkSize <= bytesLeft);
-        FileData(input_, chunkSize).send(socket());
+        FileData(input_, chunkSize, &chunkBuffer_).send(socket());
         bytesLeft -= chunkSize;
         if (bytesLeft == 0) {
             if (!ackEnabled) return true;
@@ -166,7 +168,7 @@ bool ReceiveFileObject::doData() {
             ErrorReply::readBodyIfError(header, socket());
             throw SocketError(kBadArgumentError, text, __FILE__, __LINE__);
         }
-        const FileData chunk(header, socket(), output_, bytesLeft);
+        const FileData chunk(header, socket(), output_, bytesLeft, &chunkBuffer_);
         bytesLeft -= chunk.length;
         if (bytesLeft == 0) setWanted(kPollWritable);
         return false;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "Poll.h"
 
@@ -53,6 +54,7 @@ class FileObject {
     std::ofstream output_;            // the receiving side's file
     std::ifstream input_;             // the sending side's file
     std::string path_;                // the local file's path
+    std::vector<char> chunkBuffer_;   // every chunk's bytes in turn; at most kMaxChunkSize + 32
 
   private:
     void sizeChunks(uint32_t size);

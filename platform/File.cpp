@@ -53,6 +53,10 @@ Status File::Create(const std::string& path) {
     return Open(path, O_WRONLY | O_CREAT | O_TRUNC);
 }
 
+Status File::OpenWrite(const std::string& path) {
+    return Open(path, O_WRONLY | O_CREAT);
+}
+
 bool File::IsSameFile(const std::string& path) const {
     std::string host;
     struct stat mine, other;
@@ -92,6 +96,15 @@ Status File::Write(const void* data, size_t size, size_t* put) {
 Status File::Sync() {
     if (fd_ < 0) return Status::FromError(EBADF);
     return ::fsync(fd_) == 0 ? Status() : Status::LastError();
+}
+
+Status File::Truncate(uint64_t size) {
+    if (fd_ < 0) return Status::FromError(EBADF);
+    int rc;
+    do {
+        rc = ::ftruncate(fd_, static_cast<off_t>(size));
+    } while (rc != 0 && errno == EINTR);
+    return rc == 0 ? Status() : Status::LastError();
 }
 
 Status File::Position(uint64_t* position) const {

@@ -26,6 +26,9 @@ class File {
     // Creates path for writing, replacing an existing file (normal permissions, subject to the
     // umask). REQUIRES: !IsOpen().
     Status Create(const std::string& path);
+    // Opens path for writing, creating it when missing but keeping what it holds: a rewrite over
+    // it reuses its disk blocks; Truncate then cuts it to the new length. REQUIRES: !IsOpen().
+    Status OpenWrite(const std::string& path);
 
     bool IsOpen() const { return fd_ >= 0; }
     // Whether path names this open file (under any name or link).
@@ -37,6 +40,8 @@ class File {
     Status Write(const void* data, size_t size, size_t* put);
     // Flushes what was written to the device.
     Status Sync();
+    // Cuts or extends the file to size bytes.
+    Status Truncate(uint64_t size);
     // The current position and the size of the file, in bytes.
     Status Position(uint64_t* position) const;
     Status Size(uint64_t* size) const;

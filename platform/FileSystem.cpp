@@ -1,10 +1,12 @@
 #include "FileSystem.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -130,6 +132,14 @@ Status CreateTempFile(const std::string& prefix, std::string* path) {
 
 void SetFreeSpaceFunction(FreeSpaceFunction function) {
     FreeSpaceSeam() = std::move(function);
+}
+
+Status ExchangeFiles(const std::string& a, const std::string& b) {
+    std::string hostB;
+    Status s = ToHostPath(b, &hostB);
+    if (!s) return s;
+    return OnHostPath(
+        a, [&](const char* p) { return ::renameat2(AT_FDCWD, p, AT_FDCWD, hostB.c_str(), RENAME_EXCHANGE); });
 }
 
 }  // namespace platform

@@ -51,4 +51,9 @@ Status CreateTempFile(const std::string& prefix, std::string* path);
 using FreeSpaceFunction = std::function<Status(const std::string& path, uint64_t* bytes)>;
 void SetFreeSpaceFunction(FreeSpaceFunction function);
 
+// Makes the files at a and b change places in one step: each name then holds what the other held.
+// Fails with EINVAL or ENOTSUP on a file system that cannot do it (FAT), and with ENOENT when
+// either is missing.
+Status ExchangeFiles(const std::string& a, const std::string& b);
+
 }  // namespace platform

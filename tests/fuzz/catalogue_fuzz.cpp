@@ -1,5 +1,6 @@
 // Arbitrary catalogue files: loading and reading must either give albums or fail with a
-// CBackupXMLException, and a catalogue that reads must write and read again to the same albums.
+// CBackupXMLException, and a catalogue that reads must write and read again to the same albums; the
+// bytes written must be those the XML library saves for the document they hold.
 #include <unistd.h>
 
 #include <cstddef>
@@ -32,6 +33,25 @@ bool Read(const std::string& path, CAlbumList& albums) {
     }
 }
 
+std::string Contents(const std::string& path) {
+    std::string text;
+    FILE* in = std::fopen(path.c_str(), "rb");
+    if (in == nullptr) return text;
+    char buffer[65536];
+    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, in)) > 0;) text.append(buffer, got);
+    std::fclose(in);
+    return text;
+}
+
+// The library's own save of the catalogue at path.
+std::string SavedByTheLibrary(const std::string& path, const std::string& scratch) {
+    CBackupXML xml;
+    xml.Initialise();
+    xml.LoadDocument(path);
+    xml.SaveDocument(scratch);
+    return Contents(scratch);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -39,6 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)ready;
     static const std::string input = PathFor("-in.xml");
     static const std::string again = PathFor("-again.xml");
+    static const std::string saved = PathFor("-saved.xml");
     FILE* out = std::fopen(input.c_str(), "wb");
     if (out == nullptr) return 0;
     std::fwrite(data, 1, size, out);
@@ -48,6 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CBackupXML writer;
         writer.CreateDocument(albums);
         writer.SaveDocument(again);
+        if (SavedByTheLibrary(again, saved) != Contents(again)) std::abort();
         CAlbumList back;
         if (!Read(again, back) || back.size() != albums.size()) std::abort();
         for (size_t i = 0; i < albums.size(); ++i) {
@@ -57,5 +79,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     std::remove(input.c_str());
     std::remove(again.c_str());
+    std::remove(saved.c_str());
     return 0;
 }

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 
 #include "CBackupXMLException.h"
 #include "CMessageBases.h"
 #include "COrvoEncrypt.h"
+#include "COrvoEncryptException.h"
 #include "ExceptionCode.h"
 #include "TempFolder.h"
 
@@ -223,6 +225,144 @@ TEST_F(CBackupXMLTest, ControlCharactersCannotBreakTheCatalogue) {
     EXPECT_EQ(read[0].GetArtist(), "A?");
     EXPECT_EQ(read[0].GetTitle(), "Tab\there\r\nnext");
     EXPECT_EQ(read[0].GetTracks()[0].GetName(), "bell?");
+}
+
+// Every text byte, the integer extremes, an empty list, albums without tracks and tracks without
+// media: the written bytes are those the XML library itself saves for the document they describe.
+TEST_F(CBackupXMLTest, WrittenBytesAreWhatTheXmlLibrarySavesForThem) {
+    std::string everyByte;
+    for (int c = 1; c < 256; ++c) everyByte += static_cast<char>(c);
+    CAlbum odd = Album(everyByte, everyByte.substr(100), {Track(everyByte, INT32_MIN, INT32_MAX, everyByte)});
+    odd.SetGenre("]]> &amp; <!-- -->");
+    odd.SetSubGenre("");
+    odd.SetCDDBID("\x81\x8D\x8F\x90\x9D");
+    struct Row {
+        const char* name;
+        CAlbumList albums;
+    };
+    std::vector<Row> rows;
+    rows.push_back({"no albums", {}});
+    rows.push_back({"an album without tracks", {Album("A", "T", {})}});
+    rows.push_back({"every byte", {odd, Album("B", "U", {Track("no media", -1, 0)})}});
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CBackupXML writer;
+        writer.CreateDocument(row.albums);
+        writer.SaveDocument(dir_ / "written.xml");
+        CBackupXML library;
+        library.Initialise();
+        library.LoadDocument(dir_ / "written.xml");
+        library.SaveDocument(dir_ / "saved.xml");
+        EXPECT_EQ(TempFolder::Read(dir_ / "written.xml"), TempFolder::Read(dir_ / "saved.xml"));
+    }
+    EXPECT_EQ(TempFolder::Read(dir_ / "written.xml").find("\r"), std::string::npos);
+    CAlbumList read = ReadText(TempFolder::Read(dir_ / "written.xml"));
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[0].GetTracks()[0].GetType(), INT32_MIN);
+    EXPECT_EQ(read[0].GetTracks()[0].GetLength(), INT32_MAX);
+    EXPECT_EQ(read[0].GetGenre(), "]]> &amp; <!-- -->");
+    std::string expected = everyByte;  // C0 controls but tab, line feed and carriage return: '?'
+    for (char& c : expected) {
+        if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r') c = '?';
+    }
+    EXPECT_EQ(read[0].GetArtist(), expected);
+    EXPECT_EQ(read[0].GetTracks()[0].GetMedia().GetFileName(), expected);
+}
+
+// Appending album by album gives, after each album, the document CreateDocument makes of the list up
+// to it, for saving and for reading alike.
+TEST_F(CBackupXMLTest, AppendingGivesWhatCreatingFromTheLongerListGives) {
+    const CAlbumList all = SmallList();
+    CBackupXML growing;
+    growing.CreateDocument({});
+    for (size_t n = 1; n <= all.size(); ++n) {
+        SCOPED_TRACE(n);
+        growing.AppendAlbum(all[n - 1]);
+        growing.SaveDocument(dir_ / "grown.xml");
+        CBackupXML whole;
+        whole.CreateDocument(CAlbumList(all.begin(), all.begin() + static_cast<long>(n)));
+        whole.SaveDocument(dir_ / "whole.xml");
+        EXPECT_EQ(TempFolder::Read(dir_ / "grown.xml"), TempFolder::Read(dir_ / "whole.xml"));
+        CAlbumList read;
+        growing.ReadAlbums(read);
+        ASSERT_EQ(read.size(), n);
+        EXPECT_EQ(read.back().GetID(), n - 1);
+        EXPECT_EQ(read.back().GetTracks().size(), all[n - 1].GetTracks().size());
+    }
+    EXPECT_EQ(TempFolder::Read(dir_ / "grown.xml"), kSmallListXml);
+
+    CBackupXML none;
+    EXPECT_EQ(CodeOf<CBackupXMLException>([&] { none.AppendAlbum(all[0]); }), 6);
+    none.Initialise();  // a document to load into, not one being written
+    EXPECT_EQ(CodeOf<CBackupXMLException>([&] { none.AppendAlbum(all[0]); }), 6);
+    none.LoadDocument(dir_ / "grown.xml");
+    EXPECT_EQ(CodeOf<CBackupXMLException>([&] { none.AppendAlbum(all[0]); }), 6);
+}
+
+// The encrypted catalogue written from memory is the encrypted file of the saved catalogue, and no
+// plain catalogue reaches the disk; a loaded document is written the same way.
+TEST_F(CBackupXMLTest, SavedEncryptedIsTheSavedFileEncrypted) {
+    setenv("XDG_CONFIG_HOME", dir_.path().c_str(), 1);
+    std::filesystem::create_directory(dir_ / "set");
+    COrvoEncrypt crypt(nullptr, nullptr, COrvoEncrypt::kBaseProvider, COrvoEncrypt::kRsaFull, 0);
+    CBackupXML written;
+    written.CreateDocument(SmallList());
+    written.SaveEncrypted(dir_ / "set/Backup.enc", crypt, "SN-1");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_ / "set"), {}), 1);
+    written.SaveDocument(dir_ / "Backup.xml");
+    crypt.EncryptFile((dir_ / "Backup.xml").c_str(), (dir_ / "expected.enc").c_str(), "SN-1");
+    EXPECT_EQ(TempFolder::Read(dir_ / "set/Backup.enc"), TempFolder::Read(dir_ / "expected.enc"));
+
+    CBackupXML loaded;
+    loaded.Initialise();
+    loaded.LoadDocument(dir_ / "Backup.xml");
+    loaded.SaveEncrypted(dir_ / "loaded.enc", crypt, "SN-1");
+    EXPECT_EQ(TempFolder::Read(dir_ / "loaded.enc"), TempFolder::Read(dir_ / "expected.enc"));
+
+    CBackupXML none;
+    EXPECT_EQ(CodeOf<CBackupXMLException>([&] { none.SaveEncrypted(dir_ / "x.enc", crypt, "SN-1"); }), 6);
+    EXPECT_EQ(CodeOf<COrvoEncryptException>(
+                  [&] { written.SaveEncrypted(dir_ / "no/folder/Backup.enc", crypt, "SN-1"); }),
+              3);
+    unsetenv("XDG_CONFIG_HOME");
+}
+
+// After each album the catalogue at the path is the newest, the one before it waits beside it to be
+// written over, and a rewrite that fails leaves the newest one as it was.
+TEST_F(CBackupXMLTest, RewritesReplaceTheCatalogueOnlyWhenTheNewOneIsWhole) {
+    setenv("XDG_CONFIG_HOME", dir_.path().c_str(), 1);
+    COrvoEncrypt crypt(nullptr, nullptr, COrvoEncrypt::kBaseProvider, COrvoEncrypt::kRsaFull, 0);
+    const std::string path = dir_ / "Backup.enc";
+    auto decrypted = [&](const std::string& file) {
+        crypt.DecryptFile(file.c_str(), (dir_ / "plain.xml").c_str(), "SN-1");
+        return ReadText(TempFolder::Read(dir_ / "plain.xml"));
+    };
+    const CAlbumList all = SmallList();
+    CBackupXML xml;
+    xml.CreateDocument({});
+    for (size_t n = 1; n <= all.size(); ++n) {
+        SCOPED_TRACE(n);
+        xml.AppendAlbum(all[n - 1]);
+        xml.SaveEncrypted(path, crypt, "SN-1");
+        EXPECT_EQ(decrypted(path).size(), n);
+    }
+    EXPECT_EQ(CBackupXML::SideFile(path), path + ".new");
+    EXPECT_EQ(decrypted(path + ".new").size(), all.size() - 1);
+
+    const std::string newest = TempFolder::Read(path);
+    std::filesystem::remove(path + ".new");
+    std::filesystem::create_directory(path + ".new");  // the side file cannot be written
+    xml.AppendAlbum(all[0]);
+    EXPECT_EQ(CodeOf<COrvoEncryptException>([&] { xml.SaveEncrypted(path, crypt, "SN-1"); }), 3);
+    EXPECT_EQ(TempFolder::Read(path), newest);
+    std::filesystem::remove(path + ".new");
+
+    xml.SaveEncrypted(path, crypt, "SN-1");
+    CBackupXML::RemoveSideFile(path);
+    EXPECT_FALSE(std::filesystem::exists(path + ".new"));
+    EXPECT_EQ(decrypted(path).size(), all.size() + 1);
+    CBackupXML::RemoveSideFile(path);  // none there: nothing happens
+    unsetenv("XDG_CONFIG_HOME");
 }
 
 // A backup set as the commands make one: encrypted track files and an encrypted catalogue on a

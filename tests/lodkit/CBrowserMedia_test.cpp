@@ -1,8 +1,10 @@
 // The browser's player-message work: downloads, album creation and uploads.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BrowserFixture.h"
@@ -128,6 +130,10 @@ TEST_F(BrowserTest, AFailedDownloadRemovesThePartialFileAndSaysWhy) {
             EXPECT_GT(text.size(), head.size() + fileError.size() + 1);  // the socket's text
         } else if (*row.reason == '\0') {
             EXPECT_EQ(text, head + fileError + ".");  // a stopped transfer leaves no text
+            // The server reads the AbortMessage only after the chunks it has sent: wait for it.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (Messages("AbortMessage").empty() && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
             EXPECT_EQ(Messages("AbortMessage").size(), 1u);
         } else {
             EXPECT_EQ(text, head + row.reason + ".");

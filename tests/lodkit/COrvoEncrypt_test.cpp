@@ -57,6 +57,117 @@ TEST_F(COrvoEncryptTest, PasswordModeMatchesTheReferenceAroundTheChunkSize) {
     }
 }
 
+// The files are read and written in blocks of whole chunks; the bytes, the progress (one call per
+// 1000-byte chunk) and the bytes on disk after an abort stay those of 1000-byte reads and writes.
+TEST_F(COrvoEncryptTest, BlocksChangeNeitherBytesNorProgressNorWhatAnAbortLeaves) {
+    const size_t block = COrvoEncrypt::kBlock;
+    const size_t lengths[] = {block - 1, block, block + 1, 2 * block + 1500};
+    for (size_t length : lengths) {
+        SCOPED_TRACE(length);
+        std::string plain = Bytes(length);
+        TempFolder::Write(dir_ / "plain", plain);
+        RecordingSink sink;
+        Make(&sink).EncryptFile((dir_ / "plain").c_str(), (dir_ / "enc").c_str(), kPassword);
+        ASSERT_TRUE(TempFolder::Read(dir_ / "enc") ==
+                    reference::Rc4(reference::PasswordKey(kPassword), plain));
+        const size_t chunks = length / 1000 + (length % 1000 != 0 ? 1 : 0);
+        EXPECT_EQ(sink.progress.size(), chunks + 1);
+        EXPECT_EQ(sink.progress.back().second, 101);
+    }
+    struct Row {
+        const char* name;
+        int abortAfter;  // chunks
+    };
+    const Row rows[] = {{"last chunk of the first block", 1024},
+                        {"first chunk of the second block", 1025},
+                        {"inside the third block", 2 * 1024 + 7}};
+    std::string plain = Bytes(3 * block);
+    TempFolder::Write(dir_ / "plain", plain);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        RecordingSink sink;
+        sink.abortAfter = row.abortAfter;
+        EXPECT_EQ(CodeOf<COrvoEncryptException>([&] {
+                      Make(&sink).EncryptFile((dir_ / "plain").c_str(), (dir_ / "enc").c_str(), kPassword);
+                  }),
+                  13);
+        const size_t done = static_cast<size_t>(row.abortAfter) * 1000;
+        const std::string written = TempFolder::Read(dir_ / "enc");
+        EXPECT_EQ(written.size(), done);
+        EXPECT_TRUE(written == reference::Rc4(reference::PasswordKey(kPassword), plain.substr(0, done)));
+    }
+}
+
+// Memory in pieces, of any sizes and across block boundaries, gives the file EncryptFile makes of
+// the pieces joined, with the same progress.
+TEST_F(COrvoEncryptTest, MemoryEncryptsAsTheFileOfItsPiecesJoined) {
+    const size_t block = COrvoEncrypt::kBlock;
+    const std::string bytes = Bytes(2 * block + 777);
+    struct Row {
+        const char* name;
+        std::vector<size_t> sizes;
+    };
+    const Row rows[] = {
+        {"nothing", {}},
+        {"one empty piece", {0}},
+        {"small pieces and empty ones", {1, 0, 999, 1000, 0, 1}},
+        {"a piece across each block boundary", {block - 10, 20, block - 20, 787}},
+        {"one piece of several blocks", {2 * block + 777}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<std::string_view> pieces;
+        size_t at = 0;
+        for (size_t size : row.sizes) {
+            pieces.emplace_back(bytes.data() + at, size);
+            at += size;
+        }
+        TempFolder::Write(dir_ / "plain", bytes.substr(0, at));
+        RecordingSink fromFile;
+        Make(&fromFile).EncryptFile((dir_ / "plain").c_str(), (dir_ / "file.enc").c_str(), kPassword);
+        RecordingSink fromMemory;
+        Make(&fromMemory).EncryptMemory(pieces, (dir_ / "memory.enc").c_str(), kPassword);
+        const std::string fromDisk = TempFolder::Read(dir_ / "file.enc");
+        EXPECT_EQ(fromDisk.size(), at);
+        EXPECT_TRUE(TempFolder::Read(dir_ / "memory.enc") == fromDisk);
+        EXPECT_EQ(fromMemory.progress, fromFile.progress);
+    }
+    // Written over a longer file, the file holds the new bytes only.
+    TempFolder::Write(dir_ / "plain", "short");
+    Make().EncryptFile((dir_ / "plain").c_str(), (dir_ / "file.enc").c_str(), kPassword);
+    Make().EncryptMemory({"short"}, (dir_ / "memory.enc").c_str(), kPassword);
+    EXPECT_EQ(TempFolder::Read(dir_ / "memory.enc"), TempFolder::Read(dir_ / "file.enc"));
+}
+
+TEST_F(COrvoEncryptTest, MemoryInGeneratedKeyModeAndItsFailures) {
+    const std::string plain = Bytes(2500);
+    COrvoEncrypt encrypt = Make();
+    encrypt.EncryptMemory({std::string_view(plain).substr(0, 1200), std::string_view(plain).substr(1200)},
+                          (dir_ / "enc").c_str(), nullptr);
+    encrypt.DecryptFile((dir_ / "enc").c_str(), (dir_ / "dec").c_str(), nullptr);
+    EXPECT_EQ(TempFolder::Read(dir_ / "dec"), plain);
+
+    std::string text;
+    const std::string nowhere = dir_ / "no/folder/enc";
+    EXPECT_EQ(CodeOf<COrvoEncryptException>(
+                  [&] { encrypt.EncryptMemory({plain}, nowhere.c_str(), kPassword); }, &text),
+              3);
+    EXPECT_EQ(text, "Encrypt Error: Failed to create the destination file " + nowhere +
+                        ".\r\n\tNo such file or directory");
+    RecordingSink sink;
+    sink.abortAfter = 2;
+    EXPECT_EQ(CodeOf<COrvoEncryptException>(
+                  [&] { Make(&sink).EncryptMemory({plain}, (dir_ / "enc").c_str(), kPassword); }),
+              13);
+    EXPECT_EQ(TempFolder::Read(dir_ / "enc").size(), 2000u);
+    if (std::ofstream("/dev/full").good()) {
+        EXPECT_EQ(
+            CodeOf<COrvoEncryptException>([&] { encrypt.EncryptMemory({plain}, "/dev/full", kPassword); }),
+            11);
+        EXPECT_EQ(encrypt.GetLastError(), static_cast<uint32_t>(ENOSPC));
+    }
+}
+
 TEST_F(COrvoEncryptTest, KnownAnswerConstant) {
     // RC4 under MD5("secret")[0..5) + 11 zero bytes, computed apart from this code (Python's
     // hashlib and a few lines of RC4).

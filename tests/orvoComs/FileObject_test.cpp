@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "ControlMessages.h"
@@ -168,6 +169,43 @@ TEST(FileObject, ReceivesChunksAndAcknowledges) {
     struct stat info {};
     ASSERT_EQ(::stat((dir / "sub/folder/out").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+// One buffer serves every chunk of a transfer: chunks longer and shorter than the receive pieces,
+// in any order, land whole and in place.
+TEST(FileObject, ChunksOfChangingLengthsLandWhole) {
+    TempFolder dir;
+    const std::vector<size_t> lengths = {300 * 1024, 10, 600 * 1024 + 1, 1};
+    std::string data;
+    std::string bytes;
+    for (size_t length : lengths) {
+        const std::string piece = wire::pattern(data.size() + length).substr(data.size());
+        bytes += message(14, u32(static_cast<uint32_t>(length)) + piece);
+        data += piece;
+    }
+    SocketPair pair;
+    std::thread feeder([&] { pair.feed(bytes); });
+    TransferController controller(1, 1000);
+    ReceiveFileObject receiver((dir / "out").c_str(), static_cast<uint32_t>(data.size()), &controller);
+    ASSERT_TRUE(receiver.ready) << receiver.errorText;
+    receiver.transfer(*pair.socket);
+    feeder.join();
+    EXPECT_TRUE(receiver.ready);
+    EXPECT_TRUE(TempFolder::Read(dir / "out") == data);
+    EXPECT_EQ(pair.drain().substr(1), message(11).substr(1));
+}
+
+TEST(FileObject, ReceiveReplacesALongerFileWhole) {
+    TempFolder dir;
+    TempFolder::Write(dir / "out", std::string(5000, 'x'));
+    const std::string data = wire::pattern(1000);
+    SocketPair pair;
+    pair.feed(wire::chunks(data, 400));
+    ReceiveFileObject receiver((dir / "out").c_str(), 1000, nullptr);
+    ASSERT_TRUE(receiver.ready) << receiver.errorText;
+    receiver.transfer(*pair.socket);
+    EXPECT_TRUE(receiver.ready);
+    EXPECT_EQ(TempFolder::Read(dir / "out"), data);
 }
 
 TEST(FileObject, ZeroByteReceiveCreatesNoFileAndAcknowledgesAtOnce) {

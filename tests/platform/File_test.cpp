@@ -57,6 +57,23 @@ TEST(FileTest, CreateReplacesAnExistingFile) {
     EXPECT_EQ(TempFolder::Read(dir / "f"), "new");
 }
 
+TEST(FileTest, OpenWriteKeepsTheFileUntilTruncated) {
+    TempFolder dir;
+    TempFolder::Write(dir / "f", "old contents");
+    File out;
+    ASSERT_TRUE(out.OpenWrite(dir / "f").ok());
+    size_t put = 0;
+    ASSERT_TRUE(out.Write("new", 3, &put).ok());
+    EXPECT_EQ(TempFolder::Read(dir / "f"), "new contents");
+    ASSERT_TRUE(out.Truncate(3).ok());
+    out.Close();
+    EXPECT_EQ(TempFolder::Read(dir / "f"), "new");
+    ASSERT_TRUE(out.OpenWrite(dir / "made").ok());
+    out.Close();
+    EXPECT_TRUE(platform::PathExists(dir / "made"));
+    EXPECT_EQ(out.Truncate(0).error(), EBADF);
+}
+
 TEST(FileTest, FailuresCarryTheSystemError) {
     TempFolder dir;
     File f;
@@ -104,6 +121,17 @@ TEST(FileSystemTest, FoldersFilesAndExistence) {
     ASSERT_TRUE(platform::DeleteFile(folder + "/g").ok());
     ASSERT_TRUE(platform::RemoveFolder(folder).ok());
     EXPECT_FALSE(platform::PathExists(folder));
+}
+
+TEST(FileSystemTest, ExchangeFilesSwapsTwoFiles) {
+    TempFolder dir;
+    TempFolder::Write(dir / "a", "first");
+    TempFolder::Write(dir / "b", "second");
+    ASSERT_TRUE(platform::ExchangeFiles(dir / "a", dir / "b").ok());
+    EXPECT_EQ(TempFolder::Read(dir / "a"), "second");
+    EXPECT_EQ(TempFolder::Read(dir / "b"), "first");
+    EXPECT_EQ(platform::ExchangeFiles(dir / "a", dir / "missing").error(), ENOENT);
+    EXPECT_EQ(TempFolder::Read(dir / "a"), "second");
 }
 
 TEST(FileSystemTest, FreeSpaceOfFoldersToBeMade) {

@@ -14,30 +14,17 @@
 #include <vector>
 
 #include "CBackupXMLException.h"
+#include "COrvoEncrypt.h"
+#include "CatalogueNames.h"
 #include "File.h"
+#include "FileSystem.h"
 #include "PathText.h"
 #include "Text.h"
 
 namespace {
 
-// Element and attribute names; the reader and the writer share them.
-constexpr const char* kRoot = "Orvo_Sever_Backup";
-constexpr const char* kAlbums = "Albums";
-constexpr const char* kTracks = "Tracks";
-constexpr const char* kAlbum = "Album";
-constexpr const char* kTrack = "Track";
-constexpr const char* kArtist = "Artist";
-constexpr const char* kCddbId = "CDDBID";
-constexpr const char* kGenre = "Genre";
-constexpr const char* kSubGenre = "SubGenre";
-constexpr const char* kTitle = "Title";
-constexpr const char* kId = "ID";
-constexpr const char* kAlbumId = "AlbumID";
-constexpr const char* kTrackIndex = "TrackIndex";
-constexpr const char* kLength = "Length";
-constexpr const char* kFileName = "FileName";
-constexpr const char* kName = "Name";
-constexpr const char* kType = "Type";
+using namespace catalogue;
+
 constexpr const char* kAlbumQuery = "Orvo_Sever_Backup/Albums/*";
 constexpr const char* kTrackQuery = "Orvo_Sever_Backup/Tracks/Track";
 
@@ -65,31 +52,6 @@ struct LoadFailed {};
 
 const xmlChar* X(const char* text) {
     return reinterpret_cast<const xmlChar*>(text);
-}
-
-// The UTF-8 document form of a program text. XML 1.0 cannot hold the C0 control characters
-// other than tab, line feed and carriage return: they become '?', as other unrepresentable
-// characters do, so that every catalogue written can be read back.
-std::string ToDocument(const std::string& text) {
-    std::string utf8 = platform::Cp1252ToUtf8(text);
-    for (char& c : utf8) {
-        if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r') c = '?';
-    }
-    return utf8;
-}
-
-void SetText(xmlNodePtr node, const char* name, const std::string& value) {
-    if (xmlNewProp(node, X(name), X(ToDocument(value).c_str())) == nullptr) throw XmlError{""};
-}
-
-void SetInt(xmlNodePtr node, const char* name, long long value) {
-    SetText(node, name, std::to_string(static_cast<int32_t>(value)));
-}
-
-xmlNodePtr NewChild(xmlNodePtr parent, const char* name) {
-    xmlNodePtr node = xmlNewChild(parent, nullptr, X(name), nullptr);
-    if (node == nullptr) throw XmlError{""};
-    return node;
 }
 
 // The value of attribute name of node in UTF-8, or false when it has none.
@@ -160,13 +122,30 @@ void ReadFile(const std::string& path, std::string* data) {
     }
 }
 
-void WriteFile(const std::string& path, const char* data, size_t size) {
+void WriteFile(const std::string& path, const std::vector<std::string_view>& pieces) {
     platform::File file;
     platform::Status s = file.Create(path);
     size_t put = 0;
-    if (s) s = file.Write(data, size, &put);
+    for (size_t i = 0; s && i < pieces.size(); ++i) s = file.Write(pieces[i].data(), pieces[i].size(), &put);
     if (s) s = file.Close();
     if (!s) throw XmlError{s.text()};
+}
+
+// Reads a document from memory: no network, no entity substitution, no DTD loading, no printed
+// errors. A document that declares a document type is refused. Returns null when it fails.
+xmlDocPtr ParseMemory(const char* data, size_t size) {
+    if (size > static_cast<size_t>(INT_MAX)) return nullptr;
+    std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> parser(xmlNewParserCtxt(),
+                                                                        xmlFreeParserCtxt);
+    if (parser == nullptr) throw XmlError{""};
+    const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+    xmlDocPtr loaded =
+        xmlCtxtReadMemory(parser.get(), data, static_cast<int>(size), nullptr, nullptr, options);
+    if (loaded != nullptr && (loaded->intSubset != nullptr || loaded->extSubset != nullptr)) {
+        xmlFreeDoc(loaded);
+        return nullptr;
+    }
+    return loaded;
 }
 
 }  // namespace
@@ -184,6 +163,7 @@ void CBackupXML::Initialise() {
 void CBackupXML::Release() {
     if (document_ != nullptr) xmlFreeDoc(document_);
     document_ = nullptr;
+    written_.reset();
 }
 
 std::string CBackupXML::GetXmlErrorText() {
@@ -195,63 +175,49 @@ std::string CBackupXML::GetXmlErrorText() {
 
 void CBackupXML::CreateDocument(const CAlbumList& albums) {
     Release();
-    Initialise();
     try {
-        xmlResetLastError();
-        xmlNodePtr root = xmlNewDocNode(document_, nullptr, X(kRoot), nullptr);
-        if (root == nullptr) throw XmlError{""};
-        xmlDocSetRootElement(document_, root);
-        xmlNodePtr albumsNode = NewChild(root, kAlbums);
-        xmlNodePtr tracksNode = NewChild(root, kTracks);
-        for (size_t i = 0; i < albums.size(); ++i) {
-            WriteAlbumAttributes(NewChild(albumsNode, kAlbum), albums[i], static_cast<int>(i));
-            const CTrackList& tracks = albums[i].GetTracks();
-            for (size_t j = 0; j < tracks.size(); ++j) {
-                WriteTrackAttributes(NewChild(tracksNode, kTrack), tracks[j], static_cast<int>(i),
-                                     static_cast<int>(j + 1));
-            }
-        }
-    } catch (const XmlError& e) {
-        throw CBackupXMLException(kCreateXml, e.text.empty() ? GetXmlErrorText() : e.text);
+        written_ = std::make_unique<CCatalogueText>();
+        written_->AppendAlbums(albums);
     } catch (const std::exception&) {
         throw CBackupXMLException(kCreate);
     }
 }
 
-void CBackupXML::WriteAlbumAttributes(xmlNodePtr node, const CAlbum& album, int id) {
-    SetText(node, kArtist, album.GetArtist());
-    SetText(node, kCddbId, album.GetCDDBID());
-    SetText(node, kGenre, album.GetGenre());
-    SetText(node, kSubGenre, album.GetSubGenre());
-    SetText(node, kTitle, album.GetTitle());
-    SetInt(node, kId, id);
+void CBackupXML::AppendAlbum(const CAlbum& album) {
+    if (written_ == nullptr) throw CBackupXMLException(kNoDocument);
+    if (document_ != nullptr) xmlFreeDoc(document_);  // parsed for reading; parsed again when read
+    document_ = nullptr;
+    try {
+        written_->AppendAlbum(album);
+    } catch (const std::exception&) {
+        throw CBackupXMLException(kCreate);
+    }
 }
 
-void CBackupXML::WriteTrackAttributes(xmlNodePtr node, const CTrack& track, int albumId, int index) {
-    SetInt(node, kAlbumId, albumId);
-    SetInt(node, kTrackIndex, index);
-    SetInt(node, kLength, track.GetLength());
-    if (track.GetHasMedia()) SetText(node, kFileName, track.GetMedia().GetFileName());
-    SetText(node, kName, track.GetName());
-    SetInt(node, kType, track.GetType());
+std::string CBackupXML::SerialiseDocument() {
+    xmlResetLastError();
+    std::unique_ptr<xmlBuffer, decltype(&xmlBufferFree)> buffer(xmlBufferCreate(), xmlBufferFree);
+    if (buffer == nullptr) throw XmlError{""};
+    xmlSaveCtxtPtr save = xmlSaveToBuffer(buffer.get(), "UTF-8", XML_SAVE_NO_DECL | XML_SAVE_AS_XML);
+    if (save == nullptr) throw XmlError{""};
+    long written = xmlSaveDoc(save, document_);
+    int closed = xmlSaveClose(save);
+    if (written < 0 || closed < 0) throw XmlError{""};
+    const char* data = reinterpret_cast<const char*>(xmlBufferContent(buffer.get()));
+    size_t size = static_cast<size_t>(xmlBufferLength(buffer.get()));
+    while (size > 0 && (data[size - 1] == '\n' || data[size - 1] == '\r')) --size;  // no whitespace at all
+    return std::string(data, size);
 }
 
 void CBackupXML::SaveDocument(const std::string& path) {
-    if (document_ == nullptr) throw CBackupXMLException(kNoDocument);
+    if (document_ == nullptr && written_ == nullptr) throw CBackupXMLException(kNoDocument);
     try {
-        xmlResetLastError();
-        std::unique_ptr<xmlBuffer, decltype(&xmlBufferFree)> buffer(xmlBufferCreate(), xmlBufferFree);
-        if (buffer == nullptr) throw XmlError{""};
-        xmlSaveCtxtPtr save = xmlSaveToBuffer(buffer.get(), "UTF-8", XML_SAVE_NO_DECL | XML_SAVE_AS_XML);
-        if (save == nullptr) throw XmlError{""};
-        long written = xmlSaveDoc(save, document_);
-        int closed = xmlSaveClose(save);
-        if (written < 0 || closed < 0) throw XmlError{""};
-        const char* data = reinterpret_cast<const char*>(xmlBufferContent(buffer.get()));
-        size_t size = static_cast<size_t>(xmlBufferLength(buffer.get()));
-        while (size > 0 && (data[size - 1] == '\n' || data[size - 1] == '\r'))
-            --size;  // no whitespace at all
-        WriteFile(path, data, size);
+        if (written_ != nullptr) {
+            WriteFile(path, written_->Pieces());
+        } else {
+            const std::string text = SerialiseDocument();
+            WriteFile(path, {text});
+        }
     } catch (const XmlError& e) {
         throw CBackupXMLException(kSaveXml, platform::PathText(path),
                                   e.text.empty() ? GetXmlErrorText() : e.text);
@@ -260,39 +226,67 @@ void CBackupXML::SaveDocument(const std::string& path) {
     }
 }
 
+void CBackupXML::SaveEncrypted(const std::string& path, COrvoEncrypt& encrypt, const char* password) {
+    if (document_ == nullptr && written_ == nullptr) throw CBackupXMLException(kNoDocument);
+    const std::string side = SideFile(path);
+    if (written_ != nullptr) {
+        encrypt.EncryptMemory(written_->Pieces(), side.c_str(), password);
+    } else {
+        std::string text;
+        try {
+            text = SerialiseDocument();
+        } catch (const XmlError& e) {
+            throw CBackupXMLException(kSaveXml, platform::PathText(path),
+                                      e.text.empty() ? GetXmlErrorText() : e.text);
+        } catch (const std::exception&) {
+            throw CBackupXMLException(kSave, platform::PathText(path));
+        }
+        encrypt.EncryptMemory({text}, side.c_str(), password);
+    }
+    // The side file now keeps the catalogue written before, to be written over the next time.
+    platform::Status s = platform::ExchangeFiles(side, path);
+    if (s.error() == ENOENT || s.error() == EINVAL || s.error() == ENOTSUP || s.error() == ENOSYS)
+        s = platform::RenameFile(side, path);  // the first catalogue, or a file system that cannot
+    if (!s) throw CBackupXMLException(kSaveXml, platform::PathText(path), s.text());
+}
+
+std::string CBackupXML::SideFile(const std::string& path) {
+    return path + ".new";
+}
+
+void CBackupXML::RemoveSideFile(const std::string& path) {
+    platform::DeleteFile(SideFile(path));  // a catalogue left there does no harm
+}
+
 void CBackupXML::LoadDocument(const std::string& path) {
-    if (document_ == nullptr) throw CBackupXMLException(kNoDocument);
+    if (document_ == nullptr && written_ == nullptr) throw CBackupXMLException(kNoDocument);
     try {
         std::string data;
         ReadFile(path, &data);
-        if (data.size() > static_cast<size_t>(INT_MAX)) throw LoadFailed{};
         xmlResetLastError();
-        std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> parser(xmlNewParserCtxt(),
-                                                                            xmlFreeParserCtxt);
-        if (parser == nullptr) throw XmlError{GetXmlErrorText()};
-        // No network, no entity substitution, no DTD loading; errors are not printed.
-        const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-        xmlDocPtr loaded = xmlCtxtReadMemory(parser.get(), data.data(), static_cast<int>(data.size()),
-                                             nullptr, nullptr, options);
+        xmlDocPtr loaded = ParseMemory(data.data(), data.size());
         if (loaded == nullptr) throw LoadFailed{};
-        // A catalogue has no document type: one that declares entities or defaults is refused.
-        if (loaded->intSubset != nullptr || loaded->extSubset != nullptr) {
-            xmlFreeDoc(loaded);
-            throw LoadFailed{};
-        }
         Release();
         document_ = loaded;
     } catch (const XmlError& e) {
-        throw CBackupXMLException(kLoadXml, platform::PathText(path), e.text);
+        throw CBackupXMLException(kLoadXml, platform::PathText(path),
+                                  e.text.empty() ? GetXmlErrorText() : e.text);
     } catch (...) {
         throw CBackupXMLException(kLoad, platform::PathText(path));
     }
 }
 
+void CBackupXML::ParseWritten() {
+    const std::string text = written_->Text();
+    document_ = ParseMemory(text.data(), text.size());
+    if (document_ == nullptr) throw XmlError{""};
+}
+
 void CBackupXML::ReadAlbums(CAlbumList& albums) {
-    if (document_ == nullptr) throw CBackupXMLException(kNoDocument);
+    if (document_ == nullptr && written_ == nullptr) throw CBackupXMLException(kNoDocument);
     try {
         xmlResetLastError();
+        if (document_ == nullptr) ParseWritten();
         // The tracks of album n are those whose "AlbumID" is n in unsigned decimal, as the
         // selection Track[@AlbumID="n"] finds them: all tracks are grouped once, in document order.
         std::map<std::string, std::vector<xmlNodePtr>> tracksOf;

@@ -1,14 +1,18 @@
-// The catalogue of a backup set as an XML document (libxml2): every album with its descriptive
-// data and every track with its length, name, type and the path of its backed-up file. Written
-// without declaration and without whitespace; read whatever its whitespace, with no network
-// access, no entity substitution and no DTD. Texts are Windows-1252 in the program and UTF-8 in
-// the document. Owns its document. Main thread only.
+// The catalogue of a backup set as an XML document: every album with its descriptive data and every
+// track with its length, name, type and the path of its backed-up file. A catalogue being written
+// is kept as its bytes (CCatalogueText) and grows an album at a time; one read is a libxml2
+// document, parsed with no network access, no entity substitution and no DTD, whatever its
+// whitespace. Written without declaration and without whitespace. Texts are Windows-1252 in the
+// program and UTF-8 in the document. Owns its document. Main thread only.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "CAlbumList.h"
+#include "CCatalogueText.h"
 
+class COrvoEncrypt;
 struct _xmlDoc;
 struct _xmlNode;
 
@@ -24,23 +28,45 @@ class CBackupXML {
     // Releases the document, if any.
     void Release();
     // A new document holding albums: each album's "ID" is its position in the list, from 0.
-    // Throws CBackupXMLException 1-3.
+    // Throws CBackupXMLException 3.
     void CreateDocument(const CAlbumList& albums);
+    // Appends album to the document CreateDocument made (from an empty list, too), its "ID" the
+    // number of albums before it: the document then is what CreateDocument makes of the longer
+    // list, at the cost of the new album's elements only. Throws CBackupXMLException 3, or 6 when
+    // no document was created.
+    void AppendAlbum(const CAlbum& album);
     // Writes the document to path, replacing the file. Throws CBackupXMLException 6-8.
     void SaveDocument(const std::string& path);
-    // Loads path into the document. REQUIRES: Initialise was called (else code 6).
+    // Writes the document encrypted to path in one pass from memory: the file that
+    // encrypt.EncryptFile makes of the file SaveDocument writes, with no plain file on disk. The
+    // file at path is replaced only once the new one is whole: the new bytes go into the side file
+    // (SideFile), over the catalogue written there the time before, and the two files then change
+    // places, so that rewriting after every album frees no disk blocks. Where the file system
+    // cannot exchange two files, the side file is renamed over path. Throws CBackupXMLException 6-8
+    // (7 when the exchange fails) or COrvoEncryptException; the file at path then stays as it was.
+    void SaveEncrypted(const std::string& path, COrvoEncrypt& encrypt, const char* password);
+    // The side file of SaveEncrypted for path: path + ".new".
+    static std::string SideFile(const std::string& path);
+    // Removes the side file of path, which holds the catalogue written before the last one; for the
+    // end of a backup. Never throws: a side file left behind does no harm.
+    static void RemoveSideFile(const std::string& path);
+    // Loads path into the document, replacing any. REQUIRES: Initialise or CreateDocument was called
+    // (else code 6).
     // Throws CBackupXMLException 6, 9 or 10.
     void LoadDocument(const std::string& path);
     // Appends the document's albums, with their tracks, to albums. Throws CBackupXMLException 4-6.
     void ReadAlbums(CAlbumList& albums);
 
   private:
-    void WriteAlbumAttributes(_xmlNode* node, const CAlbum& album, int id);
-    void WriteTrackAttributes(_xmlNode* node, const CTrack& track, int albumId, int index);
+    // The bytes of a loaded document, as the XML library saves it. Throws XmlError.
+    std::string SerialiseDocument();
+    // Parses the written catalogue into document_ for reading. Throws XmlError.
+    void ParseWritten();
     void ReadAlbumAttributes(_xmlNode* node, CAlbum& album);
     void ReadTrackAttributes(_xmlNode* node, CTrack& track);
     // The XML library's text for its last error.
     static std::string GetXmlErrorText();
 
-    _xmlDoc* document_ = nullptr;  // owned; none until created or loaded
+    _xmlDoc* document_ = nullptr;              // owned; loaded, or parsed from written_ for reading
+    std::unique_ptr<CCatalogueText> written_;  // the document CreateDocument made; none otherwise
 };

@@ -1,6 +1,8 @@
 #include "COrvoEncrypt.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include "LKPlatformError.h"
@@ -70,21 +72,64 @@ void COrvoEncrypt::Run(const char* source, const char* destination, const char* 
     lastError_ = 0;
     try {
         OpenFiles(source, destination);
-        std::unique_ptr<platform::Rc4Key> key;
-        if (password != nullptr) {
-            key = DeriveKey(password);
-        } else if (encrypt) {
-            key = provider_->GenerateKey();
-            WriteSessionKey(*key);
-        } else {
-            key = ReadSessionKey();
-        }
-        Transform(key.get(), encrypt);
+        std::unique_ptr<platform::Rc4Key> key = MakeKey(password, encrypt);
+        const uint64_t size = GetFileSize(source_);
+        const uint64_t at = GetFilePosition(source_);
+        Reader read = [this](uint8_t* buffer, size_t wanted, size_t* got) {
+            return source_.Read(buffer, wanted, got);
+        };
+        Transform(key.get(), encrypt, read, size >= at ? size - at : 0);
         CloseFiles();
     } catch (...) {
         CloseFiles();  // the key goes with its unique_ptr
         throw;
     }
+}
+
+void COrvoEncrypt::EncryptMemory(const std::vector<std::string_view>& pieces, const char* destination,
+                                 const char* password) {
+    if (!ready_) Fail(platform::Status::FromError(EINVAL), kInitialise);
+    lastError_ = 0;
+    uint64_t total = 0;
+    for (std::string_view piece : pieces) total += piece.size();
+    size_t piece = 0;
+    size_t offset = 0;  // into pieces[piece]
+    Reader read = [&](uint8_t* buffer, size_t wanted, size_t* got) {
+        for (*got = 0; *got < wanted && piece < pieces.size(); offset = 0, ++piece) {
+            const size_t n = std::min(wanted - *got, pieces[piece].size() - offset);
+            std::memcpy(buffer + *got, pieces[piece].data() + offset, n);
+            *got += n;
+            offset += n;
+            if (offset < pieces[piece].size()) break;  // the buffer is full
+        }
+        return platform::Status();
+    };
+    try {
+        platform::Status s = destination_.OpenWrite(destination);
+        if (!s) Fail(s, kCreateDestination, platform::PathText(destination));
+        std::unique_ptr<platform::Rc4Key> key = MakeKey(password, true);
+        Transform(key.get(), true, read, total);
+        CutToWritten();
+        CloseFiles();
+    } catch (...) {
+        const uint32_t error = lastError_;  // the failure's, not the clean-up's
+        try {
+            CutToWritten();  // a partly written file holds only what this call wrote, as a created one
+        } catch (const COrvoEncryptException&) {
+        }
+        lastError_ = error;
+        CloseFiles();
+        throw;
+    }
+}
+
+// Cuts off what an earlier file held beyond the bytes written.
+void COrvoEncrypt::CutToWritten() {
+    if (!destination_.IsOpen()) return;
+    const uint64_t written = GetFilePosition(destination_);
+    if (GetFileSize(destination_) <= written) return;
+    platform::Status s = destination_.Truncate(written);
+    if (!s) Fail(s, kWrite);
 }
 
 void COrvoEncrypt::OpenFiles(const char* source, const char* destination) {
@@ -96,6 +141,14 @@ void COrvoEncrypt::OpenFiles(const char* source, const char* destination) {
              platform::PathText(destination));
     s = destination_.Create(destination);
     if (!s) Fail(s, kCreateDestination, platform::PathText(destination));
+}
+
+std::unique_ptr<platform::Rc4Key> COrvoEncrypt::MakeKey(const char* password, bool encrypt) {
+    if (password != nullptr) return DeriveKey(password);
+    if (!encrypt) return ReadSessionKey();
+    std::unique_ptr<platform::Rc4Key> key = provider_->GenerateKey();
+    WriteSessionKey(*key);
+    return key;
 }
 
 void COrvoEncrypt::CloseFiles() {
@@ -144,31 +197,55 @@ std::unique_ptr<platform::Rc4Key> COrvoEncrypt::ReadSessionKey() {
     return key;
 }
 
-void COrvoEncrypt::Transform(platform::Rc4Key* key, bool encrypt) {
+// Chunk by chunk as one 1000-byte read, transform and write each, with progress and the abort check
+// after each; the reads and writes themselves go in blocks of whole chunks. Invariant: buffer[0, at)
+// holds the transformed chunks not yet written, buffer[at, filled) the bytes read but not yet used.
+void COrvoEncrypt::Transform(platform::Rc4Key* key, bool encrypt, const Reader& read, uint64_t total) {
     const char* label = encrypt ? "Encrypting " : "Decrypting ";
     const uint64_t start = GetFilePosition(destination_);
-    const uint64_t sourceSize = GetFileSize(source_);
-    const uint64_t sourceAt = GetFilePosition(source_);
-    const uint64_t total = sourceSize >= sourceAt ? sourceSize - sourceAt : 0;
-    std::vector<uint8_t> buffer(kChunk + 1);
+    std::vector<uint8_t> buffer(kBlock);
+    size_t filled = 0;
+    size_t at = 0;
+    platform::Status readFailure;  // a failed read, reported once the chunks before it are done
     uint64_t processed = 0;
     for (;;) {
-        size_t got = 0;
-        platform::Status s = source_.Read(buffer.data(), kChunk, &got);
-        if (!s) Fail(s, kRead);
+        if (filled - at < kChunk && at > 0) {  // the block is used up: write it, read the next
+            WriteBlock(buffer.data(), at);
+            std::memmove(buffer.data(), buffer.data() + at, filled - at);
+            filled -= at;
+            at = 0;
+        }
+        if (filled - at < kChunk && readFailure.ok()) {
+            size_t got = 0;
+            readFailure = read(buffer.data() + filled, kBlock - filled, &got);
+            filled += got;
+        }
+        if (filled - at < kChunk && !readFailure.ok()) {
+            WriteBlock(buffer.data(), at);
+            Fail(readFailure, kRead);
+        }
+        const size_t got = std::min(kChunk, filled - at);
         processed += got;
         if (key == nullptr) Fail(platform::Status::FromError(EINVAL), encrypt ? kEncrypt : kDecrypt);
-        key->Transform(buffer.data(), got);  // the final chunk needs no padding for a stream cipher
-        size_t put = 0;
-        s = destination_.Write(buffer.data(), got, &put);
-        if (!s || put != got) Fail(s.ok() ? platform::Status::FromError(EIO) : s, kWrite);
+        key->Transform(buffer.data() + at, got);  // the final chunk needs no padding for a stream cipher
+        at += got;
         ShowProgress(label, processed, total);
-        if (sink_ != nullptr && sink_->IsAborted()) Fail(kNoSystemError, kAborted);
+        if (sink_ != nullptr && sink_->IsAborted()) {
+            WriteBlock(buffer.data(), at);  // every chunk done so far is in the file, as without blocks
+            Fail(kNoSystemError, kAborted);
+        }
         if (got < kChunk || processed == total) break;
     }
+    WriteBlock(buffer.data(), at);
     if (sink_ != nullptr) sink_->Progress(label, 101);
     const uint64_t written = GetFilePosition(destination_) - start;
     if (processed != total || written != total) Fail(kNoSystemError, kWrite);
+}
+
+void COrvoEncrypt::WriteBlock(const uint8_t* data, size_t size) {
+    size_t put = 0;
+    platform::Status s = destination_.Write(data, size, &put);
+    if (!s || put != size) Fail(s.ok() ? platform::Status::FromError(EIO) : s, kWrite);
 }
 
 void COrvoEncrypt::ShowProgress(const char* label, uint64_t processed, uint64_t total) {

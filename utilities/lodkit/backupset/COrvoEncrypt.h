@@ -2,13 +2,17 @@
 // mode (the one the commands use): the output is the RC4 encryption of the source, as long as
 // it, with the key of the password. Generated-key mode (no password): a 4-byte little-endian
 // blob size, the session key blob under the key container's exchange key, then the data.
-// Work goes in 1000-byte chunks with progress and an abort check after each.
+// Work goes in 1000-byte chunks with progress and an abort check after each; the files are read and
+// written in blocks of whole chunks (about 1 MB), so the system calls do not set the pace.
 // Owns its provider and, during a call, both files. Main thread only.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "COrvoEncryptException.h"
 #include "COutputSink.h"
@@ -21,8 +25,10 @@ class COrvoEncrypt {
     // The provider every caller names, and its type (RSA full).
     static constexpr const char* kBaseProvider = platform::CryptoProvider::kBaseProvider;
     static constexpr uint32_t kRsaFull = platform::CryptoProvider::kRsaFull;
-    // The size of one chunk.
+    // The size of one chunk: the unit of the keystream calls, the progress and the abort check.
     static constexpr size_t kChunk = 1000;
+    // The size of one read or write of a file: whole chunks, about 1 MB.
+    static constexpr size_t kBlock = 1024 * kChunk;
 
     // Acquires the provider. sink may be null (no progress, no abort check); otherwise it must
     // outlive this object. Throws COrvoEncryptException 1.
@@ -37,18 +43,31 @@ class COrvoEncrypt {
     void EncryptFile(const char* source, const char* destination, const char* password);
     // Decrypts source into destination (replaced). password null: the key comes from the header.
     void DecryptFile(const char* source, const char* destination, const char* password);
+    // Encrypts the bytes of pieces, one after another, into destination: exactly the file
+    // EncryptFile makes of a source holding those bytes, with the same progress and abort checks,
+    // without the source on disk. An existing destination is written over in place and then cut
+    // to length, so rewriting a file reuses its disk blocks. The pieces must stay unchanged during
+    // the call. Throws COrvoEncryptException as EncryptFile; a partly written destination stays.
+    void EncryptMemory(const std::vector<std::string_view>& pieces, const char* destination,
+                       const char* password);
 
     // The system error number of the last failing call; 0 from the start of each operation.
     uint32_t GetLastError() const { return lastError_; }
 
   private:
+    // Fills a buffer with up to size bytes of the source; *got is less than size only at its end.
+    using Reader = std::function<platform::Status(uint8_t* buffer, size_t size, size_t* got)>;
+
     void Run(const char* source, const char* destination, const char* password, bool encrypt);
     void OpenFiles(const char* source, const char* destination);
     void CloseFiles();
+    void CutToWritten();
     std::unique_ptr<platform::Rc4Key> DeriveKey(const char* password);
+    std::unique_ptr<platform::Rc4Key> MakeKey(const char* password, bool encrypt);
     void WriteSessionKey(const platform::Rc4Key& key);
     std::unique_ptr<platform::Rc4Key> ReadSessionKey();
-    void Transform(platform::Rc4Key* key, bool encrypt);
+    void Transform(platform::Rc4Key* key, bool encrypt, const Reader& read, uint64_t total);
+    void WriteBlock(const uint8_t* data, size_t size);
     uint64_t GetFilePosition(const platform::File& file);
     uint64_t GetFileSize(const platform::File& file);
     void ShowProgress(const char* label, uint64_t processed, uint64_t total);
