@@ -21,6 +21,16 @@ class ExporterTest : public EngineTest {
         return simfixture::libraryOf(albums);
     }
 
+    // Starts a destination serving lib, or fails the test (then null). The albums made there get
+    // ids that the source's albums do not have.
+    orvosim::SimServer* StartDestination(orvosim::SimLibrary lib,
+                                         orvosim::FaultPlan faults = orvosim::FaultPlan()) {
+        lib.nextAlbum += 1000;
+        orvosim::SimServer* server = Start(std::move(lib), std::move(faults));
+        EXPECT_NE(server, nullptr);
+        return server;
+    }
+
     // Starts the source serving lib and connects the importer to it, or fails the test.
     void OpenSource(orvosim::SimLibrary lib) {
         source_ = Start(std::move(lib));
