@@ -110,7 +110,10 @@ void BM_Clone(benchmark::State& state) {
     CGatewayConnection::SetRequiredVersion(1, 2, 4, 0);
     const orvosim::LibraryShape shape{static_cast<uint32_t>(state.range(0)),
                                       static_cast<uint32_t>(state.range(1)),
-                                      static_cast<uint32_t>(state.range(2)), 1, true};
+                                      static_cast<uint32_t>(state.range(2)),
+                                      1,
+                                      0,
+                                      true};
     const orvosim::SimLibrary lib = orvosim::generateLibrary(shape);
     auto source = StartServer(lib);
     if (!source) return state.SkipWithError("no free address for the source");

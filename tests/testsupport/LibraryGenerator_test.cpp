@@ -42,8 +42,8 @@ TEST(LibraryGenerator, SeedChangesCddbIdsAndMedia) {
 TEST(LibraryGenerator, FewerAlbumsAreTheFirstAlbumsAndAllMediaFillsEveryTrack) {
     for (bool allMedia : {false, true}) {
         SCOPED_TRACE(allMedia);
-        SimLibrary large = generateLibrary({12, 7, 64, 1, allMedia}),
-                   small = generateLibrary({5, 7, 64, 1, allMedia});
+        SimLibrary large = generateLibrary({12, 7, 64, 1, 0, allMedia}),
+                   small = generateLibrary({5, 7, 64, 1, 0, allMedia});
         large.albums.resize(5);
         EXPECT_TRUE(compareLibraries(small, large, CompareOptions{true, true, false}).empty());
         size_t withoutMedia = 0;
