@@ -95,6 +95,8 @@ TEST_F(CLKClonerTest, TheTempPathIsNormalisedAndTheFreeSpaceOfItsRootRead) {
         {"a drive path", "T:\\Work\\Tmp", "T:\\Work\\Tmp", "T:\\", true},
         {"a relative path", "work\\tmp", "work\\tmp", "", true},
         {"a host path", "/var/tmp/x", "/var/tmp/x", "/var/tmp/x", true},
+        {"the root folder", "/", "/", "/", true},
+        {"the current folder", ".", ".", "", true},
         {"unreadable", "T", "T:", "T:", false},
     };
     for (const auto& row : rows) {

@@ -1,5 +1,7 @@
 #include "CLKCloner.h"
 
+#include <cctype>
+
 #include "CAlbumList.h"
 #include "CLKExporter.h"
 #include "CLKExporterException.h"
@@ -40,8 +42,8 @@ int WholeMiB(std::uint64_t bytes) {
 CLKCloner::CLKCloner(COutputSink& sink) : CReporter(sink), res_(CMessageBases::cloner) {}
 
 std::uint64_t CLKCloner::GetTempFreeSpace() {
-    if (tempPath_.size() == 1) {
-        tempPath_ += ':';  // a drive letter: that drive's folder
+    if (tempPath_.size() == 1 && std::isalpha(static_cast<unsigned char>(tempPath_[0]))) {
+        tempPath_ += ':';  // a drive letter: that drive's folder ("/" and "." stay folders)
     } else if (tempPath_.empty()) {
         platform::CurrentFolder(&tempPath_);
     }
