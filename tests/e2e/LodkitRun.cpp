@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 
 std::string LodkitPath() {
@@ -13,17 +15,29 @@ std::string LodkitPath() {
 
 namespace {
 
-// Reads the pipe until it closes or the deadline passes; false on the deadline.
-bool ReadAll(int fd, std::string& out, std::chrono::steady_clock::time_point deadline) {
+// How often a run with an interrupt condition asks it.
+constexpr int kTickMs = 5;
+
+// Reads the pipe until it closes or the deadline passes; false on the deadline. With a tick, it is
+// called at least every kTickMs meanwhile.
+bool ReadAll(int fd, std::string& out, std::chrono::steady_clock::time_point deadline,
+             const std::function<void()>& tick) {
     char buffer[4096];
     for (;;) {
+        if (tick) tick();
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
                                                                           std::chrono::steady_clock::now());
         if (left.count() <= 0) return false;
         pollfd p = {fd, POLLIN, 0};
-        int ready = poll(&p, 1, static_cast<int>(left.count()));
+        int wait =
+            tick ? std::min<int>(kTickMs, static_cast<int>(left.count())) : static_cast<int>(left.count());
+        int ready = poll(&p, 1, wait);
         if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) return false;
+        if (ready < 0) return false;
+        if (ready == 0) {
+            if (tick) continue;
+            return false;
+        }
         ssize_t got = read(fd, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) return true;
@@ -31,9 +45,9 @@ bool ReadAll(int fd, std::string& out, std::chrono::steady_clock::time_point dea
     }
 }
 
-}  // namespace
-
-LodkitResult RunLodkit(const std::vector<std::string>& args, const std::string& folder, int timeoutMs) {
+// Runs lodkit; tick, when given, is called with the child's pid while it runs.
+LodkitResult Run(const std::vector<std::string>& args, const std::string& folder, int timeoutMs,
+                 const std::function<void(pid_t)>& tick) {
     LodkitResult result;
     std::string path = LodkitPath();
     std::vector<std::string> words = args;
@@ -55,7 +69,9 @@ LodkitResult RunLodkit(const std::vector<std::string>& args, const std::string& 
     }
     close(fds[1]);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    if (pid < 0 || !ReadAll(fds[0], result.out, deadline)) {
+    std::function<void()> poke;
+    if (tick && pid > 0) poke = [&] { tick(pid); };
+    if (pid < 0 || !ReadAll(fds[0], result.out, deadline, poke)) {
         result.timedOut = pid > 0;
         if (pid > 0) kill(pid, SIGKILL);
     }
@@ -64,4 +80,18 @@ LodkitResult RunLodkit(const std::vector<std::string>& args, const std::string& 
     if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
         result.exitCode = WEXITSTATUS(status);
     return result;
+}
+
+}  // namespace
+
+LodkitResult RunLodkit(const std::vector<std::string>& args, const std::string& folder, int timeoutMs) {
+    return Run(args, folder, timeoutMs, nullptr);
+}
+
+LodkitResult RunLodkitInterrupted(const std::vector<std::string>& args, const std::string& folder,
+                                  const std::function<bool()>& interrupt, int timeoutMs) {
+    bool sent = false;
+    return Run(args, folder, timeoutMs, [&](pid_t pid) {
+        if (!sent && interrupt()) sent = kill(pid, SIGINT) == 0;
+    });
 }

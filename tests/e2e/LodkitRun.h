@@ -3,6 +3,7 @@
 // One call at a time per object; no shared state.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,3 +19,8 @@ std::string LodkitPath();
 // Runs lodkit with args in folder, for at most timeoutMs.
 LodkitResult RunLodkit(const std::vector<std::string>& args, const std::string& folder,
                        int timeoutMs = 20000);
+
+// As RunLodkit; while the program runs, interrupt() is asked every few milliseconds, and once it
+// answers true the program is sent SIGINT (once), as Ctrl-C would.
+LodkitResult RunLodkitInterrupted(const std::vector<std::string>& args, const std::string& folder,
+                                  const std::function<bool()>& interrupt, int timeoutMs = 20000);

@@ -24,12 +24,9 @@ int MultiCode(const std::function<void()>& f, std::string* text = nullptr) {
 
 class CLKMultiExporterTest : public ExporterTest {
   protected:
-    // Starts a destination serving lib, or fails the test; its address. The albums made there get
-    // ids that the source's albums do not have.
+    // Starts a destination serving lib (StartDestination), or fails the test; its address.
     std::string Destination(SimLibrary lib, orvosim::FaultPlan faults = orvosim::FaultPlan()) {
-        lib.nextAlbum += 1000;
-        orvosim::SimServer* server = Start(std::move(lib), std::move(faults));
-        EXPECT_NE(server, nullptr);
+        orvosim::SimServer* server = StartDestination(std::move(lib), std::move(faults));
         if (server == nullptr) return std::string();
         destinations_.push_back(server);
         return server->options().address;

@@ -10,35 +10,25 @@
 #include "CLKImporter.h"
 #include "EngineFixture.h"
 #include "LibraryCompare.h"
+#include "SimAlbums.h"
 
-// One album of a test library; each letter of tracks is one track: 'M' with media, 'N' without.
-struct AlbumSpec {
-    std::string title;
-    std::string cddbId;
-    std::string tracks = "MM";
-    std::string artist = "Artist";
-    std::string genre = "Rock";
-};
+using simfixture::AlbumSpec;
 
 class ExporterTest : public EngineTest {
   protected:
-    // A library of the albums in order; track j of an album is "T<j>", of format 3, 10 s, and its
-    // media 1000 + j bytes that follow from the album's title, so that an album held by two
-    // libraries has the same bytes in both.
+    // A library of the albums in order (simfixture::libraryOf).
     static orvosim::SimLibrary Lib(const std::vector<AlbumSpec>& albums) {
-        orvosim::SimLibrary lib;
-        for (const AlbumSpec& spec : albums) {
-            uint32_t artist = lib.createArtist(spec.artist);
-            uint32_t album = lib.createAlbum(spec.title, spec.cddbId, spec.genre, "", artist);
-            for (size_t j = 0; j < spec.tracks.size(); ++j) {
-                const bool media = spec.tracks[j] == 'M';
-                std::string bytes =
-                    media ? std::string(1001 + j, static_cast<char>(spec.title.at(0) + j)) : "";
-                uint32_t track = lib.addTrack(album, "T" + std::to_string(j + 1), 3, 10, bytes);
-                lib.findTrack(track)->hasMedia = media;
-            }
-        }
-        return lib;
+        return simfixture::libraryOf(albums);
+    }
+
+    // Starts a destination serving lib, or fails the test (then null). The albums made there get
+    // ids that the source's albums do not have.
+    orvosim::SimServer* StartDestination(orvosim::SimLibrary lib,
+                                         orvosim::FaultPlan faults = orvosim::FaultPlan()) {
+        lib.nextAlbum += 1000;
+        orvosim::SimServer* server = Start(std::move(lib), std::move(faults));
+        EXPECT_NE(server, nullptr);
+        return server;
     }
 
     // Starts the source serving lib and connects the importer to it, or fails the test.

@@ -13,6 +13,7 @@
 #include "CLKImporterException.h"
 #include "ExpectedHelp.h"
 #include "FixedClock.h"
+#include "SimFixture.h"
 #include "TempFolder.h"
 
 namespace {
@@ -231,11 +232,22 @@ TEST_F(LKProgramTest, LogThatCannotBeCreatedEndsTheRun) {
     EXPECT_TRUE(drivers_.calls.empty());
 }
 
-TEST_F(LKProgramTest, RealDriversSayTheyAreNotAvailable) {
+TEST_F(LKProgramTest, RealDriversRunTheCommands) {
+    auto server = simfixture::startSim(6, orvosim::SimLibrary());
+    ASSERT_TRUE(server);
+    const std::string address = server->options().address;
     CLKCommandDrivers real;
-    EXPECT_EQ(Run({"-Clean", "-D", "b"}, real),
-              "ERROR Clean: this command is not available in this build.\r\n"
-              "Completed with 1 Error and and 0 Warnings\r\n\r\n");
+    const std::string out = Run({"-Clean", "-D", address}, real);
+    EXPECT_EQ(out.rfind("Cleaner: Orvo Server Clean Utility has started.\r\nCleaner: Conencting to " +
+                            address + ".\r\n",
+                        0),
+              0u)
+        << out;
+    const std::string end =
+        "Cleaner: Found 0 albums.\r\nImporter: Closing connection.\r\n"
+        "Completed with 0 Errors and 0 Warnings\r\n\r\n";
+    ASSERT_GE(out.size(), end.size());
+    EXPECT_EQ(out.substr(out.size() - end.size()), end) << out;
 }
 
 }  // namespace

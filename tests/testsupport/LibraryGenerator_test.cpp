@@ -37,4 +37,21 @@ TEST(LibraryGenerator, SeedChangesCddbIdsAndMedia) {
     EXPECT_NE(a.albums[0].tracks[0].media, b.albums[0].tracks[0].media);
 }
 
+// A smaller library of the same shape is the start of a larger one, so that a server can be given
+// some of another's albums; with allMedia no track lacks media.
+TEST(LibraryGenerator, FewerAlbumsAreTheFirstAlbumsAndAllMediaFillsEveryTrack) {
+    for (bool allMedia : {false, true}) {
+        SCOPED_TRACE(allMedia);
+        SimLibrary large = generateLibrary({12, 7, 64, 1, 0, allMedia}),
+                   small = generateLibrary({5, 7, 64, 1, 0, allMedia});
+        large.albums.resize(5);
+        EXPECT_TRUE(compareLibraries(small, large, CompareOptions{true, true, false}).empty());
+        size_t withoutMedia = 0;
+        for (const SimAlbum& album : large.albums) {
+            for (const SimTrack& t : album.tracks) withoutMedia += !t.hasMedia;
+        }
+        EXPECT_EQ(withoutMedia, allMedia ? 0u : 5u);
+    }
+}
+
 }  // namespace

@@ -24,7 +24,7 @@ using namespace simtest;
 
 const std::string kProgram = std::string(LODKIT_BINARY_DIR) + "/testsupport/orvo-sim";
 
-// A running orvo-sim with its standard error on a pipe.
+// A running orvo-sim with its standard output and error on one pipe.
 class Program {
   public:
     explicit Program(std::vector<std::string> args) {
@@ -32,6 +32,7 @@ class Program {
         if (pipe(fds) != 0) return;
         pid_ = fork();
         if (pid_ == 0) {
+            dup2(fds[1], 1);
             dup2(fds[1], 2);
             std::vector<char*> argv{const_cast<char*>(kProgram.c_str())};
             for (std::string& a : args) argv.push_back(&a[0]);
@@ -49,7 +50,7 @@ class Program {
         }
         if (err_ >= 0) ::close(err_);
     }
-    // Standard error up to the first line end, or up to the end of the output; waits up to kWaitMs.
+    // The output up to the first line end, or up to the end of the output; waits up to kWaitMs.
     std::string line() {
         std::string out;
         char c;
@@ -120,6 +121,37 @@ TEST(OrvoSimProgram, ServesAThousandAlbumsWithFaultsAndDumpsOnExit) {
     ASSERT_TRUE(loadLibrary(dump, &dumped, &error)) << error;
     EXPECT_TRUE(compareLibraries(expected, dumped, CompareOptions{true, false, false}).empty());
     EXPECT_EQ(dumped.serialNumber, "PROG1");
+}
+
+TEST(OrvoSimProgram, ComparesTwoDumpedLibraries) {
+    TempFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    const SimLibrary lib = generateLibrary({4, 3, 32});
+    SimLibrary changed = lib;
+    changed.albums[2].tracks[1].media[5] ^= 1;
+    std::string error;
+    for (const auto& [name, library] :
+         {std::make_pair("a", lib), std::make_pair("b", lib), std::make_pair("c", changed)})
+        ASSERT_TRUE(dumpLibrary(library, folder / name, &error)) << error;
+
+    Program same({"--compare", folder / "a", folder / "b"});
+    EXPECT_EQ(same.line(), "orvo-sim: " + (folder / "a") + " and " + (folder / "b") +
+                               " hold the same 4 albums (12 tracks)");
+    EXPECT_EQ(same.exitCode(), 0);
+
+    Program differing({"--compare", folder / "a", folder / "c"});
+    const std::string difference = differing.line();
+    EXPECT_EQ(difference, compareLibraries(lib, changed).at(0));
+    EXPECT_EQ(differing.line(),
+              "orvo-sim: " + (folder / "a") + " and " + (folder / "c") + " differ (1 differences)");
+    EXPECT_EQ(differing.exitCode(), 1);
+
+    for (std::vector<std::string> args : {std::vector<std::string>{"--compare", folder / "a"},
+                                          {"--compare", folder / "a", folder / "missing"}}) {
+        Program bad(args);
+        EXPECT_EQ(bad.line().rfind("orvo-sim: ", 0), 0u);
+        EXPECT_EQ(bad.exitCode(), 2);
+    }
 }
 
 TEST(OrvoSimProgram, RefusesBadArguments) {

@@ -3,7 +3,9 @@
 //            [--protocol-version V] [--revision R] [--free-kib K] [--drives N] [--chunk-size B]
 //            [--fault KIND:ACTION[:SKIP[:TIMES[:ATBYTE]]]]... [--standby-polls N]
 //            [--old-version] [--no-remote-control] [--no-player-messages] [--dump-on-exit DIR]
-//            [--answer-pings]
+//            [--answer-pings] [--all-media]
+//   orvo-sim --compare EXPECTED ACTUAL
+//     compares two dumped libraries, media bytes included; exits 0 when they match, 1 when not.
 #include <signal.h>
 
 #include <cstdio>
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "LibraryCompare.h"
 #include "LibraryGenerator.h"
 #include "LibraryStore.h"
 #include "SimServer.h"
@@ -24,13 +27,15 @@ constexpr const char* kUsage =
     "                [--software-version V] [--protocol-version V] [--revision R] [--free-kib K]\n"
     "                [--drives N] [--chunk-size B] [--fault KIND:ACTION[:SKIP[:TIMES[:ATBYTE]]]]...\n"
     "                [--standby-polls N] [--old-version] [--no-remote-control] [--no-player-messages]\n"
-    "                [--dump-on-exit DIR] [--answer-pings]\n";
+    "                [--dump-on-exit DIR] [--answer-pings] [--all-media]\n"
+    "       orvo-sim --compare EXPECTED ACTUAL\n";
 
 struct Args {
     SimOptions options;
     FaultPlan faults;
     std::string generate, library, dump;
     std::string serial, software, protocol;
+    bool allMedia = false;  // every generated track has media
     long revision = -1, freeKiB = -1, drives = -1;
 };
 
@@ -95,6 +100,8 @@ bool parseArgs(int argc, char** argv, Args* a, std::string* error) {
             a->options.listenPm = false;
         } else if (opt == "--answer-pings") {
             a->options.answerPings = true;
+        } else if (opt == "--all-media") {
+            a->allMedia = true;
         } else {
             if (i + 1 >= argc) return (*error = opt + " needs a value", false);
             std::string value = argv[++i];
@@ -126,6 +133,7 @@ bool buildLibrary(const Args& a, SimLibrary* lib, std::string* error) {
         LibraryShape shape;
         if (!parseGenerate(a.generate, &shape))
             return (*error = "bad value for --generate: " + a.generate, false);
+        shape.allMedia = a.allMedia;
         *lib = generateLibrary(shape);
     } else if (!loadLibrary(a.library, lib, error)) {
         return false;
@@ -139,9 +147,34 @@ bool buildLibrary(const Args& a, SimLibrary* lib, std::string* error) {
     return true;
 }
 
+// --compare: loads both dumps and prints every difference on standard output.
+int compare(const std::string& expectedDir, const std::string& actualDir) {
+    SimLibrary expected, actual;
+    std::string error;
+    if (!loadLibrary(expectedDir, &expected, &error) || !loadLibrary(actualDir, &actual, &error)) {
+        std::fprintf(stderr, "orvo-sim: %s\n", error.c_str());
+        return 2;
+    }
+    std::vector<std::string> differences = compareLibraries(expected, actual);
+    for (const std::string& line : differences) std::printf("%s\n", line.c_str());
+    if (!differences.empty()) {
+        std::printf("orvo-sim: %s and %s differ (%zu differences)\n", expectedDir.c_str(), actualDir.c_str(),
+                    differences.size());
+        return 1;
+    }
+    std::printf("orvo-sim: %s and %s hold the same %zu albums (%zu tracks)\n", expectedDir.c_str(),
+                actualDir.c_str(), actual.albums.size(), actual.trackCount());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "--compare") {
+        if (argc == 4) return compare(argv[2], argv[3]);
+        std::fprintf(stderr, "orvo-sim: --compare needs two library folders\n%s", usage().c_str());
+        return 2;
+    }
     Args args;
     SimLibrary lib;
     std::string error;

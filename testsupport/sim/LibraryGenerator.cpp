@@ -70,7 +70,7 @@ SimLibrary generateLibrary(const LibraryShape& shape) {
         if (i % 5 != 0) cddb = format("%08x", (i * 2654435761u) ^ (shape.seed * 0x5bd1e995u));
         uint32_t albumId = lib.createAlbum(albumTitle(i), cddb, kGenres[i % 8], "", artistId);
         for (uint32_t j = 1; j <= shape.tracksPerAlbum; ++j) {
-            bool hasMedia = (i + j) % 7 != 0;
+            bool hasMedia = shape.allMedia || (i + j) % 7 != 0;
             uint32_t length = 1 + (i * 31 + j * 17) % 20;
             uint32_t trackId = lib.addTrack(albumId, trackName(i, j), kFormats[(i + j) % 7], length,
                                             hasMedia ? media(shape.seed, i, j, shape.bytesPerTrack) : "");

@@ -1,5 +1,9 @@
 #include "CLKCommandDrivers.h"
 
+#include "CLKCleaner.h"
+#include "CLKCloner.h"
+#include "CLKVerifier.h"
+
 namespace {
 
 void NotAvailable(COutputSink& sink, const char* command) {
@@ -17,15 +21,26 @@ void CLKCommandDrivers::Restore(COutputSink& sink, bool, const std::string&, con
     NotAvailable(sink, "Restore");
 }
 
-void CLKCommandDrivers::Clean(COutputSink& sink, const std::vector<std::string>&) {
-    NotAvailable(sink, "Clean");
+void CLKCommandDrivers::Clean(COutputSink& sink, const std::vector<std::string>& destinations) {
+    CLKCleaner cleaner(sink);
+    cleaner.SetDestinations(destinations);
+    cleaner.Run();
 }
 
-void CLKCommandDrivers::Clone(COutputSink& sink, const std::string&, const std::string&,
-                              const std::vector<std::string>&, bool) {
-    NotAvailable(sink, "Clone");
+void CLKCommandDrivers::Clone(COutputSink& sink, const std::string& tempPath, const std::string& source,
+                              const std::vector<std::string>& destinations, bool noDuplicates) {
+    CLKCloner cloner(sink);
+    cloner.SetTempPath(tempPath);
+    cloner.SetSource(source);
+    cloner.SetDestinations(destinations);
+    cloner.SetNoDuplicates(noDuplicates);
+    cloner.Run();
 }
 
-void CLKCommandDrivers::Verify(COutputSink& sink, const std::string&, const std::vector<std::string>&) {
-    NotAvailable(sink, "Verify");
+void CLKCommandDrivers::Verify(COutputSink& sink, const std::string& source,
+                               const std::vector<std::string>& destinations) {
+    CLKVerifier verifier(sink);
+    verifier.SetSource(source);
+    verifier.SetDestinations(destinations);
+    verifier.Run();
 }

@@ -1,0 +1,362 @@
+// The built program's Clone, Clean and Verify commands against simulated servers started here, on
+// free addresses of 127.0.7.x: what the console shows, and what the servers hold afterwards.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "LibraryCompare.h"
+#include "LodkitRun.h"
+#include "SimAlbums.h"
+#include "SimFixture.h"
+#include "TempFolder.h"
+
+namespace {
+
+using orvosim::FaultAction;
+using orvosim::RequestKind;
+using orvosim::SimLibrary;
+using simfixture::AlbumSpec;
+using simfixture::libraryOf;
+
+constexpr int kLoopbackRange = 7;
+constexpr const char* kNoneWrong = "Completed with 0 Errors and 0 Warnings";
+
+const AlbumSpec kA{"A", "cd0a"}, kB{"B", "cd0b"}, kC{"C", "cd0c"}, kPlain{"Plain", ""};
+
+class CommandsE2ETest : public ::testing::Test {
+  protected:
+    ~CommandsE2ETest() override {
+        for (auto& server : servers_) server->stop();
+    }
+
+    // Starts a server with lib, or fails the test (then null).
+    orvosim::SimServer* Serve(SimLibrary lib, orvosim::FaultPlan faults = orvosim::FaultPlan(),
+                              orvosim::SimOptions options = orvosim::SimOptions()) {
+        lib.nextAlbum += 1000 * servers_.size();  // ids of albums made here are this server's own
+        auto server =
+            simfixture::startSim(kLoopbackRange, std::move(lib), std::move(faults), std::move(options));
+        if (!server) return nullptr;
+        servers_.push_back(std::move(server));
+        return servers_.back().get();
+    }
+    // Starts a server with lib, or fails the test; its address.
+    std::string Address(SimLibrary lib, orvosim::FaultPlan faults = orvosim::FaultPlan()) {
+        orvosim::SimServer* server = Serve(std::move(lib), std::move(faults));
+        EXPECT_NE(server, nullptr);
+        return server != nullptr ? server->options().address : std::string();
+    }
+    // An address of this test's whose remote-control port refuses connections.
+    std::string Refusing() {
+        orvosim::SimOptions options;
+        options.listenRc = false;
+        orvosim::SimServer* server = Serve(SimLibrary(), orvosim::FaultPlan(), options);
+        EXPECT_NE(server, nullptr);
+        return server != nullptr ? server->options().address : std::string();
+    }
+    static orvosim::FaultPlan Faults(orvosim::FaultRule rule) {
+        orvosim::FaultPlan plan;
+        EXPECT_TRUE(plan.add(rule));
+        return plan;
+    }
+    // What the server at address holds now.
+    SimLibrary Held(const std::string& address) const {
+        for (const auto& server : servers_) {
+            if (server->options().address == address) return server->library();
+        }
+        ADD_FAILURE() << "no server at " << address;
+        return SimLibrary();
+    }
+
+    // Runs lodkit in the test's folder.
+    LodkitResult Lodkit(const std::vector<std::string>& args) {
+        LodkitResult run = RunLodkit(args, folder_.path());
+        EXPECT_FALSE(run.timedOut);
+        EXPECT_EQ(run.exitCode, 0);
+        return run;
+    }
+    // The console's lines as a terminal leaves them: of each line the text after its last carriage
+    // return (the progress line is rewritten in place). The summary's own line end leaves an empty
+    // line at the end.
+    static std::vector<std::string> Shown(const std::string& out) {
+        std::vector<std::string> lines;
+        size_t start = 0;
+        for (size_t end = out.find("\r\n"); end != std::string::npos; end = out.find("\r\n", start)) {
+            std::string line = out.substr(start, end - start);
+            size_t cr = line.rfind('\r');
+            lines.push_back(cr == std::string::npos ? line : line.substr(cr + 1));
+            start = end + 2;
+        }
+        if (start < out.size()) lines.push_back(out.substr(start));
+        return lines;
+    }
+    // The shown lines that start with one of prefixes, in order.
+    static std::vector<std::string> Starting(const std::string& out,
+                                             const std::vector<std::string>& prefixes) {
+        std::vector<std::string> picked;
+        for (const std::string& line : Shown(out)) {
+            for (const std::string& prefix : prefixes) {
+                if (line.rfind(prefix, 0) == 0) {
+                    picked.push_back(line);
+                    break;
+                }
+            }
+        }
+        return picked;
+    }
+    // The files and folders in the host folder path.
+    static size_t EntryCount(const std::string& path) {
+        size_t n = 0;
+        for (auto it = std::filesystem::directory_iterator(path); it != std::filesystem::directory_iterator();
+             ++it)
+            ++n;
+        return n;
+    }
+
+    TempFolder folder_;  // the program's current folder: its log goes here
+    TempFolder temp_;    // the clone's folder for temporary files
+    std::vector<std::unique_ptr<orvosim::SimServer>> servers_;
+};
+
+TEST_F(CommandsE2ETest, CloneToOneDestination) {
+    const SimLibrary source = libraryOf({kA});
+    const std::string s = Address(source), d = Address(SimLibrary());
+    LodkitResult run = Lodkit({"-S", s, "-D", d, "-Clone", temp_.path()});
+    const std::vector<std::string> expected = {
+        "Cloner: Orvo Server Clone Utility Starting.",
+        "Importer: Connecting to Orvo Server : IP - " + s + ".",
+        "Importer: Ensuring Orvo Server is not in standby.",
+        "Importer: Initializing communication.",
+        "Importer: Connected to Orvo Server : Serial Number - SIM00000001.",
+        "Importer: Requesting albums.",
+        "Importer: Found 1 albums.",
+        "Exporter: Connecting to Orvo Server : IP - " + d + ".",
+        "Exporter: Ensuring Orvo Server is not in standby.",
+        "Exporter: Initializing communication.",
+        "Exporter: Connected to Orvo Server : Serial Number - SIM00000001.",
+        "Exporter: Connection completed.",
+        "Exporter: Filtering Albums.",
+        "Exporter: Connecting for transfer.",
+        "Importer: Requesting information for 1 albums.",
+        "Importer: Getting info. for album 1 of 1 'A'.",
+        "Cloner: 1 albums will be cloned.",
+        "Cloner: Cloning 1 of 1 'A'.",
+        "Importer: Getting 1 of 2 'T1'.",
+        "Importer: Getting 2 of 2 'T2'.",
+        "Exporter: Connecting for transfer.",
+        "Exporter: Creating album 'A'.",
+        "Exporter: Sending 1 of 2 'T1'.",
+        "Exporter: Sending 2 of 2 'T2'.",
+        kNoneWrong,
+        "",
+    };
+    EXPECT_EQ(Shown(run.out), expected);
+    EXPECT_EQ(orvosim::compareLibraries(source, Held(d)), std::vector<std::string>{});
+    EXPECT_EQ(EntryCount(temp_.path()), 0u);
+}
+
+// One destination holds some albums already (by CDDB id, and one without id that
+// -NoCuratorDuplicates matches by title, artist and genre); the other holds none.
+TEST_F(CommandsE2ETest, CloneToTwoDestinations) {
+    const SimLibrary source = libraryOf({kA, kB, kPlain, kC});
+    const AlbumSpec renamedA{"A (old title)", "cd0a"};
+    const struct {
+        const char* name;
+        bool noDuplicates;
+        SimLibrary first;  // what the first destination holds afterwards
+        std::vector<std::string> warnings;
+    } rows[] = {
+        {"-NoCuratorDuplicates",
+         true,
+         libraryOf({renamedA, kPlain, kB, kC}),
+         {"WARNING Exporter: Album A already exists. It will not be transferred.",
+          "WARNING Exporter: Album Plain already exists. It will not be transferred."}},
+        {"by CDDB id only",
+         false,
+         libraryOf({renamedA, kPlain, kB, kPlain, kC}),
+         {"WARNING Exporter: Album A already exists. It will not be transferred."}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string s = Address(source), first = Address(libraryOf({renamedA, kPlain})),
+                          second = Address(SimLibrary());
+        std::vector<std::string> args = {"-S", s, "-D", first, second, "-Clone", temp_.path()};
+        if (row.noDuplicates) args.push_back("-NoCuratorDuplicates");
+        LodkitResult run = Lodkit(args);
+        std::vector<std::string> expected = {"Cloner: Orvo Server Clone Utility Starting.",
+                                             "Multi Exporter: Connecting to destinations."};
+        expected.insert(expected.end(), row.warnings.begin(), row.warnings.end());
+        for (const char* line : {"Cloner: 4 albums will be cloned.", "Cloner: Cloning 1 of 4 'A'.",
+                                 "Cloner: Cloning 2 of 4 'B'.", "Cloner: Cloning 3 of 4 'Plain'.",
+                                 "Cloner: Cloning 4 of 4 'C'."})
+            expected.push_back(line);
+        expected.push_back(row.warnings.size() == 1 ? "Completed with 0 Errors and and 1 Warning"
+                                                    : "Completed with 0 Errors and 2 Warnings");
+        EXPECT_EQ(
+            Starting(run.out, {"Cloner", "WARNING", "ERROR", "Multi Exporter: Connecting", "Completed"}),
+            expected);
+        EXPECT_EQ(orvosim::compareLibraries(row.first, Held(first)), std::vector<std::string>{});
+        EXPECT_EQ(orvosim::compareLibraries(source, Held(second)), std::vector<std::string>{});
+        EXPECT_EQ(EntryCount(temp_.path()), 0u);
+    }
+}
+
+TEST_F(CommandsE2ETest, CleanThenCloneThenVerifyInOneRun) {
+    const SimLibrary source = libraryOf({kA, kB});
+    const std::string s = Address(source), d = Address(libraryOf({{"Stale", "cd99"}, {"B", "cd0b", "M"}}));
+    LodkitResult run = Lodkit({"-Clone", temp_.path(), "-Clean", "-Verify", "-S", s, "-D", d});
+    EXPECT_EQ(Starting(run.out, {"Cleaner", "Cloner", "Verifier", "WARNING", "ERROR", "Completed"}),
+              (std::vector<std::string>{
+                  "Cleaner: Orvo Server Clean Utility has started.",
+                  "Cleaner: Conencting to " + d + ".",
+                  "Cleaner: Getting album information.",
+                  "Cleaner: Found 2 albums.",
+                  "Cleaner: Deleting album - Stale.",
+                  "Cleaner: Deleting album - B.",
+                  "Cloner: Orvo Server Clone Utility Starting.",
+                  "Cloner: 2 albums will be cloned.",
+                  "Cloner: Cloning 1 of 2 'A'.",
+                  "Cloner: Cloning 2 of 2 'B'.",
+                  "Verifier: Orvo Server Verify Utility Starting.",
+                  "Verifier: Server " + s + " is the same as Server " + d + ".",
+                  kNoneWrong,
+              }));
+    EXPECT_EQ(orvosim::compareLibraries(source, Held(d)), std::vector<std::string>{});
+}
+
+TEST_F(CommandsE2ETest, VerifyTellsEachDestinationsDifferences) {
+    SimLibrary changed = libraryOf({kA, kB});
+    changed.albums[1].tracks[1].name = "T2 (live)";
+    const std::string s = Address(libraryOf({kA, kB, kPlain})), b = Address(changed),
+                      c = Address(libraryOf({kB})), d = Address(libraryOf({kB, {"Other", ""}, kA}));
+    LodkitResult run = Lodkit({"-Verify", "-S", s, "-D", b, c, d});
+    EXPECT_EQ(Starting(run.out, {"Verifier", "WARNING", "ERROR", "Completed"}),
+              (std::vector<std::string>{
+                  "Verifier: Orvo Server Verify Utility Starting.",
+                  "WARNING Verifier: Album B is not the same on " + s + " as it is on " + b + ".",
+                  "ERROR Verifier: Server " + b + " is the NOT same as Server " + s + ".",
+                  "WARNING Verifier: Album A does not exist on " + c + ".",
+                  "ERROR Verifier: Server " + c + " is the NOT same as Server " + s + ".",
+                  "Verifier: Server " + s + " is the same as Server " + d + ".",
+                  "Completed with 2 Errors and 2 Warnings",
+              }));
+}
+
+TEST_F(CommandsE2ETest, CleanGoesOnPastFailingDeletes) {
+    const SimLibrary lib = libraryOf({kA, kB, kC, kPlain});
+    const std::string d = Address(lib, Faults({RequestKind::DeleteAlbum, FaultAction::Error, 1, 2}));
+    LodkitResult run = Lodkit({"-Clean", "-D", d});
+    const std::string failed = "ERROR Cleaner: Failed to delete the album.";
+    EXPECT_EQ(Starting(run.out, {"Cleaner", "ERROR", "Orvo Server Error", "\t", "Completed"}),
+              (std::vector<std::string>{
+                  "Cleaner: Orvo Server Clean Utility has started.",
+                  "Cleaner: Conencting to " + d + ".",
+                  "Cleaner: Getting album information.",
+                  "Cleaner: Found 4 albums.",
+                  "Cleaner: Deleting album - A.",
+                  "Cleaner: Deleting album - B.",
+                  failed,
+                  "Orvo Server Error: Failed to delete album 'B'.",
+                  "\tThe transaction failed with the following error : <ERROR> 5 05 Simulated failure.",
+                  "Cleaner: Deleting album - C.",
+                  failed,
+                  "Orvo Server Error: Failed to delete album 'C'.",
+                  "\tThe transaction failed with the following error : <ERROR> 5 05 Simulated failure.",
+                  "Cleaner: Deleting album - Plain.",
+                  "Completed with 2 Errors and 0 Warnings",
+              }));
+    EXPECT_EQ(orvosim::compareLibraries(libraryOf({kB, kC}), Held(d)), std::vector<std::string>{});
+}
+
+TEST_F(CommandsE2ETest, UnreachableServers) {
+    const SimLibrary lib = libraryOf({kA});
+    const std::string r = Refusing(), good = Address(lib), other = Address(lib);
+    const std::string refused = "Failed to connect to Orvo Server " + r + ".";
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        std::vector<std::string> prefixes;  // of the lines picked
+        std::vector<std::string> lines;
+    } rows[] = {
+        {"-Clone -Verify from an unreachable source: Verify does not run",
+         {"-S", r, "-D", good, "-Clone", temp_.path(), "-Verify"},
+         {"Cloner", "Verifier", "ERROR", "Completed"},
+         {"Cloner: Orvo Server Clone Utility Starting.", "ERROR Importer Error: " + refused}},
+        {"-Clone to an unreachable destination",
+         {"-S", good, "-D", r, "-Clone", temp_.path()},
+         {"Cloner", "ERROR", "Completed"},
+         {"Cloner: Orvo Server Clone Utility Starting.", "ERROR Exporter Error: " + refused}},
+        {"-Verify from an unreachable source compares nothing",
+         {"-S", r, "-D", good, "-Verify"},
+         {"Verifier", "ERROR", "Completed"},
+         {"Verifier: Orvo Server Verify Utility Starting.", "ERROR Importer Error: " + refused,
+          "Completed with 1 Error and and 0 Warnings"}},
+        {"-Verify with an unreachable destination",
+         {"-S", good, "-D", r, other, "-Verify"},
+         {"Verifier", "WARNING", "ERROR", "Completed"},
+         {"Verifier: Orvo Server Verify Utility Starting.", "ERROR Importer Error: " + refused,
+          "WARNING Verifier: Album A does not exist on " + r + ".",
+          "ERROR Verifier: Server " + r + " is the NOT same as Server " + good + ".",
+          "Verifier: Server " + good + " is the same as Server " + other + ".",
+          "Completed with 2 Errors and and 1 Warning"}},
+        {"-Clean of an unreachable destination, then of one that answers",
+         {"-D", r, other, "-Clean"},
+         {"Cleaner", "ERROR", "Completed"},
+         {"Cleaner: Orvo Server Clean Utility has started.", "Cleaner: Conencting to " + r + ".",
+          "ERROR Cleaner: Failed to connect to Importer Error: " + refused,
+          "Cleaner: Conencting to " + other + ".", "Cleaner: Getting album information.",
+          "Cleaner: Found 1 albums.", "Cleaner: Deleting album - A.",
+          "Completed with 1 Error and and 0 Warnings"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        LodkitResult run = Lodkit(row.args);
+        EXPECT_EQ(Starting(run.out, row.prefixes), row.lines) << run.out;
+    }
+    EXPECT_EQ(orvosim::compareLibraries(lib, Held(good)), std::vector<std::string>{});
+    EXPECT_TRUE(Held(other).albums.empty());
+}
+
+// Ctrl-C while albums are being copied: the run ends with the abort as an error, and Verify does
+// not follow; every album on the destination is whole, and the temp folder is left empty.
+TEST_F(CommandsE2ETest, InterruptDuringACloneEndsItCleanly) {
+    std::vector<AlbumSpec> albums;
+    for (char t = 'A'; t <= 'H'; ++t) albums.push_back({std::string(1, t), std::string("cd0") + t, "MMMM"});
+    const SimLibrary source = libraryOf(albums);
+    const std::string s = Address(source);
+    // Each album takes a while at the destination, so that the signal finds the clone at work.
+    orvosim::FaultRule slow{RequestKind::CreateAlbum, FaultAction::Late};
+    slow.lateMs = 150;
+    orvosim::SimServer* destination = Serve(SimLibrary(), Faults(slow));
+    ASSERT_NE(destination, nullptr);
+    auto uploading = [&] {
+        for (const orvosim::TranscriptEntry& e : destination->transcript()) {
+            if (e.word == "AddTrackRequest") return true;
+        }
+        return false;
+    };
+    LodkitResult run = RunLodkitInterrupted(
+        {"-S", s, "-D", destination->options().address, "-Clone", temp_.path(), "-Verify"}, folder_.path(),
+        uploading);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, 0);
+    const std::vector<std::string> errors = Starting(run.out, {"ERROR"});
+    ASSERT_FALSE(errors.empty()) << run.out;
+    const std::string last = errors.back();
+    EXPECT_TRUE(last == "ERROR Importer Error: Import has been aborted." ||
+                last == "ERROR Exporter Error: Export has been aborted.")
+        << last;
+    EXPECT_TRUE(Starting(run.out, {"Verifier"}).empty());  // the commands after it are skipped
+
+    // Whatever arrived is whole; the rest never started there.
+    const SimLibrary held = destination->library();
+    EXPECT_LT(held.albums.size(), albums.size());
+    std::vector<AlbumSpec> arrived;
+    for (const orvosim::SimAlbum& album : held.albums) arrived.push_back({album.title, album.cddbId, "MMMM"});
+    EXPECT_EQ(orvosim::compareLibraries(libraryOf(arrived), held), std::vector<std::string>{});
+    EXPECT_EQ(EntryCount(temp_.path()), 0u);
+}
+
+}  // namespace

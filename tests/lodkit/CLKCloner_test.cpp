@@ -1,0 +1,352 @@
+// The Clone command against simulated servers: the temp folder and its free space, the exporter
+// for one or several destinations, per-album failures, and the user's abort.
+#include "CLKCloner.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "CBrowser.h"
+#include "CPellaxException.h"
+#include "ExporterFixture.h"
+
+namespace {
+
+using orvosim::FaultAction;
+using orvosim::RequestKind;
+using orvosim::SimLibrary;
+
+constexpr uint64_t kHuge = uint64_t{1} << 40;
+
+class CLKClonerTest : public ExporterTest {
+  protected:
+    ~CLKClonerTest() override { ::unsetenv("LODKIT_DRIVE_T"); }
+
+    // Starts the source serving lib, or fails the test.
+    void Source(SimLibrary lib) {
+        source_ = Start(std::move(lib));
+        ASSERT_NE(source_, nullptr);
+    }
+    // Starts a destination serving lib (StartDestination), or fails the test; its address.
+    std::string Destination(SimLibrary lib = SimLibrary(), orvosim::FaultPlan faults = orvosim::FaultPlan()) {
+        orvosim::SimServer* server = StartDestination(std::move(lib), std::move(faults));
+        if (server == nullptr) return std::string();
+        destinations_.push_back(server);
+        return server->options().address;
+    }
+    // Runs a clone from the source to addresses through temp; the text of the exception that left
+    // it, empty when none did.
+    std::string Clone(const std::vector<std::string>& addresses, const std::string& temp,
+                      bool noDuplicates = false) {
+        CLKCloner cloner(sink_);
+        cloner.SetSource(source_->options().address);
+        cloner.SetDestinations(addresses);
+        cloner.SetTempPath(temp);
+        cloner.SetNoDuplicates(noDuplicates);
+        try {
+            cloner.Run();
+        } catch (const CPellaxException& e) {
+            return e.GetMessage();
+        }
+        return std::string();
+    }
+    // The names of the files and folders in the host folder path.
+    static std::vector<std::string> Entries(const std::string& path) {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(path))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }
+    // The largest album of lib as the free-space check estimates it, from the tracks' lengths.
+    static uint64_t LargestEstimate(const SimLibrary& lib) {
+        uint64_t largest = 0;
+        for (const orvosim::SimAlbum& album : lib.albums) {
+            uint64_t size = 0;
+            for (const orvosim::SimTrack& t : album.tracks)
+                size += t.lengthSeconds *
+                        CTrack::BytesPerSecond(CBrowser::TypeOfFormat(static_cast<int>(t.format)));
+            largest = std::max(largest, size);
+        }
+        return largest;
+    }
+    // What the sink's infos say of the cloner's own work.
+    std::vector<std::string> ClonerLines() const { return sink_.Lines("I Cloner:"); }
+
+    EngineSink sink_;
+    std::vector<orvosim::SimServer*> destinations_;
+};
+
+const AlbumSpec kFirst{"First", "cd01"}, kSecond{"Second", "cd02"};
+
+TEST_F(CLKClonerTest, TheTempPathIsNormalisedAndTheFreeSpaceOfItsRootRead) {
+    std::string current;
+    ASSERT_TRUE(platform::CurrentFolder(&current));
+    const struct {
+        const char* name;
+        std::string given, path, asked;
+        bool readable;
+    } rows[] = {
+        {"a lone drive letter", "T", "T:", "T:", true},
+        {"empty: the current folder", "", current, current, true},
+        {"a drive path", "T:\\Work\\Tmp", "T:\\Work\\Tmp", "T:\\", true},
+        {"a relative path", "work\\tmp", "work\\tmp", "", true},
+        {"a host path", "/var/tmp/x", "/var/tmp/x", "/var/tmp/x", true},
+        {"the root folder", "/", "/", "/", true},
+        {"the current folder", ".", ".", "", true},
+        {"unreadable", "T", "T:", "T:", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<std::string> asked;
+        platform::SetFreeSpaceFunction([&](const std::string& path, uint64_t* bytes) {
+            asked.push_back(path);
+            *bytes = 1234;
+            return row.readable ? platform::Status() : platform::Status(EIO, "The drive is gone.");
+        });
+        CLKCloner cloner(sink_);
+        cloner.SetTempPath(row.given);
+        EXPECT_EQ(cloner.GetTempFreeSpace(), row.readable ? 1234u : 0u);
+        EXPECT_EQ(cloner.GetTempPath(), row.path);
+        EXPECT_EQ(asked, std::vector<std::string>{row.asked});
+    }
+}
+
+// The album folders go below the temp folder and are removed after each album; the temp folder
+// itself, and what the user keeps there, stay.
+TEST_F(CLKClonerTest, AlbumFoldersComeAndGoBelowTheTempFolder) {
+    const SimLibrary lib = Lib({kFirst, kSecond});
+    Source(lib);
+    ASSERT_EQ(::setenv("LODKIT_DRIVE_T", (media_ / "drive").c_str(), 1), 0);
+    std::filesystem::create_directory(media_ / "drive");
+    std::filesystem::create_directory(media_ / "kept");
+    TempFolder::Write(media_ / "kept/notes.txt", "mine");
+    const struct {
+        const char* name;
+        std::string temp, host;  // as given, and the folder it stands for
+        std::vector<std::string> left;
+    } rows[] = {
+        {"a folder made for the clone", media_ / "new", media_ / "new", {}},
+        {"a lone drive letter", "T", media_ / "drive", {}},
+        {"a folder with the user's file", media_ / "kept", media_ / "kept", {"notes.txt"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string destination = Destination();
+        EXPECT_EQ(Clone({destination}, row.temp), "");
+        EXPECT_EQ(orvosim::compareLibraries(lib, destinations_.back()->library()),
+                  std::vector<std::string>{});
+        ASSERT_TRUE(TempFolder::Exists(row.host));
+        EXPECT_EQ(Entries(row.host), row.left);
+    }
+    EXPECT_TRUE(sink_.errors.empty()) << sink_.errors.front();
+}
+
+TEST_F(CLKClonerTest, ATempFolderThatCannotBeMadeEndsTheCommandBeforeConnecting) {
+    Source(Lib({kFirst}));
+    ::unsetenv("LODKIT_DRIVE_Q");
+    const struct {
+        const char* name;
+        std::string temp, error;
+    } rows[] = {
+        {"two levels missing", media_ / "a/b",
+         "Cloner Error: The folder '" + (media_ / "a/b") +
+             "' does not exist and could not be created.\r\n\tNo such file or directory"},
+        {"an unmapped drive", "Q",
+         "Cloner Error: The folder 'Q:' does not exist and could not be created.\r\n\tThe drive Q: is not "
+         "mapped to a folder. Set LODKIT_DRIVE_Q to the folder that stands for it."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        sink_.lines.clear();
+        const std::string destination = Destination();
+        EXPECT_EQ(Clone({destination}, row.temp), "");
+        EXPECT_EQ(sink_.lines, std::vector<std::string>{"E " + row.error});
+        EXPECT_TRUE(destinations_.back()->transcript().empty());
+    }
+    EXPECT_TRUE(source_->transcript().empty());
+}
+
+// Each album's files go before the next is fetched, so only the largest album has to fit.
+TEST_F(CLKClonerTest, TheLargestAlbumMustFitTheTempDrive) {
+    SimLibrary lib = Lib({{"Long", "cd01", "MMM"}, {"Short", "cd02", "M"}});
+    for (orvosim::SimTrack& t : lib.albums[0].tracks) t.lengthSeconds = 30000;
+    const uint64_t largest = LargestEstimate(lib);
+    ASSERT_GT(largest, 2 * uint64_t{1048576});
+    Source(lib);
+    const struct {
+        const char* name;
+        uint64_t free;
+        bool cloned;
+    } rows[] = {{"exactly enough", largest, true}, {"one byte short", largest - 1, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        sink_.lines.clear();
+        int calls = 0;  // the cloner asks first; the importer's own checks are answered in full
+        platform::SetFreeSpaceFunction([&](const std::string&, uint64_t* bytes) {
+            *bytes = calls++ == 0 ? row.free : kHuge;
+            return platform::Status();
+        });
+        const std::string destination = Destination();
+        EXPECT_EQ(Clone({destination}, media_.path()), "");
+        const std::string shortage = "E Cloner Error: Not enough disk space on " + media_.path() +
+                                     ". Require " + std::to_string(largest / 1048576) + " Mb, only " +
+                                     std::to_string((largest - 1) / 1048576) + " Mb free.";
+        EXPECT_EQ(sink_.Find(shortage) < sink_.lines.size(), !row.cloned);
+        EXPECT_EQ(destinations_.back()->library().albums.size(), row.cloned ? 2u : 0u);
+        EXPECT_EQ(ClonerLines().back(), row.cloned ? "I Cloner: Cloning 2 of 2 'Short'."
+                                                   : "I Cloner: Orvo Server Clone Utility Starting.");
+    }
+}
+
+TEST_F(CLKClonerTest, TheImportersLackOfSpaceIsAWarningAndTheNextAlbumFollows) {
+    Source(Lib({kFirst, kSecond}));
+    int calls = 0;  // the cloner's check, then the importer's for First, then for Second
+    platform::SetFreeSpaceFunction([&](const std::string&, uint64_t* bytes) {
+        *bytes = ++calls == 2 ? 10 : kHuge;
+        return platform::Status();
+    });
+    const std::string destination = Destination();
+    EXPECT_EQ(Clone({destination}, media_.path()), "");
+    ASSERT_EQ(sink_.warnings.size(), 1u);
+    EXPECT_EQ(sink_.warnings[0].rfind("Importer Error: Not enough space, ", 0), 0u) << sink_.warnings[0];
+    EXPECT_TRUE(sink_.errors.empty());
+    EXPECT_EQ(orvosim::compareLibraries(Lib({kSecond}), destinations_[0]->library()),
+              std::vector<std::string>{});
+    EXPECT_TRUE(Entries(media_.path()).empty());
+}
+
+TEST_F(CLKClonerTest, AFailedAlbumIsAnErrorAndTheNextAlbumFollows) {
+    Source(Lib({kFirst, kSecond}));
+    const std::string destination =
+        Destination(SimLibrary(), Faults({{RequestKind::AddTrack, FaultAction::DropMidTransfer, 0, 1, 500}}));
+    EXPECT_EQ(Clone({destination}, media_.path()), "");
+    ASSERT_EQ(sink_.errors.size(), 1u);
+    EXPECT_EQ(sink_.errors[0].rfind("Cloner Error: Failed to clone the album.\r\nExporter Error: Failed to "
+                                    "export album First.\r\n\tOrvo Server Error: Failed to add track 'T1'",
+                                    0),
+              0u)
+        << sink_.errors[0];
+    // First was removed again from the destination; Second arrived whole.
+    EXPECT_EQ(orvosim::compareLibraries(Lib({kSecond}), destinations_[0]->library()),
+              std::vector<std::string>{});
+    EXPECT_TRUE(Entries(media_.path()).empty());
+}
+
+TEST_F(CLKClonerTest, OneDestinationHasTheExporterAndMoreTheMultipleExporter) {
+    const SimLibrary lib = Lib({kFirst, kSecond});
+    Source(lib);
+    const std::vector<std::string> expected = {
+        "I Cloner: Orvo Server Clone Utility Starting.", "I Cloner: 2 albums will be cloned.",
+        "I Cloner: Cloning 1 of 2 'First'.", "I Cloner: Cloning 2 of 2 'Second'."};
+    for (size_t count : {1u, 2u}) {
+        SCOPED_TRACE(count);
+        sink_.lines.clear();
+        destinations_.clear();
+        std::vector<std::string> addresses;
+        for (size_t d = 0; d < count; ++d) addresses.push_back(Destination());
+        EXPECT_EQ(Clone(addresses, media_.path()), "");
+        EXPECT_EQ(ClonerLines(), expected);
+        EXPECT_EQ(sink_.Lines("I Multi Exporter: Connecting to destinations.").size(), count == 1 ? 0u : 1u);
+        for (orvosim::SimServer* server : destinations_)
+            EXPECT_EQ(orvosim::compareLibraries(lib, server->library()), std::vector<std::string>{});
+    }
+    EXPECT_TRUE(sink_.errors.empty());
+}
+
+TEST_F(CLKClonerTest, NothingToCloneWhenTheDestinationHoldsEveryAlbum) {
+    const SimLibrary lib = Lib({kFirst, {"Plain", ""}});
+    Source(lib);
+    const std::string destination = Destination(lib);
+    EXPECT_EQ(Clone({destination}, media_.path(), true), "");
+    EXPECT_EQ(ClonerLines(), (std::vector<std::string>{"I Cloner: Orvo Server Clone Utility Starting.",
+                                                       "I Cloner: 0 albums will be cloned."}));
+    EXPECT_EQ(Count(*destinations_[0], "CreateAlbumRequest"), 0);
+    EXPECT_EQ(Count(*source_, "TrackFileRequest"), 0);
+}
+
+TEST_F(CLKClonerTest, FailuresBeforeTheAlbumsEndTheCommand) {
+    Source(Lib({kFirst}));
+    const std::string refusing = RefusingAddress(), other = RefusingAddress();
+    const std::string good = Destination();
+    const struct {
+        const char* name;
+        std::string source;
+        std::vector<std::string> destinations;
+        std::string text;  // the start of the exception's text
+    } rows[] = {
+        {"source", refusing, {good}, "Importer Error: Failed to connect to Orvo Server " + refusing + "."},
+        {"the one destination",
+         source_->options().address,
+         {refusing},
+         "Exporter Error: Failed to connect to Orvo Server " + refusing + "."},
+        {"every destination",
+         source_->options().address,
+         {refusing, other},
+         "Multi Exporter Error: All destinations have failed to be connected to."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        CLKCloner cloner(sink_);
+        cloner.SetSource(row.source);
+        cloner.SetDestinations(row.destinations);
+        cloner.SetTempPath(media_.path());
+        std::string text;
+        try {
+            cloner.Run();
+        } catch (const CPellaxException& e) {
+            text = e.GetMessage();
+        }
+        EXPECT_EQ(text.rfind(row.text, 0), 0u) << text;
+    }
+    EXPECT_EQ(Count(*destinations_[0], "CreateAlbumRequest"), 0);
+    EXPECT_EQ(Count(*source_, "TrackFileRequest"), 0);
+}
+
+// The abort leaves no album half written on a destination and no file in the temp folder; later
+// albums are not attempted.
+TEST_F(CLKClonerTest, TheUsersAbortEndsTheClone) {
+    const struct {
+        const char* name;
+        size_t destinations;
+        const char* at;
+        std::string text;  // of the exception that ends the command
+        std::vector<std::string> errors;
+        int fetched;  // track files asked of the source: none of Second's
+    } rows[] = {
+        {"while fetching", 1, "Importer: Getting 2 of 2", "Importer Error: Import has been aborted.", {}, 1},
+        {"while sending to the one destination",
+         1,
+         "Exporter: Sending 2 of 2",
+         "Exporter Error: Export has been aborted.",
+         {},
+         2},
+        // The multiple exporter's abort fails the album; the importer ends the command at the next.
+        {"while sending to one of two",
+         2,
+         "Exporter: Sending 2 of 2",
+         "Importer Error: Import has been aborted.",
+         {"Cloner Error: Failed to clone the album.\r\nMulti Exporter Error: Multiple export has been "
+          "aborted.."},
+         2},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        sink_ = EngineSink();
+        sink_.abortAt = row.at;
+        destinations_.clear();
+        Source(Lib({kFirst, kSecond}));
+        std::vector<std::string> addresses;
+        for (size_t d = 0; d < row.destinations; ++d) addresses.push_back(Destination());
+        EXPECT_EQ(Clone(addresses, media_.path()), row.text);
+        EXPECT_EQ(sink_.errors, row.errors);
+        for (orvosim::SimServer* server : destinations_) EXPECT_TRUE(server->library().albums.empty());
+        EXPECT_EQ(Count(*source_, "TrackFileRequest"), row.fetched);
+        EXPECT_TRUE(Entries(media_.path()).empty());
+    }
+}
+
+}  // namespace

@@ -1,0 +1,44 @@
+// CLKCleaner: the Clean command. For each destination in turn it lists the albums through an
+// importer, then deletes them one by one over a connection of its own. A deletion that fails is
+// an error and the next album follows; a destination that cannot be reached, listed or connected
+// for the deletions is an error and the next destination follows. Every message is followed by a
+// check for the user's abort, which ends the command (CLKCleanerException 1). Borrows the sink;
+// each destination's connections live for its turn only. Main thread only.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "CLKResString.h"
+#include "CReporter.h"
+
+class CAlbumList;
+
+class CLKCleaner : public CReporter {
+  public:
+    // sink must outlive this object.
+    explicit CLKCleaner(COutputSink& sink);
+
+    void SetDestinations(const std::vector<std::string>& destinations) { destinations_ = destinations; }
+
+    // Deletes every album of every destination. Throws CLKCleanerException 1 (the user's abort)
+    // and nothing else.
+    void Run();
+
+    // Formats message code with the inserts and sends it as type, then throws
+    // CLKCleanerException 1 when the user has aborted.
+    template <typename... Inserts>
+    void Report(int type, int code, const Inserts&... inserts) {
+        ReportV_(type, code, CResArgs{CResArg(inserts)...});
+    }
+
+  private:
+    void ReportV_(int type, int code, const CResArgs& args);
+    // Lists and deletes the albums of one destination; its failures pass on.
+    void CleanDestination_(const std::string& address);
+    // Deletes albums over a new connection to address; a failed deletion is reported.
+    void DeleteAlbums_(const std::string& address, const CAlbumList& albums);
+
+    CLKResString res_;                       // messages 131-139
+    std::vector<std::string> destinations_;  // in command-line order
+};

@@ -1,0 +1,130 @@
+#include "CLKCloner.h"
+
+#include <cctype>
+
+#include "CAlbumList.h"
+#include "CLKExporter.h"
+#include "CLKExporterException.h"
+#include "CLKImporter.h"
+#include "CLKImporterException.h"
+#include "CLKMultiExporter.h"
+#include "CMessageBases.h"
+#include "FileSystem.h"
+#include "LKEngineSteps.h"
+#include "PathText.h"
+#include "ShellPath.h"
+
+namespace {
+
+// Message codes.
+enum : int {
+    kStarting = 1,
+    kAlbumCount = 4,
+    kCloning = 5,
+    kAlbumFailed = 6,
+    kNoSpace = 7,
+    kNoFolder = 8,
+};
+
+// The engines' code for the user's abort, and the importer's for a lack of space.
+constexpr int kAborted = 1;
+constexpr int kImporterNoSpace = 5;
+
+// The space message counts whole MiB.
+constexpr std::uint64_t kMiB = 1048576;
+
+int WholeMiB(std::uint64_t bytes) {
+    return static_cast<int>(bytes / kMiB);
+}
+
+}  // namespace
+
+CLKCloner::CLKCloner(COutputSink& sink) : CReporter(sink), res_(CMessageBases::cloner) {}
+
+std::uint64_t CLKCloner::GetTempFreeSpace() {
+    if (tempPath_.size() == 1 && std::isalpha(static_cast<unsigned char>(tempPath_[0]))) {
+        tempPath_ += ':';  // a drive letter: that drive's folder ("/" and "." stay folders)
+    } else if (tempPath_.empty()) {
+        platform::CurrentFolder(&tempPath_);
+    }
+    std::uint64_t free = 0;
+    if (!platform::FreeSpace(platform::PathStripToRoot(tempPath_), &free)) return 0;
+    return free;
+}
+
+bool CLKCloner::EnsureTempFolder_() {
+    if (platform::IsFolder(tempPath_)) return true;
+    platform::Status made = platform::CreateFolder(tempPath_);
+    if (made) return true;
+    std::string text;
+    res_.Format(text, kNoFolder, platform::PathText(tempPath_));
+    // Why, in the system's words (for a drive letter: the variable that maps it).
+    if (!made.text().empty()) text += "\r\n\t" + made.text();
+    Send(kError, text);
+    return false;
+}
+
+std::unique_ptr<CExporterBase> CLKCloner::ConnectExporter_() {
+    if (destinations_.size() == 1) {
+        auto exporter = std::make_unique<CLKExporter>(sink_);
+        exporter->ConnectServer(destinations_.front());
+        return exporter;
+    }
+    auto exporter = std::make_unique<CLKMultiExporter>(sink_);
+    exporter->Connect(destinations_);
+    return exporter;
+}
+
+void CLKCloner::Run() {
+    const std::uint64_t free = GetTempFreeSpace();
+    if (!EnsureTempFolder_()) return;
+    CLKImporter importer(sink_, tempPath_);
+    Report(kInfo, kStarting);
+    importer.ConnectServer(source_);
+    CAlbumList albums;
+    importer.GetAlbums(albums);
+    std::unique_ptr<CExporterBase> exporter = ConnectExporter_();
+    exporter->SetNoDuplicates(noDuplicates_);
+    exporter->FilterAlbums(albums);
+    importer.GetAlbumInfo(albums);
+    // Each album's files are deleted before the next is fetched: the largest has to fit.
+    const std::uint64_t largest = albums.GetLargestAlbumSize(false);
+    if (free < largest) {
+        Report(kError, kNoSpace, platform::PathText(tempPath_), WholeMiB(largest), WholeMiB(free));
+        return;
+    }
+    const int count = MessageCount(albums.size());
+    Report(kInfo, kAlbumCount, count);
+    for (int n = 1; n <= count; ++n) {
+        CAlbum& album = albums[static_cast<std::size_t>(n - 1)];
+        Report(kInfo, kCloning, album.GetDisplayName(), n, count);
+        CloneAlbum_(importer, *exporter, album);
+    }
+}
+
+void CLKCloner::CloneAlbum_(CLKImporter& importer, CExporterBase& exporter, CAlbum& album) {
+    CTrackList& tracks = album.GetTracks();
+    try {
+        importer.ImportAlbum(album);
+        exporter.ExportAlbum(album);
+        tracks.DeleteMedia();
+    } catch (const CLKExporterException& e) {
+        tracks.DeleteMedia();
+        if (e.GetCode() == kAborted) throw;
+        Report(kError, kAlbumFailed, e.GetMessage());
+    } catch (const CLKImporterException& e) {
+        tracks.DeleteMedia();
+        if (e.GetCode() == kAborted) throw;
+        if (e.GetCode() == kImporterNoSpace) {
+            Send(kWarning, e.GetMessage());
+        } else {
+            Report(kError, kAlbumFailed, e.GetMessage());
+        }
+    } catch (const CPellaxException& e) {
+        tracks.DeleteMedia();  // also after the multiple exporter's abort: the importer sees it next
+        Report(kError, kAlbumFailed, e.GetMessage());
+    } catch (...) {
+        tracks.DeleteMedia();
+        Report(kError, kAlbumFailed, std::string());
+    }
+}

@@ -1,0 +1,66 @@
+// CLKCloner: the Clone command. It copies every album of the source server that a destination
+// lacks to the destinations, one album at a time through a local folder for temporary files: the
+// importer fetches the album's track files there, the exporter (one destination: CLKExporter,
+// more: CLKMultiExporter) creates the album and uploads them, and the files are deleted before
+// the next album. A failed album is an error and the next one follows; failures of connecting,
+// listing and filtering, and the user's abort, end the command. Borrows the sink; owns its
+// engines for the length of Run. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CLKResString.h"
+#include "CReporter.h"
+
+class CAlbum;
+class CExporterBase;
+class CLKImporter;
+
+class CLKCloner : public CReporter {
+  public:
+    // sink must outlive this object.
+    explicit CLKCloner(COutputSink& sink);
+
+    void SetSource(const std::string& source) { source_ = source; }
+    void SetDestinations(const std::vector<std::string>& destinations) { destinations_ = destinations; }
+    // The folder for temporary files: a path of either form, a lone drive letter, or empty (the
+    // current folder).
+    void SetTempPath(const std::string& tempPath) { tempPath_ = tempPath; }
+    void SetNoDuplicates(bool noDuplicates) { noDuplicates_ = noDuplicates; }
+    // The temp path as Run uses it, once GetTempFreeSpace has normalised it.
+    const std::string& GetTempPath() const { return tempPath_; }
+
+    // Normalises the temp path (a lone drive letter gets ":", an empty one becomes the current
+    // folder) and returns the bytes free to the user on the drive of its root; 0 when that cannot
+    // be read.
+    std::uint64_t GetTempFreeSpace();
+
+    // The clone. Throws the engines' exceptions for a failure to connect to the source or to
+    // every destination, to list the source or to filter, and for the user's abort
+    // (CLKImporterException 1, CLKExporterException 1).
+    void Run();
+
+    // Formats message code with the inserts and sends it as type.
+    template <typename... Inserts>
+    void Report(int type, int code, const Inserts&... inserts) {
+        SendFormatted(res_, type, code, CResArgs{CResArg(inserts)...});
+    }
+
+  private:
+    // Makes the temp folder (one level) when it is missing; false after the error that says it
+    // could not be made.
+    bool EnsureTempFolder_();
+    // The exporter for the destinations, connected.
+    std::unique_ptr<CExporterBase> ConnectExporter_();
+    // Fetches, sends and deletes one album; its failures are reported, except the abort.
+    void CloneAlbum_(CLKImporter& importer, CExporterBase& exporter, CAlbum& album);
+
+    CLKResString res_;                       // messages 140-147
+    std::string source_;                     // the source server's address
+    std::vector<std::string> destinations_;  // in command-line order
+    std::string tempPath_;                   // the folder for temporary track files
+    bool noDuplicates_ = false;              // match albums without CDDB id by title, artist, genre
+};
