@@ -13,10 +13,13 @@ std::string LodkitPath() {
 
 namespace {
 
-// Reads the pipe until it closes or the deadline passes; false on the deadline.
-bool ReadAll(int fd, std::string& out, std::chrono::steady_clock::time_point deadline) {
+// Reads the pipe until it closes, the deadline passes or (when stopAt is not empty) out holds
+// stopAt; false on the deadline.
+bool ReadAll(int fd, std::string& out, std::chrono::steady_clock::time_point deadline,
+             const std::string& stopAt = std::string()) {
     char buffer[4096];
     for (;;) {
+        if (!stopAt.empty() && out.find(stopAt) != std::string::npos) return true;
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
                                                                           std::chrono::steady_clock::now());
         if (left.count() <= 0) return false;
@@ -34,6 +37,11 @@ bool ReadAll(int fd, std::string& out, std::chrono::steady_clock::time_point dea
 }  // namespace
 
 LodkitResult RunLodkit(const std::vector<std::string>& args, const std::string& folder, int timeoutMs) {
+    return RunLodkitUntil(args, folder, std::string(), timeoutMs);
+}
+
+LodkitResult RunLodkitUntil(const std::vector<std::string>& args, const std::string& folder,
+                            const std::string& killAt, int timeoutMs) {
     LodkitResult result;
     std::string path = LodkitPath();
     std::vector<std::string> words = args;
@@ -55,9 +63,11 @@ LodkitResult RunLodkit(const std::vector<std::string>& args, const std::string& 
     }
     close(fds[1]);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    if (pid < 0 || !ReadAll(fds[0], result.out, deadline)) {
+    if (pid < 0 || !ReadAll(fds[0], result.out, deadline, killAt)) {
         result.timedOut = pid > 0;
         if (pid > 0) kill(pid, SIGKILL);
+    } else if (!killAt.empty() && result.out.find(killAt) != std::string::npos) {
+        kill(pid, SIGKILL);
     }
     close(fds[0]);
     int status = 0;

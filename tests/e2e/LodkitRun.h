@@ -18,3 +18,8 @@ std::string LodkitPath();
 // Runs lodkit with args in folder, for at most timeoutMs.
 LodkitResult RunLodkit(const std::vector<std::string>& args, const std::string& folder,
                        int timeoutMs = 20000);
+
+// RunLodkit that kills the program (SIGKILL) as soon as its output holds killAt; timedOut then
+// stays false and exitCode -1.
+LodkitResult RunLodkitUntil(const std::vector<std::string>& args, const std::string& folder,
+                            const std::string& killAt, int timeoutMs = 20000);

@@ -12,8 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "../platform/ReferenceCipher.h"
-#include "CBackupXML.h"
+#include "BackupSetTools.h"
 #include "EngineFixture.h"
 #include "ShellPath.h"
 
@@ -42,58 +41,24 @@ class BackupTest : public EngineTest {
     // While set and true for a path, the free space of that path cannot be read.
     std::function<bool(const std::string& path)> failFreeSpace;
 
-    // A library of albums "Album 1" ... of tracks "T1" ... of format 3 (Type 1, 16000 bytes a
-    // second), seconds long; track j of album i has bytes bytes that differ from every other's.
     static orvosim::SimLibrary Library(int albums, int tracks, uint32_t bytes, uint32_t seconds = 1) {
-        orvosim::SimLibrary lib;
-        uint32_t artist = lib.createArtist("Artist");
-        for (int i = 1; i <= albums; ++i) {
-            uint32_t album = lib.createAlbum("Album " + std::to_string(i), "cd00000" + std::to_string(i),
-                                             "Rock", "", artist);
-            for (int j = 1; j <= tracks; ++j)
-                lib.addTrack(album, "T" + std::to_string(j), 3, seconds, Bytes(i, j, bytes));
-        }
-        return lib;
-    }
-    static std::string Bytes(int album, int track, uint32_t length) {
-        std::string out(length, '\0');
-        uint32_t x = static_cast<uint32_t>(album * 7919 + track * 104729);
-        for (char& c : out) {
-            x = x * 1103515245 + 12345;
-            c = static_cast<char>(x >> 16);
-        }
-        return out;
+        return SmallLibrary(albums, tracks, bytes, seconds);
     }
 
     // The bytes of the file at path (either form), decrypted with password by the reference.
     static std::string Decrypted(const std::string& path, const std::string& password) {
-        return reference::Rc4(reference::PasswordKey(password), TempFolder::Read(HostPath(path)));
+        return DecryptedFile(HostPath(path), password);
     }
     // Writes bytes encrypted with password by the reference to path (either form).
     static void WriteEncrypted(const std::string& path, const std::string& bytes,
                                const std::string& password) {
-        TempFolder::Write(HostPath(path), reference::Rc4(reference::PasswordKey(password), bytes));
+        TempFolder::Write(HostPath(path), Encrypted(bytes, password));
     }
-    // The albums of the encrypted catalogue at path.
+    // The albums of the encrypted catalogue at path (either form).
     CAlbumList ReadCatalogue(const std::string& path, const std::string& password) {
-        const std::string plain = scratch_ / "catalogue.xml";
-        TempFolder::Write(plain, Decrypted(path, password));
-        CBackupXML xml;
-        xml.Initialise();
-        xml.LoadDocument(plain);
-        CAlbumList albums;
-        xml.ReadAlbums(albums);
-        return albums;
+        return ReadEncryptedCatalogue(HostPath(path), password, scratch_ / "catalogue.xml");
     }
-    // Every file under host folder with its bytes, by path relative to the folder.
-    static std::map<std::string, std::string> Files(const std::string& folder) {
-        std::map<std::string, std::string> files;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-            const std::string relative = std::filesystem::relative(entry.path(), folder).string();
-            files[relative] = entry.is_regular_file() ? TempFolder::Read(entry.path().string()) : "<folder>";
-        }
-        return files;
-    }
+    static std::map<std::string, std::string> Files(const std::string& folder) { return FilesUnder(folder); }
 
     TempFolder scratch_;  // the tests' own files
 
