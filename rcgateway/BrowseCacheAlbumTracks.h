@@ -1,29 +1,80 @@
-// BrowseCacheAlbumTracks: the client-side list of one album's tracks. Only its registration is
-// here: it registers with its gateway's BrowseGateway on construction, so that track-database
-// updates reach it through TrackDBUpdate, and unregisters on destruction. Loading, the cursor,
-// deleting and following updates come with the cache classes; until then they stay abstract.
-// Threads: as BrowseCacheIter.
+// BrowseCacheAlbumTracks: the client-side list of one album's tracks. It loads them with SEARCH
+// MEDIA TRACK (marking those without audio), can hide the tracks without audio, deletes a track,
+// fetches the album's name, artist and genre, and follows the server's track-database updates,
+// which BrowseGateway passes to every registered album-tracks list.
+// Lifetime: as CacheBrowseTracks; registered with its gateway's BrowseGateway from construction to
+// destruction. Threads: loads, album information, deletes, plays and updates complete on the
+// receive thread (rebuildVisible_ replaces the visible vector there); the rest as CacheBrowseTracks.
 #pragma once
 
-#include "BrowseCacheIter.h"
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "CacheBrowseTracks.h"
 #include "TrackDBUpdate.h"
 
-class Gateway;
+class RcCmd_DELETE_ID;
+class RcCmd_SEARCH_MEDIA;
+class RcCmd_SEARCH_MEDIA_TRACK;
 
-class BrowseCacheAlbumTracks : public BrowseCacheIter {
+class BrowseCacheAlbumTracks : public CacheBrowseTracks {
   public:
-    // REQUIRES: gw has a BrowseGateway, which this list is registered with until it is
-    // destroyed or the gateway detaches it.
-    explicit BrowseCacheAlbumTracks(Gateway* gw);
+    // REQUIRES: gw has a BrowseGateway. Sends nothing: the factory asks for the album's details
+    // (refreshMediaIfIncomplete) once it holds its reference.
+    BrowseCacheAlbumTracks(Gateway* gw, uint32_t albumId, bool showAll, const std::string& name,
+                           const std::string& artist, const std::string& genre, bool fetchInfo);
     ~BrowseCacheAlbumTracks() override;
 
+    int getState() override { return state_; }
+    // Loads the tracks anew (also when BCI_Ready); -1 while a load is outstanding.
+    int resynch() override;
+    // Deletes the track on the server; the entry stays until an update marks it without audio.
+    int deleteItem(uint32_t trackId) override;
+    int delete_result(GWCmdResult& out) override;
+    int getListType() override { return LT_ALBUMTRACKS; }
+    void Invalidate() override;
+    std::vector<BrowseItem>* getList_() override { return &visible_; }
+
     // A track-database update of the server, from BrowseGateway::HandleTrackDBUpdate.
-    virtual void TrackDBUpdate(const struct TrackDBUpdate& u) = 0;
+    virtual void TrackDBUpdate(const struct TrackDBUpdate& u);
+    // Asks the server for the album's name, artist and genre.
+    void refreshMedia();
+    // refreshMedia when fetchInfo was given and the name, artist or genre is empty.
+    void refreshMediaIfIncomplete();
+    // True when the album's tracks as last loaded (hidden ones included) hold trackId.
+    bool hasTrack(uint32_t trackId) const;
+    // The number of all loaded tracks, with or without audio; -1 unless BCI_Ready.
+    int getTotalCount(int& out);
 
-    // Called by a BrowseGateway being destroyed: the list forgets its gateway and sends nothing more.
-    void detachGateway() { gw_ = nullptr; }
-    Gateway* gateway() const { return gw_; }
+    const std::string& artist() const { return artist_; }
+    const std::string& genre() const { return genre_; }
 
-  protected:
-    Gateway* gw_;  // the server connection; null once detached
+    void ack_SEARCH_MEDIA_TRACK(RcCmd_SEARCH_MEDIA_TRACK* cmd, GWCmdResult& r);
+    void ack_SEARCH_MEDIA(RcCmd_SEARCH_MEDIA* cmd, GWCmdResult& r);
+    void ack_DELETE_ID(RcCmd_DELETE_ID* cmd, GWCmdResult& r);
+
+  private:
+    void dochangedtracks_();
+    void rebuildVisible_();
+    void docallback_(int tid, int op, int result, GWCmdResult& r);
+    // Applies the pending changes as the state allows.
+    void apply_();
+    void invalidate_();
+    void addChange_(uint32_t trackId, bool media);
+
+    std::string artist_;
+    std::string genre_;
+    bool fetchinfo_;
+    int state_ = BCI_NeedSynch;
+    std::vector<BrowseItem> all_;      // every track as last loaded
+    std::vector<BrowseItem> visible_;  // the tracks the cursor moves over
+    std::vector<BrowseItem> changes_;  // pending {track id, audio flag} changes from updates
+    std::vector<BrowseItem> load_;     // the buffer the track request fills
+    bool showall_;                     // list tracks without audio too
+    bool loaded_ = false;              // a load has completed
+    bool invalidated_ = false;         // Invalidate arrived while BCI_Pending
+    int pendingdeletetid = -1;
+    int havedeleteresult = 2;  // 2 none, 0 outstanding, 1 result held
+    GWCmdResult deleteresult_{0, 0, ""};
 };

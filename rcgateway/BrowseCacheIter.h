@@ -2,8 +2,8 @@
 // music library (server-side cursors and client-side track lists implement it). Caches are
 // reference counted through their virtual GW_rctr base and made only by BrowseGateway's factories.
 // Operations that start work return a command id (-1 when they cannot start); queries return 0
-// when they wrote their answer. The cache kinds and their behaviour come with the cache classes;
-// the browse gateway uses getListType, getCacheId and Invalidate.
+// when they wrote their answer. Server-side cursors: BrowseCacheImpl and its list kinds;
+// client-side track lists: CacheBrowseTracks (BrowseCacheAlbumTracks, BrowsePLTracks).
 // Requests run on the caller's thread, completions on the connection's receive thread; no lock.
 #pragma once
 

@@ -9,6 +9,7 @@
 #include "CmdGateway.h"
 #include "CompCmd_DO_CACHE_LIST.h"
 #include "GWLog.h"
+#include "GW_rctr.h"
 #include "Gateway.h"
 #include "GetCacheGenericList.h"
 #include "Packet.h"
@@ -45,11 +46,15 @@ bool removeFirst(std::vector<T*>& v, T* item) {
 
 // Calls f on each entry of a snapshot of v that is still registered when its turn comes: a
 // listener may release a cache from inside its callback, and the cache then unregisters itself.
+// A reference is held around each call, so the cache outlives a release from inside it.
 template <typename T, typename F>
 void forEachRegistered(const std::vector<T*>& v, F f) {
     const std::vector<T*> snapshot = v;
-    for (T* item : snapshot)
-        if (std::find(v.begin(), v.end(), item) != v.end()) f(item);
+    for (T* item : snapshot) {
+        if (std::find(v.begin(), v.end(), item) == v.end()) continue;
+        GW_refct hold(item);
+        f(item);
+    }
 }
 
 }  // namespace

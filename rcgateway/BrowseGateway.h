@@ -1,8 +1,8 @@
 // BrowseGateway: the sub-gateway of a server session for its music library. It lists albums,
 // playlists, presets, artists and genres, reads an album's or playlist's tracks, one album and one
 // track, deletes and alters albums, tracks, playlists and presets, sets and clears presets, asks for
-// free space, switches the server's library notifications on and off, keeps the registries of
-// browse caches, and turns TRACKDB, PLAYLISTDB and CACHE updates into cache invalidations and
+// free space, switches the server's library notifications on and off, creates the browse caches and
+// keeps their registries, and turns TRACKDB, PLAYLISTDB and CACHE updates into cache invalidations and
 // listener calls. Every request returns its command id at once; its result reaches every
 // registered BrowseGWCB listener later. Created by the Gateway during the start-up exchange when
 // browsing is wanted and destroyed with it; it owns only its containers (never listeners or caches).
@@ -22,7 +22,14 @@
 #include "TrackDBUpdate.h"
 
 class BrowseCacheAlbumTracks;
+class BrowseCacheAlbums;
+class BrowseCacheArtGen;
+class BrowseCacheArtMedia;
+class BrowseCacheGenMedia;
 class BrowseCacheImpl;
+class BrowseCachePL;
+class BrowseCachePresets;
+class BrowsePLTracks;
 class BrowseGWCB;
 class BrowseMatchPlay;
 class CompCmd_DO_CACHE_LIST;
@@ -65,6 +72,24 @@ class BrowseGateway {
     bool UnRegisterAlbumTracksIter(BrowseCacheAlbumTracks* list);
     // The next cache id: 2 for a fresh gateway's first cache, wrapping from 0x7FFFFFFF to 0.
     uint32_t nextCacheId();
+
+    // Cache factories. Each returns a new cache holding one reference for the caller (end it with
+    // GW_rctr::Release), with the next cache id and the current listener.
+    BrowseCacheAlbums* createAlbums();
+    BrowseCachePL* createPlaylists();  // hides the temporary playlists of match-plays
+    BrowseCachePresets* createPresets();
+    BrowseCacheArtGen* createArtists();
+    BrowseCacheArtGen* createGenres();
+    BrowseCacheArtMedia* createArtistMedia(const std::string& artist);
+    BrowseCacheGenMedia* createGenreMedia(const std::string& genre);
+    // The tracks of one album (the values of BrowseCacheAlbumTracks' constructor); asks for the
+    // album's details when fetchInfo is set and name, artist or genre is empty.
+    BrowseCacheAlbumTracks* createAlbumTracks(uint32_t albumId, bool showAll, const std::string& name,
+                                              const std::string& artist, const std::string& genre,
+                                              bool fetchInfo);
+    // The editable track list of an existing playlist (not loaded yet), or of a new one.
+    BrowsePLTracks* createPLTracks(uint32_t playlistId, const std::string& name, bool deleteWhenEmpty);
+    BrowsePLTracks* createNewPLTracks(const std::string& name, bool deleteWhenEmpty);
 
     // Requests; each returns its command id.
     int setTrackDBUpdates(bool on, uint8_t items);  // items: TrackDBItems bits (sent to 01.04+ servers)

@@ -1,6 +1,7 @@
 // Listing albums and their tracks while late replies of earlier requests keep arriving on the
 // receive thread, the main thread changing and dropping the records they would have answered: run
-// under ThreadSanitizer, no race; every listing that succeeds holds its own album's tracks.
+// under ThreadSanitizer, no race; every listing that succeeds holds its own album's tracks. The same
+// for playlist reads, whose lists the main thread releases while their late loads complete.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -41,6 +42,25 @@ TEST_F(CBrowserConcurrency, ListingsWhileLateRepliesArrive) {
             CAlbumList albums;
             Browser().GetAlbums(albums);
             EXPECT_EQ(albums.size(), lib.albums.size());
+        }
+    }
+    EXPECT_GT(succeeded, 0);
+}
+
+TEST_F(CBrowserConcurrency, PlaylistReadsWhileLateLoadsArrive) {
+    orvosim::SimLibrary lib = orvosim::generateLibrary({4, 5, 1, 1, 3});
+    // Every load comes a little late: the short waits give up and release their list first.
+    Open(lib, Faults({{RequestKind::PlaylistTracks, FaultAction::Late, 0, 0, 0, 15}}));
+    int succeeded = 0;
+    for (int round = 0; round < 18; ++round) {
+        SCOPED_TRACE(round);
+        CLKSettings::Get().requestWaitMs = round % 2 == 0 ? 5000 : 5;
+        const orvosim::SimPlaylist& want = lib.playlists[static_cast<size_t>(round) % lib.playlists.size()];
+        CPlaylist playlist;
+        playlist.SetId(want.id);
+        if (Code([&] { Browser().GetPlaylistTracks(playlist); }) == 0) {
+            ++succeeded;
+            EXPECT_EQ(playlist.GetTrackIds(), want.trackIds);
         }
     }
     EXPECT_GT(succeeded, 0);

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "BrowseGateway.h"
+#include "BrowsePLTracks.h"
 #include "BrowserFixture.h"
 #include "CMessageBases.h"
 
@@ -338,6 +341,107 @@ TEST_F(BrowserTest, AltersAnAlbum) {
     EXPECT_EQ(text,
               "Failed to format the error message. Could not load resource ID 44\r\n\tThe transaction failed "
               "with the following error : <ERROR> 2 02 No such album");
+}
+
+// ---- playlist tracks
+
+// The ids of the simulated server's playlist id, in order.
+std::vector<uint32_t> OnServer(const SimLibrary& lib, uint32_t id) {
+    for (const orvosim::SimPlaylist& pl : lib.playlists)
+        if (pl.id == id) return pl.trackIds;
+    return {};
+}
+
+TEST_F(BrowserTest, ReadsAPlaylistsTrackIdsOnceEachInOrder) {
+    SimLibrary lib = Library();
+    const std::vector<uint32_t> ids{lib.albums[1].tracks[0].id, lib.albums[0].tracks[1].id,
+                                    lib.albums[0].tracks[0].id};
+    CPlaylist playlist;
+    playlist.SetName("Mix <1>");
+    playlist.SetId(lib.createPlaylist("Mix <1>", ids));
+    playlist.GetTrackIds() = {99};  // replaced, not added to
+    Open(lib);
+    Browser().GetPlaylistTracks(playlist);
+    EXPECT_EQ(playlist.GetTrackIds(), ids);
+}
+
+TEST_F(BrowserTest, TheGeneratedPlaylistsAndACommittedOneAreReadBack) {
+    SimLibrary lib = orvosim::generateLibrary({4, 6, 16, 1, 3});
+    Open(lib);
+    CPlaylistList playlists;
+    Browser().GetPlaylists(playlists);
+    ASSERT_EQ(playlists.size(), 3u);
+    for (CPlaylist& playlist : playlists) {
+        SCOPED_TRACE(playlist.GetName());
+        Browser().GetPlaylistTracks(playlist);
+        EXPECT_FALSE(playlist.GetTrackIds().empty());
+        EXPECT_EQ(playlist.GetTrackIds(), OnServer(lib, playlist.GetId()));
+    }
+    // A playlist the library commits is read back the same.
+    BrowsePLTracks* road = Browser().GetBrowseGateway()->createNewPLTracks("Road", false);
+    std::vector<uint32_t> ids;
+    for (const orvosim::SimTrack& t : lib.albums[2].tracks) {
+        ids.push_back(t.id);
+        road->add_track(BrowseItem(LT_PLTRACKS, 0, t.id, t.name, true));
+    }
+    road->flush();
+    road->Release();  // its write still holds it
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    uint32_t id = 0;
+    while (id == 0 && std::chrono::steady_clock::now() < deadline) {
+        for (const orvosim::SimPlaylist& pl : sim_->library().playlists)
+            if (pl.name == "Road") id = pl.id;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    Browser().GetPlaylists(playlists);
+    auto found = std::find_if(playlists.begin(), playlists.end(),
+                              [](const CPlaylist& p) { return p.GetName() == "Road"; });
+    ASSERT_NE(found, playlists.end());
+    EXPECT_EQ(found->GetId(), id);
+    Browser().GetPlaylistTracks(*found);
+    EXPECT_EQ(found->GetTrackIds(), ids);
+}
+
+TEST_F(BrowserTest, APlaylistTheServerRefusesFailsWithCode14) {
+    Open();
+    CPlaylist gone;
+    gone.SetName("Gone");
+    gone.SetId(0x5000099);
+    gone.GetTrackIds() = {1};
+    std::string text;
+    EXPECT_EQ(Code([&] { Browser().GetPlaylistTracks(gone); }, &text), 14);
+    EXPECT_EQ(
+        text,
+        "Orvo Server Error: Failed to get playlist tracks for 'Gone'.\r\n\tThe transaction failed with the "
+        "following error : <ERROR> 2 02 No such playlist");
+    EXPECT_TRUE(gone.GetTrackIds().empty());
+}
+
+TEST_F(BrowserTest, ALateLoadNeverReachesTheNextRead) {
+    CLKSettings::Get().requestWaitMs = 1000;
+    SimLibrary lib = Library();
+    const std::vector<uint32_t> first{lib.albums[0].tracks[0].id}, second{lib.albums[1].tracks[1].id};
+    CPlaylist a, b;
+    a.SetName("A");
+    a.SetId(lib.createPlaylist("A", first));
+    b.SetId(lib.createPlaylist("B", second));
+    Open(lib, Faults({{RequestKind::PlaylistTracks, FaultAction::Late, 0, 1, 0, 1300}}));
+    std::string text;
+    EXPECT_EQ(Code([&] { Browser().GetPlaylistTracks(a); }, &text), 14);
+    EXPECT_EQ(text, "Orvo Server Error: Failed to get playlist tracks for 'A'." + kTimedOut1s);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the late load has arrived
+    EXPECT_TRUE(a.GetTrackIds().empty());
+    Browser().GetPlaylistTracks(b);
+    EXPECT_EQ(b.GetTrackIds(), second);
+    EXPECT_TRUE(a.GetTrackIds().empty());
+}
+
+TEST(CBrowserDetached, ReadingAPlaylistDoesNothing) {
+    CBrowser browser;
+    CPlaylist playlist;
+    playlist.GetTrackIds() = {5};
+    browser.GetPlaylistTracks(playlist);
+    EXPECT_EQ(playlist.GetTrackIds(), (std::vector<uint32_t>{5}));
 }
 
 }  // namespace

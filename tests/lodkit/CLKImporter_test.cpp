@@ -236,9 +236,14 @@ TEST_F(ImporterTest, AnAbortSeenByAMessagePassesAsItself) {
                      i.GetAlbums(a);
                      i.GetAlbumInfo(a);
                  }},
-                {"listing playlists", "Importer: Requesting playlists", [](CLKImporter& i, CAlbumList&) {
+                {"listing playlists", "Importer: Requesting playlists",
+                 [](CLKImporter& i, CAlbumList&) {
                      CPlaylistList playlists;
                      i.GetPlaylists(playlists);
+                 }},
+                {"reading playlist tracks", "Importer: Getting tracks data", [](CLKImporter& i, CAlbumList&) {
+                     CPlaylistList playlists(1);
+                     i.GetPlaylistTracks(playlists);
                  }}};
     orvosim::SimServer* source = Start(ThreeTracks());
     ASSERT_NE(source, nullptr);
@@ -313,9 +318,19 @@ TEST_F(ImporterTest, ListingFailuresCloseTheTransferConnection) {
          "Importer Error: Failed to retrieve playlist info.\r\n\tOrvo Server Error: Failed to get the list "
          "of "
          "playlists.",
-         false, [](CLKImporter& i) {
+         false,
+         [](CLKImporter& i) {
              CPlaylistList playlists;
              i.GetPlaylists(playlists);
+         }},
+        {"playlist tracks", RequestKind::PlaylistTracks, 6,
+         "Importer Error: Failed to retrieve playlist info.\r\n\tOrvo Server Error: Failed to get playlist "
+         "tracks "
+         "for 'Gone'.\r\n\tThe transaction failed with the following error : <ERROR> 5 05 Simulated failure",
+         false, [](CLKImporter& i) {
+             CPlaylistList playlists(1);
+             playlists[0].SetName("Gone");
+             i.GetPlaylistTracks(playlists);
          }}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -342,12 +357,28 @@ TEST_F(ImporterTest, ListsPlaylistsAndCloses) {
     CPlaylistList playlists;
     importer_.GetPlaylists(playlists);
     ASSERT_EQ(playlists.size(), 2u);
-    EXPECT_EQ(playlists[0].GetName(), "Mix");
+    EXPECT_EQ(playlists[1].GetName(), "Mix");  // the server lists them in name order
     EXPECT_EQ(sink_.lines.back(), "I Importer: Found 2 playlists.");
     EXPECT_EQ(sink_.lines.at(sink_.lines.size() - 2), "I Importer: Requesting playlists.");
     importer_.Close();
     EXPECT_EQ(sink_.lines.back(), "I Importer: Closing connection.");
     EXPECT_EQ(importer_.GetGateway().GetBrowser().GetBrowseGateway(), nullptr);
+}
+
+TEST_F(ImporterTest, ReadsEveryPlaylistsTracks) {
+    SimLibrary lib = ThreeTracks();
+    const std::vector<uint32_t> mix{lib.albums[0].tracks[2].id, lib.albums[0].tracks[0].id};
+    lib.createPlaylist("Mix", mix);
+    lib.createPlaylist("Evening", {});
+    Open(lib);
+    CPlaylistList playlists;
+    importer_.GetPlaylists(playlists);
+    importer_.GetPlaylistTracks(playlists);
+    ASSERT_EQ(playlists.size(), 2u);
+    EXPECT_TRUE(playlists[0].GetTrackIds().empty());
+    EXPECT_EQ(playlists[1].GetTrackIds(), mix);
+    EXPECT_EQ(sink_.lines.at(sink_.lines.size() - 2), "I Importer: Getting tracks data for playlist Evening");
+    EXPECT_EQ(sink_.lines.back(), "I Importer: Getting tracks data for playlist Mix");
 }
 
 }  // namespace

@@ -80,6 +80,7 @@ class FakeCache : public BrowseCacheImpl {
         refct += 1;  // the test's reference
     }
     LODKIT_UNUSED_CURSOR_OPS
+    void dosynch_(int) override {}
     int getListType() override { return type_; }
     void Invalidate() override {
         ++invalidations;
@@ -95,7 +96,9 @@ class FakeCache : public BrowseCacheImpl {
 
 class FakeAlbumTracks : public BrowseCacheAlbumTracks {
   public:
-    explicit FakeAlbumTracks(Gateway* gw) : BrowseCacheAlbumTracks(gw) { refct += 1; }
+    explicit FakeAlbumTracks(Gateway* gw) : BrowseCacheAlbumTracks(gw, 0, false, "", "", "", false) {
+        refct += 1;
+    }
     LODKIT_UNUSED_CURSOR_OPS
     int getListType() override { return LT_ALBUMTRACKS; }
     void Invalidate() override {}

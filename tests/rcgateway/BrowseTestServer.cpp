@@ -5,12 +5,7 @@
 
 #include "Packet.h"
 
-namespace {
-
-typedef std::vector<TestParam> Params;
-
-// The value of the first parameter tagged tag, or fallback when there is none.
-std::string valueOf(const Packet& req, const std::string& tag, const std::string& fallback = "") {
+std::string valueOf(const Packet& req, const std::string& tag, const std::string& fallback) {
     for (int i = 1; i <= req.NumParams(); ++i)
         if (req.GetParamTag(i) == tag) return req.GetParamValue(i);
     return fallback;
@@ -26,16 +21,6 @@ uint32_t number(const std::string& s) {
     return static_cast<uint32_t>(std::atoi(s.c_str()));
 }
 
-void reply(FakeTransport& t, const Packet& req, const Params& params) {
-    answerOK(t, req, params);
-}
-
-// The positions [from, from + n) of a list of size total, in pages of at most pageSize.
-struct Page {
-    uint32_t from, n;
-    bool eof;
-};
-
 Page pageOf(const Packet& req, uint32_t total, uint32_t pageSize) {
     Page p;
     p.from = number(valueOf(req, "FROM", "1"));
@@ -44,6 +29,14 @@ Page pageOf(const Packet& req, uint32_t total, uint32_t pageSize) {
     p.n = std::min({wanted, pageSize, left});
     p.eof = p.from + p.n > total;
     return p;
+}
+
+namespace {
+
+typedef std::vector<TestParam> Params;
+
+void reply(FakeTransport& t, const Packet& req, const Params& params) {
+    answerOK(t, req, params);
 }
 
 // Damages entry 2 of a page: its ID tag is lost.

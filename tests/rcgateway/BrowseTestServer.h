@@ -44,6 +44,20 @@ struct BrowseTestServer {
     FakeTransport::Responder responder() const;
 };
 
+// Request readers shared by the test servers: the value of req's first parameter tagged tag (fallback
+// when there is none), whether it has one, and a decimal read as atoi reads it.
+std::string valueOf(const Packet& req, const std::string& tag, const std::string& fallback = "");
+bool has(const Packet& req, const std::string& tag);
+uint32_t number(const std::string& s);
+
+// The positions [from, from + n) that a listing request asks of a list of size total, answered in
+// pages of at most pageSize; eof when the page ends the list.
+struct Page {
+    uint32_t from, n;
+    bool eof;
+};
+Page pageOf(const Packet& req, uint32_t total, uint32_t pageSize);
+
 // Queues an OK acknowledgement of req carrying params (after the kind word).
 void answerOK(FakeTransport& transport, const Packet& req, const std::vector<TestParam>& params);
 // The command word, destination and parameters of p as "CMD dest <TAG>value<TAG>value".

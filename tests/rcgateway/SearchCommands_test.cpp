@@ -50,6 +50,7 @@ TEST(SearchCommands, CountAndCommitRequestsAndReplies) {
 // The playlist the commit chain reports to.
 class FakePlaylist : public BrowsePLTracks {
   public:
+    explicit FakePlaylist(Gateway* gw) : BrowsePLTracks(std::string(), gw, false) {}
     void ack_SEARCH_COMMIT_ID(RcCmd_SEARCH_COMMIT_ID* cmd, GWCmdResult r) override {
         ++calls;
         result = r;
@@ -66,8 +67,10 @@ class CommitTest : public ZoneFixture {
   public:
     void SetUp() override {
         start();
-        playlist_.refct += 1;  // the test's own reference
+        playlist_ = new FakePlaylist(gw_.get());
+        playlist_->refct += 1;  // the test's own reference
     }
+    void TearDown() override { playlist_->Release(); }
     RcCmd_SEARCH_COMMIT_ID::Ids ids(size_t n) {
         auto v = std::make_shared<std::vector<uint32_t>>();
         for (size_t i = 0; i < n; ++i) v->push_back(static_cast<uint32_t>(0x01000000 + i));
@@ -87,12 +90,12 @@ class CommitTest : public ZoneFixture {
         return n;
     }
 
-    FakePlaylist playlist_;
+    FakePlaylist* playlist_ = nullptr;
     std::weak_ptr<const std::vector<uint32_t>> weak_;
 };
 
 TEST_F(CommitTest, NinetyFiveIdsGoInThreeRequestsUnderOneId) {
-    const int id = send(new RcCmd_SEARCH_COMMIT_ID(gw_.get(), &playlist_, "Mix", ids(95), true, &playlist_));
+    const int id = send(new RcCmd_SEARCH_COMMIT_ID(gw_.get(), playlist_, "Mix", ids(95), true, playlist_));
     for (int chunk = 0; chunk < 3; ++chunk) {
         SCOPED_TRACE(chunk);
         ASSERT_EQ(transport_.numSent(), static_cast<size_t>(chunk + 1));
@@ -104,50 +107,50 @@ TEST_F(CommitTest, NinetyFiveIdsGoInThreeRequestsUnderOneId) {
         if (chunk > 0) {
             EXPECT_NE(text.find("<PLAYLIST>" + std::to_string(83886080 + chunk)), std::string::npos);
         }
-        EXPECT_EQ(playlist_.calls, 0);
+        EXPECT_EQ(playlist_->calls, 0);
         answerLast({{"PLAYLIST", std::to_string(83886081 + chunk)}, {"NAME", "Mix"}});
     }
-    EXPECT_EQ(playlist_.calls, 1);
-    EXPECT_EQ(playlist_.cmdId, id);
-    EXPECT_EQ(playlist_.playlistId, 83886083u);
+    EXPECT_EQ(playlist_->calls, 1);
+    EXPECT_EQ(playlist_->cmdId, id);
+    EXPECT_EQ(playlist_->playlistId, 83886083u);
     EXPECT_TRUE(weak_.expired());  // the ids went with the last request
-    EXPECT_EQ(playlist_.refct, 1);
+    EXPECT_EQ(playlist_->refct, 1);
 }
 
 TEST_F(CommitTest, OneRequestForFortyIdsAndForNone) {
-    send(new RcCmd_SEARCH_COMMIT_ID(gw_.get(), &playlist_, 83886082u, ids(40), 0, true, &playlist_));
+    send(new RcCmd_SEARCH_COMMIT_ID(gw_.get(), playlist_, 83886082u, ids(40), 0, true, playlist_));
     EXPECT_EQ(idsIn(*transport_.lastSent()), 40);
     EXPECT_NE(describe(*transport_.lastSent()).find("<PLAYLIST>83886082<REPLACE>"), std::string::npos);
     answerLast({{"PLAYLIST", "83886082"}});
-    EXPECT_EQ(playlist_.calls, 1);
+    EXPECT_EQ(playlist_->calls, 1);
     EXPECT_EQ(transport_.numSent(), 1u);
 
     LogCapture log;
-    send(new RcCmd_SEARCH_COMMIT_ID(gw_.get(), &playlist_, ids(0), &playlist_));
+    send(new RcCmd_SEARCH_COMMIT_ID(gw_.get(), playlist_, ids(0), playlist_));
     EXPECT_EQ(describe(*transport_.lastSent()), "SEARCH server <COMMIT>");
     EXPECT_TRUE(log.contains("RcCmd_SEARCH_COMMIT_ID::fillpkt_ firstitem 0 items_->size() 0"));
     answerLast({{"PLAYLIST", "83886090"}});
-    EXPECT_EQ(playlist_.calls, 2);
-    EXPECT_EQ(playlist_.playlistId, 83886090u);
+    EXPECT_EQ(playlist_->calls, 2);
+    EXPECT_EQ(playlist_->playlistId, 83886090u);
 }
 
 TEST_F(CommitTest, TheIdsAreFreedWhenTheChainFailsOrIsDropped) {
-    send(new RcCmd_SEARCH_COMMIT_ID(gw_.get(), &playlist_, "Mix", ids(50), true, &playlist_));
+    send(new RcCmd_SEARCH_COMMIT_ID(gw_.get(), playlist_, "Mix", ids(50), true, playlist_));
     answerLast({{"PLAYLIST", "83886081"}});
     failLast("ERROR", "03 playlist full");
-    EXPECT_EQ(playlist_.calls, 1);
-    EXPECT_EQ(playlist_.result.code, GWCmdResult::ERROR);
+    EXPECT_EQ(playlist_->calls, 1);
+    EXPECT_EQ(playlist_->result.code, GWCmdResult::ERROR);
     EXPECT_TRUE(weak_.expired());
     EXPECT_EQ(transport_.numSent(), 2u);  // the chain stopped at the failed chunk
 
-    send(new RcCmd_SEARCH_COMMIT_ID(gw_.get(), &playlist_, "Mix", ids(50), true, &playlist_));
+    send(new RcCmd_SEARCH_COMMIT_ID(gw_.get(), playlist_, "Mix", ids(50), true, playlist_));
     answerLast({{"NAME", "no PLAYLIST first"}});  // unreadable: no completion, the command goes
     EXPECT_TRUE(weak_.expired());
-    send(new RcCmd_SEARCH_COMMIT_ID(gw_.get(), &playlist_, "Mix", ids(50), true, &playlist_));
+    send(new RcCmd_SEARCH_COMMIT_ID(gw_.get(), playlist_, "Mix", ids(50), true, playlist_));
     gw_->getCmdGateway()->clear_ackhandlers();
     EXPECT_TRUE(weak_.expired());
-    EXPECT_EQ(playlist_.calls, 1);
-    EXPECT_EQ(playlist_.refct, 1);  // every command's reference on the playlist is gone too
+    EXPECT_EQ(playlist_->calls, 1);
+    EXPECT_EQ(playlist_->refct, 1);  // every command's reference on the playlist is gone too
 }
 
 // Rows and the end of a SearchList.

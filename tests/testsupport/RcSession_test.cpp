@@ -143,7 +143,7 @@ TEST_F(RcSessionTest, ListRangesAndBadMarkers) {
     EXPECT_EQ(paramTexts(past).back(), "EOF=");
     EXPECT_EQ(paramTexts(past)[6], "FOR=0");
     EXPECT_EQ(ask("SEARCH", {{"CACHE", ""}, {"LIST", ""}, {"MARKER", "m99"}}).params[0].tag, "ERROR");
-    EXPECT_EQ(ask("SEARCH", {{"CACHE", ""}, {"OPEN", "GENRE"}}).params[0].tag, "ERROR");
+    EXPECT_EQ(ask("SEARCH", {{"CACHE", ""}, {"OPEN", "TRACK"}}).params[0].tag, "ERROR");  // no track cache
 }
 
 TEST_F(RcSessionTest, PagesAlbumTracksAndMarksThoseWithoutMedia) {

@@ -71,6 +71,11 @@ constexpr KindName kKinds[] = {
     {RequestKind::LookupInfo, "lookup-info"},
     {RequestKind::AddTrack, "add-track"},
     {RequestKind::EndChanges, "end-changes"},
+    {RequestKind::CacheFind, "cache-find"},
+    {RequestKind::PlaylistTracks, "playlist-tracks"},
+    {RequestKind::PlaylistCommit, "playlist-commit"},
+    {RequestKind::PlaylistEdit, "playlist-edit"},
+    {RequestKind::BrowseUpdates, "browse-updates"},
 };
 
 constexpr ActionName kActions[] = {

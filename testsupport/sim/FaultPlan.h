@@ -12,45 +12,50 @@ namespace orvosim {
 // The requests the server tells apart. The first group arrives on the remote-control port, the
 // second on the player-message port.
 enum class RequestKind {
-    Who,           // WHO DESTINATION
-    Drives,        // STATUS DRIVES
-    Version,       // VERSION SUPPORT
-    ConfigRead,    // CONFIG READ ... ITEM ...
-    PowerPoll,     // STATUS POWER MODE
-    PowerSet,      // SYSTEM POWER MODE
-    CacheOpen,     // SEARCH CACHE OPEN
-    CacheList,     // SEARCH CACHE LIST (each page)
-    AlbumTracks,   // SEARCH MEDIA ID TRACK (each page)
-    TrackDetails,  // SEARCH TRACK ID
-    DeleteAlbum,   // DELETE MEDIA ID
-    DeleteTrack,   // DELETE TRACK ID
-    AlterAlbum,    // ALTER MEDIA ID
-    CdStatus,      // STATUS CD
-    CdMedia,       // STATUS CD MEDIA
-    CdRecStatus,   // STATUS CD RECORD
-    CdUpdates,     // STATUS UPDATE CD SET, or STATUS UPDATE CD TRAY|MEDIA
-    RecUpdates,    // STATUS UPDATE CD RECORD EVERY
-    TrackUpdates,  // STATUS UPDATE TRACKDB
-    ComprList,     // STATUS COMPR class
-    ComprDetails,  // STATUS COMPR ID
-    Record,        // RECORD CD [COMPR] [TRACK...|FROM TO]
-    RecordAbort,   // RECORD CD ABORT
-    CdEject,       // RECORD CD OPEN|CLOSE|TOGGLE
-    Playout,       // any request to a playout zone
-    AlbumDetails,  // SEARCH MEDIA ID (no TRACK)
-    TrackCount,    // SEARCH COUNT TRACKDB
-    TrackCommit,   // SEARCH COMMIT TAG
-    Online,        // ONLINE WANT, STATUS ONLINE, STATUS UPDATE ONLINE
-    Lookup,        // ONLINE UPDATE TRACKDB, LOOKUP MEDIA, STATUS LOOKUP, STATUS UPDATE LOOKUP
-    CddbId,        // CddbIdRequest
-    FreeSpace,     // FreeSpaceRequest
-    TrackFile,     // TrackFileRequest (a download)
-    CheckCddb,     // CheckCddbRequest
-    CreateArtist,  // CreateArtistRequest
-    CreateAlbum,   // CreateAlbumRequest
-    LookupInfo,    // LookupInfoRequest
-    AddTrack,      // AddTrackRequest (an upload)
-    EndChanges,    // EndChangesMessage
+    Who,             // WHO DESTINATION
+    Drives,          // STATUS DRIVES
+    Version,         // VERSION SUPPORT
+    ConfigRead,      // CONFIG READ ... ITEM ...
+    PowerPoll,       // STATUS POWER MODE
+    PowerSet,        // SYSTEM POWER MODE
+    CacheOpen,       // SEARCH CACHE OPEN
+    CacheList,       // SEARCH CACHE LIST (each page)
+    AlbumTracks,     // SEARCH MEDIA ID TRACK (each page)
+    TrackDetails,    // SEARCH TRACK ID
+    DeleteAlbum,     // DELETE MEDIA ID
+    DeleteTrack,     // DELETE TRACK ID
+    AlterAlbum,      // ALTER MEDIA ID
+    CdStatus,        // STATUS CD
+    CdMedia,         // STATUS CD MEDIA
+    CdRecStatus,     // STATUS CD RECORD
+    CdUpdates,       // STATUS UPDATE CD SET, or STATUS UPDATE CD TRAY|MEDIA
+    RecUpdates,      // STATUS UPDATE CD RECORD EVERY
+    TrackUpdates,    // STATUS UPDATE TRACKDB
+    ComprList,       // STATUS COMPR class
+    ComprDetails,    // STATUS COMPR ID
+    Record,          // RECORD CD [COMPR] [TRACK...|FROM TO]
+    RecordAbort,     // RECORD CD ABORT
+    CdEject,         // RECORD CD OPEN|CLOSE|TOGGLE
+    Playout,         // any request to a playout zone
+    AlbumDetails,    // SEARCH MEDIA ID (no TRACK)
+    TrackCount,      // SEARCH COUNT TRACKDB
+    TrackCommit,     // SEARCH COMMIT TAG
+    Online,          // ONLINE WANT, STATUS ONLINE, STATUS UPDATE ONLINE
+    Lookup,          // ONLINE UPDATE TRACKDB, LOOKUP MEDIA, STATUS LOOKUP, STATUS UPDATE LOOKUP
+    CacheFind,       // SEARCH CACHE FIND
+    PlaylistTracks,  // SEARCH PLAYLIST ID TRACK (each page)
+    PlaylistCommit,  // SEARCH COMMIT [ID...] [PLAYLIST|NAME] (each chunk)
+    PlaylistEdit,    // DELETE PLAYLIST ID, ALTER PLAYLIST ID NAME, PRESET ID CLEAR
+    BrowseUpdates,   // STATUS UPDATE PLAYLISTDB, STATUS UPDATE CACHE CLOSE
+    CddbId,          // CddbIdRequest
+    FreeSpace,       // FreeSpaceRequest
+    TrackFile,       // TrackFileRequest (a download)
+    CheckCddb,       // CheckCddbRequest
+    CreateArtist,    // CreateArtistRequest
+    CreateAlbum,     // CreateAlbumRequest
+    LookupInfo,      // LookupInfoRequest
+    AddTrack,        // AddTrackRequest (an upload)
+    EndChanges,      // EndChangesMessage
 };
 
 enum class FaultAction {

@@ -1,5 +1,6 @@
 #include "LibraryGenerator.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -48,6 +49,11 @@ std::string media(uint32_t seed, uint32_t i, uint32_t j, uint32_t bytes) {
     return out;
 }
 
+std::string playlistName(uint32_t p) {
+    if (p % 3 == 1) return format("Mix %02u <&> 100%% \xE9t\xE9", p);
+    return format("Playlist %02u", p);
+}
+
 constexpr const char* kGenres[] = {"Rock",  "Jazz",           "Classical",  "Blues",
                                    "World", "Unclassifiable", "Soundtrack", "Folk"};
 constexpr uint32_t kFormats[] = {3, 4, 5, 2, 6, 7, 8};
@@ -70,6 +76,15 @@ SimLibrary generateLibrary(const LibraryShape& shape) {
                                             hasMedia ? media(shape.seed, i, j, shape.bytesPerTrack) : "");
             lib.findTrack(trackId)->hasMedia = hasMedia;
         }
+    }
+    std::vector<uint32_t> all;
+    for (const SimAlbum& a : lib.albums)
+        for (const SimTrack& t : a.tracks) all.push_back(t.id);
+    for (uint32_t p = 1; p <= shape.playlists; ++p) {
+        SimPlaylist pl{lib.freshPlaylistId(), playlistName(p), {}};
+        for (size_t k = 0; k < all.size(); k += p + 1) pl.trackIds.push_back(all[k]);
+        std::reverse(pl.trackIds.begin(), pl.trackIds.end());
+        lib.playlists.push_back(pl);
     }
     return lib;
 }

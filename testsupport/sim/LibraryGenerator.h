@@ -14,11 +14,13 @@ struct LibraryShape {
     uint32_t albums = 0;
     uint32_t tracksPerAlbum = 0;
     uint32_t bytesPerTrack = 0;
-    uint32_t seed = 1;  // varies names' CDDB ids and media bytes
+    uint32_t seed = 1;       // varies names' CDDB ids and media bytes
+    uint32_t playlists = 0;  // playlists of the generated tracks
 };
 
 // The same shape always gives the same library. Album i (from 1) has no CDDB id when i is a multiple
-// of 5; its track j has no media when i + j is a multiple of 7.
+// of 5; its track j has no media when i + j is a multiple of 7. Playlist p (from 1) holds every
+// (p + 1)-th track of the library, counting from its first, in reverse library order.
 SimLibrary generateLibrary(const LibraryShape& shape);
 
 }  // namespace orvosim

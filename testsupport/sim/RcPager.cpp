@@ -3,6 +3,7 @@
 #include <cassert>
 #include <string>
 
+#include "RcRequests.h"
 #include "RcWire.h"
 
 namespace orvosim {
@@ -37,6 +38,28 @@ size_t fillPage(SimPacket* reply, size_t forIndex, size_t first, size_t wanted, 
     if (first + count > total) reply->add("EOF");
     assert(rcTextLength(*reply) <= kRcReplyTextLimit || count == 0);
     return count;
+}
+
+SimPacket trackListPage(const SimPacket& request, const char* kind, uint32_t id,
+                        const std::vector<SimTrack>& tracks, uint32_t from, uint32_t wanted, bool markNone) {
+    SimPacket reply = makeAck(request, "OK");
+    reply.add("SEARCH")
+        .add(kind)
+        .add("ID", std::to_string(id))
+        .add("TRACK")
+        .add("FROM", std::to_string(from))
+        .add("FOR");
+    if (markNone) reply.add("NONE");
+    auto entry = [&](size_t position) {
+        const SimTrack& t = tracks[position - 1];
+        std::vector<SimParam> params{
+            {"AT", std::to_string(position)}, {"ID", std::to_string(t.id)}, {"NAME", t.name}};
+        if (markNone && !t.hasMedia) params.push_back({"NONE", ""});
+        return params;
+    };
+    if (fillPage(&reply, 6, from, wanted, tracks.size(), entry) == 0 && from <= tracks.size())
+        return makeError(request, kErrTooLong, "Entry too long");
+    return reply;
 }
 
 }  // namespace orvosim

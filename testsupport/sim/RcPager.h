@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "SimLibrary.h"
 #include "SimPacket.h"
 
 namespace orvosim {
@@ -20,5 +21,11 @@ using EntryWriter = std::function<std::vector<SimParam>(size_t position)>;
 // wanted means one entry alone does not fit, and no parameter is added then.
 size_t fillPage(SimPacket* reply, size_t forIndex, size_t first, size_t wanted, size_t total,
                 const EntryWriter& entry);
+
+// The reply to a track listing of an album (kind "MEDIA") or a playlist ("PLAYLIST"): the page of
+// tracks from position from (1-based), at most wanted, each marked NONE when it has no media and
+// markNone is set; an ERROR when one track alone does not fit.
+SimPacket trackListPage(const SimPacket& request, const char* kind, uint32_t id,
+                        const std::vector<SimTrack>& tracks, uint32_t from, uint32_t wanted, bool markNone);
 
 }  // namespace orvosim

@@ -15,6 +15,12 @@ bool decimalAt(const SimPacket& p, size_t i, const char* tag) {
     return p.tagAt(i, tag) && parseDecimal(p.params[i].value, &scratch);
 }
 
+uint32_t decimalValue(const SimPacket& p, size_t i) {
+    uint32_t v = 0;
+    parseDecimal(p.params[i].value, &v);
+    return v;
+}
+
 namespace {
 
 std::optional<RequestKind> classifyStatus(const SimPacket& p) {
@@ -106,6 +112,14 @@ SimPacket makeAck(const SimPacket& request, const char* word) {
     ack.cmd = "ACK";
     ack.add(word);
     return ack;
+}
+
+SimPacket makeUpdate(const std::string& dest) {
+    SimPacket u;
+    u.source = "server";
+    u.dest = dest;
+    u.cmd = "UPDATE";
+    return u;
 }
 
 SimPacket makeError(const SimPacket& request, uint32_t number, const std::string& text) {

@@ -24,6 +24,8 @@ bool parseDecimal(const std::string& text, uint32_t* out);
 // Parameter i (0-based) carries tag and an empty value; carries tag and such a decimal.
 bool emptyAt(const SimPacket& p, size_t i, const char* tag);
 bool decimalAt(const SimPacket& p, size_t i, const char* tag);
+// The value of parameter i, known to hold such a decimal (checked when the request was classified).
+uint32_t decimalValue(const SimPacket& p, size_t i);
 
 // A length as h:mm:ss.
 std::string formatHms(uint32_t seconds);
@@ -31,6 +33,8 @@ std::string formatHms(uint32_t seconds);
 // An acknowledgement of request: from "server" to its sender, with its sequence character, the
 // first parameter tagged word (OK, ERROR, ...).
 SimPacket makeAck(const SimPacket& request, const char* word);
+// An UPDATE notification from "server" to dest, without parameters.
+SimPacket makeUpdate(const std::string& dest);
 // An ERROR acknowledgement whose MESSAGE starts with the number as two hex digits.
 SimPacket makeError(const SimPacket& request, uint32_t number, const std::string& text);
 

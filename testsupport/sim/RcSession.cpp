@@ -16,21 +16,6 @@ TranscriptEntry record(const SimPacket& p) {
     return e;
 }
 
-// A value of a parameter known to hold a decimal (checked when the request was classified).
-uint32_t decimal(const SimPacket& p, size_t i) {
-    uint32_t v = 0;
-    parseDecimal(p.params[i].value, &v);
-    return v;
-}
-
-// The value of the optional parameter tag after the fixed ones, when it holds a non-zero decimal.
-bool optionalDecimal(const SimPacket& p, const char* tag, uint32_t* out) {
-    for (size_t i = 3; i < p.params.size(); ++i) {
-        if (p.params[i].tag == tag) return parseDecimal(p.params[i].value, out) && *out != 0;
-    }
-    return true;
-}
-
 }  // namespace
 
 void RcSession::run() {
@@ -61,6 +46,7 @@ bool RcSession::notify() {
     cd_.afterRequest(&updates_);
     playout_.takeUpdates(&updates_);
     online_.takeUpdates(&updates_);
+    browse_.takeUpdates(&updates_);
     std::vector<SimPacket> updates;
     updates.swap(updates_);
     for (const SimPacket& u : updates) {
@@ -97,6 +83,7 @@ bool RcSession::respond(const SimPacket& request) {
 
 SimPacket RcSession::answer(const SimPacket& request, RequestKind kind) {
     if (RcCdService::serves(kind)) return cd_.answer(request, kind, &updates_);
+    if (RcBrowse::serves(kind)) return browse_.answer(request, kind);
     SimPacket ok = makeAck(request, "OK");
     switch (kind) {
         case RequestKind::Who: {
@@ -120,10 +107,6 @@ SimPacket RcSession::answer(const SimPacket& request, RequestKind kind) {
             return ok;
         case RequestKind::ConfigRead:
             return configRead(request);
-        case RequestKind::CacheOpen:
-            return cacheOpen(request);
-        case RequestKind::CacheList:
-            return cacheList(request);
         case RequestKind::AlbumTracks:
             return albumTracks(request);
         case RequestKind::TrackDetails:
@@ -162,65 +145,9 @@ SimPacket RcSession::configRead(const SimPacket& request) {
     return makeAck(request, "OK").add("CONFIG").add("READ", category).add("ITEM", item).add("HAS", value);
 }
 
-SimPacket RcSession::cacheOpen(const SimPacket& request) {
-    const std::string& list = request.params[1].value;
-    if (list != "MEDIA" && list != "PLAYLIST")
-        return makeError(request, kErrUnknownRequest, "Unsupported list " + list);
-    Cache cache;
-    cache.playlists = list == "PLAYLIST";
-    {
-        auto guard = core_.lock();
-        if (cache.playlists) {
-            for (const SimPlaylist& p : core_.lib().playlists) cache.rows.push_back({p.id, p.name, {}, {}});
-        } else {
-            for (const SimAlbum& a : core_.lib().albums)
-                cache.rows.push_back({a.id, a.title, a.artist, a.genre});
-        }
-    }
-    // "m" names an album cache, "p" a playlist cache.
-    std::string marker = (cache.playlists ? "p" : "m") + std::to_string(++markers_);
-    size_t count = cache.rows.size();
-    caches_[marker] = std::move(cache);
-    return makeAck(request, "OK")
-        .add("SEARCH")
-        .add("CACHE")
-        .add("OPEN", list)
-        .add("MARKER", marker)
-        .add("COUNT", std::to_string(count));
-}
-
-SimPacket RcSession::cacheList(const SimPacket& request) {
-    const std::string& marker = request.params[2].value;
-    auto cache = caches_.find(marker);
-    if (cache == caches_.end()) return makeError(request, kErrNotFound, "Unknown marker");
-    const std::vector<CacheRow>& rows = cache->second.rows;
-    bool playlists = cache->second.playlists;
-    uint32_t from = 1, wanted = 0;
-    if (!optionalDecimal(request, "FROM", &from) || !optionalDecimal(request, "FOR", &wanted))
-        return makeError(request, kErrUnknownRequest, "Bad FROM or FOR");
-    if (from == 0) from = 1;
-    if (wanted == 0) wanted = 0xFFFFFFFF;
-    SimPacket reply = makeAck(request, "OK");
-    reply.add("SEARCH")
-        .add("CACHE")
-        .add("LIST")
-        .add("MARKER", marker)
-        .add("FROM", std::to_string(from))
-        .add("FOR");
-    auto entry = [&](size_t position) {
-        const CacheRow& r = rows[position - 1];
-        std::vector<SimParam> params{
-            {"AT", std::to_string(position)}, {"NAME", r.title}, {"ID", std::to_string(r.id)}};
-        if (!playlists) params.insert(params.end(), {{"ARTIST", r.artist}, {"GENRE", r.genre}});
-        return params;
-    };
-    if (fillPage(&reply, 6, from, wanted, rows.size(), entry) == 0 && from <= rows.size())
-        return makeError(request, kErrTooLong, "Entry too long");
-    return reply;
-}
-
 SimPacket RcSession::albumTracks(const SimPacket& request) {
-    uint32_t albumId = decimal(request, 1), from = decimal(request, 3), wanted = decimal(request, 4);
+    uint32_t albumId = decimalValue(request, 1), from = decimalValue(request, 3),
+             wanted = decimalValue(request, 4);
     bool markNone = request.params.size() == 6;
     if (from == 0 || wanted == 0) return makeError(request, kErrUnknownRequest, "Bad FROM or FOR");
     std::vector<SimTrack> tracks;
@@ -231,28 +158,11 @@ SimPacket RcSession::albumTracks(const SimPacket& request) {
         for (const SimTrack& t : album->tracks)
             tracks.push_back({t.id, t.name, t.format, t.lengthSeconds, t.hasMedia, {}});
     }
-    SimPacket reply = makeAck(request, "OK");
-    reply.add("SEARCH")
-        .add("MEDIA")
-        .add("ID", std::to_string(albumId))
-        .add("TRACK")
-        .add("FROM", std::to_string(from))
-        .add("FOR");
-    if (markNone) reply.add("NONE");
-    auto entry = [&](size_t position) {
-        const SimTrack& t = tracks[position - 1];
-        std::vector<SimParam> params{
-            {"AT", std::to_string(position)}, {"ID", std::to_string(t.id)}, {"NAME", t.name}};
-        if (markNone && !t.hasMedia) params.push_back({"NONE", ""});
-        return params;
-    };
-    if (fillPage(&reply, 6, from, wanted, tracks.size(), entry) == 0 && from <= tracks.size())
-        return makeError(request, kErrTooLong, "Entry too long");
-    return reply;
+    return trackListPage(request, "MEDIA", albumId, tracks, from, wanted, markNone);
 }
 
 SimPacket RcSession::trackDetails(const SimPacket& request) {
-    uint32_t id = decimal(request, 1);
+    uint32_t id = decimalValue(request, 1);
     if (id == 0 && request.dest != "server") id = playout_.currentTrack(request.dest);  // the zone's track
     bool full = request.params.size() == 3;
     SimPacket reply = makeAck(request, "OK");
@@ -283,7 +193,7 @@ SimPacket RcSession::trackDetails(const SimPacket& request) {
 }
 
 SimPacket RcSession::remove(const SimPacket& request, RequestKind kind) {
-    uint32_t id = decimal(request, 1);
+    uint32_t id = decimalValue(request, 1);
     auto guard = core_.lock();
     SimAlbum* album = nullptr;
     if (kind == RequestKind::DeleteTrack) core_.lib().findTrack(id, &album);
@@ -293,6 +203,7 @@ SimPacket RcSession::remove(const SimPacket& request, RequestKind kind) {
         return makeError(request, kErrNotFound,
                          kind == RequestKind::DeleteAlbum ? "No such album" : "No such track");
     cd_.trackDbChanged("DELETE", albumId, kind == RequestKind::DeleteTrack ? id : 0, &updates_);
+    if (kind == RequestKind::DeleteAlbum) browse_.albumsChanged();
     return makeAck(request, "OK");
 }
 
@@ -301,11 +212,12 @@ std::optional<RequestKind> RcSession::classify(const SimPacket& request) {
         return RcCdService::servesZone(request) ? classifyRc(request) : RcPlayout::classifyZone(request);
     if (std::optional<RequestKind> kind = classifyRc(request)) return kind;
     if (std::optional<RequestKind> kind = RcOnline::classify(request)) return kind;
+    if (std::optional<RequestKind> kind = RcBrowse::classify(request)) return kind;
     return RcPlayout::classifyServer(request);
 }
 
 SimPacket RcSession::alterAlbum(const SimPacket& request) {
-    uint32_t id = decimal(request, 1);
+    uint32_t id = decimalValue(request, 1);
     auto guard = core_.lock();
     SimAlbum* album = core_.lib().findAlbum(id);
     if (!album) return makeError(request, kErrNotFound, "No such album");
@@ -316,6 +228,8 @@ SimPacket RcSession::alterAlbum(const SimPacket& request) {
                                                  : album->genre;
         field = p.value;
     }
+    cd_.trackDbChanged("ALTER", id, 0, &updates_);
+    browse_.albumsChanged();
     return makeAck(request, "OK");
 }
 

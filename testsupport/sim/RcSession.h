@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "RcBrowse.h"
 #include "RcCdService.h"
 #include "RcOnline.h"
 #include "RcPlayout.h"
@@ -29,16 +30,6 @@ class RcSession {
     void run();
 
   private:
-    // One row of an open search cache, as it was when the cache was opened: an album, or a
-    // playlist (title only).
-    struct CacheRow {
-        uint32_t id;
-        std::string title, artist, genre;
-    };
-    struct Cache {
-        bool playlists = false;  // rows are playlists, not albums
-        std::vector<CacheRow> rows;
-    };
     // Handles one packet: its reply, then the updates it caused; false ends the connection.
     bool handle(const SimPacket& request);
     bool respond(const SimPacket& request);
@@ -48,8 +39,6 @@ class RcSession {
     std::optional<RequestKind> classify(const SimPacket& request);
     // The reply to a request without a fault, or an ERROR acknowledgement.
     SimPacket answer(const SimPacket& request, RequestKind kind);
-    SimPacket cacheOpen(const SimPacket& request);
-    SimPacket cacheList(const SimPacket& request);
     SimPacket albumTracks(const SimPacket& request);
     SimPacket trackDetails(const SimPacket& request);
     SimPacket configRead(const SimPacket& request);
@@ -57,14 +46,13 @@ class RcSession {
     SimPacket alterAlbum(const SimPacket& request);
     bool send(const SimPacket& request, const SimPacket& reply);
 
-    SimCore& core_;                        // the server's shared state
-    SimStream& stream_;                    // the connection
-    std::map<std::string, Cache> caches_;  // open caches by marker
-    RcCdService cd_{core_};                // CD drives and subscriptions
-    std::vector<SimPacket> updates_;       // updates to send after the reply
-    unsigned markers_ = 0;                 // markers handed out so far
-    RcPlayout playout_{core_};             // zones, counts and commits
-    RcOnline online_{core_};               // the online service
+    SimCore& core_;                   // the server's shared state
+    SimStream& stream_;               // the connection
+    RcCdService cd_{core_};           // CD drives and subscriptions
+    std::vector<SimPacket> updates_;  // updates to send after the reply
+    RcPlayout playout_{core_};        // zones, counts and commits
+    RcOnline online_{core_};          // the online service
+    RcBrowse browse_{core_};          // search caches, playlists and their updates
 };
 
 }  // namespace orvosim

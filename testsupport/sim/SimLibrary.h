@@ -54,6 +54,13 @@ constexpr uint32_t kArtistIdBase = 0x02000000;
 // Playlists carry 0x05 in their top byte as the playlist caches expect.
 constexpr uint32_t kPlaylistIdBase = 0x05000000;
 
+// A preset: a named selection a zone can recall; preset n has id kPresetIdBase + n - 1.
+struct SimPreset {
+    uint32_t id = 0;
+    std::string name;
+};
+constexpr uint32_t kPresetIdBase = 0x15000000;
+
 // A software version below the 1.2.4.0 that clients require.
 constexpr const char* kOldSoftwareVersion = "1.2.3-99";
 
@@ -76,6 +83,7 @@ struct SimLibrary {
     std::vector<SimZone> zones;          // playout zones, named in the WHO reply after "server"; not dumped
     std::vector<SimPlaylist> playlists;  // listed by SEARCH CACHE OPEN PLAYLIST; not dumped
     uint32_t nextPlaylist = 1;           // not dumped
+    std::vector<SimPreset> presets;      // in preset order; not dumped
     SimOnline online;
 
     SimAlbum* findAlbum(uint32_t id);

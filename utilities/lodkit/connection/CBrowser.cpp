@@ -2,8 +2,10 @@
 
 #include <any>
 #include <limits>
+#include <stdexcept>
 
 #include "BrowseGateway.h"
+#include "BrowsePLTracks.h"
 #include "CBrowserException.h"
 #include "CLKSettings.h"
 #include "CTransferConnection.h"
@@ -28,6 +30,7 @@ enum : int {
     kFreeSpaceUnknown = 11,
     kLookupInfoFailed = 12,
     kPlaylistsFailed = 13,
+    kPlaylistTracksFailed = 14,
     kAlterAlbumFailed = 15,  // the string table has no entry for it
 };
 
@@ -205,6 +208,47 @@ void CBrowser::GetPlaylists(CPlaylistList& out) {
         [] { return CBrowserException(kPlaylistsFailed); });
 }
 
+void CBrowser::GetPlaylistTracks(CPlaylist& playlist) {
+    if (browseGateway_ == nullptr) return;
+    RunWrapped(
+        [&] {
+            std::vector<std::uint32_t>& ids = playlist.GetTrackIds();
+            ids.clear();
+            playlistCursor_ = browseGateway_->createPLTracks(playlist.GetId(), "", false);
+            try {
+                ReadPlaylist_(&ids);
+            } catch (...) {
+                ReleasePlaylistCursor_();
+                throw;
+            }
+            ReleasePlaylistCursor_();
+        },
+        [&] { return CBrowserException(kPlaylistTracksFailed, playlist.GetName()); });
+}
+
+void CBrowser::ReadPlaylist_(std::vector<std::uint32_t>* ids) {
+    const int id = playlistCursor_->resynch();
+    // The failures without a text of their own end as code 14 alone (RunWrapped appends nothing).
+    if (id < 0) throw std::runtime_error("not sent");
+    transaction_.Wait(id, RequestWaitMs());
+    int n = 0;
+    if (playlistCursor_->getCount(n) != 0) throw std::runtime_error("not loaded");
+    // The entries are numbered 1 to n, so each jump selects the next one.
+    for (int k = 1; k <= n; ++k) {
+        BrowseItem item;
+        if (playlistCursor_->jumpNum(static_cast<std::uint32_t>(k)) != 0 ||
+            playlistCursor_->getCurrent(item) != 0)
+            throw std::runtime_error("entry missing");
+        ids->push_back(item.id);
+    }
+}
+
+void CBrowser::ReleasePlaylistCursor_() {
+    if (playlistCursor_ == nullptr) return;
+    playlistCursor_->Release();  // its own requests still hold it while they run
+    playlistCursor_ = nullptr;
+}
+
 void CBrowser::FetchTrackMedia(CTrack& track, orvo::TransferController* controller) {
     auto failure = [&](const std::string& reason) {
         return CBrowserException(kTrackMediaFailed, track.GetName(), track.GetServerId(), reason);
@@ -309,6 +353,10 @@ void CBrowser::AlterAlbum(const CAlbum& album) {
 
 void CBrowser::CompleteListing_(int cmdId, const GWCmdResult& result, const Entries& entries) {
     transaction_.Complete(cmdId, result, result.num == 0 ? std::any(entries) : std::any());
+}
+
+void CBrowser::BGCB_ack_iter(int cmdId, int /*op*/, int /*result*/, const GWCmdResult& r) {
+    transaction_.Complete(cmdId, r);
 }
 
 void CBrowser::BGCB_ack_delete(int cmdId, GWCmdResult result) {

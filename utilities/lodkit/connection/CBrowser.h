@@ -20,6 +20,7 @@
 #include "CPlaylist.h"
 #include "CTransaction.h"
 
+class BrowseCacheIter;
 class BrowseGateway;
 class CTransferConnection;
 namespace orvo {
@@ -53,6 +54,9 @@ class CBrowser : public BrowseGWCB {
     // Replaces out by the server's playlists (Name, Id), leaving out those whose name begins with
     // four 0xFF bytes. On failure out is left as it was. Code 13.
     void GetPlaylists(CPlaylistList& out);
+    // Replaces playlist's TrackIds by the server ids of the tracks of the playlist with its Id, in
+    // playlist order (at most the first 100). Does nothing while detached. Code 14, naming it.
+    void GetPlaylistTracks(CPlaylist& playlist);
     // Downloads the audio of a track that has media into its media's FileName; nothing for a track
     // without media. On failure the partial file is removed. Code 3. *controller is borrowed.
     void FetchTrackMedia(CTrack& track, orvo::TransferController* controller);
@@ -89,6 +93,9 @@ class CBrowser : public BrowseGWCB {
     void BGCB_ack_track(int cmdId, GWCmdResult result, const BrowseItem& track, const std::string& artist,
                         const std::string& type, const RcHMS& length, int compr, bool full,
                         const BrowseItem& album, const RcHMS& albumLength, uint32_t total) override;
+    // A browse list's completion: the playlist cursor's load. The cursor itself stays the main
+    // thread's, which releases it after its wait, so a late completion never meets a released list.
+    void BGCB_ack_iter(int cmdId, int op, int result, const GWCmdResult& r) override;
 
   private:
     // What the list listeners record: a copy of the entries of a successful listing.
@@ -117,9 +124,14 @@ class CBrowser : public BrowseGWCB {
     // Creates track on the server and uploads its media's file (or a placeholder); the new track's
     // id, 0 when the session failed.
     std::uint32_t Upload_(CAlbum& album, CTrack& track, orvo::TransferController* controller);
+    // Loads the playlist cursor and appends its entries' ids to *ids.
+    void ReadPlaylist_(std::vector<std::uint32_t>* ids);
+    // Releases the playlist cursor, if one is held, and clears it.
+    void ReleasePlaylistCursor_();
 
-    CTransaction transaction_;                 // the wait of every request made here
-    CTransferConnection* transfer_ = nullptr;  // carries the player messages; not owned
-    BrowseGateway* browseGateway_ = nullptr;   // null until attached; not owned
-    std::uint32_t serverVersion_ = 0;          // packed one byte a part, major on top
+    CTransaction transaction_;                   // the wait of every request made here
+    CTransferConnection* transfer_ = nullptr;    // carries the player messages; not owned
+    BrowseGateway* browseGateway_ = nullptr;     // null until attached; not owned
+    std::uint32_t serverVersion_ = 0;            // packed one byte a part, major on top
+    BrowseCacheIter* playlistCursor_ = nullptr;  // one reference held while GetPlaylistTracks runs
 };

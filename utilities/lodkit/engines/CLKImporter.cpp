@@ -27,6 +27,7 @@ enum : int {
     kRequestingInfo = 17,
     kRequestingPlaylists = 20,
     kFoundPlaylists = 21,
+    kGettingPlaylistTracks = 22,
 };
 
 // CLKImporterException codes.
@@ -116,6 +117,15 @@ void CLKImporter::GetPlaylists(CPlaylistList& playlists) {
         Report(kInfo, kRequestingPlaylists);
         gateway_.GetBrowser().GetPlaylists(playlists);
         Report(kInfo, kFoundPlaylists, MessageCount(playlists.size()));
+    });
+}
+
+void CLKImporter::GetPlaylistTracks(CPlaylistList& playlists) {
+    Listing_(kPlaylistsFailed, false, [&] {
+        for (CPlaylist& playlist : playlists) {
+            Report(kInfo, kGettingPlaylistTracks, playlist.GetDisplayName());
+            gateway_.GetBrowser().GetPlaylistTracks(playlist);
+        }
     });
 }
 

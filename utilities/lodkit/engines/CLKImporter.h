@@ -48,6 +48,9 @@ class CLKImporter : public CImporterBase {
     void ImportAlbum(CAlbum& album) override;
     // Replaces playlists by the server's playlists. Throws CLKImporterException 1 or 6.
     virtual void GetPlaylists(CPlaylistList& playlists);
+    // Replaces each playlist's TrackIds by its tracks' server ids, in order. Throws
+    // CLKImporterException 1 or 6.
+    virtual void GetPlaylistTracks(CPlaylistList& playlists);
 
     // Formats message code with the inserts and sends it as type, then throws
     // CLKImporterException 1 when the user has aborted.
