@@ -19,7 +19,7 @@ namespace {
 constexpr int kTickMs = 5;
 
 // Reads the pipe until it closes or the deadline passes; false on the deadline. With a tick, it is
-// called at least every kTickMs meanwhile.
+// called after every read and at least every kTickMs meanwhile.
 bool ReadAll(int fd, std::string& out, std::chrono::steady_clock::time_point deadline,
              const std::function<void()>& tick) {
     char buffer[4096];
@@ -45,9 +45,9 @@ bool ReadAll(int fd, std::string& out, std::chrono::steady_clock::time_point dea
     }
 }
 
-// Runs lodkit; tick, when given, is called with the child's pid while it runs.
+// Runs lodkit; tick, when given, is called with the child's pid and its output so far while it runs.
 LodkitResult Run(const std::vector<std::string>& args, const std::string& folder, int timeoutMs,
-                 const std::function<void(pid_t)>& tick) {
+                 const std::function<void(pid_t, const std::string&)>& tick) {
     LodkitResult result;
     std::string path = LodkitPath();
     std::vector<std::string> words = args;
@@ -70,7 +70,7 @@ LodkitResult Run(const std::vector<std::string>& args, const std::string& folder
     close(fds[1]);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     std::function<void()> poke;
-    if (tick && pid > 0) poke = [&] { tick(pid); };
+    if (tick && pid > 0) poke = [&] { tick(pid, result.out); };
     if (pid < 0 || !ReadAll(fds[0], result.out, deadline, poke)) {
         result.timedOut = pid > 0;
         if (pid > 0) kill(pid, SIGKILL);
@@ -91,7 +91,15 @@ LodkitResult RunLodkit(const std::vector<std::string>& args, const std::string& 
 LodkitResult RunLodkitInterrupted(const std::vector<std::string>& args, const std::string& folder,
                                   const std::function<bool()>& interrupt, int timeoutMs) {
     bool sent = false;
-    return Run(args, folder, timeoutMs, [&](pid_t pid) {
+    return Run(args, folder, timeoutMs, [&](pid_t pid, const std::string&) {
         if (!sent && interrupt()) sent = kill(pid, SIGINT) == 0;
+    });
+}
+
+LodkitResult RunLodkitUntil(const std::vector<std::string>& args, const std::string& folder,
+                            const std::string& killAt, int timeoutMs) {
+    bool sent = false;
+    return Run(args, folder, timeoutMs, [&](pid_t pid, const std::string& out) {
+        if (!sent && out.find(killAt) != std::string::npos) sent = kill(pid, SIGKILL) == 0;
     });
 }

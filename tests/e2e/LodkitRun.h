@@ -24,3 +24,8 @@ LodkitResult RunLodkit(const std::vector<std::string>& args, const std::string& 
 // answers true the program is sent SIGINT (once), as Ctrl-C would.
 LodkitResult RunLodkitInterrupted(const std::vector<std::string>& args, const std::string& folder,
                                   const std::function<bool()>& interrupt, int timeoutMs = 20000);
+
+// RunLodkit that kills the program (SIGKILL) as soon as its output holds killAt; timedOut then
+// stays false and exitCode -1.
+LodkitResult RunLodkitUntil(const std::vector<std::string>& args, const std::string& folder,
+                            const std::string& killAt, int timeoutMs = 20000);

@@ -1,24 +1,29 @@
 #include "CLKCommandDrivers.h"
 
+#include "CLKBackup.h"
 #include "CLKCleaner.h"
 #include "CLKCloner.h"
+#include "CLKRestore.h"
 #include "CLKVerifier.h"
 
-namespace {
-
-void NotAvailable(COutputSink& sink, const char* command) {
-    sink.Error(std::string(command) + ": this command is not available in this build.");
+void CLKCommandDrivers::Backup(COutputSink& sink, const std::string& source,
+                               const std::vector<std::string>& drives) {
+    CLKBackup backup(sink);
+    backup.SetSource(source);
+    backup.SetDrives(drives);
+    backup.Run();
 }
 
-}  // namespace
-
-void CLKCommandDrivers::Backup(COutputSink& sink, const std::string&, const std::vector<std::string>&) {
-    NotAvailable(sink, "Backup");
-}
-
-void CLKCommandDrivers::Restore(COutputSink& sink, bool, const std::string&, const std::string&,
-                                const std::string&, const std::string&) {
-    NotAvailable(sink, "Restore");
+void CLKCommandDrivers::Restore(COutputSink& sink, bool decrypt, const std::string& backupDrive,
+                                const std::string& destination, const std::string& password,
+                                const std::string& restoreDrive) {
+    CLKRestore restore(sink);
+    restore.SetDecrypt(decrypt);  // before the backup drive, which it decides the catalogue of
+    restore.SetBackupDrive(backupDrive);
+    restore.SetDestination(destination);
+    restore.SetPassword(password);
+    restore.SetRestoreDrive(restoreDrive);
+    restore.Run();
 }
 
 void CLKCommandDrivers::Clean(COutputSink& sink, const std::vector<std::string>& destinations) {

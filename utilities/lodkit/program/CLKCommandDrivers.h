@@ -1,7 +1,6 @@
 // The seam between the command flow and the five command drivers: each operation builds its driver
 // with the sink, hands it what the command line gave and runs it. Tests replace it to watch the
-// flow. The drivers come with their commands; until then each command reports through the sink
-// that it is not available. Main thread only.
+// flow. Main thread only.
 #pragma once
 
 #include <string>

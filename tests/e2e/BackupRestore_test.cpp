@@ -1,0 +1,348 @@
+// The built program's Backup and Restore against simulated servers on 127.0.7.x: a backup over two
+// drives and its restore to an empty server, the password options and the plain set, the stops
+// before copying, a failed download, a missing track file, a wrong password, a backup killed in
+// mid-album, and a set written by hand the way the original program writes one.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "../lodkit/BackupSetTools.h"
+#include "CMessageBases.h"
+#include "LibraryCompare.h"
+#include "LodkitRun.h"
+#include "SimFixture.h"
+
+namespace {
+
+using orvosim::SimLibrary;
+
+constexpr int kRange = 7;                  // this program's servers listen on 127.0.7.x
+constexpr uint64_t kReserve = 838860800;   // kept free on every backup drive
+constexpr int kRunMs = 60000;              // bounds every run of the program
+constexpr int kPlaceholderRunMs = 120000;  // a restore that removes placeholders pauses 20 s
+const std::string kSetFolder = "Orvo Server Backup";
+
+class BackupRestoreE2ETest : public ::testing::Test {
+  protected:
+    BackupRestoreE2ETest() {
+        InitMessageBases();  // the catalogue reader's messages
+        for (const char* letter : {"E", "F"}) {
+            std::filesystem::create_directory(root_ / letter);
+            ::setenv((std::string("LODKIT_DRIVE_") + letter).c_str(), (root_ / letter).c_str(), 1);
+        }
+        std::filesystem::create_directory(work_);
+    }
+    ~BackupRestoreE2ETest() override {
+        for (auto& server : servers_) server->stop();
+        for (const char* name : {"LODKIT_DRIVE_E", "LODKIT_DRIVE_F", "LD_PRELOAD", "LODKIT_FAKE_DRIVES"})
+            ::unsetenv(name);
+        if (asanOptions_) ::setenv("ASAN_OPTIONS", asanOptions_->c_str(), 1);
+    }
+
+    // Starts a server serving lib, or fails the test (then null).
+    orvosim::SimServer* Serve(SimLibrary lib, orvosim::FaultPlan faults = orvosim::FaultPlan()) {
+        auto server = simfixture::startSim(kRange, std::move(lib), std::move(faults));
+        if (!server) return nullptr;
+        servers_.push_back(std::move(server));
+        return servers_.back().get();
+    }
+    static orvosim::FaultPlan Fault(const orvosim::FaultRule& rule) {
+        orvosim::FaultPlan plan;
+        EXPECT_TRUE(plan.add(rule));
+        return plan;
+    }
+    // Makes drive E of the program a drive of size bytes (the free space is that less what its
+    // folder holds), through the library the program is started with.
+    void SetDriveESize(uint64_t size) {
+        ::setenv("LD_PRELOAD", LODKIT_FAKE_DRIVES_LIBRARY, 1);
+        ::setenv("LODKIT_FAKE_DRIVES", (std::to_string(size) + " " + Host('E')).c_str(), 1);
+        // A sanitized program accepts a library loaded before its runtime.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        ::setenv("ASAN_OPTIONS",
+                 ((asan != nullptr ? std::string(asan) + ":" : "") + "verify_asan_link_order=0").c_str(), 1);
+    }
+    // Runs the program in the work folder.
+    LodkitResult Lodkit(const std::vector<std::string>& args, int timeoutMs = kRunMs) {
+        LodkitResult run = RunLodkit(args, work_, timeoutMs);
+        EXPECT_FALSE(run.timedOut) << run.out;
+        EXPECT_EQ(run.exitCode, 0) << run.out;
+        return run;
+    }
+    LodkitResult Backup(const orvosim::SimServer& source, const std::vector<std::string>& drives) {
+        std::vector<std::string> args = {"-S", source.options().address, "-Backup"};
+        args.insert(args.end(), drives.begin(), drives.end());
+        return Lodkit(args);
+    }
+
+    std::string Host(char letter) const { return root_ / std::string(1, letter); }
+    std::string SetFolder(char letter) const { return Host(letter) + "/" + kSetFolder; }
+    // The catalogue on drive E, decrypted with password.
+    CAlbumList Catalogue(const std::string& password) {
+        return ReadEncryptedCatalogue(SetFolder('E') + "/Backup.enc", password, root_ / "catalogue.xml");
+    }
+    // The host path of a catalogue's file name on drive E or F.
+    std::string HostOf(const std::string& fileName) const {
+        std::string rest = fileName.substr(3);
+        std::replace(rest.begin(), rest.end(), '\\', '/');
+        return Host(fileName[0]) + "/" + rest;
+    }
+    // The log files in folder, read.
+    static std::vector<std::string> Logs(const std::string& folder) {
+        std::vector<std::string> logs;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            if (entry.path().filename().string().rfind("Log for ", 0) == 0)
+                logs.push_back(TempFolder::Read(entry.path().string()));
+        }
+        return logs;
+    }
+    static bool Holds(const std::string& text, const std::string& part) {
+        return text.find(part) != std::string::npos;
+    }
+
+    std::optional<std::string> asanOptions_;  // as the test found them, once changed
+    TempFolder root_;
+    const std::string work_ = root_ / "work";  // the program's current folder
+    std::vector<std::unique_ptr<orvosim::SimServer>> servers_;
+};
+
+// Three albums of two 16000-byte tracks, each estimated at 16000 bytes: an album needs 48000 bytes.
+// Drive E has room for the first only, so the plan and the copy both move on to drive F.
+TEST_F(BackupRestoreE2ETest, BacksUpOverTwoDrivesAndRestoresToAnEmptyServer) {
+    const SimLibrary lib = SmallLibrary(3, 2, 16000);
+    orvosim::SimServer* source = Serve(lib);
+    ASSERT_NE(source, nullptr);
+    SetDriveESize(kReserve + 60000);
+    LodkitResult run = Backup(*source, {"E", "F"});
+    EXPECT_FALSE(Holds(run.out, "ERROR")) << run.out;
+    EXPECT_TRUE(Holds(run.out,
+                      "Backup: The following folders were used during backup.\r\n\t"
+                      "E:\\Orvo Server Backup\r\n\tF:\\Orvo Server Backup\r\n"))
+        << run.out;
+    EXPECT_TRUE(Holds(run.out,
+                      "Backup: The serial number used is shown below.\r\nPlease keep a note of this.\r\n"
+                      " It may be required for restore purposes.\r\n\r\nSIM00000001\r\n"));
+    const std::vector<std::string> logs = Logs(SetFolder('E'));
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_TRUE(Holds(logs[0], "\r\n\r\n********\r\n"));
+    EXPECT_FALSE(Holds(logs[0], "SIM00000001"));
+
+    const CAlbumList albums = Catalogue("SIM00000001");
+    ASSERT_EQ(albums.size(), 3u);
+    for (size_t i = 0; i < albums.size(); ++i) {
+        SCOPED_TRACE(albums[i].GetTitle());
+        EXPECT_EQ(albums[i].GetTitle(), lib.albums[i].title);
+        ASSERT_EQ(albums[i].GetTracks().size(), 2u);
+        for (size_t j = 0; j < 2; ++j) {
+            const std::string& file = albums[i].GetTracks()[j].GetMedia().GetFileName();
+            EXPECT_EQ(file.substr(0, 22), i == 0 ? "E:\\Orvo Server Backup\\" : "F:\\Orvo Server Backup\\");
+            EXPECT_EQ(DecryptedFile(HostOf(file), "SIM00000001"), lib.albums[i].tracks[j].media);
+        }
+    }
+
+    orvosim::SimServer* destination = Serve(SimLibrary());  // the same serial number: no password needed
+    ASSERT_NE(destination, nullptr);
+    run = Lodkit({"-D", destination->options().address, "-Restore", "E"});
+    EXPECT_FALSE(Holds(run.out, "ERROR")) << run.out;
+    EXPECT_TRUE(Holds(run.out, "Restore: 3 albums will be restored.\r\n"));
+    EXPECT_EQ(orvosim::compareLibraries(lib, destination->library()), std::vector<std::string>{});
+    EXPECT_EQ(FilesUnder(work_).size(), 1u);  // the log; the private folder is gone
+}
+
+// The set is made with the source's serial number; the destination has another: the password is
+// given. Then the same set, decrypted by hand into a plain one, is restored without decrypting.
+TEST_F(BackupRestoreE2ETest, ARestorePasswordAndAPlainSet) {
+    SimLibrary lib = SmallLibrary(2, 2, 3000);
+    lib.serialNumber = "SRC-40719256";
+    orvosim::SimServer* source = Serve(lib);
+    ASSERT_NE(source, nullptr);
+    Backup(*source, {"E"});
+    SimLibrary other;
+    other.serialNumber = "DST-1";
+    orvosim::SimServer* first = Serve(other);
+    orvosim::SimServer* second = Serve(other);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+
+    LodkitResult run =
+        Lodkit({"-D", first->options().address, "-Restore", "E", "-RestorePassword", "SRC-40719256"});
+    EXPECT_FALSE(Holds(run.out, "ERROR")) << run.out;
+    EXPECT_EQ(orvosim::compareLibraries(lib, first->library()), std::vector<std::string>{});
+    for (const std::string& log : Logs(work_)) EXPECT_FALSE(Holds(log, "SRC-40719256"));
+
+    for (const CAlbum& album : Catalogue("SRC-40719256")) {
+        for (const CTrack& track : album.GetTracks()) {
+            const std::string host = HostOf(track.GetMedia().GetFileName());
+            TempFolder::Write(host, DecryptedFile(host, "SRC-40719256"));
+        }
+    }
+    TempFolder::Write(SetFolder('E') + "/Backup.xml",
+                      DecryptedFile(SetFolder('E') + "/Backup.enc", "SRC-40719256"));
+    std::filesystem::remove(SetFolder('E') + "/Backup.enc");
+    const auto set = FilesUnder(SetFolder('E'));
+    run = Lodkit({"-D", second->options().address, "-Restore", "E", "-NoDecrypt"});
+    EXPECT_FALSE(Holds(run.out, "ERROR")) << run.out;
+    EXPECT_TRUE(Holds(run.out, "Restore: Starting restore using E:\\Orvo Server Backup\\Backup.xml.\r\n"));
+    EXPECT_EQ(orvosim::compareLibraries(lib, second->library()), std::vector<std::string>{});
+    EXPECT_EQ(FilesUnder(SetFolder('E')), set);
+}
+
+TEST_F(BackupRestoreE2ETest, AnExistingSetStopsTheBackupBeforeAnythingIsCopied) {
+    orvosim::SimServer* source = Serve(SmallLibrary(1, 1, 100));
+    ASSERT_NE(source, nullptr);
+    std::filesystem::create_directory(SetFolder('E'));
+    TempFolder::Write(SetFolder('E') + "/Backup.enc", "an earlier set");
+    LodkitResult run = Backup(*source, {"E"});
+    EXPECT_TRUE(Holds(run.out,
+                      "ERROR Backup Error: The backup file E:\\Orvo Server Backup\\Backup.enc already "
+                      "exists. Please move or delete all previous backup files.\r\n"))
+        << run.out;
+    EXPECT_TRUE(source->transcript().empty());
+    EXPECT_EQ(TempFolder::Read(SetFolder('E') + "/Backup.enc"), "an earlier set");
+    EXPECT_EQ(Logs(SetFolder('E')).size(), 1u);
+}
+
+// Two albums of two tracks estimated at 100 s x 16000 bytes: 6400000 bytes in all, 6 MiB.
+TEST_F(BackupRestoreE2ETest, NotEnoughSpaceOnTheDrivesStopsBeforeAnythingIsCopied) {
+    orvosim::SimServer* source = Serve(SmallLibrary(2, 2, 100, 100));
+    ASSERT_NE(source, nullptr);
+    SetDriveESize(kReserve + 4000000);
+    LodkitResult run = Backup(*source, {"E"});
+    EXPECT_TRUE(Holds(run.out,
+                      "ERROR Backup: There is not enough free space on the drives. Another 6 Mb is "
+                      "required.\r\n"))
+        << run.out;
+    int downloads = 0;
+    for (const orvosim::TranscriptEntry& e : source->transcript()) downloads += e.word == "TrackFileRequest";
+    EXPECT_EQ(downloads, 0);
+    EXPECT_FALSE(TempFolder::Exists(SetFolder('E') + "/Backup.enc"));
+}
+
+TEST_F(BackupRestoreE2ETest, ATrackWhoseDownloadFailsIsCataloguedWithoutAFileName) {
+    orvosim::SimServer* source =
+        Serve(SmallLibrary(2, 2, 5000),
+              Fault({orvosim::RequestKind::TrackFile, orvosim::FaultAction::DropMidTransfer, 1, 1, 1000}));
+    ASSERT_NE(source, nullptr);
+    LodkitResult run = Backup(*source, {"E"});
+    EXPECT_TRUE(Holds(run.out, "Importer: No media for track 2 of 2 'T2'.\r\n")) << run.out;
+    const CAlbumList albums = Catalogue("SIM00000001");
+    ASSERT_EQ(albums.size(), 2u);
+    EXPECT_FALSE(albums[0].GetTracks()[1].GetHasMedia());
+    EXPECT_EQ(albums[0].GetTracks()[1].GetMedia().GetFileName(), "");
+    EXPECT_TRUE(albums[0].GetTracks()[0].GetHasMedia());
+    EXPECT_TRUE(albums[1].GetTracks()[1].GetHasMedia());
+    EXPECT_FALSE(TempFolder::Exists(SetFolder('E') + "/Album 1/02_T2.enc"));
+}
+
+// The restore then pauses 20 s, as the exporter does, before it removes the placeholder.
+TEST_F(BackupRestoreE2ETest, AMissingTrackFileIsAnErrorAndThatTrackArrivesAsAPlaceholder) {
+    SimLibrary lib = SmallLibrary(1, 2, 2000);
+    orvosim::SimServer* source = Serve(lib);
+    ASSERT_NE(source, nullptr);
+    Backup(*source, {"E"});
+    std::filesystem::remove(SetFolder('E') + "/Album 1/02_T2.enc");
+    orvosim::SimServer* destination = Serve(SimLibrary());
+    ASSERT_NE(destination, nullptr);
+    LodkitResult run = Lodkit({"-D", destination->options().address, "-Restore", "E"}, kPlaceholderRunMs);
+    EXPECT_TRUE(Holds(run.out,
+                      "ERROR Restore Error: Track 2 - T2 could not be restored.\r\nThe backup file "
+                      "E:\\Orvo Server Backup\\Album 1\\02_T2.enc is missing.\r\n"))
+        << run.out;
+    EXPECT_TRUE(Holds(run.out, "Exporter: Removing tracks with no media.\r\n"));
+    lib.albums[0].tracks.pop_back();
+    EXPECT_EQ(orvosim::compareLibraries(lib, destination->library()), std::vector<std::string>{});
+}
+
+TEST_F(BackupRestoreE2ETest, AWrongPasswordFailsToReadTheCatalogue) {
+    orvosim::SimServer* source = Serve(SmallLibrary(1, 1, 500));
+    ASSERT_NE(source, nullptr);
+    Backup(*source, {"E"});
+    orvosim::SimServer* destination = Serve(SimLibrary());
+    ASSERT_NE(destination, nullptr);
+    LodkitResult run =
+        Lodkit({"-D", destination->options().address, "-Restore", "E", "-RestorePassword", "not the serial"});
+    EXPECT_TRUE(Holds(run.out, "ERROR BackupXML: Failed to read XML file " + work_ +
+                                   "/Orvo Server Restore/Backup.xml.\r\n"))
+        << run.out;
+    EXPECT_TRUE(destination->library().albums.empty());
+    EXPECT_EQ(FilesUnder(work_).size(), 1u);  // the log only
+}
+
+// The download of the third album's track stalls; the program is killed once that album has
+// begun. The set holds the first two albums, which restore whole, and no plain catalogue is left.
+TEST_F(BackupRestoreE2ETest, ABackupKilledInMidAlbumStillRestoresWhatItCatalogued) {
+    SimLibrary lib = SmallLibrary(4, 1, 200000);
+    orvosim::SimServer* source = Serve(
+        lib, Fault({orvosim::RequestKind::TrackFile, orvosim::FaultAction::StallMidTransfer, 2, 1, 70000}));
+    ASSERT_NE(source, nullptr);
+    LodkitResult run = RunLodkitUntil({"-S", source->options().address, "-Backup", "E"}, work_,
+                                      "Backup: Album 3 of 4 'Album 3'.\r\n", kRunMs);
+    ASSERT_FALSE(run.timedOut) << run.out;
+    ASSERT_EQ(run.exitCode, -1) << run.out;  // killed
+    EXPECT_FALSE(TempFolder::Exists(SetFolder('E') + "/Backup.xml"));
+    ASSERT_EQ(Catalogue("SIM00000001").size(), 2u);
+
+    orvosim::SimServer* destination = Serve(SimLibrary());
+    ASSERT_NE(destination, nullptr);
+    run = Lodkit({"-D", destination->options().address, "-Restore", "E"});
+    EXPECT_FALSE(Holds(run.out, "ERROR")) << run.out;
+    lib.albums.resize(2);
+    EXPECT_EQ(orvosim::compareLibraries(lib, destination->library()), std::vector<std::string>{});
+}
+
+// A set as the original program writes one: a catalogue with drive paths, laid out with
+// whitespace and ending in a line break, encrypted with the password's key, as are the track files.
+TEST_F(BackupRestoreE2ETest, ASetWrittenTheOriginalWayRestores) {
+    const std::string password = "40719256";
+    const std::string catalogue =
+        "<Orvo_Sever_Backup>\r\n"
+        "\t<Albums>\r\n"
+        "\t\t<Album Artist=\"Ana Mar\xC3\xAD"
+        "a\" CDDBID=\"7a0b3c0d\" Genre=\"Jazz\" SubGenre=\"Cool\" "
+        "Title=\"Caf\xC3\xA9 Noir\" ID=\"0\"/>\r\n"
+        "\t\t<Album Artist=\"B &amp; C\" CDDBID=\"\" Genre=\"Rock\" SubGenre=\"\" Title=\"Live\" "
+        "ID=\"1\"/>\r\n"
+        "\t</Albums>\r\n"
+        "\t<Tracks>\r\n"
+        "\t\t<Track AlbumID=\"0\" TrackIndex=\"1\" Length=\"1\" "
+        "FileName=\"E:\\Orvo Server Backup\\Caf\xC3\xA9 Noir\\01_Intro.enc\" Name=\"Intro\" Type=\"1\"/>\r\n"
+        "\t\t<Track AlbumID=\"0\" TrackIndex=\"2\" Length=\"2\" "
+        "FileName=\"E:\\Orvo Server Backup\\Caf\xC3\xA9 Noir\\02_Sol\xC3\xB3.enc\" Name=\"Sol\xC3\xB3\" "
+        "Type=\"4\"/>\r\n"
+        "\t\t<Track AlbumID=\"1\" TrackIndex=\"1\" Length=\"3\" "
+        "FileName=\"E:\\Orvo Server Backup\\Live\\01_Opening.enc\" Name=\"Opening\" Type=\"1\"/>\r\n"
+        "\t</Tracks>\r\n"
+        "</Orvo_Sever_Backup>\r\n";
+    SimLibrary expected;
+    uint32_t ana = expected.createArtist(
+        "Ana Mar\xED"
+        "a");
+    uint32_t noir = expected.createAlbum("Caf\xE9 Noir", "7a0b3c0d", "Jazz", "Cool", ana);
+    expected.addTrack(noir, "Intro", 3, 1, TrackBytes(1, 1, 1200));
+    expected.addTrack(noir, "Sol\xF3", 2, 2, TrackBytes(1, 2, 3400));
+    uint32_t live = expected.createAlbum("Live", "", "Rock", "", expected.createArtist("B & C"));
+    expected.addTrack(live, "Opening", 3, 3, TrackBytes(2, 1, 560));
+
+    const std::string noirFolder = SetFolder('E') + "/Caf\xC3\xA9 Noir";  // a drive path's text in UTF-8
+    std::filesystem::create_directories(noirFolder);
+    std::filesystem::create_directories(SetFolder('E') + "/Live");
+    TempFolder::Write(noirFolder + "/01_Intro.enc", Encrypted(TrackBytes(1, 1, 1200), password));
+    TempFolder::Write(noirFolder + "/02_Sol\xC3\xB3.enc", Encrypted(TrackBytes(1, 2, 3400), password));
+    TempFolder::Write(SetFolder('E') + "/Live/01_Opening.enc", Encrypted(TrackBytes(2, 1, 560), password));
+    TempFolder::Write(SetFolder('E') + "/Backup.enc", Encrypted(catalogue, password));
+
+    orvosim::SimServer* destination = Serve(SimLibrary());
+    ASSERT_NE(destination, nullptr);
+    LodkitResult run =
+        Lodkit({"-D", destination->options().address, "-Restore", "E", "-RestorePassword", password});
+    EXPECT_FALSE(Holds(run.out, "ERROR")) << run.out;
+    EXPECT_TRUE(Holds(run.out, "Restore: 2 albums will be restored.\r\n"));
+    EXPECT_EQ(orvosim::compareLibraries(expected, destination->library()), std::vector<std::string>{});
+}
+
+}  // namespace

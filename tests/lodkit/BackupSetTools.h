@@ -1,0 +1,71 @@
+// Tools for the tests of backup sets, shared by the command tests and the end-to-end tests: small
+// libraries of known sizes, readers and writers that encrypt with the reference cipher, apart from
+// the code under test, and a listing of a folder's files. No state; the test thread.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "../platform/ReferenceCipher.h"
+#include "CAlbumList.h"
+#include "CBackupXML.h"
+#include "SimLibrary.h"
+#include "TempFolder.h"
+
+// length bytes that differ for every album and track.
+inline std::string TrackBytes(int album, int track, uint32_t length) {
+    std::string out(length, '\0');
+    uint32_t x = static_cast<uint32_t>(album * 7919 + track * 104729);
+    for (char& c : out) {
+        x = x * 1103515245 + 12345;
+        c = static_cast<char>(x >> 16);
+    }
+    return out;
+}
+
+// A library of albums "Album 1" ... (CDDB ids "cd00000<i>") of tracks "T1" ... of format 3 (Type 1,
+// 16000 bytes a second), seconds long, each with bytes bytes of its own (TrackBytes).
+inline orvosim::SimLibrary SmallLibrary(int albums, int tracks, uint32_t bytes, uint32_t seconds = 1) {
+    orvosim::SimLibrary lib;
+    uint32_t artist = lib.createArtist("Artist");
+    for (int i = 1; i <= albums; ++i) {
+        uint32_t album =
+            lib.createAlbum("Album " + std::to_string(i), "cd00000" + std::to_string(i), "Rock", "", artist);
+        for (int j = 1; j <= tracks; ++j)
+            lib.addTrack(album, "T" + std::to_string(j), 3, seconds, TrackBytes(i, j, bytes));
+    }
+    return lib;
+}
+
+// Every file and folder under host folder, by path relative to it, with a file's bytes.
+inline std::map<std::string, std::string> FilesUnder(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        const std::string relative = std::filesystem::relative(entry.path(), folder).string();
+        files[relative] = entry.is_regular_file() ? TempFolder::Read(entry.path().string()) : "<folder>";
+    }
+    return files;
+}
+
+// The bytes of the file at host path, decrypted with password.
+inline std::string DecryptedFile(const std::string& host, const std::string& password) {
+    return reference::Rc4(reference::PasswordKey(password), TempFolder::Read(host));
+}
+
+// bytes encrypted with password.
+inline std::string Encrypted(const std::string& bytes, const std::string& password) {
+    return reference::Rc4(reference::PasswordKey(password), bytes);
+}
+
+// The albums of the encrypted catalogue at host path; plain is a host path it may write.
+inline CAlbumList ReadEncryptedCatalogue(const std::string& host, const std::string& password,
+                                         const std::string& plain) {
+    TempFolder::Write(plain, DecryptedFile(host, password));
+    CBackupXML xml;
+    xml.Initialise();
+    xml.LoadDocument(plain);
+    CAlbumList albums;
+    xml.ReadAlbums(albums);
+    return albums;
+}

@@ -1,0 +1,299 @@
+// The Backup command against simulated source servers: the backup folders of drive texts, the
+// usable space of drives, a backup over two drives with its catalogue and folder list, the stops
+// before copying (no source, an existing set, not enough space), running out of space, a failed
+// album left out of the catalogue, an abort, and a backup folder that is a host path.
+#include "CLKBackup.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "BackupFixture.h"
+#include "CLKImporterException.h"
+#include "LKBackupSet.h"
+#include "PathText.h"
+
+namespace {
+
+constexpr uint64_t kReserve = CLKBackup::kReserve;
+
+// An engine sink that records where output was started, and reports the user's abort once the
+// encryption of a given number of files has ended.
+class BackupSink : public EngineSink {
+  public:
+    void Start(const char* folder) override { started.push_back(folder != nullptr ? folder : "<current>"); }
+    void Progress(const std::string& label, int percent) override {
+        EngineSink::Progress(label, percent);
+        if (label == "Encrypting " && percent == 101 && ++encrypted == abortAfterEncrypted) aborted = true;
+    }
+    std::vector<std::string> started;
+    int encrypted = 0;
+    int abortAfterEncrypted = -1;
+};
+
+class CLKBackupTest : public BackupTest {
+  protected:
+    // Starts the source serving lib, or fails the test.
+    void Serve(orvosim::SimLibrary lib) {
+        lib_ = lib;
+        source_ = Start(std::move(lib));
+        ASSERT_NE(source_, nullptr);
+    }
+    // Backs the source up to drives.
+    void Run(const std::vector<std::string>& drives) {
+        backup_.SetSource(source_->options().address);
+        backup_.SetDrives(drives);
+        backup_.Run();
+    }
+    std::string Serial() const { return lib_.serialNumber; }
+    static std::string FolderOn(char letter) { return std::string(1, letter) + ":\\Orvo Server Backup"; }
+    static std::string CatalogueOn(char letter) { return FolderOn(letter) + "\\Backup.enc"; }
+
+    // Expects the catalogue at path to list exactly the albums titled titles, in order, with IDs
+    // from 0, and every track's backed-up file to hold the source's bytes, encrypted.
+    void ExpectCatalogue(const std::string& path, const std::vector<std::string>& titles) {
+        const CAlbumList albums = ReadCatalogue(path, Serial());
+        ASSERT_EQ(albums.size(), titles.size());
+        for (size_t i = 0; i < albums.size(); ++i) {
+            SCOPED_TRACE(titles[i]);
+            EXPECT_EQ(albums[i].GetTitle(), titles[i]);
+            EXPECT_EQ(albums[i].GetID(), i);
+            const orvosim::SimAlbum* served = Titled(titles[i]);
+            ASSERT_NE(served, nullptr);
+            ASSERT_EQ(albums[i].GetTracks().size(), served->tracks.size());
+            for (size_t j = 0; j < served->tracks.size(); ++j) {
+                const CTrack& track = albums[i].GetTracks()[j];
+                EXPECT_EQ(track.GetName(), served->tracks[j].name);
+                EXPECT_TRUE(track.GetHasMedia());
+                EXPECT_EQ(Decrypted(track.GetMedia().GetFileName(), Serial()), served->tracks[j].media);
+            }
+        }
+    }
+    const orvosim::SimAlbum* Titled(const std::string& title) const {
+        for (const orvosim::SimAlbum& album : lib_.albums) {
+            if (album.title == title) return &album;
+        }
+        return nullptr;
+    }
+
+    BackupSink sink_;
+    CLKBackup backup_{sink_};
+    orvosim::SimServer* source_ = nullptr;
+    orvosim::SimLibrary lib_;  // what the source serves
+};
+
+TEST(LKBackupSetTest, BackupFolderOfADriveText) {
+    const struct {
+        const char* drive;
+        const char* folder;
+    } rows[] = {
+        {"D", "D:\\Orvo Server Backup"},
+        {"D:", "D:\\Orvo Server Backup"},
+        {"D:\\", "D:\\Orvo Server Backup"},
+        {"D:\\Data\\Music", "D:\\Orvo Server Backup"},
+        {"e:\\x", "e:\\Orvo Server Backup"},
+        {"/media/usb1", "/media/usb1/Orvo Server Backup"},
+        {"/media/usb1/", "/media/usb1/Orvo Server Backup"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.drive);
+        EXPECT_EQ(LKBackupFolder(row.drive), row.folder);
+    }
+}
+
+TEST_F(CLKBackupTest, UsableSpaceKeeps800MiBOfTheDrivesRoot) {
+    const struct {
+        const char* name;
+        uint64_t free;
+        bool readable;
+        unsigned index;
+        uint64_t usable;
+    } rows[] = {
+        {"no more than the reserve", kReserve, true, 0, 0},
+        {"one byte more", kReserve + 1, true, 0, 1},
+        {"nothing free", 0, true, 0, 0},
+        {"free space unreadable", kReserve * 2, false, 0, 0},
+        {"the second drive", kReserve + 5000, true, 1, 5000},
+        {"no such drive", kReserve * 2, true, 2, 0},
+    };
+    backup_.SetDrives({"E:\\Data\\More", "/media/usb1"});
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<std::string> asked;
+        platform::SetFreeSpaceFunction([&](const std::string& path, uint64_t* bytes) {
+            asked.push_back(path);
+            *bytes = row.free;
+            return row.readable ? platform::Status() : platform::Status(EIO, "gone");
+        });
+        EXPECT_EQ(backup_.GetUsableSpace(row.index), row.usable);
+        const std::vector<std::string> roots = {"E:\\", "/media/usb1"};
+        EXPECT_EQ(asked,
+                  row.index < 2 ? std::vector<std::string>{roots[row.index]} : std::vector<std::string>{});
+    }
+}
+
+// Three albums of two 16000-byte tracks, each estimated at 16000 bytes: an album needs 48000 bytes
+// and takes 32000. Drive E has room for one album, so the second and third go to drive F.
+TEST_F(CLKBackupTest, BacksUpOverTwoDrivesInOrder) {
+    Serve(Library(3, 2, 16000));
+    SetDriveSize('E', kReserve + 60000);
+    Run({"E", "F:\\Anything"});
+
+    EXPECT_EQ(sink_.started, std::vector<std::string>{FolderOn('E')});
+    EXPECT_TRUE(sink_.errors.empty()) << sink_.errors.front();
+    const std::string address = source_->options().address;
+    const std::vector<std::string> expected = {
+        "I Backup: Starting backup for " + address + ".",
+        "I Backup: Album 1 of 3 'Album 1'.",
+        "I Backup: Album 2 of 3 'Album 2'.",
+        "I Backup: Album 3 of 3 'Album 3'.",
+        "I Backup: The following folders were used during backup.\r\n\tE:\\Orvo Server Backup\r\n\t"
+        "F:\\Orvo Server Backup",
+        "I Backup: The serial number used is shown below.\r\nPlease keep a note of this.\r\n It may be "
+        "required for restore purposes.\r\n\r\nSIM00000001",
+    };
+    std::vector<std::string> own = sink_.Lines("I Backup:");
+    EXPECT_EQ(own, expected);
+    EXPECT_LT(sink_.Find("H SIM00000001"),
+              sink_.Find("I Importer: Connected to Orvo Server : Serial Number - SIM00000001."));
+    EXPECT_EQ(sink_.lines.back(), expected.back());
+
+    ExpectCatalogue(CatalogueOn('E'), {"Album 1", "Album 2", "Album 3"});
+    const CAlbumList albums = ReadCatalogue(CatalogueOn('E'), Serial());
+    EXPECT_EQ(albums[0].GetTracks()[1].GetMedia().GetFileName(),
+              "E:\\Orvo Server Backup\\Album 1\\02_T2.enc");
+    EXPECT_EQ(albums[1].GetTracks()[0].GetMedia().GetFileName(),
+              "F:\\Orvo Server Backup\\Album 2\\01_T1.enc");
+    EXPECT_EQ(albums[2].GetTracks()[0].GetMedia().GetFileName(),
+              "F:\\Orvo Server Backup\\Album 3\\01_T1.enc");
+    // The first folder holds the catalogue and the first album, and no plain or side file.
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(Host('E') + "/Orvo Server Backup"))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Album 1", "Backup.enc"}));
+}
+
+TEST_F(CLKBackupTest, NoSourceOrNoDrivesIsAnError) {
+    const struct {
+        const char* name;
+        std::string source;
+        std::vector<std::string> drives;
+    } rows[] = {{"no source", "", {"E"}}, {"no drives", "127.0.6.1", {}}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        BackupSink sink;
+        CLKBackup backup(sink);
+        backup.SetSource(row.source);
+        backup.SetDrives(row.drives);
+        backup.Run();
+        EXPECT_EQ(sink.lines, std::vector<std::string>{"E Backup Error: No source or backup drives have been "
+                                                       "specified. Backup is aborted."});
+        EXPECT_TRUE(sink.started.empty());
+    }
+}
+
+TEST_F(CLKBackupTest, AnExistingSetStopsTheBackupBeforeTheServerIsAsked) {
+    Serve(Library(1, 1, 100));
+    std::filesystem::create_directory(Host('E') + "/Orvo Server Backup");
+    TempFolder::Write(Host('E') + "/Orvo Server Backup/Backup.enc", "an earlier set");
+    Run({"E:"});
+    EXPECT_EQ(sink_.started, std::vector<std::string>{FolderOn('E')});  // the log is there already
+    EXPECT_EQ(sink_.lines, std::vector<std::string>{"E Backup Error: The backup file E:\\Orvo Server "
+                                                    "Backup\\Backup.enc already exists. Please move or "
+                                                    "delete all previous backup files."});
+    EXPECT_TRUE(source_->transcript().empty());
+    EXPECT_EQ(TempFolder::Read(Host('E') + "/Orvo Server Backup/Backup.enc"), "an earlier set");
+}
+
+// Two albums of two tracks, each estimated at 100 s x 16000 bytes: totals of 3200000 bytes.
+TEST_F(CLKBackupTest, NotEnoughSpaceForThePlanStopsBeforeCopying) {
+    const struct {
+        const char* name;
+        uint64_t e, f;
+        const char* error;
+    } rows[] = {
+        {"the second album fits nowhere", kReserve + 5000000, kReserve + 3000000,
+         "Backup: There is not enough free space on the drives. Another 3 Mb is required."},
+        {"no album fits", kReserve + 4799999, kReserve + 4799999,
+         "Backup: There is not enough free space on the drives. Another 6 Mb is required."},
+    };
+    Serve(Library(2, 2, 100, 100));
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        SetDriveSize('E', row.e);
+        SetDriveSize('F', row.f);
+        BackupSink sink;
+        CLKBackup backup(sink);
+        backup.SetSource(source_->options().address);
+        backup.SetDrives({"E", "F"});
+        backup.Run();
+        EXPECT_EQ(sink.errors, std::vector<std::string>{row.error});
+        EXPECT_TRUE(sink.Lines("I Backup: Album").empty());
+        EXPECT_EQ(Count(*source_, "TrackFileRequest"), 0);
+        EXPECT_FALSE(TempFolder::Exists(Host('E') + "/Orvo Server Backup/Backup.enc"));
+    }
+}
+
+// The plan goes by the estimates (16000 bytes a track); the files are larger (40000 bytes), so the
+// second album finds no room when it comes to be copied.
+TEST_F(CLKBackupTest, RunningOutOfSpaceWhileCopyingEndsTheBackup) {
+    Serve(Library(2, 2, 40000));
+    SetDriveSize('E', kReserve + 100000);
+    Run({"E"});
+    EXPECT_EQ(sink_.errors, std::vector<std::string>{"Backup Error: Run out of disk space during backup."});
+    EXPECT_EQ(sink_.Lines("I Backup: Album"), std::vector<std::string>{"I Backup: Album 1 of 2 'Album 1'."});
+    EXPECT_EQ(sink_.lines.back(), "E Backup Error: Run out of disk space during backup.");  // no folder list
+    ExpectCatalogue(CatalogueOn('E'), {"Album 1"});
+}
+
+// The free space of the drive cannot be read right after the second album is announced, when the
+// importer checks it: the importer fails that album, which is reported and left out of the catalogue; the
+// third follows.
+TEST_F(CLKBackupTest, AFailedAlbumIsReportedAndLeftOutOfTheCatalogue) {
+    Serve(Library(3, 2, 1000));
+    failFreeSpace = [this](const std::string&) {
+        return !sink_.lines.empty() && sink_.lines.back() == "I Backup: Album 2 of 3 'Album 2'.";
+    };
+    Run({"E"});
+    EXPECT_EQ(sink_.errors,
+              std::vector<std::string>{"Backup Error: Failed to backup album tracks.\r\nImporter "
+                                       "Error: Failed to import album 'Album 2'.\r\n\tThe drive "
+                                       "is gone.."});
+    ExpectCatalogue(CatalogueOn('E'), {"Album 1", "Album 3"});
+    EXPECT_FALSE(TempFolder::Exists(Host('E') + "/Orvo Server Backup/Album 2"));
+    EXPECT_EQ(sink_.Lines("I Backup: The following").size(), 1u);
+}
+
+TEST_F(CLKBackupTest, AnAbortAfterAnAlbumEndsTheBackupWithThatAlbumCatalogued) {
+    Serve(Library(2, 2, 1000));
+    sink_.abortAfterEncrypted = 2;  // the user stops while the first album's last file is encrypted
+    std::string text;
+    EXPECT_EQ(CodeOf<CLKImporterException>([&] { Run({"E"}); }, &text), 1);
+    EXPECT_EQ(text, "Importer Error: Import has been aborted.");
+    EXPECT_EQ(sink_.Lines("I Backup: Album"), std::vector<std::string>{"I Backup: Album 1 of 2 'Album 1'."});
+    ExpectCatalogue(CatalogueOn('E'), {"Album 1"});
+}
+
+// A backup folder given as a host path in Cyrillic and Japanese: the catalogue names the files by
+// paths that read back to the files written.
+TEST_F(CLKBackupTest, AHostPathFolderOfAnyNameReadsBackFromTheCatalogue) {
+    Serve(Library(2, 1, 500));
+    const std::string drive =
+        scratch_ / "\xD0\x9F\xD0\xB0\xD0\xBF\xD0\xBA\xD0\xB0 \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E";
+    ASSERT_TRUE(std::filesystem::create_directory(drive));
+    Run({drive});
+    EXPECT_TRUE(sink_.errors.empty()) << sink_.errors.front();
+    const std::string folder = drive + "/Orvo Server Backup";
+    EXPECT_EQ(sink_.started, std::vector<std::string>{folder});
+    EXPECT_EQ(sink_.Lines("I Backup: The following"),
+              std::vector<std::string>{"I Backup: The following folders were used during backup.\r\n\t" +
+                                       platform::PathText(folder)});
+    ExpectCatalogue(folder + "/Backup.enc", {"Album 1", "Album 2"});
+    const CAlbumList albums = ReadCatalogue(folder + "/Backup.enc", Serial());
+    EXPECT_EQ(albums[1].GetTracks()[0].GetMedia().GetFileName(), folder + "/Album 2/01_T1.enc");
+}
+
+}  // namespace

@@ -1,0 +1,381 @@
+// The Restore command against simulated destination servers, from backup sets written here as the
+// Backup command lays them out: the catalogue's path, decrypted names, the restore drive's free
+// space, a restore with its messages, passwords, the plain set, a missing track file, too little
+// space, albums the destination holds, a failed album, an abort, and names from the catalogue that
+// try to leave the private folder.
+#include "CLKRestore.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "BackupFixture.h"
+#include "CBackupXMLException.h"
+#include "COrvoEncryptException.h"
+#include "LibraryCompare.h"
+
+namespace {
+
+using orvosim::SimLibrary;
+
+class CLKRestoreTest : public BackupTest {
+  protected:
+    static constexpr const char* kSetFolder = "E:\\Orvo Server Backup";
+
+    // Writes lib's albums as a backup set on drive E, each track file encrypted with password
+    // (plain when password is empty, with the plain catalogue "Backup.xml"), and returns the
+    // catalogue's albums.
+    CAlbumList MakeSet(const SimLibrary& lib, const std::string& password) {
+        std::filesystem::create_directories(Host('E') + "/Orvo Server Backup");
+        CAlbumList albums;
+        for (const orvosim::SimAlbum& served : lib.albums) {
+            CAlbum album;
+            album.SetTitle(served.title);
+            album.SetArtist(lib.findArtist(served.artistId)->name);
+            album.SetGenre(served.genre);
+            album.SetCDDBID(served.cddbId);
+            std::filesystem::create_directory(Host('E') + "/Orvo Server Backup/" + served.title);
+            for (size_t j = 0; j < served.tracks.size(); ++j) {
+                const orvosim::SimTrack& t = served.tracks[j];
+                CTrack track;
+                track.SetName(t.name);
+                track.SetType(t.format == 2 ? 4 : 1);
+                track.SetLength(static_cast<int>(t.lengthSeconds));
+                track.SetHasMedia(true);
+                const std::string file = std::string(kSetFolder) + "\\" + served.title + "\\0" +
+                                         std::to_string(j + 1) + "_" + t.name +
+                                         (password.empty() ? ".mp3" : ".enc");
+                track.SetMediaFileName(file);
+                if (password.empty()) {
+                    TempFolder::Write(HostPath(file), t.media);
+                } else {
+                    WriteEncrypted(file, t.media, password);
+                }
+                album.GetTracks().push_back(track);
+            }
+            albums.push_back(album);
+        }
+        WriteCatalogue(albums, password);
+        return albums;
+    }
+    // Writes the catalogue of albums into the set, encrypted with password (plain when empty).
+    void WriteCatalogue(const CAlbumList& albums, const std::string& password) {
+        CBackupXML xml;
+        xml.CreateDocument(albums);
+        xml.SaveDocument(scratch_ / "catalogue.xml");
+        const std::string plain = TempFolder::Read(scratch_ / "catalogue.xml");
+        if (password.empty()) {
+            TempFolder::Write(Host('E') + "/Orvo Server Backup/Backup.xml", plain);
+        } else {
+            WriteEncrypted(std::string(kSetFolder) + "\\Backup.enc", plain, password);
+        }
+    }
+    // Starts an empty destination with serial number serial, or fails the test.
+    void Serve(const std::string& serial = "DEST-0001", SimLibrary lib = SimLibrary(),
+               orvosim::FaultPlan faults = orvosim::FaultPlan()) {
+        lib.serialNumber = serial;
+        destination_ = Start(std::move(lib), std::move(faults));
+        ASSERT_NE(destination_, nullptr);
+    }
+    // Restores the set on drive E to the destination, with the restore drive R.
+    void Run(const std::string& password = "", bool decrypt = true) {
+        restore_.SetDecrypt(decrypt);
+        restore_.SetBackupDrive("E");
+        restore_.SetDestination(destination_->options().address);
+        restore_.SetPassword(password);
+        restore_.SetRestoreDrive("R");
+        restore_.Run();
+    }
+    // The differences between lib and what the destination holds.
+    std::vector<std::string> Differences(const SimLibrary& lib) const {
+        return orvosim::compareLibraries(lib, destination_->library());
+    }
+
+    EngineSink sink_;
+    CLKRestore restore_{sink_};
+    orvosim::SimServer* destination_ = nullptr;
+};
+
+TEST(CLKRestoreFileTest, TheCatalogueOfABackupDrive) {
+    const struct {
+        const char* drive;
+        bool decrypt;
+        const char* file;
+    } rows[] = {
+        {"D", true, "D:\\Orvo Server Backup\\Backup.enc"},
+        {"D:", true, "D:\\Orvo Server Backup\\Backup.enc"},
+        {"D:\\Music\\Old", true, "D:\\Orvo Server Backup\\Backup.enc"},
+        {"D", false, "D:\\Orvo Server Backup\\Backup.xml"},
+        {"/media/usb1", true, "/media/usb1/Orvo Server Backup/Backup.enc"},
+        {"", true, ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.drive);
+        EngineSink sink;
+        CLKRestore restore(sink);
+        restore.SetDecrypt(row.decrypt);
+        restore.SetBackupDrive(row.drive);
+        EXPECT_EQ(restore.GetBackupFile(), row.file);
+    }
+}
+
+TEST(CLKRestoreFileTest, DecryptedNamesAreOneSafeComponent) {
+    const struct {
+        const char* backedUp;
+        int type;
+        const char* name;
+    } rows[] = {
+        {"E:\\Orvo Server Backup\\Abbey Road\\01_Come Together.enc", 1, "01_Come Together.mp3"},
+        {"E:\\Orvo Server Backup\\Abbey Road\\01_Come Together.enc", 4, "01_Come Together.wav"},
+        {"E:\\Orvo Server Backup\\A\\Vol.5", 7, "Vol.mp3"},
+        {"E:\\Orvo Server Backup\\A\\..", 1, "_.mp3"},
+        {"E:\\Orvo Server Backup\\A\\...enc", 1, "._.mp3"},
+        {"..\\..\\Windows\\system.ini", 1, "system.mp3"},
+        {"E:\\x\\a/b", 1, "b.mp3"},
+        {"E:\\x\\", 1, "_.mp3"},
+        {"", 1, "_.mp3"},
+        {"E:\\x\\name ending in a blank .enc", 1, "name ending in a blank_.mp3"},
+        {"E:\\x\\what: <a>|\"b\"*?.enc", 1, "what_ _a___b___.mp3"},
+        {"/media/usb1/Orvo Server Backup/\xD0\x9F/01_\xC3\xA9t\xC3\xA9.enc", 1, "01_\xE9t\xE9.mp3"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.backedUp);
+        EXPECT_EQ(CLKRestore::DecryptedName(row.backedUp, row.type), row.name);
+    }
+    const std::string longName = "E:\\x\\" + std::string(80, 'n') + ".enc";
+    EXPECT_EQ(CLKRestore::DecryptedName(longName, 1), std::string(50, 'n') + ".mp3");
+}
+
+TEST_F(CLKRestoreTest, TheRestoreDrivesFreeSpace) {
+    std::string cwd;
+    ASSERT_TRUE(platform::CurrentFolder(&cwd));
+    const struct {
+        const char* name;
+        const char* drive;
+        bool readable;
+        std::string kept;
+        std::string asked;
+        uint64_t free;
+    } rows[] = {
+        {"a lone letter", "R", true, "R:", "R:", 123456},
+        {"a path on a drive: its root", "R:\\Temp\\Restore", true, "R:\\Temp\\Restore", "R:\\", 123456},
+        {"none: the current folder", "", true, cwd, cwd, 123456},
+        {"unreadable", "R", false, "R:", "R:", 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<std::string> asked;
+        platform::SetFreeSpaceFunction([&](const std::string& path, uint64_t* bytes) {
+            asked.push_back(path);
+            *bytes = 123456;
+            return row.readable ? platform::Status() : platform::Status(EIO, "gone");
+        });
+        restore_.SetRestoreDrive(row.drive);
+        EXPECT_EQ(restore_.GetRestoreDriveFreeSpace(), row.free);
+        EXPECT_EQ(restore_.GetRestoreDrive(), row.kept);
+        EXPECT_EQ(asked, std::vector<std::string>{row.asked});
+    }
+}
+
+// The destination's serial number is the password. A user's file on the restore drive with the
+// name of a decrypted file, and a folder with the private folder's name, stay as they were; the set
+// is not written to.
+TEST_F(CLKRestoreTest, RestoresASetToAnEmptyServer) {
+    const SimLibrary lib = Library(2, 2, 3000);
+    MakeSet(lib, "DEST-0001");
+    Serve("DEST-0001");
+    TempFolder::Write(Host('R') + "/01_T1.mp3", "the user's own");
+    std::filesystem::create_directory(Host('R') + "/Orvo Server Restore");
+    const auto restoreDrive = Files(Host('R'));
+    const auto set = Files(Host('E'));
+    Run();
+
+    EXPECT_TRUE(sink_.errors.empty()) << sink_.errors.front();
+    EXPECT_EQ(Differences(lib), std::vector<std::string>{});
+    const std::vector<std::string> expected = {
+        "I Restore: Starting restore using E:\\Orvo Server Backup\\Backup.enc.",
+        "I Restore: 2 albums will be restored.",
+        "I Restore: Album 1 of 2 'Album 1'.",
+        "I Restore: Decrypting track  1 of 2 'T1'.",
+        "I Restore: Decrypting track  2 of 2 'T2'.",
+        "I Restore: Album 2 of 2 'Album 2'.",
+        "I Restore: Decrypting track  1 of 2 'T1'.",
+        "I Restore: Decrypting track  2 of 2 'T2'.",
+    };
+    EXPECT_EQ(sink_.Lines("I Restore:"), expected);
+    EXPECT_LT(sink_.Find("I Restore: Album 1 of 2 'Album 1'."),
+              sink_.Find("I Exporter: Creating album 'Album 1'."));
+    EXPECT_LT(sink_.Find("H DEST-0001"),
+              sink_.Find("I Exporter: Connected to Orvo Server : Serial Number - DEST-0001."));
+    EXPECT_EQ(Files(Host('R')), restoreDrive);
+    EXPECT_EQ(Files(Host('E')), set);
+}
+
+TEST_F(CLKRestoreTest, AGivenPasswordOrTheSerialNumber) {
+    const struct {
+        const char* name;
+        const char* setPassword;
+        const char* given;
+        int code;  // of the CBackupXMLException that leaves Run; 0: restored
+    } rows[] = {
+        {"the given password", "40719256", "40719256", 0},
+        {"the serial number in place of the set's password", "40719256", "", 10},
+        {"a wrong password", "40719256", "40719257", 10},
+    };
+    const SimLibrary lib = Library(1, 2, 500);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        MakeSet(lib, row.setPassword);
+        Serve("DEST-0001");
+        EngineSink sink;
+        CLKRestore restore(sink);
+        restore.SetBackupDrive("E");
+        restore.SetDestination(destination_->options().address);
+        restore.SetPassword(row.given);
+        restore.SetRestoreDrive("R");
+        std::string text;
+        EXPECT_EQ(CodeOf<CBackupXMLException>([&] { restore.Run(); }, &text), row.code);
+        if (row.code == 0) {
+            EXPECT_EQ(Differences(lib), std::vector<std::string>{});
+        } else {
+            EXPECT_EQ(text, "BackupXML: Failed to read XML file R:\\Orvo Server Restore\\Backup.xml.");
+            EXPECT_TRUE(destination_->library().albums.empty());
+        }
+        EXPECT_TRUE(std::filesystem::is_empty(Host('R')));  // the private folder is gone
+        destination_->stop();
+    }
+}
+
+TEST_F(CLKRestoreTest, WithoutDecryptingThePlainSetIsUploadedAsItIs) {
+    const SimLibrary lib = Library(2, 1, 700);
+    MakeSet(lib, "");
+    Serve();
+    const auto set = Files(Host('E'));
+    Run("", false);
+    EXPECT_TRUE(sink_.errors.empty()) << sink_.errors.front();
+    EXPECT_EQ(sink_.Lines("I Restore:"), (std::vector<std::string>{"I Restore: Starting restore using "
+                                                                   "E:\\Orvo Server Backup\\Backup.xml.",
+                                                                   "I Restore: 2 albums will be restored."}));
+    EXPECT_EQ(Differences(lib), std::vector<std::string>{});
+    EXPECT_EQ(Files(Host('E')), set);
+    EXPECT_TRUE(std::filesystem::is_empty(Host('R')));
+}
+
+// The second track's file is missing: an error names it, and the track goes as a placeholder that
+// the exporter removes again, so the album arrives without it.
+TEST_F(CLKRestoreTest, AMissingTrackFileIsAnErrorAndThatTrackGoesWithoutMedia) {
+    SimLibrary lib = Library(2, 2, 900);
+    MakeSet(lib, "DEST-0001");
+    std::filesystem::remove(Host('E') + "/Orvo Server Backup/Album 1/02_T2.enc");
+    Serve("DEST-0001");
+    Run();
+    EXPECT_EQ(sink_.errors,
+              std::vector<std::string>{"Restore Error: Track 2 - T2 could not be restored.\r\n"
+                                       "The backup file E:\\Orvo Server Backup\\Album 1\\02_T2.enc "
+                                       "is missing."});
+    lib.albums[0].tracks.pop_back();
+    EXPECT_EQ(Differences(lib), std::vector<std::string>{});
+    EXPECT_EQ(Count(*destination_, "AddTrackRequest"), 4);  // the placeholder too
+    EXPECT_TRUE(std::filesystem::is_empty(Host('R')));
+}
+
+// The largest album's backed-up files take 3000 bytes (2 KiB); the restore drive has 2047 bytes.
+TEST_F(CLKRestoreTest, TooLittleSpaceOnTheRestoreDriveStopsBeforeAnyAlbum) {
+    for (bool decrypt : {true, false}) {
+        SCOPED_TRACE(decrypt);
+        MakeSet(Library(2, 2, 1500), decrypt ? "DEST-0001" : "");
+        Serve("DEST-0001");
+        SetDriveSize('R', 2047);
+        EngineSink sink;
+        CLKRestore restore(sink);
+        restore.SetDecrypt(decrypt);
+        restore.SetBackupDrive("E");
+        restore.SetDestination(destination_->options().address);
+        restore.SetRestoreDrive("R");
+        restore.Run();
+        EXPECT_EQ(sink.errors,
+                  std::vector<std::string>{"Restore Error: Not enough space on 'R:'to decrypt the "
+                                           "backup. A minimum space of 2 Kb required only 1 Kb free."});
+        EXPECT_TRUE(sink.Lines("I Restore: Album").empty());
+        EXPECT_TRUE(destination_->library().albums.empty());
+        EXPECT_TRUE(std::filesystem::is_empty(Host('R')));
+        destination_->stop();
+    }
+}
+
+TEST_F(CLKRestoreTest, AnAlbumTheDestinationHoldsIsNotCounted) {
+    const SimLibrary lib = Library(3, 1, 400);
+    MakeSet(lib, "DEST-0001");
+    SimLibrary held = Library(2, 1, 400);
+    held.albums.erase(held.albums.begin());  // "Album 2"
+    Serve("DEST-0001", held);
+    Run();
+    EXPECT_EQ(sink_.Lines("I Restore: "),
+              (std::vector<std::string>{
+                  "I Restore: Starting restore using E:\\Orvo Server Backup\\Backup.enc.",
+                  "I Restore: 2 albums will be restored.",
+                  "I Restore: Album 1 of 2 'Album 1'.",
+                  "I Restore: Decrypting track  1 of 1 'T1'.",
+                  "I Restore: Album 2 of 2 'Album 3'.",
+                  "I Restore: Decrypting track  1 of 1 'T1'.",
+              }));
+    EXPECT_EQ(Differences(lib), std::vector<std::string>{});
+}
+
+// The destination refuses the first upload: that album fails with an error, the next is restored.
+TEST_F(CLKRestoreTest, AFailedAlbumIsAnErrorAndTheNextFollows) {
+    SimLibrary lib = Library(2, 1, 400);
+    MakeSet(lib, "DEST-0001");
+    Serve("DEST-0001", SimLibrary(),
+          Faults({{orvosim::RequestKind::AddTrack, orvosim::FaultAction::Error, 0, 1}}));
+    Run();
+    ASSERT_EQ(sink_.errors.size(), 1u);
+    EXPECT_EQ(
+        sink_.errors[0].rfind("Restore Error: Failed to restore album 'Album 1'. Exporter Error: Failed to "
+                              "export album Album 1.\r\n\t",
+                              0),
+        0u)
+        << sink_.errors[0];
+    lib.albums.erase(lib.albums.begin());
+    EXPECT_EQ(Differences(lib), std::vector<std::string>{});
+    EXPECT_TRUE(std::filesystem::is_empty(Host('R')));
+}
+
+TEST_F(CLKRestoreTest, AnAbortWhileDecryptingEndsTheRestoreAndRemovesTheDecryptedFiles) {
+    MakeSet(Library(2, 2, 5000), "DEST-0001");
+    Serve("DEST-0001");
+    sink_.abortAfter = 3;  // within the first track's file
+    std::string text;
+    EXPECT_EQ(CodeOf<COrvoEncryptException>([&] { Run(); }, &text), 13);
+    EXPECT_EQ(text.rfind("Encrypt Error: User aborted.", 0), 0u) << text;
+    EXPECT_TRUE(destination_->library().albums.empty());
+    EXPECT_TRUE(std::filesystem::is_empty(Host('R')));
+}
+
+// A catalogue names files with ".." in their paths and two tracks by files of the same name: each
+// track is decrypted into a file of its own in the private folder, and nothing else is written.
+TEST_F(CLKRestoreTest, NamesFromTheCatalogueStayInThePrivateFolder) {
+    SimLibrary lib = Library(1, 3, 600);
+    CAlbumList albums = MakeSet(lib, "DEST-0001");
+    std::filesystem::create_directories(Host('E') + "/Orvo Server Backup/x/y");
+    CTrackList& tracks = albums[0].GetTracks();
+    const std::string elsewhere[] = {"E:\\Orvo Server Backup\\x\\y\\..\\..\\..\\up.enc",
+                                     "E:\\Orvo Server Backup\\x\\same.enc",
+                                     "E:\\Orvo Server Backup\\x\\y\\same.enc"};
+    for (size_t j = 0; j < 3; ++j) {
+        WriteEncrypted(elsewhere[j], lib.albums[0].tracks[j].media, "DEST-0001");
+        tracks[j].SetMediaFileName(elsewhere[j]);
+    }
+    WriteCatalogue(albums, "DEST-0001");
+    Serve("DEST-0001");
+    const auto set = Files(Host('E'));
+    Run();
+    EXPECT_TRUE(sink_.errors.empty()) << sink_.errors.front();
+    EXPECT_EQ(Differences(lib), std::vector<std::string>{});
+    EXPECT_EQ(Files(Host('E')), set);
+    EXPECT_TRUE(std::filesystem::is_empty(Host('R')));
+}
+
+}  // namespace

@@ -1,0 +1,137 @@
+#include "CLKBackup.h"
+
+#include "CBackupXMLException.h"
+#include "CLKBackupCatalogue.h"
+#include "CLKImporter.h"
+#include "CLKImporterException.h"
+#include "CMessageBases.h"
+#include "COrvoEncryptException.h"
+#include "FileSystem.h"
+#include "LKBackupPlan.h"
+#include "LKBackupSet.h"
+#include "LKEngineSteps.h"
+#include "PathText.h"
+#include "ShellPath.h"
+
+namespace {
+
+// Message codes.
+enum : int {
+    kStarting = 1,
+    kNoSourceOrDrives = 2,
+    kNotEnoughSpace = 3,
+    kRunOutOfSpace = 4,
+    kAlbumFailed = 5,
+    kAlbum = 6,
+    kSerialNumber = 7,
+    kBackupExists = 8,
+    kFoldersUsed = 9,
+};
+
+// CLKImporterException code of the user's abort.
+constexpr int kAborted = 1;
+// Error 3 counts in MiB.
+constexpr int kMiBShift = 20;
+
+std::vector<LKAlbumNeed> Needs(CAlbumList& albums) {
+    std::vector<LKAlbumNeed> needs;
+    for (CAlbum& album : albums)
+        needs.push_back({album.GetTotalSize(false), album.GetLargestTrackSize(false)});
+    return needs;
+}
+
+}  // namespace
+
+CLKBackup::CLKBackup(COutputSink& sink) : CReporter(sink), res_(CMessageBases::backup) {}
+
+uint64_t CLKBackup::GetUsableSpace(unsigned index) {
+    if (index >= folders_.size()) return 0;
+    uint64_t free = 0;
+    if (!platform::FreeSpace(platform::PathStripToRoot(folders_[index]), &free)) return 0;
+    return free > kReserve ? free - kReserve : 0;
+}
+
+void CLKBackup::Run() {
+    if (source_.empty() || folders_.empty()) {
+        Report(kError, kNoSourceOrDrives);
+        return;
+    }
+    for (std::string& folder : folders_) folder = LKBackupFolder(folder);
+    const std::string first = folders_.front();
+    platform::CreateFolder(first);  // an existing one is fine; one that cannot be made fails the log
+    sink_.Start(first.c_str());
+
+    CLKBackupCatalogue catalogue(first);
+    if (platform::PathExists(catalogue.GetPath())) {
+        Report(kError, kBackupExists, platform::PathText(catalogue.GetPath()));
+        return;
+    }
+    CLKImporter importer(sink_, first);
+    importer.SetEncryption(true, std::string());  // the server's serial number
+    Report(kInfo, kStarting, source_);
+    importer.ConnectServer(source_);
+    CAlbumList albums;
+    importer.GetAlbums(albums);
+    importer.GetAlbumInfo(albums);
+
+    const std::vector<LKAlbumNeed> needs = Needs(albums);
+    auto usable = [this](unsigned drive) { return GetUsableSpace(drive); };
+    if (auto shortfall = LKCapacityShortfall(needs, static_cast<unsigned>(folders_.size()), usable)) {
+        Report(kError, kNotEnoughSpace, static_cast<int>(*shortfall >> kMiBShift));
+        return;
+    }
+    const unsigned last = CopyAlbums_(importer, catalogue, albums);
+    if (last == folders_.size()) {
+        Report(kError, kRunOutOfSpace);
+        return;
+    }
+    ReportEnd_(importer, last);
+}
+
+unsigned CLKBackup::CopyAlbums_(CLKImporter& importer, CLKBackupCatalogue& catalogue, CAlbumList& albums) {
+    const unsigned drives = static_cast<unsigned>(folders_.size());
+    auto usable = [this](unsigned drive) { return GetUsableSpace(drive); };
+    const int count = MessageCount(albums.size());
+    unsigned drive = 0;
+    for (int i = 0; i < count; ++i) {
+        CAlbum& album = albums[static_cast<size_t>(i)];
+        drive = LKChooseDrive(album.GetTotalSize(false) + album.GetLargestTrackSize(false), drive, drives,
+                              usable);
+        if (drive == drives) return drives;
+        platform::CreateFolder(folders_[drive]);  // an existing one is fine
+        importer.SetMediaPath(folders_[drive]);
+        BackupAlbum_(importer, catalogue, album, i + 1, count);
+    }
+    return drive;
+}
+
+void CLKBackup::BackupAlbum_(CLKImporter& importer, CLKBackupCatalogue& catalogue, CAlbum& album, int n,
+                             int count) {
+    try {
+        Report(kInfo, kAlbum, album.GetDisplayName(), n, count);
+        importer.ImportAlbum(album);
+    } catch (const CBackupXMLException&) {
+        throw;
+    } catch (const COrvoEncryptException&) {
+        throw;
+    } catch (const CLKImporterException& e) {
+        if (e.GetCode() == kAborted) throw;
+        Report(kError, kAlbumFailed, e.GetMessage());
+        return;
+    } catch (const CPellaxException& e) {
+        Report(kError, kAlbumFailed, e.GetMessage());
+        return;
+    } catch (...) {
+        Report(kError, kAlbumFailed, "");
+        return;
+    }
+    catalogue.Add(album, importer.GetGateway().GetSerialNumber());
+    if (sink_.IsAborted()) throw CLKImporterException(kAborted);
+}
+
+void CLKBackup::ReportEnd_(CLKImporter& importer, unsigned last) {
+    std::string list;
+    for (unsigned d = 0; d <= last; ++d) list += "\r\n\t" + platform::PathText(folders_[d]);
+    Report(kInfo, kFoldersUsed, list);
+    Report(kInfo, kSerialNumber, importer.GetGateway().GetSerialNumber());
+}

@@ -1,0 +1,62 @@
+// CLKBackup: the Backup command. It copies every album of the source server, each track file
+// encrypted with the server's serial number, into the folder "Orvo Server Backup" on the drives
+// given, filling them in order and keeping 800 MiB free on each; after every album the catalogue
+// of the albums backed up so far is rewritten, encrypted, into "Backup.enc" on the first drive,
+// where the run's log goes too. An album whose import failed is left out of the catalogue.
+// Borrows the sink; owns its importer during Run. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "CAlbumList.h"
+#include "CLKResString.h"
+#include "CReporter.h"
+
+class CLKBackupCatalogue;
+class CLKImporter;
+
+class CLKBackup : public CReporter {
+  public:
+    // The space kept free on every backup drive.
+    static constexpr uint64_t kReserve = 838860800;  // 800 MiB
+
+    // sink must outlive this object.
+    explicit CLKBackup(COutputSink& sink);
+
+    void SetSource(const std::string& source) { source_ = source; }
+    // The drive texts: letters ("D", "D:"), paths on drives ("D:\Data") or host paths.
+    void SetDrives(const std::vector<std::string>& drives) { folders_ = drives; }
+    // The folders: the drive texts before Run, the backup folders once Run has begun.
+    const std::vector<std::string>& GetFolders() const { return folders_; }
+
+    // The bytes available on the drive of folder index less the reserve; 0 when there is no such
+    // folder, when the drive has no more than the reserve, or when its free space cannot be read.
+    uint64_t GetUsableSpace(unsigned index);
+
+    // Runs the backup. Throws what connecting and listing throw (CLKImporterException), catalogue
+    // and encryption failures (CBackupXMLException, COrvoEncryptException; 13 is an abort during
+    // encryption), CLKImporterException 1 when the user aborts, and CLogException from the sink.
+    void Run();
+
+    // Formats message code with the inserts and sends it as type.
+    template <typename... Inserts>
+    void Report(int type, int code, const Inserts&... inserts) {
+        SendFormatted(res_, type, code, CResArgs{CResArg(inserts)...});
+    }
+
+  private:
+    // Copies the albums from drive 0 on; the last drive reached, or folders_.size() when the
+    // drives ran out of space.
+    unsigned CopyAlbums_(CLKImporter& importer, CLKBackupCatalogue& catalogue, CAlbumList& albums);
+    // Imports album n of count into the importer's media path and adds it to catalogue; a failed
+    // import is reported and leaves the album out. Aborts, catalogue and encryption failures pass.
+    void BackupAlbum_(CLKImporter& importer, CLKBackupCatalogue& catalogue, CAlbum& album, int n, int count);
+    // Reports the folders from the first to folder last, then the serial number.
+    void ReportEnd_(CLKImporter& importer, unsigned last);
+
+    CLKResString res_;                  // messages 200-208
+    std::string source_;                // the source server's address
+    std::vector<std::string> folders_;  // the drive texts, then the backup folders
+};

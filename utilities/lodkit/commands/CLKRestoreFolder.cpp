@@ -1,0 +1,53 @@
+#include "CLKRestoreFolder.h"
+
+#include <cerrno>
+#include <cstdio>
+
+#include "CFileMediaException.h"
+#include "FileSystem.h"
+#include "LKPlatformError.h"
+#include "PathText.h"
+
+namespace {
+
+// CFileMediaException code of a folder that cannot be made.
+constexpr int kFolderFailed = 7;
+// How many names are tried before the folder counts as impossible to make.
+constexpr int kTries = 1000;
+
+}  // namespace
+
+CLKRestoreFolder::CLKRestoreFolder(const std::string& under) {
+    const std::string plain = platform::PathAppendName(under, kName);
+    for (int n = 0;; ++n) {
+        std::string path = plain;
+        if (n > 0) {
+            char suffix[16];
+            std::snprintf(suffix, sizeof suffix, "(%d)", n);
+            path += suffix;
+        }
+        platform::Status s = platform::CreateFolder(path);
+        if (s) {
+            path_ = path;
+            return;
+        }
+        if (s.error() != EEXIST || n + 1 == kTries)
+            ThrowPlatformError<CFileMediaException>(s, kFolderFailed, platform::PathText(path));
+    }
+}
+
+CLKRestoreFolder::~CLKRestoreFolder() {
+    RemoveFiles();
+    platform::RemoveFolder(path_);
+}
+
+void CLKRestoreFolder::RemoveFiles() {
+    for (const std::string& file : files_) platform::DeleteFile(file);  // many are gone already
+    files_.clear();
+}
+
+std::string CLKRestoreFolder::File(const std::string& name) {
+    std::string path = platform::PathAppendName(path_, name);
+    files_.insert(path);
+    return path;
+}

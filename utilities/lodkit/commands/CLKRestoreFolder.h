@@ -1,0 +1,31 @@
+// The private folder a restore decrypts into: made under the restore drive with a name that no
+// file or folder there has yet ("Orvo Server Restore", then "(1)", "(2)" ... added), it holds only
+// the files named through it. At destruction the files that are still there go, then the folder;
+// nothing else is ever removed, the restore drive's own folder included. Main thread only.
+#pragma once
+
+#include <set>
+#include <string>
+
+class CLKRestoreFolder {
+  public:
+    // The folder's name before any "(n)".
+    static constexpr const char* kName = "Orvo Server Restore";
+
+    // Makes the folder under the folder under. Throws CFileMediaException 7.
+    explicit CLKRestoreFolder(const std::string& under);
+    ~CLKRestoreFolder();
+    CLKRestoreFolder(const CLKRestoreFolder&) = delete;
+    CLKRestoreFolder& operator=(const CLKRestoreFolder&) = delete;
+
+    const std::string& GetPath() const { return path_; }
+    // The path of the file name (program text, one component) in the folder; the file there is
+    // removed with the folder.
+    std::string File(const std::string& name);
+    // Deletes every file named through File so far (failures ignored) and forgets them.
+    void RemoveFiles();
+
+  private:
+    std::string path_;             // the folder made
+    std::set<std::string> files_;  // every path File gave out
+};
