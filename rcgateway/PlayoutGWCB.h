@@ -33,7 +33,7 @@ class PlayoutGWCB {
     virtual void PGCB_ack_skip_container(int /*tid*/, int /*zone*/, GWCmdResult /*r*/, int /*num*/,
                                          int /*total*/) {}
     virtual void PGCB_ack_select_source(int /*tid*/, int /*zone*/, GWCmdResult& /*r*/, int /*sourceType*/,
-                                        std::string& /*spec*/, uint32_t /*mediaId*/, uint32_t /*trackNum*/,
+                                        std::string& /*info*/, uint32_t /*mediaId*/, uint32_t /*trackNum*/,
                                         uint32_t /*origNum*/) {}
     virtual void PGCB_ack_select_id(int /*tid*/, int /*zone*/, GWCmdResult /*r*/, int /*id*/, int /*num*/,
                                     int /*total*/, int /*length*/, std::string /*type*/) {}
@@ -44,7 +44,7 @@ class PlayoutGWCB {
     virtual void PGCB_play_flags(int /*zone*/, bool /*random*/, bool /*repeat*/) {}
     virtual void PGCB_play_level(int /*zone*/, int /*level*/, int /*balance*/, bool /*mute*/) {}
     virtual void PGCB_play_fixed(int /*zone*/, bool /*fixed*/) {}
-    virtual void PGCB_source(int /*zone*/, int /*sourceType*/, std::string& /*spec*/) {}
+    virtual void PGCB_source(int /*zone*/, int /*sourceType*/, std::string& /*info*/) {}
     virtual void PGCB_track_data(int /*zone*/, TrackData& /*data*/) {}
     virtual void PGCB_position(int /*zone*/, int /*msecs*/) {}
     virtual void PGCB_underrun(int /*zone*/, int /*underrunTotal*/, int /*underrunTrack*/, int /*dropTotal*/,
@@ -54,7 +54,7 @@ class PlayoutGWCB {
     virtual void PGCB_ack_status_play_level(int /*tid*/, int /*zone*/, GWCmdResult /*r*/, int /*level*/,
                                             int /*balance*/, bool /*mute*/, bool /*fixed*/) {}
     virtual void PGCB_ack_status_source(int /*tid*/, int /*zone*/, GWCmdResult /*r*/, int /*sourceType*/,
-                                        std::string& /*spec*/) {}
+                                        std::string& /*info*/) {}
     virtual void PGCB_ack_status_mode(int /*tid*/, int /*zone*/, GWCmdResult /*r*/, int /*playState*/) {}
     virtual void PGCB_ack_update_track(int /*tid*/, int /*zone*/, GWCmdResult /*r*/, TrackData& /*data*/) {}
     virtual void PGCB_ack_status_pos(int /*tid*/, int /*zone*/, GWCmdResult /*r*/, RcHMS& /*position*/) {}

@@ -52,7 +52,7 @@ int PlayoutGateway::play_start() {
                 break;
             case MST_CD:
                 GWLogMsg(GWL_Debug, "PlayoutGateway::play_start : sending CD rewind command");
-                select_source(sourceType_, sourceSpec_, SLK_MEDIA, 0, 0, SB_NUM, 1, false);
+                select_source(sourceType_, sourceInfo_, SLK_MEDIA, 0, 0, SB_NUM, 1, false);
                 break;
             default:
                 break;
@@ -146,9 +146,9 @@ int PlayoutGateway::skip_container(int kind, int n, int flags) {
     return id;
 }
 
-int PlayoutGateway::select_source(int sourceType, const std::string& spec, int containerKind, int containerBy,
+int PlayoutGateway::select_source(int sourceType, const std::string& info, int containerKind, int containerBy,
                                   int containerValue, int trackBy, int trackValue, bool play) {
-    auto* cmd = new RcCmd_SELECT_SOURCE(name_, sourceType, spec, containerKind, containerBy, containerValue,
+    auto* cmd = new RcCmd_SELECT_SOURCE(name_, sourceType, info, containerKind, containerBy, containerValue,
                                         trackBy, trackValue, play, nullptr);
     const int id = send_(cmd, &PlayoutGateway::ack_SELECT_SOURCE);
     GWLogMsg(GWL_Debug, "PlayoutGateway :: sent select_source command");
@@ -294,7 +294,7 @@ void PlayoutGateway::get_level(int& level, int& balance, bool& mute) const {
 
 void PlayoutGateway::get_source(int& type, std::string& source) const {
     type = sourceType_;
-    source = sourceSpec_;
+    source = sourceInfo_;
 }
 
 void PlayoutGateway::set_track_text(const std::string& name, const std::string& artist,

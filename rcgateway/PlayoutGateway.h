@@ -68,7 +68,7 @@ class PlayoutGateway {
     int skip_media(int n, int flags);
     int skip_container(int kind, int n, int flags);  // kind: a SelectListKinds value
     // containerKind a SelectListKinds value; the select-bys 0 none, 1 ID, 2 NUM, 3 SKIP.
-    int select_source(int sourceType, const std::string& spec, int containerKind, int containerBy,
+    int select_source(int sourceType, const std::string& info, int containerKind, int containerBy,
                       int containerValue, int trackBy, int trackValue, bool play);
     // Selects a playlist (id base 0x5000000) or album (0x6000000), track trackInSet of it when not 0.
     int select_id(uint32_t id, bool play, int trackInSet);
@@ -159,7 +159,7 @@ class PlayoutGateway {
     int index_;         // position in the WHO reply; the zone argument of listener calls
     PlayoutGWCB* listener_ = nullptr;
     int sourceType_ = MST_NONE;  // a media_src_type
-    std::string sourceSpec_;     // the INFO that goes with the source type
+    std::string sourceInfo_;     // the INFO that goes with the source type
     TrackData tdata_;            // the current track's details
     int currentTrack_ = 0;       // the id the zone last reported as playing
     int playState_ = PRS_Unset;  // a PlayState

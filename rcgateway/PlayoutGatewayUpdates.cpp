@@ -96,22 +96,22 @@ bool PlayoutGateway::HandleUpdate_Mode(Packet& pkt, int mode, int trackId, int64
 bool PlayoutGateway::HandleUpdate_Source(Packet& pkt) {
     int type = sourceType_;
     bool seen = false;
-    std::string spec;
+    std::string info;
     forEachParam(pkt, 1, [&](int, const std::string& tag, const std::string& value) {
         if (tag == kw_SOURCE) {
             const int t = NameToEnum(RcEnumNames::media_src_type, value.c_str());
             if (t >= 0) type = t, seen = true;
         } else if (tag == kw_INFO) {
-            spec = value;
+            info = value;
         } else {
             GWLogMsg(GWL_Debug, "PlayoutGateway::HandleUpdate - unexpected parameter %s argument %s",
                      tag.c_str(), value.c_str());
         }
     });
-    if (seen && (type != sourceType_ || spec != sourceSpec_)) {
+    if (seen && (type != sourceType_ || info != sourceInfo_)) {
         sourceType_ = type;
-        sourceSpec_ = spec;
-        if (listener_) listener_->PGCB_source(index_, sourceType_, sourceSpec_);
+        sourceInfo_ = info;
+        if (listener_) listener_->PGCB_source(index_, sourceType_, sourceInfo_);
     }
     return true;
 }
@@ -183,8 +183,8 @@ void PlayoutGateway::ack_internal_STATUS_SOURCE(RcCmd_STATUS_SOURCE* cmd, GWCmdR
         return;
     }
     sourceType_ = cmd->sourceType();
-    sourceSpec_ = cmd->spec();
-    if (listener_) listener_->PGCB_source(index_, sourceType_, sourceSpec_);
+    sourceInfo_ = cmd->info();
+    if (listener_) listener_->PGCB_source(index_, sourceType_, sourceInfo_);
 }
 
 void PlayoutGateway::ack_internal_STATUS_PLAY_FLAG(RcCmd_STATUS_PLAY_FLAG* cmd, GWCmdResult& r) {
@@ -283,8 +283,8 @@ void PlayoutGateway::ack_SKIP_CONTAINER(RcCmd_SELECT_SKIPorNUM* cmd, GWCmdResult
 
 void PlayoutGateway::ack_SELECT_SOURCE(RcCmd_SELECT_SOURCE* cmd, GWCmdResult& r) {
     if (!listener_) return;
-    std::string spec = cmd->spec();
-    listener_->PGCB_ack_select_source(cmd->id(), index_, r, cmd->sourceType(), spec, cmd->mediaId(),
+    std::string info = cmd->info();
+    listener_->PGCB_ack_select_source(cmd->id(), index_, r, cmd->sourceType(), info, cmd->mediaId(),
                                       cmd->trackNum(), cmd->origNum());
 }
 
@@ -312,8 +312,8 @@ void PlayoutGateway::ack_STATUS_PLAY_LEVEL(RcCmd_STATUS_PLAY_LEVEL* cmd, GWCmdRe
 
 void PlayoutGateway::ack_STATUS_SOURCE(RcCmd_STATUS_SOURCE* cmd, GWCmdResult& r) {
     if (!listener_) return;
-    std::string spec = cmd->spec();
-    listener_->PGCB_ack_status_source(cmd->id(), index_, r, cmd->sourceType(), spec);
+    std::string info = cmd->info();
+    listener_->PGCB_ack_status_source(cmd->id(), index_, r, cmd->sourceType(), info);
 }
 
 void PlayoutGateway::ack_STATUS_MODE(RcCmd_STATUS_MODE* cmd, GWCmdResult& r) {

@@ -22,14 +22,14 @@ uint32_t toU32(const std::string& text) {
 }
 }  // namespace
 
-RcCmd_SELECT_SOURCE::RcCmd_SELECT_SOURCE(const std::string& dest, int sourceType, const std::string& spec,
+RcCmd_SELECT_SOURCE::RcCmd_SELECT_SOURCE(const std::string& dest, int sourceType, const std::string& info,
                                          int containerKind, int containerBy, int containerValue, int trackBy,
                                          int trackValue, bool play, GW_rctr* owner)
-    : RcCmdOwnerCB(kw_SELECT, dest, owner), type_(sourceType), spec_(spec), dest_(dest) {
+    : RcCmdOwnerCB(kw_SELECT, dest, owner), type_(sourceType), info_(info), dest_(dest) {
     Packet& p = getPacket();
     const char* source = EnumToName(RcEnumNames::media_src_type, sourceType);
     p.AddParam(kw_SOURCE, source ? source : "");
-    if (!spec.empty()) p.AddParam(kw_INFO, spec);
+    if (!info.empty()) p.AddParam(kw_INFO, info);
     if (containerBy != 0) {
         const char* kind = EnumToName(RcEnumNames::SelectListKinds, containerKind);
         if (containerKind != 0 && kind) {
@@ -60,7 +60,7 @@ bool RcCmd_SELECT_SOURCE::HandleAck_OK(Packet& ack, GWCmdResult& r) {
                 GWLogMsg(GWL_Warn, "RcCmd_SELECT_SOURCE::HandleAck_OK -  Unknown SOURCE type `%s'",
                          value.c_str());
         } else if (tag == kw_INFO) {
-            spec_ = value;
+            info_ = value;
         } else if (tag == kw_MEDIA) {
             mediaAt = i;
         } else if (tag == kw_ID) {

@@ -12,12 +12,12 @@
 class RcCmd_SELECT_SOURCE : public RcCmdOwnerCB<RcCmd_SELECT_SOURCE> {
   public:
     // containerKind: a SelectListKinds value; the select-bys: 0 none, 1 ID, 2 NUM, 3 SKIP.
-    RcCmd_SELECT_SOURCE(const std::string& dest, int sourceType, const std::string& spec, int containerKind,
+    RcCmd_SELECT_SOURCE(const std::string& dest, int sourceType, const std::string& info, int containerKind,
                         int containerBy, int containerValue, int trackBy, int trackValue, bool play,
                         GW_rctr* owner);
 
     int sourceType() const { return type_; }
-    const std::string& spec() const { return spec_; }
+    const std::string& info() const { return info_; }
     uint32_t mediaId() const { return mediaId_; }
     uint32_t trackNum() const { return trackNum_; }
     uint32_t origNum() const { return origNum_; }
@@ -28,7 +28,7 @@ class RcCmd_SELECT_SOURCE : public RcCmdOwnerCB<RcCmd_SELECT_SOURCE> {
 
   private:
     int type_;
-    std::string spec_;
+    std::string info_;
     uint32_t mediaId_ = 0;
     uint32_t trackNum_ = 0;
     uint32_t origNum_ = 0;

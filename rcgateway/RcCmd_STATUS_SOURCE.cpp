@@ -12,7 +12,7 @@ RcCmd_STATUS_SOURCE::RcCmd_STATUS_SOURCE(const std::string& dest) : RcCmdTmplCB(
 bool RcCmd_STATUS_SOURCE::HandleAck_OK(Packet& ack, GWCmdResult& r) {
     bool ok = true;
     const int type = ack.GetParamEnumIfTag(kw_SOURCE, 2, RcEnumNames::media_src_type, &ok);
-    const std::string spec = ack.GetParamValueIfTag(kw_INFO, 3, &ok);
+    const std::string info = ack.GetParamValueIfTag(kw_INFO, 3, &ok);
     if (!ok) {
         GWLogMsg(
             GWL_Warn,
@@ -20,7 +20,7 @@ bool RcCmd_STATUS_SOURCE::HandleAck_OK(Packet& ack, GWCmdResult& r) {
         return false;
     }
     type_ = type;
-    spec_ = spec;
+    info_ = info;
     docallback_(r);
     return true;
 }

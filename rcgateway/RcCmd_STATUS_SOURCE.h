@@ -13,12 +13,12 @@ class RcCmd_STATUS_SOURCE : public RcCmdTmplCB<RcCmd_STATUS_SOURCE> {
     explicit RcCmd_STATUS_SOURCE(const std::string& dest);
 
     int sourceType() const { return type_; }
-    const std::string& spec() const { return spec_; }
+    const std::string& info() const { return info_; }
 
   protected:
     bool HandleAck_OK(Packet& ack, GWCmdResult& r) override;
 
   private:
     int type_ = MST_NONE;  // a media_src_type
-    std::string spec_;     // the INFO text
+    std::string info_;     // the INFO text
 };

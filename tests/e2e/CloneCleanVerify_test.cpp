@@ -18,13 +18,13 @@ namespace {
 using orvosim::FaultAction;
 using orvosim::RequestKind;
 using orvosim::SimLibrary;
-using simfixture::AlbumSpec;
+using simfixture::AlbumPlan;
 using simfixture::libraryOf;
 
 constexpr int kLoopbackRange = 7;
 constexpr const char* kNoneWrong = "Completed with 0 Errors and 0 Warnings";
 
-const AlbumSpec kA{"A", "cd0a"}, kB{"B", "cd0b"}, kC{"C", "cd0c"}, kPlain{"Plain", ""};
+const AlbumPlan kA{"A", "cd0a"}, kB{"B", "cd0b"}, kC{"C", "cd0c"}, kPlain{"Plain", ""};
 
 class CommandsE2ETest : public ::testing::Test {
   protected:
@@ -161,7 +161,7 @@ TEST_F(CommandsE2ETest, CloneToOneDestination) {
 // -NoCuratorDuplicates matches by title, artist and genre); the other holds none.
 TEST_F(CommandsE2ETest, CloneToTwoDestinations) {
     const SimLibrary source = libraryOf({kA, kB, kPlain, kC});
-    const AlbumSpec renamedA{"A (old title)", "cd0a"};
+    const AlbumPlan renamedA{"A (old title)", "cd0a"};
     const struct {
         const char* name;
         bool noDuplicates;
@@ -322,7 +322,7 @@ TEST_F(CommandsE2ETest, UnreachableServers) {
 // Ctrl-C while albums are being copied: the run ends with the abort as an error, and Verify does
 // not follow; every album on the destination is whole, and the temp folder is left empty.
 TEST_F(CommandsE2ETest, InterruptDuringACloneEndsItCleanly) {
-    std::vector<AlbumSpec> albums;
+    std::vector<AlbumPlan> albums;
     for (char t = 'A'; t <= 'H'; ++t) albums.push_back({std::string(1, t), std::string("cd0") + t, "MMMM"});
     const SimLibrary source = libraryOf(albums);
     const std::string s = Address(source);
@@ -353,7 +353,7 @@ TEST_F(CommandsE2ETest, InterruptDuringACloneEndsItCleanly) {
     // Whatever arrived is whole; the rest never started there.
     const SimLibrary held = destination->library();
     EXPECT_LT(held.albums.size(), albums.size());
-    std::vector<AlbumSpec> arrived;
+    std::vector<AlbumPlan> arrived;
     for (const orvosim::SimAlbum& album : held.albums) arrived.push_back({album.title, album.cddbId, "MMMM"});
     EXPECT_EQ(orvosim::compareLibraries(libraryOf(arrived), held), std::vector<std::string>{});
     EXPECT_EQ(EntryCount(temp_.path()), 0u);

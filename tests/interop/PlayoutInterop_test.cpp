@@ -47,8 +47,8 @@ class EventLog : public PlayoutGWCB, public NetGWCB {
     void PGCB_play_level(int, int l, int b, bool m) override {
         event("level " + std::to_string(l) + " " + std::to_string(b) + " " + std::to_string(m));
     }
-    void PGCB_source(int, int type, std::string& spec) override {
-        event("source " + std::to_string(type) + " " + spec);
+    void PGCB_source(int, int type, std::string& info) override {
+        event("source " + std::to_string(type) + " " + info);
     }
     void PGCB_position(int, int ms) override { event("position " + std::to_string(ms)); }
     void PGCB_track_data(int, TrackData& d) override {

@@ -80,7 +80,7 @@ class CLKClonerTest : public ExporterTest {
     std::vector<orvosim::SimServer*> destinations_;
 };
 
-const AlbumSpec kFirst{"First", "cd01"}, kSecond{"Second", "cd02"};
+const AlbumPlan kFirst{"First", "cd01"}, kSecond{"Second", "cd02"};
 
 TEST_F(CLKClonerTest, TheTempPathIsNormalisedAndTheFreeSpaceOfItsRootRead) {
     std::string current;

@@ -38,7 +38,7 @@ class CLKMultiExporterTest : public ExporterTest {
 };
 
 TEST_F(CLKMultiExporterTest, EachAlbumGoesOnlyWhereItIsMissing) {
-    const AlbumSpec shared{"Shared", "cd01"}, rare{"Rare", "cd02"}, common{"Common", "cd03"},
+    const AlbumPlan shared{"Shared", "cd01"}, rare{"Rare", "cd02"}, common{"Common", "cd03"},
         plain{"Plain", ""};
     const SimLibrary source = Lib({shared, rare, common, plain});
     OpenSource(source);

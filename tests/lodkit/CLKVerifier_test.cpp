@@ -44,16 +44,16 @@ class CLKVerifierTest : public ExporterTest {
     EngineSink sink_;
 };
 
-const AlbumSpec kA{"A", "cd0a"}, kB{"B", "cd0b"}, kC{"C", "cd0c"};
+const AlbumPlan kA{"A", "cd0a"}, kB{"B", "cd0b"}, kC{"C", "cd0c"};
 
 TEST_F(CLKVerifierTest, EachDestinationIsHeldAgainstTheSourceByCddbId) {
-    AlbumSpec renamed = kB;
+    AlbumPlan renamed = kB;
     renamed.title = "B renamed";
     SimLibrary changedTrack = Lib({kA, kB, kC});
     changedTrack.albums[2].tracks[1].name = "T2 live";
     const struct {
         const char* name;
-        std::vector<AlbumSpec> source;
+        std::vector<AlbumPlan> source;
         SimLibrary destination;
         std::vector<std::string> warnings;  // between the start and the verdict
         bool same;

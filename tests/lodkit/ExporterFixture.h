@@ -12,12 +12,12 @@
 #include "LibraryCompare.h"
 #include "SimAlbums.h"
 
-using simfixture::AlbumSpec;
+using simfixture::AlbumPlan;
 
 class ExporterTest : public EngineTest {
   protected:
     // A library of the albums in order (simfixture::libraryOf).
-    static orvosim::SimLibrary Lib(const std::vector<AlbumSpec>& albums) {
+    static orvosim::SimLibrary Lib(const std::vector<AlbumPlan>& albums) {
         return simfixture::libraryOf(albums);
     }
 

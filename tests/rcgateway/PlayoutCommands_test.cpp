@@ -165,7 +165,7 @@ TEST(PlayoutCommands, StatusReadsOfSourcePositionFlagsAndLevels) {
         [] { return new RcCmd_STATUS_SOURCE(kZone); },
         [](const Reply& row, RcCmd_STATUS_SOURCE& c) {
             EXPECT_EQ(c.sourceType(), row.params[0].value == "CD" ? MST_CD : -1);
-            EXPECT_EQ(c.spec(), row.params[1].value);
+            EXPECT_EQ(c.info(), row.params[1].value);
         });
     EXPECT_TRUE(log.contains("failed to parse <SOURCE>media_src_type<INFO>media_src_spec"));
 

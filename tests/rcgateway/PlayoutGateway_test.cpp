@@ -31,7 +31,7 @@ TEST_F(ZoneTest, ANewZoneStartsDefined) {
     EXPECT_EQ(z->get_play_state(), PRS_Unset);
     int level = 0, balance = 1, msecs = -1, type = -1;
     bool mute = true;
-    std::string spec = "x";
+    std::string info = "x";
     z->get_level(level, balance, mute);
     EXPECT_EQ(level, 100);
     EXPECT_EQ(balance, 0);
@@ -39,9 +39,9 @@ TEST_F(ZoneTest, ANewZoneStartsDefined) {
     EXPECT_TRUE(z->get_fixed());
     EXPECT_FALSE(z->get_random());
     EXPECT_FALSE(z->get_repeat());
-    z->get_source(type, spec);
+    z->get_source(type, info);
     EXPECT_EQ(type, MST_NONE);
-    EXPECT_EQ(spec, "");
+    EXPECT_EQ(info, "");
     EXPECT_EQ(z->rewindMode(), RCGW_REWIND_ON_PLAY);
     ACE_Time_Value when;
     z->get_position(msecs, when);

@@ -56,9 +56,9 @@ void RecordingPlayoutGWCB::PGCB_ack_skip_media(int t, int z, GWCmdResult r, int 
 void RecordingPlayoutGWCB::PGCB_ack_skip_container(int t, int z, GWCmdResult r, int a, int b) {
     add(join({"ack_skip_container", n(t), n(z), res(r), n(a), n(b)}));
 }
-void RecordingPlayoutGWCB::PGCB_ack_select_source(int t, int z, GWCmdResult& r, int type, std::string& spec,
+void RecordingPlayoutGWCB::PGCB_ack_select_source(int t, int z, GWCmdResult& r, int type, std::string& info,
                                                   uint32_t m, uint32_t tr, uint32_t o) {
-    add(join({"ack_select_source", n(t), n(z), res(r), n(type), spec, n(m), n(tr), n(o)}));
+    add(join({"ack_select_source", n(t), n(z), res(r), n(type), info, n(m), n(tr), n(o)}));
 }
 void RecordingPlayoutGWCB::PGCB_ack_select_id(int t, int z, GWCmdResult r, int id, int num, int total,
                                               int len, std::string type) {
@@ -80,8 +80,8 @@ void RecordingPlayoutGWCB::PGCB_play_level(int z, int l, int b, bool m) {
 void RecordingPlayoutGWCB::PGCB_play_fixed(int z, bool f) {
     add(join({"fixed", n(z), n(f)}));
 }
-void RecordingPlayoutGWCB::PGCB_source(int z, int type, std::string& spec) {
-    add(join({"source", n(z), n(type), spec}));
+void RecordingPlayoutGWCB::PGCB_source(int z, int type, std::string& info) {
+    add(join({"source", n(z), n(type), info}));
 }
 void RecordingPlayoutGWCB::PGCB_track_data(int z, TrackData& d) {
     add(join({"track_data", n(z), n(d.TID)}));
@@ -100,8 +100,8 @@ void RecordingPlayoutGWCB::PGCB_ack_status_play_level(int t, int z, GWCmdResult 
                                                       bool f) {
     add(join({"ack_status_play_level", n(t), n(z), res(r), n(l), n(b), n(m), n(f)}));
 }
-void RecordingPlayoutGWCB::PGCB_ack_status_source(int t, int z, GWCmdResult r, int type, std::string& spec) {
-    add(join({"ack_status_source", n(t), n(z), res(r), n(type), spec}));
+void RecordingPlayoutGWCB::PGCB_ack_status_source(int t, int z, GWCmdResult r, int type, std::string& info) {
+    add(join({"ack_status_source", n(t), n(z), res(r), n(type), info}));
 }
 void RecordingPlayoutGWCB::PGCB_ack_status_mode(int t, int z, GWCmdResult r, int s) {
     add(join({"ack_status_mode", n(t), n(z), res(r), n(s)}));

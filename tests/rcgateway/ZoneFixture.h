@@ -31,7 +31,7 @@ class RecordingPlayoutGWCB : public PlayoutGWCB {
     void PGCB_ack_select_media(int tid, int zone, GWCmdResult r, int a, int b) override;
     void PGCB_ack_skip_media(int tid, int zone, GWCmdResult r, int num, int total) override;
     void PGCB_ack_skip_container(int tid, int zone, GWCmdResult r, int num, int total) override;
-    void PGCB_ack_select_source(int tid, int zone, GWCmdResult& r, int type, std::string& spec,
+    void PGCB_ack_select_source(int tid, int zone, GWCmdResult& r, int type, std::string& info,
                                 uint32_t media, uint32_t track, uint32_t orig) override;
     void PGCB_ack_select_id(int tid, int zone, GWCmdResult r, int id, int num, int total, int length,
                             std::string type) override;
@@ -41,14 +41,14 @@ class RecordingPlayoutGWCB : public PlayoutGWCB {
     void PGCB_play_flags(int zone, bool random, bool repeat) override;
     void PGCB_play_level(int zone, int level, int balance, bool mute) override;
     void PGCB_play_fixed(int zone, bool fixed) override;
-    void PGCB_source(int zone, int type, std::string& spec) override;
+    void PGCB_source(int zone, int type, std::string& info) override;
     void PGCB_track_data(int zone, TrackData& data) override;
     void PGCB_position(int zone, int msecs) override;
     void PGCB_underrun(int zone, int a, int b, int c, int d, int e, int f) override;
     void PGCB_ack_status_play_flag(int tid, int zone, GWCmdResult r, bool random, bool repeat) override;
     void PGCB_ack_status_play_level(int tid, int zone, GWCmdResult r, int level, int balance, bool mute,
                                     bool fixed) override;
-    void PGCB_ack_status_source(int tid, int zone, GWCmdResult r, int type, std::string& spec) override;
+    void PGCB_ack_status_source(int tid, int zone, GWCmdResult r, int type, std::string& info) override;
     void PGCB_ack_status_mode(int tid, int zone, GWCmdResult r, int state) override;
     void PGCB_ack_update_track(int tid, int zone, GWCmdResult r, TrackData& data) override;
     void PGCB_ack_status_pos(int tid, int zone, GWCmdResult r, RcHMS& position) override;
