@@ -14,14 +14,6 @@
 #include "RcCmd_SEARCH_CACHE_LIST.h"
 #include "RcText.h"
 
-namespace {
-
-bool isOldMarker(const GWCmdResult& r) {
-    return r.code == GWCmdResult::ERROR && r.num == RCERR_OldMarker;
-}
-
-}  // namespace
-
 BrowseCacheImpl::BrowseCacheImpl(Gateway* gw, bool fixed) : gw_(gw), fixed_(fixed) {
     gw_->getBrowseGateway()->RegisterCacheIter(this);
 }
@@ -139,13 +131,15 @@ void BrowseCacheImpl::sendSynch_(int tid, const std::string& listName, int mode,
 }
 
 void BrowseCacheImpl::ack_SEARCH_CACHE_SYNCH(CompCmd_SEARCH_CACHE_SYNCH* cmd, GWCmdResult& r) {
-    if (r.code == GWCmdResult::OK) {
-        marker_ = cmd->marker();
-        base_ = static_cast<int>(cmd->base());
-        count_ = static_cast<int>(cmd->count());
-        indx_ = cmd->index() - base_;
-    }
+    if (r.code == GWCmdResult::OK) takeSynch_(*cmd);
     reload_after_SYNCH(r, static_cast<int>(cmd->userValue()));
+}
+
+void BrowseCacheImpl::takeSynch_(const CompCmd_SEARCH_CACHE_SYNCH& cmd) {
+    marker_ = cmd.marker();
+    base_ = static_cast<int>(cmd.base());
+    count_ = static_cast<int>(cmd.count());
+    indx_ = cmd.index() - base_;
 }
 
 void BrowseCacheImpl::reload_after_SYNCH(GWCmdResult& r, int tid) {

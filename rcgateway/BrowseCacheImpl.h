@@ -16,6 +16,7 @@
 #include "BCI_Cmd.h"
 #include "BrowseCacheIter.h"
 #include "BrowseCacheQ.h"
+#include "GWCmdResult.h"
 
 class BrowseGWCB;
 class CompCmd_SEARCH_CACHE_SYNCH;
@@ -28,6 +29,11 @@ class RcCmd_SELECT_ID;
 
 // The server's error number for a search-cache marker it no longer holds.
 constexpr int RCERR_OldMarker = 22;
+
+// Whether r is the server's answer that the marker is no longer held.
+inline bool isOldMarker(const GWCmdResult& r) {
+    return r.code == GWCmdResult::ERROR && r.num == RCERR_OldMarker;
+}
 
 class BrowseCacheImpl : public BrowseCacheIter, public BrowseCacheQ {
   public:
@@ -105,6 +111,8 @@ class BrowseCacheImpl : public BrowseCacheIter, public BrowseCacheQ {
     // Fetches the entry at indx_ under tid (or completes at once on an empty list).
     void getcurrentrec_(int tid);
     void reload_after_SYNCH(GWCmdResult& r, int tid);
+    // Takes the marker, range and position a successful synchronisation found.
+    void takeSynch_(const CompCmd_SEARCH_CACHE_SYNCH& cmd);
     // Sends the synchronising composite for the list kind's dosynch_.
     void sendSynch_(int tid, const std::string& listName, int mode, const std::string& text,
                     const std::string& name);

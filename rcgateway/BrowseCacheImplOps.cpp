@@ -16,10 +16,6 @@
 
 namespace {
 
-bool isOldMarker(const GWCmdResult& r) {
-    return r.code == GWCmdResult::ERROR && r.num == RCERR_OldMarker;
-}
-
 // The first byte of name lower-cased, as a signed 8-bit value (bytes from 0x80 up are negative).
 int firstLetter(const std::string& name) {
     return static_cast<int8_t>(std::tolower(static_cast<unsigned char>(name[0])));
@@ -133,7 +129,7 @@ RcCmd_SEARCH_CACHE_FIND_ST* BrowseCacheImpl::findST_(const std::string& start, i
 
 void BrowseCacheImpl::sendFindId_(int tid, uint32_t id) {
     status_ = BCI_Pending;
-    auto* find = new RcCmd_SEARCH_CACHE_FIND_ID(marker_, static_cast<int>(id), this);
+    auto* find = new RcCmd_SEARCH_CACHE_FIND_ID(marker_, id, this);
     find->setCallback(MakeCallBack(this, &BrowseCacheImpl::ack_SEARCH_CACHE_FIND_ID));
     send_(find, tid);
 }

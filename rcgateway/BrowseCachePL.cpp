@@ -10,10 +10,7 @@ void BrowseCachePL::ack_SEARCH_CACHE_SYNCH(CompCmd_SEARCH_CACHE_SYNCH* cmd, GWCm
     GWLogMsg(GWL_Debug, "BrowseCachePL::ack_SEARCH_CACHE_SYNCH");
     const int tid = static_cast<int>(cmd->userValue());
     if (r.code != GWCmdResult::OK) return reload_after_SYNCH(r, tid);
-    marker_ = cmd->marker();
-    base_ = static_cast<int>(cmd->base());
-    count_ = static_cast<int>(cmd->count());
-    indx_ = cmd->index() - base_;
+    takeSynch_(*cmd);
     if (!tmpplhack) return reload_after_SYNCH(r, tid);
     // Where do the temporary playlists start? The range ends before the first of them.
     RcCmd_SEARCH_CACHE_FIND_ST* find = findST_(std::string(4, '\xFF'), BCI_MATCHEXACT, std::string());

@@ -24,6 +24,7 @@
 #include "RcCmd_SEARCH_TRACK.h"
 #include "RcCmd_STATUS_FREE.h"
 #include "RcCmd_STATUS_FREE_ID.h"
+#include "ParamHelpers.h"
 #include "RcKeywords.h"
 #include "RcVersion.h"
 
@@ -31,9 +32,6 @@ using namespace RcKeywords;
 
 namespace {
 
-const char* onOff(bool on) {
-    return on ? val_ON : val_OFF;
-}
 
 // Removes the first entry equal to item; false when there is none.
 template <typename T>
@@ -118,7 +116,7 @@ int BrowseGateway::setTrackDBUpdates(bool on, uint8_t items) {
     auto* cmd = new RcCmdSimpleCB(kw_STATUS, ServerDestId, false);
     Packet& p = cmd->getPacket();
     p.AddParam(kw_UPDATE, "");
-    p.AddParam(kw_TRACKDB, onOff(on));
+    p.AddParam(kw_TRACKDB, onOffWord(on));
     if (gateway_->serverVersion() > RcVersion(1, 3)) {
         GWLogMsg(GWL_Debug, "BrowseGateway:: STATUS UPDATE adding V1.04 item flags");
         for (int bit : {TDBI_Audio, TDBI_Text, TDBI_CoverArt})
@@ -136,7 +134,7 @@ int BrowseGateway::setCacheUpdates(bool on) {
     Packet& p = cmd->getPacket();
     p.AddParam(kw_UPDATE, "");
     p.AddParam(kw_CACHE, "");
-    p.AddParam(kw_CLOSE, onOff(on));
+    p.AddParam(kw_CLOSE, onOffWord(on));
     cmd->setCallback(MakeCallBack(this, &BrowseGateway::ACK_CACHE_UPDATES));
     const int id = send_(cmd, "setCacheUpdates");
     GWLogMsg(GWL_Debug, "BrowseGateway:: STATUS UPDATE CACHE %i sent", on ? 1 : 0);

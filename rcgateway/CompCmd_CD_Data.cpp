@@ -10,9 +10,7 @@
 using namespace RcKeywords;
 
 CompCmd_CD_Data::CompCmd_CD_Data(Gateway* gateway, int drive, bool withTracks)
-    : gateway_(gateway), drive_(drive), withTracks_(withTracks) {
-    data_.clear();
-}
+    : gateway_(gateway), drive_(drive), withTracks_(withTracks) {}
 
 void CompCmd_CD_Data::Send() {
     auto* cmd = new RcCmd_STATUS_CD_MEDIA(drive_, this);

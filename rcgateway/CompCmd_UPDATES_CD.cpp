@@ -3,6 +3,7 @@
 #include "CmdGateway.h"
 #include "GWLog.h"
 #include "Gateway.h"
+#include "ParamHelpers.h"
 #include "RcKeywords.h"
 
 using namespace RcKeywords;
@@ -19,7 +20,7 @@ void CompCmd_UPDATES_CD::Send() {
     // The first reply may complete before the second request exists: hold the composite meanwhile.
     refct += 1;
     steps_ = 0;
-    const char* onOff = on_ ? val_ON : val_OFF;
+    const char* onOff = onOffWord(on_);
     sendStep_(kw_TRAY);
     GWLogMsg(GWL_Debug, "CompCmd_UPDATES_CD - sent UPDATE CD TRAY %s", onOff);
     sendStep_(kw_MEDIA);

@@ -88,7 +88,7 @@ void Comp_Update_Track::ack_SEARCH_TRACK(RcCmd_SEARCH_TRACK* cmd, GWCmdResult& r
         send_search_media(0);  // the album step counts when its reply comes
         return;
     }
-    if (albumId != tdata_.MID) tdata_.MID = albumId;
+    tdata_.MID = albumId;
     stepsDone_(1, r);
 }
 
@@ -129,13 +129,11 @@ void Comp_Update_Track::stepsDone_(int n, GWCmdResult& r) {
 }
 
 void Comp_Update_Track::stepFailed_(GWCmdResult& r) {
+    if (steps_ >= kSteps) return;  // at most one callback: it was made (done, or failed before)
     steps_ = kFailed;
     complete_(r);
 }
 
 void Comp_Update_Track::complete_(GWCmdResult& r) {
-    // At most one callback, also when a second step fails after the first.
-    if (called_) return;
-    called_ = true;
     if (callback_) (*callback_)(this, r);
 }

@@ -69,5 +69,4 @@ class Comp_Update_Track : public GW_rctr {
     int steps_ = 0;     // steps finished; kFailed and above after a failure
     int id_ = -1;       // the command id the creator gave
     bool m_use_search_media_id;
-    bool called_ = false;  // the callback has been made
 };

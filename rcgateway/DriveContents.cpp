@@ -31,3 +31,13 @@ int DriveContents::driveStateFromText(const std::string& text) {
     if (text == kRecording) return CD_RECORDING;
     return CD_IDLE;
 }
+
+void DriveContents::readParam(const std::string& tag, const std::string& value) {
+    if (tag == kw_ID) {
+        mediaId = rcAtoi(value);
+    } else if (tag == kw_USER) {
+        user = userFromText(value);
+    } else if (tag == kw_INFO) {
+        driveState = driveStateFromText(value);
+    }
+}

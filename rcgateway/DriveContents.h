@@ -21,4 +21,7 @@ struct DriveContents {
     static GWDest userFromText(const std::string& text);
     // "PLAYING", "STOPPED", "RECORDING"; anything else CD_IDLE.
     static int driveStateFromText(const std::string& text);
+
+    // Reads one ID, USER or INFO parameter into its field; any other tag is left alone.
+    void readParam(const std::string& tag, const std::string& value);
 };

@@ -11,6 +11,7 @@
 #include "RcCmdSimpleCB.h"
 #include "RcConnection.h"
 #include "RcEnums.h"
+#include "ParamHelpers.h"
 #include "RcKeywords.h"
 #include "RcText.h"
 #include "RecordGateway.h"
@@ -197,7 +198,7 @@ void Gateway::ACK_PollPowerMode(RcCmd_GetPowerMode* cmd, GWCmdResult& result) {
 }
 
 int Gateway::GetPowerUpdates(bool on) {
-    const char* onOff = on ? val_ON : val_OFF;
+    const char* onOff = onOffWord(on);
     RcCmdSimpleCB* cmd = new RcCmdSimpleCB(kw_STATUS, ServerDestId, false);
     cmd->getPacket().AddParam(kw_UPDATE, "");
     cmd->getPacket().AddParam(kw_POWER, "");

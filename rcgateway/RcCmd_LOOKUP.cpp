@@ -1,5 +1,6 @@
 #include "RcCmd_LOOKUP.h"
 
+#include "EnumNames.h"
 #include "RcKeywords.h"
 
 using namespace RcKeywords;
@@ -12,8 +13,9 @@ RcCmd_LOOKUP::RcCmd_LOOKUP(uint32_t albumId, int itemKinds) : RcCmdTmplCB(kw_LOO
         p.AddParam(kw_FULL, "");
         return;
     }
-    if (itemKinds & 1) p.AddParam(kw_ITEM, "Text");
-    if (itemKinds & 2) p.AddParam(kw_ITEM, "CoverArt");
+    for (int bit : {1, 2}) {
+        if (itemKinds & bit) p.AddParam(kw_ITEM, EnumToName(RcEnumNames::LookupItemKinds, bit));
+    }
 }
 
 bool RcCmd_LOOKUP::HandleAck_OK(Packet& ack, GWCmdResult& r) {

@@ -1,8 +1,8 @@
 #include "RcCmd_SEARCH_COMMIT.h"
 
-#include <cstdlib>
 
 #include "RcKeywords.h"
+#include "RcText.h"
 
 using namespace RcKeywords;
 
@@ -20,7 +20,7 @@ RcCmd_SEARCH_COMMIT::RcCmd_SEARCH_COMMIT(int tag, const std::string& name, GW_rc
 bool RcCmd_SEARCH_COMMIT::HandleAck_OK(Packet& ack, GWCmdResult& r) {
     for (int i = 1; i <= ack.NumParams(); ++i) {
         if (ack.GetParamTag(i) != kw_ID) continue;
-        playlistId_ = static_cast<uint32_t>(std::strtoul(ack.GetParamValue(i).c_str(), nullptr, 10));
+        playlistId_ = rcAtoU32(ack.GetParamValue(i));
         break;
     }
     docallback_(r);

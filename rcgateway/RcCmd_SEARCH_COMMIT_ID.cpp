@@ -1,13 +1,13 @@
 #include "RcCmd_SEARCH_COMMIT_ID.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "BrowsePLTracks.h"
 #include "CmdGateway.h"
 #include "GWLog.h"
 #include "Gateway.h"
 #include "RcKeywords.h"
+#include "RcText.h"
 
 using namespace RcKeywords;
 
@@ -61,7 +61,7 @@ bool RcCmd_SEARCH_COMMIT_ID::HandleAck_OK(Packet& ack, GWCmdResult& r) {
     if (ack.GetParamTag(2) != kw_PLAYLIST) return false;
     GWLogMsg(GWL_Debug, "RcCmd_SEARCH_COMMIT_ID::HandleAck_OK firstitem_ %i itemssent_ %i items_->size() %i",
              static_cast<int>(firstitem_), static_cast<int>(itemssent_), static_cast<int>(items_->size()));
-    playlistId_ = static_cast<uint32_t>(std::strtoul(ack.GetParamValue(2).c_str(), nullptr, 10));
+    playlistId_ = rcAtoU32(ack.GetParamValue(2));
     name_ = ack.GetParamTag(3) == kw_NAME ? ack.GetParamValue(3) : std::string();
     const uint32_t next = firstitem_ + itemssent_;
     if (next >= items_->size()) {

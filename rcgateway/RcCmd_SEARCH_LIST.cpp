@@ -1,6 +1,5 @@
 #include "RcCmd_SEARCH_LIST.h"
 
-#include <cstdlib>
 
 #include "GWLog.h"
 #include "ParamHelpers.h"
@@ -62,9 +61,9 @@ bool RcCmd_SEARCH_LIST::readPage_(Packet& ack) {
                 if (filled == columns_) rows_.push_back(row);
             }
         } else if (tag == kw_FROM) {
-            from_ = static_cast<uint32_t>(std::strtoul(value.c_str(), nullptr, 10));
+            from_ = rcAtoU32(value);
         } else if (tag == kw_FOR) {
-            count_ = static_cast<uint32_t>(std::strtoul(value.c_str(), nullptr, 10));
+            count_ = rcAtoU32(value);
         } else if (tag == kw_EOF) {
             eof_ = true;
         }

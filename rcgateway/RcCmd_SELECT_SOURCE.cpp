@@ -1,12 +1,11 @@
 #include "RcCmd_SELECT_SOURCE.h"
 
-#include <cstdlib>
-
 #include "EnumNames.h"
 #include "GWLog.h"
 #include "ParamHelpers.h"
 #include "RcEnums.h"
 #include "RcKeywords.h"
+#include "RcText.h"
 
 using namespace RcKeywords;
 
@@ -15,10 +14,6 @@ namespace {
 void addSelectBy(Packet& p, int by, int value) {
     std::string word;
     if (selectByName(by, word)) p.AddParam(word, value);
-}
-
-uint32_t toU32(const std::string& text) {
-    return static_cast<uint32_t>(std::strtoul(text.c_str(), nullptr, 10));
 }
 }  // namespace
 
@@ -65,7 +60,7 @@ bool RcCmd_SELECT_SOURCE::HandleAck_OK(Packet& ack, GWCmdResult& r) {
             mediaAt = i;
         } else if (tag == kw_ID) {
             if (mediaAt != 0 && i == mediaAt + 1)
-                mediaId_ = toU32(value);
+                mediaId_ = rcAtoU32(value);
             else
                 GWLogMsg(GWL_Warn,
                          "RcCmd_SELECT_SOURCE::HandleAck_OK - ID param should only occur immediately after "
@@ -74,14 +69,14 @@ bool RcCmd_SELECT_SOURCE::HandleAck_OK(Packet& ack, GWCmdResult& r) {
             trackAt = i;
         } else if (tag == kw_NUM) {
             if (trackAt != 0 && i == trackAt + 1)
-                trackNum_ = toU32(value);
+                trackNum_ = rcAtoU32(value);
             else
                 GWLogMsg(GWL_Warn,
                          "RcCmd_SELECT_SOURCE::HandleAck_OK - NUM param should only occur immediately after "
                          "TRACK param");
         } else if (tag == kw_ORIG) {
             if (trackAt != 0 && i == trackAt + 2)
-                origNum_ = toU32(value);
+                origNum_ = rcAtoU32(value);
             else
                 GWLogMsg(
                     GWL_Warn,

@@ -1,5 +1,6 @@
 #include "RcCmd_STATUS_CD.h"
 
+#include "ParamHelpers.h"
 #include "RcKeywords.h"
 #include "RcText.h"
 
@@ -14,17 +15,9 @@ bool RcCmd_STATUS_CD::HandleAck_OK(Packet& ack, GWCmdResult& result) {
     contents.type = DriveContents::typeFromText(ack.GetParamTag(3));
     if (contents.type == CD_AUDIO) {
         contents.numTracks = rcAtoi(ack.GetParamValue(3));
-        for (int i = 4; i <= ack.NumParams(); ++i) {
-            std::string tag, value;
-            ack.GetParam(i, &tag, &value);
-            if (tag == kw_ID) {
-                contents.mediaId = rcAtoi(value);
-            } else if (tag == kw_USER) {
-                contents.user = DriveContents::userFromText(value);
-            } else if (tag == kw_INFO) {
-                contents.driveState = DriveContents::driveStateFromText(value);
-            }
-        }
+        forEachParam(ack, 4, [&](int, const std::string& tag, const std::string& value) {
+            contents.readParam(tag, value);
+        });
     }
     docallback_(result);
     return true;

@@ -12,19 +12,18 @@
 #include "RcCmd_RECORD_CD.h"
 #include "RcCmd_STATUS_CD.h"
 #include "RcCmd_STATUS_CD_RECORD.h"
+#include "ParamHelpers.h"
 #include "RcKeywords.h"
 #include "RcText.h"
 #include "RcVersion.h"
 #include "RecordGWCB.h"
 #include "TrackDBUpdate.h"
+#include "SendCommand.h"
 #include "UpdateCodes.h"
 
 using namespace RcKeywords;
 
 namespace {
-const char* onOff(bool on) {
-    return on ? val_ON : val_OFF;
-}
 
 // The first server version that takes the per-drive CD update subscription and the encoding settings.
 const RcVersion kVersion103(1, 3);
@@ -51,14 +50,6 @@ bool RecordGateway::get_user(GWDest& user, int& driveState) const {
 
 // ---- requests
 
-int RecordGateway::send_(RcCmd* cmd, bool withId) {
-    CmdGateway* cg = gateway_->getCmdGateway();
-    const int id = withId ? cg->nextCmdId() : -1;
-    cmd->setId(id);
-    cg->SendPkt(cmd);  // from here on the command belongs to the dispatcher
-    return id;
-}
-
 int RecordGateway::record_start(const std::vector<bool>& tracks, int compr) {
     return startRecording_(new RcCmd_RECORD_CD(drive_, tracks, compr));
 }
@@ -69,8 +60,7 @@ int RecordGateway::record_start(int first, int last, int compr) {
 
 int RecordGateway::startRecording_(RcCmd_RECORD_CD* cmd) {
     progress_ = RecordProgress();
-    cmd->setCallback(MakeCallBack(this, &RecordGateway::ack_RECORD_CD));
-    const int id = send_(cmd, true);
+    const int id = sendCommand(gateway_, this, cmd, &RecordGateway::ack_RECORD_CD);
     GWLogMsg(GWL_Debug, "RecordGateway :: record_start - sent record command");
     return id;
 }
@@ -84,8 +74,7 @@ RcCmdSimpleCB* RecordGateway::recordCmd_(const char* word) {
 
 int RecordGateway::record_stop() {
     RcCmdSimpleCB* cmd = recordCmd_(kw_ABORT);
-    cmd->setCallback(MakeCallBack(this, &RecordGateway::ack_record_stop));
-    const int id = send_(cmd, true);
+    const int id = sendCommand(gateway_, this, cmd, &RecordGateway::ack_record_stop);
     GWLogMsg(GWL_Debug, "RecordGateway :: record_stop - sent abort command");
     return id;
 }
@@ -93,8 +82,7 @@ int RecordGateway::record_stop() {
 int RecordGateway::eject_cd(bool open, bool toggle) {
     const char* word = toggle ? kw_TOGGLE : open ? kw_OPEN : kw_CLOSE;
     RcCmdSimpleCB* cmd = recordCmd_(word);
-    cmd->setCallback(MakeCallBack(this, &RecordGateway::ack_eject));
-    const int id = send_(cmd, true);
+    const int id = sendCommand(gateway_, this, cmd, &RecordGateway::ack_eject);
     GWLogMsg(GWL_Debug, "RecordGateway::eject_cd - send CD %s", word);
     return id;
 }
@@ -105,17 +93,16 @@ int RecordGateway::set_updates_cd(bool on, bool forceOld) {
         auto* cmd = new RcCmdSimpleCB(kw_STATUS, ServerDestId, false);
         cmd->getPacket().AddParam(kw_UPDATE, "");
         cmd->getPacket().AddParam(kw_CD, drive_);
-        cmd->getPacket().AddParam(kw_SET, onOff(on));
-        cmd->setCallback(MakeCallBack(this, &RecordGateway::ack_UPDATES_CD_TYPE));
+        cmd->getPacket().AddParam(kw_SET, onOffWord(on));
         cmd->setId(id);
-        gateway_->getCmdGateway()->SendPkt(cmd);
+        sendCommand(gateway_, this, cmd, &RecordGateway::ack_UPDATES_CD_TYPE, false);
         GWLogMsg(GWL_Debug, "RecordGateway::set_updates_cd - sent >= 1.03 cd state update onoff %s",
-                 onOff(on));
+                 onOffWord(on));
         return id;
     }
     startComposite(new CompCmd_UPDATES_CD(gateway_, on), id, this, &RecordGateway::ack_UPDATES_CD);
     GWLogMsg(GWL_Debug, "RecordGateway::set_updates_cd - sent pre 1.03 cCompCmd_UPDATES_CD onoff %s",
-             onOff(on));
+             onOffWord(on));
     return id;
 }
 
@@ -123,11 +110,10 @@ int RecordGateway::set_updates(bool on) {
     auto* cmd = new RcCmdSimpleCB(kw_STATUS, ServerDestId, false);
     cmd->getPacket().AddParam(kw_UPDATE, "");
     cmd->getPacket().AddParam(kw_CD, "");
-    cmd->getPacket().AddParam(kw_RECORD, onOff(on));
+    cmd->getPacket().AddParam(kw_RECORD, onOffWord(on));
     cmd->getPacket().AddParam(kw_EVERY, on ? 50 : 0);
-    cmd->setCallback(MakeCallBack(this, &RecordGateway::ack_UPDATES_RECORD));
-    const int id = send_(cmd, true);
-    GWLogMsg(GWL_Debug, "RecordGateway::set_updates - sent UPDATE CD RECORD %s", onOff(on));
+    const int id = sendCommand(gateway_, this, cmd, &RecordGateway::ack_UPDATES_RECORD);
+    GWLogMsg(GWL_Debug, "RecordGateway::set_updates - sent UPDATE CD RECORD %s", onOffWord(on));
     return id;
 }
 
@@ -135,15 +121,13 @@ void RecordGateway::enquire_CD() {
     contents_ = DriveContents();
     contents_.type = CD_PENDING;
     auto* cmd = new RcCmd_STATUS_CD(drive_);
-    cmd->setCallback(MakeCallBack(this, &RecordGateway::ack_STATUS_CD));
-    send_(cmd, false);
+    sendCommand(gateway_, this, cmd, &RecordGateway::ack_STATUS_CD, false);
     GWLogMsg(GWL_Debug, "RecordGateway::enquire_CD - sent status command");
 }
 
 void RecordGateway::record_status() {
     auto* cmd = new RcCmd_STATUS_CD_RECORD(drive_);
-    cmd->setCallback(MakeCallBack(this, &RecordGateway::ack_STATUS_CD_RECORD));
-    send_(cmd, false);
+    sendCommand(gateway_, this, cmd, &RecordGateway::ack_STATUS_CD_RECORD, false);
     GWLogMsg(GWL_Debug, "RecordGateway::record_status - sent status command");
 }
 
@@ -299,19 +283,13 @@ bool RecordGateway::HandleUpdate_None(Packet&, int, int) {
 bool RecordGateway::HandleUpdate_Type(Packet& pkt, int, int) {
     const DriveContents old = contents_;
     contents_ = DriveContents();
-    for (int i = 2; i <= pkt.NumParams(); ++i) {
-        std::string tag, value;
-        pkt.GetParam(i, &tag, &value);
+    forEachParam(pkt, 2, [&](int, const std::string& tag, const std::string& value) {
         if (tag == kw_TYPE) {
             contents_.type = DriveContents::typeFromText(value);
-        } else if (tag == kw_ID) {
-            contents_.mediaId = rcAtoi(value);
-        } else if (tag == kw_USER) {
-            contents_.user = DriveContents::userFromText(value);
-        } else if (tag == kw_INFO) {
-            contents_.driveState = DriveContents::driveStateFromText(value);
+        } else {
+            contents_.readParam(tag, value);
         }
-    }
+    });
     int flags = 0;
     if (contents_.type != old.type || contents_.mediaId != old.mediaId) flags |= RecordGWCB::CHANGED_TYPE;
     if (contents_.user != old.user) flags |= RecordGWCB::CHANGED_USER;

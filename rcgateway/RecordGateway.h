@@ -89,8 +89,6 @@ class RecordGateway {
     void ack_COMPR(CompCmd_COMPR* comp, GWCmdResult& result);
 
   private:
-    // Gives cmd the next command id when withId and sends it; returns its id (-1 without one).
-    int send_(RcCmd* cmd, bool withId);
     int startRecording_(RcCmd_RECORD_CD* cmd);
     RcCmdSimpleCB* recordCmd_(const char* word);
     // Forgets the disc; reports it gone when one was known.
