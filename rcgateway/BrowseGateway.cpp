@@ -13,6 +13,7 @@
 #include "Gateway.h"
 #include "GetCacheGenericList.h"
 #include "Packet.h"
+#include "ParamHelpers.h"
 #include "PlayoutGateway.h"
 #include "RcCmdSimpleCB.h"
 #include "RcCmd_ALTER_ID.h"
@@ -24,14 +25,12 @@
 #include "RcCmd_SEARCH_TRACK.h"
 #include "RcCmd_STATUS_FREE.h"
 #include "RcCmd_STATUS_FREE_ID.h"
-#include "ParamHelpers.h"
 #include "RcKeywords.h"
 #include "RcVersion.h"
 
 using namespace RcKeywords;
 
 namespace {
-
 
 // Removes the first entry equal to item; false when there is none.
 template <typename T>

@@ -1,6 +1,5 @@
 #include "RcCmd_SEARCH_COMMIT.h"
 
-
 #include "RcKeywords.h"
 #include "RcText.h"
 

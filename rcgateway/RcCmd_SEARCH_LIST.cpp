@@ -1,6 +1,5 @@
 #include "RcCmd_SEARCH_LIST.h"
 
-
 #include "GWLog.h"
 #include "ParamHelpers.h"
 #include "RcKeywords.h"
