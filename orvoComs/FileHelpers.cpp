@@ -63,18 +63,42 @@ void createEmptyFile(const char* path) {
     throw DebugException(text, kBadArgumentError, __FILE__, __LINE__);
 }
 
-// Announces the missing file at localPath, created empty, under its local path. False when even
-// that cannot be announced.
-bool announceEmptyFile(const char* localPath, Socket& socket) {
+// Announces the missing file at localPath, created empty, under its local path or, when given,
+// under remoteName. False when even that cannot be announced.
+bool announceEmptyFile(const char* localPath, const char* remoteName, Socket& socket) {
     createEmptyFile(localPath);
     std::cout << "created empty file " << localPath << std::endl;
-    FileMessage announcement(kFileMessageType, localPath, nullptr);
+    FileMessage announcement(kFileMessageType, localPath, remoteName);
     if (!announcement.valid) {
         std::cout << "Unable to send " << localPath << std::endl;
         return false;
     }
     announcement.send(socket);
     return true;
+}
+
+// sendFile; a missing file is announced under emptyName (its local path when null).
+bool sendFileAs(const char* localPath, Socket& socket, const char* remoteName, const char* emptyName,
+                TransferController* controller) {
+    if (localPath == nullptr) {
+        std::cout << "Unable to send " << std::endl;
+        return false;
+    }
+    FileMessage announcement(kFileMessageType, localPath, remoteName);
+    if (announcement.valid) {
+        announcement.send(socket);
+    } else if (!announceEmptyFile(localPath, emptyName, socket)) {
+        return false;
+    }
+    const uint32_t size = announcement.valid ? announcement.size : 0;
+    std::cout << "Sending " << localPath << ", " << size << " bytes" << std::endl;
+    SendFileObject upload(localPath, size, controller);
+    if (!upload.ready) {
+        std::cout << upload.errorText << std::endl;
+        return false;
+    }
+    upload.transfer(socket);
+    return upload.ready;
 }
 
 }  // namespace
@@ -105,25 +129,7 @@ uint32_t getFreeSpaceByPath(Socket& socket, const std::string& path) {
 }
 
 bool sendFile(const char* localPath, Socket& socket, const char* remoteName, TransferController* controller) {
-    if (localPath == nullptr) {
-        std::cout << "Unable to send " << std::endl;
-        return false;
-    }
-    FileMessage announcement(kFileMessageType, localPath, remoteName);
-    if (announcement.valid) {
-        announcement.send(socket);
-    } else if (!announceEmptyFile(localPath, socket)) {
-        return false;
-    }
-    const uint32_t size = announcement.valid ? announcement.size : 0;
-    std::cout << "Sending " << localPath << ", " << size << " bytes" << std::endl;
-    SendFileObject upload(localPath, size, controller);
-    if (!upload.ready) {
-        std::cout << upload.errorText << std::endl;
-        return false;
-    }
-    upload.transfer(socket);
-    return upload.ready;
+    return sendFileAs(localPath, socket, remoteName, nullptr, controller);
 }
 
 bool serveFileRequest(const MessageHeader& header, Socket& socket, TransferController* controller,
@@ -135,8 +141,8 @@ bool serveFileRequest(const MessageHeader& header, Socket& socket, TransferContr
         ErrorReply(kBadArgumentError, target.refusal).send(socket);
         return false;
     }
-    // Announced under the name the peer asked for, not under the local path.
-    return sendFile(target.path.c_str(), socket, request.name.c_str(), controller);
+    // Announced under the name the peer asked for, not under the local path, also when missing.
+    return sendFileAs(target.path.c_str(), socket, request.name.c_str(), request.name.c_str(), controller);
 }
 
 bool receiveFile(const MessageHeader& header, Socket& socket, TransferController* controller,

@@ -37,6 +37,11 @@ std::string PathStripToRoot(std::string_view path) {
     return std::string(path.substr(0, RootLength(path)));
 }
 
+std::string PathDriveRoot(std::string_view path) {
+    std::string root = PathStripToRoot(path);
+    return root.empty() ? "." : root;
+}
+
 std::string PathAppend(std::string_view path, std::string_view more) {
     if (IsRooted(more)) return std::string(more);
     while (!more.empty() && IsSeparator(more.front())) more.remove_prefix(1);

@@ -33,6 +33,10 @@ inline bool IsSeparator(char c) {
 // '/' (and "/" for "/").
 std::string PathStripToRoot(std::string_view path);
 
+// The folder to ask for the free space of the drive that holds path: its root, or for a relative
+// path (no root) the current folder ".".
+std::string PathDriveRoot(std::string_view path);
+
 // path with more appended as a component, one separator between them: "E:\a" + "b" ->
 // "E:\a\b", "E:" + "b" -> "E:\b", "" + "b" -> "b". Leading separators of more are skipped; an
 // empty more leaves path unchanged; a more that is itself rooted ("D:\x", "/x") is the result.

@@ -42,7 +42,8 @@ class BackupRestoreE2ETest : public ::testing::Test {
         for (auto& server : servers_) server->stop();
         for (const char* name : {"LODKIT_DRIVE_E", "LODKIT_DRIVE_F", "LD_PRELOAD", "LODKIT_FAKE_DRIVES"})
             ::unsetenv(name);
-        if (asanOptions_) ::setenv("ASAN_OPTIONS", asanOptions_->c_str(), 1);
+        if (asanOptions_ && asanOptions_->empty()) ::unsetenv("ASAN_OPTIONS");
+        if (asanOptions_ && !asanOptions_->empty()) ::setenv("ASAN_OPTIONS", asanOptions_->c_str(), 1);
     }
 
     // Starts a server serving lib, or fails the test (then null).
@@ -63,9 +64,13 @@ class BackupRestoreE2ETest : public ::testing::Test {
         ::setenv("LD_PRELOAD", LODKIT_FAKE_DRIVES_LIBRARY, 1);
         ::setenv("LODKIT_FAKE_DRIVES", (std::to_string(size) + " " + Host('E')).c_str(), 1);
         // A sanitized program accepts a library loaded before its runtime.
-        const char* asan = std::getenv("ASAN_OPTIONS");
-        ::setenv("ASAN_OPTIONS",
-                 ((asan != nullptr ? std::string(asan) + ":" : "") + "verify_asan_link_order=0").c_str(), 1);
+        if (!asanOptions_) {
+            const char* asan = std::getenv("ASAN_OPTIONS");
+            asanOptions_ = asan != nullptr ? asan : "";
+            ::setenv("ASAN_OPTIONS",
+                     ((asan != nullptr ? std::string(asan) + ":" : "") + "verify_asan_link_order=0").c_str(),
+                     1);
+        }
     }
     // Runs the program in the work folder.
     LodkitResult Lodkit(const std::vector<std::string>& args, int timeoutMs = kRunMs) {
@@ -105,7 +110,7 @@ class BackupRestoreE2ETest : public ::testing::Test {
         return text.find(part) != std::string::npos;
     }
 
-    std::optional<std::string> asanOptions_;  // as the test found them, once changed
+    std::optional<std::string> asanOptions_;  // as the test found them (empty: unset), once changed
     TempFolder root_;
     const std::string work_ = root_ / "work";  // the program's current folder
     std::vector<std::unique_ptr<orvosim::SimServer>> servers_;

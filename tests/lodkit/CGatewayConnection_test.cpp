@@ -140,15 +140,16 @@ TEST_F(CGatewayConnectionTest, ReachesThePowerModeAskedFor) {
     }
 }
 
-TEST_F(CGatewayConnectionTest, AServerThatNeverWakesTimesOutNamingTheLimit) {
+TEST_F(CGatewayConnectionTest, AServerThatNeverWakesTimesOutNamingTheRequestWait) {
     CLKSettings::Get().standbyLimitMs = 1000;
+    CLKSettings::Get().requestWaitMs = 3000;
     Serve(Library(), Faults({}, 1000000));
     connection_.Connect(Host(), 6789, false);
     std::string text;
     EXPECT_EQ(Code([&] { connection_.SetStandby(false); }, &text), 4);
-    EXPECT_EQ(text, kStandbyFailed + "Gateway Error: The command request timed out after 1 seconds.");
+    EXPECT_EQ(text, kStandbyFailed + "Gateway Error: The command request timed out after 3 seconds.");
     EXPECT_GT(Count(kPoll), 2);
-    EXPECT_EQ(CLKSettings().standbyLimitMs, 120000u);  // by default the text names 120 seconds
+    EXPECT_EQ(CLKSettings().requestWaitMs, 20000u);  // by default the text names 20 seconds
 }
 
 TEST_F(CGatewayConnectionTest, InitialiseReportsEachFaultByItsText) {

@@ -96,6 +96,8 @@ TEST(LKBackupSetTest, BackupFolderOfADriveText) {
         {"e:\\x", "e:\\Orvo Server Backup"},
         {"/media/usb1", "/media/usb1/Orvo Server Backup"},
         {"/media/usb1/", "/media/usb1/Orvo Server Backup"},
+        {"/", "/Orvo Server Backup"},
+        {".", "Orvo Server Backup"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.drive);

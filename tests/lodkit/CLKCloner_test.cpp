@@ -93,10 +93,10 @@ TEST_F(CLKClonerTest, TheTempPathIsNormalisedAndTheFreeSpaceOfItsRootRead) {
         {"a lone drive letter", "T", "T:", "T:", true},
         {"empty: the current folder", "", current, current, true},
         {"a drive path", "T:\\Work\\Tmp", "T:\\Work\\Tmp", "T:\\", true},
-        {"a relative path", "work\\tmp", "work\\tmp", "", true},
+        {"a relative path", "work\\tmp", "work\\tmp", ".", true},
         {"a host path", "/var/tmp/x", "/var/tmp/x", "/var/tmp/x", true},
         {"the root folder", "/", "/", "/", true},
-        {"the current folder", ".", ".", "", true},
+        {"the current folder", ".", ".", ".", true},
         {"unreadable", "T", "T:", "T:", false},
     };
     for (const auto& row : rows) {

@@ -162,6 +162,8 @@ TEST_F(CLKRestoreTest, TheRestoreDrivesFreeSpace) {
         {"a lone letter", "R", true, "R:", "R:", 123456},
         {"a path on a drive: its root", "R:\\Temp\\Restore", true, "R:\\Temp\\Restore", "R:\\", 123456},
         {"none: the current folder", "", true, cwd, cwd, 123456},
+        {"the root folder", "/", true, "/", "/", 123456},
+        {"the current folder", ".", true, ".", ".", 123456},
         {"unreadable", "R", false, "R:", "R:", 0},
     };
     for (const auto& row : rows) {

@@ -198,6 +198,19 @@ TEST_F(PeerNames, RemovingAnUnsafeNameIsRefused) {
     }
 }
 
+// As a sent missing file, it is made empty, but announced under the name the peer asked for.
+TEST_F(PeerNames, AMissingRequestedFileIsAnnouncedUnderTheRequestedName) {
+    SocketPair pair;
+    pair.feed(fileFields("missing.bin", 0) + message(11));  // the request, then the acknowledgement
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(serveFileRequest(headerOf(kFileRequestType), *pair.socket, &controller, base));
+    testing::internal::GetCapturedStdout();
+    const Bytes announcement = message(1, fileFields("missing.bin", 0));
+    EXPECT_EQ(withoutSeq(pair.drain(), {announcement.size()}),
+              withoutSeq(announcement, {announcement.size()}));
+    EXPECT_EQ(TempFolder::Read(base + "/missing.bin"), "");
+}
+
 TEST_F(PeerNames, RemovingAPlainNameDeletesOnlyThatFile) {
     SocketPair pair;
     pair.feed(fileFields("inside.bin", 0) + fileFields("missing.bin", 0));

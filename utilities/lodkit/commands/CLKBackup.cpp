@@ -1,6 +1,5 @@
 #include "CLKBackup.h"
 
-#include "CBackupXMLException.h"
 #include "CLKBackupCatalogue.h"
 #include "CLKImporter.h"
 #include "CLKImporterException.h"
@@ -47,7 +46,7 @@ CLKBackup::CLKBackup(COutputSink& sink) : CReporter(sink), res_(CMessageBases::b
 uint64_t CLKBackup::GetUsableSpace(unsigned index) {
     if (index >= folders_.size()) return 0;
     uint64_t free = 0;
-    if (!platform::FreeSpace(platform::PathStripToRoot(folders_[index]), &free)) return 0;
+    if (!platform::FreeSpace(platform::PathDriveRoot(folders_[index]), &free)) return 0;
     return free > kReserve ? free - kReserve : 0;
 }
 
@@ -110,8 +109,6 @@ void CLKBackup::BackupAlbum_(CLKImporter& importer, CLKBackupCatalogue& catalogu
     try {
         Report(kInfo, kAlbum, album.GetDisplayName(), n, count);
         importer.ImportAlbum(album);
-    } catch (const CBackupXMLException&) {
-        throw;
     } catch (const COrvoEncryptException&) {
         throw;
     } catch (const CLKImporterException& e) {

@@ -1,7 +1,5 @@
 #include "CLKCloner.h"
 
-#include <cctype>
-
 #include "CAlbumList.h"
 #include "CLKExporter.h"
 #include "CLKExporterException.h"
@@ -10,6 +8,7 @@
 #include "CLKMultiExporter.h"
 #include "CMessageBases.h"
 #include "FileSystem.h"
+#include "LKDriveText.h"
 #include "LKEngineSteps.h"
 #include "PathText.h"
 #include "ShellPath.h"
@@ -42,13 +41,10 @@ int WholeMiB(std::uint64_t bytes) {
 CLKCloner::CLKCloner(COutputSink& sink) : CReporter(sink), res_(CMessageBases::cloner) {}
 
 std::uint64_t CLKCloner::GetTempFreeSpace() {
-    if (tempPath_.size() == 1 && std::isalpha(static_cast<unsigned char>(tempPath_[0]))) {
-        tempPath_ += ':';  // a drive letter: that drive's folder ("/" and "." stay folders)
-    } else if (tempPath_.empty()) {
-        platform::CurrentFolder(&tempPath_);
-    }
+    tempPath_ = LKDriveText(tempPath_);
+    if (tempPath_.empty()) platform::CurrentFolder(&tempPath_);
     std::uint64_t free = 0;
-    if (!platform::FreeSpace(platform::PathStripToRoot(tempPath_), &free)) return 0;
+    if (!platform::FreeSpace(platform::PathDriveRoot(tempPath_), &free)) return 0;
     return free;
 }
 

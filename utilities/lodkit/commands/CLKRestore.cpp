@@ -13,6 +13,7 @@
 #include "COrvoEncryptException.h"
 #include "FileSystem.h"
 #include "LKBackupSet.h"
+#include "LKDriveText.h"
 #include "LKEngineSteps.h"
 #include "PathText.h"
 #include "ShellPath.h"
@@ -59,14 +60,14 @@ void CLKRestore::SetBackupDrive(const std::string& drive) {
 }
 
 void CLKRestore::NormaliseRestoreDrive_() {
-    if (restoreDrive_.size() == 1) restoreDrive_ += ':';
+    restoreDrive_ = LKDriveText(restoreDrive_);
     if (restoreDrive_.empty()) platform::CurrentFolder(&restoreDrive_);
 }
 
 uint64_t CLKRestore::GetRestoreDriveFreeSpace() {
     NormaliseRestoreDrive_();
     uint64_t free = 0;
-    if (!platform::FreeSpace(platform::PathStripToRoot(restoreDrive_), &free)) return 0;
+    if (!platform::FreeSpace(platform::PathDriveRoot(restoreDrive_), &free)) return 0;
     return free;
 }
 

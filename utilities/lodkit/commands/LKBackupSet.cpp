@@ -1,8 +1,8 @@
 #include "LKBackupSet.h"
 
+#include "LKDriveText.h"
 #include "ShellPath.h"
 
 std::string LKBackupFolder(const std::string& drive) {
-    std::string path = drive.size() == 1 ? drive + ":" : drive;
-    return platform::PathAppend(platform::PathStripToRoot(path), kBackupFolderName);
+    return platform::PathAppend(platform::PathStripToRoot(LKDriveText(drive)), kBackupFolderName);
 }

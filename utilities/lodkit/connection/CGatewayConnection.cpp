@@ -174,9 +174,10 @@ void CGatewayConnection::SetStandby(bool standby) {
         transaction_.Wait(gateway_->SetPowerMode(target), settings.requestWaitMs);
         auto changed = std::chrono::steady_clock::now();
         while (powerMode_ != target) {
+            // Past the limit; the text names the per-request wait, not the limit.
             if (std::chrono::steady_clock::now() - changed >=
                 std::chrono::milliseconds(settings.standbyLimitMs))
-                throw CGatewayConnectionException(5, static_cast<int>(settings.standbyLimitMs / 1000));
+                throw CGatewayConnectionException(5, static_cast<int>(settings.requestWaitMs / 1000));
             PollPowerMode_();
         }
         if (powerMode_ == PM_RUN)

@@ -149,7 +149,7 @@ void CLKImporter::ImportAlbum(CAlbum& album) {
 void CLKImporter::CheckSpace_(CAlbum& album) {
     const std::uint64_t need = album.GetTotalSize(false) + album.GetLargestTrackSize(false);
     std::uint64_t free = 0;
-    platform::Status s = platform::FreeSpace(platform::PathStripToRoot(mediaPath_), &free);
+    platform::Status s = platform::FreeSpace(platform::PathDriveRoot(mediaPath_), &free);
     if (!s) {
         CLKImporterException e(kImportFailed, album.GetTitle());
         AppendPlatformError(e, s);
