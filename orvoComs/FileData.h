@@ -32,6 +32,9 @@ class FileData : public PlayerMessage {
     // `buffer` as above. Throws LocalFileWriteError when the stream fails.
     FileData(const MessageHeader& received, Socket& socket, std::ostream& output, uint32_t maxLength,
              std::vector<char>* buffer = nullptr);
+    // Not copyable: the buffer may be the message's own.
+    FileData(const FileData&) = delete;
+    FileData& operator=(const FileData&) = delete;
 
     // Sends header, length and the bytes in one writeAll. An input that delivers fewer bytes than
     // `length` sends an AbortMessage instead and throws DebugException "Error Reading Input File".

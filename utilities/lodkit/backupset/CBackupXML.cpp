@@ -194,6 +194,12 @@ void CBackupXML::AppendAlbum(const CAlbum& album) {
     }
 }
 
+void CBackupXML::RemoveLastAlbum() {
+    if (document_ != nullptr) xmlFreeDoc(document_);  // parsed for reading; parsed again when read
+    document_ = nullptr;
+    written_->RemoveLastAlbum();
+}
+
 std::string CBackupXML::SerialiseDocument() {
     xmlResetLastError();
     std::unique_ptr<xmlBuffer, decltype(&xmlBufferFree)> buffer(xmlBufferCreate(), xmlBufferFree);

@@ -35,6 +35,8 @@ class CBackupXML {
     // list, at the cost of the new album's elements only. Throws CBackupXMLException 3, or 6 when
     // no document was created.
     void AppendAlbum(const CAlbum& album);
+    // Removes the album the last AppendAlbum added. REQUIRES: one was added since the last removal.
+    void RemoveLastAlbum();
     // Writes the document to path, replacing the file. Throws CBackupXMLException 6-8.
     void SaveDocument(const std::string& path);
     // Writes the document encrypted to path in one pass from memory: the file that

@@ -171,10 +171,27 @@ void CCatalogueText::AppendAlbums(const CAlbumList& albums) {
 
 void CCatalogueText::AppendAlbum(const CAlbum& album) {
     const int id = count_;
-    WriteAlbumAttributes(album, id);
-    const CTrackList& tracks = album.GetTracks();
-    for (size_t j = 0; j < tracks.size(); ++j) WriteTrackAttributes(tracks[j], id, static_cast<int>(j + 1));
+    const size_t albumsBefore = albums_.size();
+    const size_t tracksBefore = tracks_.size();
+    try {
+        WriteAlbumAttributes(album, id);
+        const CTrackList& tracks = album.GetTracks();
+        for (size_t j = 0; j < tracks.size(); ++j)
+            WriteTrackAttributes(tracks[j], id, static_cast<int>(j + 1));
+    } catch (...) {
+        albums_.resize(albumsBefore);
+        tracks_.resize(tracksBefore);
+        throw;
+    }
+    albumsBefore_ = albumsBefore;
+    tracksBefore_ = tracksBefore;
     ++count_;
+}
+
+void CCatalogueText::RemoveLastAlbum() {
+    albums_.resize(albumsBefore_);
+    tracks_.resize(tracksBefore_);
+    --count_;
 }
 
 void CCatalogueText::WriteAlbumAttributes(const CAlbum& album, int id) {

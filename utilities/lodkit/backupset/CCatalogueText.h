@@ -17,8 +17,11 @@ class CCatalogueText {
     // Appends the albums in turn, as AppendAlbum does, with room made for them first.
     void AppendAlbums(const CAlbumList& albums);
     // Appends album as the next "Album" element, its "ID" its position from 0, and its tracks as
-    // "Track" elements after the tracks of the albums before it.
+    // "Track" elements after the tracks of the albums before it. On an exception the text stays
+    // as it was.
     void AppendAlbum(const CAlbum& album);
+    // Removes the album the last AppendAlbum added. REQUIRES: one was added since the last removal.
+    void RemoveLastAlbum();
     // The number of albums appended.
     int AlbumCount() const { return count_; }
     // The document's bytes, in order; valid until the next AppendAlbum or the text's end.
@@ -30,7 +33,9 @@ class CCatalogueText {
     void WriteAlbumAttributes(const CAlbum& album, int id);
     void WriteTrackAttributes(const CTrack& track, int albumId, int index);
 
-    std::string albums_;  // the "Album" elements
-    std::string tracks_;  // the "Track" elements
-    int count_ = 0;       // albums appended
+    std::string albums_;       // the "Album" elements
+    std::string tracks_;       // the "Track" elements
+    int count_ = 0;            // albums appended
+    size_t albumsBefore_ = 0;  // the sizes of albums_ and tracks_ before the last album
+    size_t tracksBefore_ = 0;
 };

@@ -6,7 +6,7 @@
 CLKBackupCatalogue::CLKBackupCatalogue(const std::string& folder)
     : path_(platform::PathAppend(folder, kCatalogueFileName)),
       encrypt_(nullptr, nullptr, COrvoEncrypt::kBaseProvider, COrvoEncrypt::kRsaFull, 0) {
-    xml_.CreateDocument(albums_);
+    xml_.CreateDocument(CAlbumList());
 }
 
 CLKBackupCatalogue::~CLKBackupCatalogue() {
@@ -14,14 +14,12 @@ CLKBackupCatalogue::~CLKBackupCatalogue() {
 }
 
 void CLKBackupCatalogue::Add(const CAlbum& album, const std::string& password) {
-    albums_.push_back(album);
+    xml_.AppendAlbum(album);  // on failure the document stays as it was
     try {
-        xml_.AppendAlbum(album);
         wroteSide_ = true;
         xml_.SaveEncrypted(path_, encrypt_, password.c_str());
     } catch (...) {
-        albums_.pop_back();
-        xml_.CreateDocument(albums_);  // the document of the albums before this one
+        xml_.RemoveLastAlbum();
         throw;
     }
 }

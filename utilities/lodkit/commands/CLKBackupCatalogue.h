@@ -3,8 +3,8 @@
 // by one album at a time and is encrypted straight from memory into the side file
 // ("Backup.enc.new"), which then changes places with "Backup.enc"; a failure or a kill mid-write
 // leaves the previous complete catalogue, and the plain catalogue never reaches a disk. The side
-// file, holding the catalogue before the last, is removed when the object goes. Owns its document
-// and its list of albums. Main thread only.
+// file, holding the catalogue before the last, is removed when the object goes. Owns its document.
+// Main thread only.
 #pragma once
 
 #include <string>
@@ -34,9 +34,8 @@ class CLKBackupCatalogue {
     void Add(const CAlbum& album, const std::string& password);
 
   private:
-    std::string path_;      // "Backup.enc" in the first folder
-    CAlbumList albums_;     // the albums in the catalogue, in backup order
-    CBackupXML xml_;        // the document of albums_
-    COrvoEncrypt encrypt_;  // password mode, no progress
+    std::string path_;        // "Backup.enc" in the first folder
+    CBackupXML xml_;          // the albums in the catalogue, in backup order
+    COrvoEncrypt encrypt_;    // password mode, no progress
     bool wroteSide_ = false;  // a side file of this backup may be there
 };

@@ -121,9 +121,6 @@ class CBrowser : public BrowseGWCB {
     // being read.
     void ListTracks_(CAlbum& album);
     void ReadTracks_(CAlbum& album, const CTrack** current);
-    // Creates track on the server and uploads its media's file (or a placeholder); the new track's
-    // id, 0 when the session failed.
-    std::uint32_t Upload_(CAlbum& album, CTrack& track, orvo::TransferController* controller);
     // Loads the playlist cursor and appends its entries' ids to *ids.
     void ReadPlaylist_(std::vector<std::uint32_t>* ids);
     // Releases the playlist cursor, if one is held, and clears it.
