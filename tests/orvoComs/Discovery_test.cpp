@@ -136,10 +136,10 @@ class RecordingListener : public PingListener {
 // The library's responder on a thread of its own; stopped and joined (within kWaitMs) on destruction.
 class RunningResponder {
   public:
-    explicit RunningResponder(PingListener& listener) {
+    explicit RunningResponder(PingListener& listener) : ended_(ending_.get_future()) {
         thread_ = std::thread([this, &listener] {
             responder_.run(listener);
-            ended_.set_value();
+            ending_.set_value();
         });
     }
     ~RunningResponder() { EXPECT_TRUE(stop()); }
@@ -147,21 +147,18 @@ class RunningResponder {
     bool stop() {
         if (!thread_.joinable()) return true;
         responder_.stop();
-        if (ended_.get_future().wait_for(std::chrono::milliseconds(kWaitMs)) != std::future_status::ready) {
+        if (ended_.wait_for(std::chrono::milliseconds(kWaitMs)) != std::future_status::ready) {
             thread_.detach();
             return false;
         }
         thread_.join();
         return true;
     }
-    // True when run() has returned by itself within ms milliseconds.
-    bool endsWithin(int ms) {
-        return ended_.get_future().wait_for(std::chrono::milliseconds(ms)) == std::future_status::ready;
-    }
 
   private:
     PingResponder responder_;
-    std::promise<void> ended_;
+    std::promise<void> ending_;  // set by the thread once run() returns
+    std::future<void> ended_;
     std::thread thread_;
 };
 

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "ComsSettings.h"
@@ -14,6 +15,7 @@
 #include "SocketError.h"
 #include "SocketPair.h"
 #include "TcpSocket.h"
+#include "WhatOf.h"
 
 using namespace orvo;
 
@@ -23,15 +25,6 @@ double secondsOf(const std::function<void()>& body) {
     const auto start = std::chrono::steady_clock::now();
     body();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-std::string whatOf(const std::function<void()>& body) {
-    try {
-        body();
-    } catch (const DebugException& error) {
-        return error.what();
-    }
-    return "(no exception)";
 }
 
 }  // namespace

@@ -36,24 +36,12 @@ class AlbumTracksTest : public CacheFixture {
         transport_.clearSent();
         return l;
     }
-    int index(BrowseCacheIter& l) {
-        int i = -9;
-        EXPECT_EQ(l.getIndex(i), 0);
-        return i;
-    }
-    std::string name(BrowseCacheIter& l) {
-        BrowseItem item;
-        return l.getCurrent(item) == 0 ? item.name : "<none>";
-    }
     void trackdb(const std::string& info, uint32_t media, uint32_t track) {
         std::vector<TestParam> p{{"TRACKDB", ""}, {"INFO", info}};
         if (media) p.insert(p.end(), {{"MEDIA", ""}, {"ID", std::to_string(media)}});
         if (track) p.insert(p.end(), {{"TRACK", ""}, {"ID", std::to_string(track)}});
         update(p);
         settle();
-    }
-    std::string tag(const char* what, BrowseCacheIter& l) {
-        return std::string(what) + " " + std::to_string(l.getCacheId());
     }
 };
 

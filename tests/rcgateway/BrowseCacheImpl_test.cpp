@@ -27,21 +27,6 @@ class BrowseCacheImplTest : public CacheFixture {
         transport_.clearSent();
         return c;
     }
-    std::string current(BrowseCacheIter& c) {
-        BrowseItem item;
-        return c.getCurrent(item) == 0 ? item.name : "<none>";
-    }
-    int index(BrowseCacheIter& c) {
-        int i = -1;
-        EXPECT_EQ(c.getIndex(i), 0);
-        return i;
-    }
-    std::string iter(int tid, const std::string& op, const std::string& outcome,
-                     const std::string& r = "<OK>") {
-        return "iter " + std::to_string(tid) + " " + op + " " + outcome + " " + r;
-    }
-    std::string listed(BrowseCacheIter& c) { return "list " + std::to_string(c.getCacheId()); }
-    std::string moved(BrowseCacheIter& c) { return "current " + std::to_string(c.getCacheId()); }
 };
 
 TEST_F(BrowseCacheImplTest, ANewCacheSynchronisesWhenFirstAsked) {

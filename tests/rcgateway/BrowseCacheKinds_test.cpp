@@ -36,19 +36,6 @@ class BrowseCacheKindsTest : public CacheFixture {
         cb_.take();
         return c;
     }
-    std::string current(BrowseCacheIter& c) {
-        BrowseItem item;
-        return c.getCurrent(item) == 0 ? item.name : "<none>";
-    }
-    int count(BrowseCacheIter& c) {
-        int n = -1;
-        EXPECT_EQ(c.getCount(n), 0);
-        return n;
-    }
-    std::string iter(int tid, const std::string& op, const std::string& outcome,
-                     const std::string& r = "<OK>") {
-        return "iter " + std::to_string(tid) + " " + op + " " + outcome + " " + r;
-    }
 };
 
 TEST_F(BrowseCacheKindsTest, AJumpByNumberLooksForTheIdAboveTheListsBase) {

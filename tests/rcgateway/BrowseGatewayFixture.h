@@ -34,23 +34,12 @@ class BrowseGatewayFixture : public ::testing::Test {
 
     BrowseGateway* bg() { return gw_->getBrowseGateway(); }
     std::unique_ptr<Packet> sent(size_t i) { return transport_.sentPacket(i); }
-    std::string lastRequest() {
-        std::unique_ptr<Packet> p = transport_.lastSent();
-        return p ? describe(*p) : std::string("<nothing sent>");
-    }
-    // Answers the last request sent with an OK carrying params and delivers everything queued.
-    void answerLast(const std::vector<TestParam>& params) {
-        std::unique_ptr<Packet> p = transport_.lastSent();
-        ASSERT_TRUE(p);
-        answerOK(transport_, *p, params);
-        transport_.deliverAll();
-    }
-    // Answers the last request with an ERROR or WARNING acknowledgement and delivers it.
+    std::string lastRequest() const { return lastSentText(transport_); }
+    // Answers the last request sent with an OK carrying params, or with an ERROR or WARNING
+    // acknowledgement, and delivers everything queued.
+    void answerLast(const std::vector<TestParam>& params) { ::answerLast(transport_, params); }
     void failLast(const std::string& kind, const std::string& message) {
-        std::unique_ptr<Packet> p = transport_.lastSent();
-        ASSERT_TRUE(p);
-        transport_.inject(ackFailText(p->GetOutSeqChar(), kind, message));
-        transport_.deliverAll();
+        ::failLast(transport_, kind, message);
     }
 
     FakeTransport transport_;  // declared first: the gateway detaches from it when destroyed

@@ -62,15 +62,6 @@ class PLTracksTest : public CacheFixture {
         for (const TestTrack& t : server_.tracks(id)) out.push_back(t.id);
         return out;
     }
-    int index(BrowsePLTracks& l) {
-        int i = -9;
-        EXPECT_EQ(l.getIndex(i), 0);
-        return i;
-    }
-    std::string iter(int tid, const std::string& outcome, const std::string& r = "<OK>") {
-        return "iter " + std::to_string(tid) + " RESYNCH " + outcome + " " + r;
-    }
-    std::string listed(BrowsePLTracks& l) { return "list " + std::to_string(l.getCacheId()); }
 };
 
 TEST_F(PLTracksTest, LoadsAndReadsEveryEntryInOrder) {
@@ -85,7 +76,7 @@ TEST_F(PLTracksTest, LoadsAndReadsEveryEntryInOrder) {
     EXPECT_EQ(n, -1);
     answer(0);
     settle();
-    EXPECT_EQ(cb_.take(), (Lines{listed(*l), iter(id, "OK"), listed(*l)}));
+    EXPECT_EQ(cb_.take(), (Lines{listed(*l), iter(id, "RESYNCH", "OK"), listed(*l)}));
     EXPECT_EQ(ids(*l), (std::vector<uint32_t>{101, 102, 103}));
     BrowseItem item;
     l->jumpNum(0);
@@ -114,7 +105,8 @@ TEST_F(PLTracksTest, AFailedLoadLeavesItUnloaded) {
     CacheRef<BrowsePLTracks> l(bg()->createPLTracks(0x5000099, "", false));
     const int id = l->resynch();
     settle();
-    EXPECT_EQ(cb_.take(), (Lines{listed(*l), iter(id, "OK", "<ERROR> 7 07 no such list"), listed(*l)}));
+    EXPECT_EQ(cb_.take(),
+              (Lines{listed(*l), iter(id, "RESYNCH", "OK", "<ERROR> 7 07 no such list"), listed(*l)}));
     EXPECT_EQ(l->status(), BPLT_UnInit);
     int n;
     EXPECT_EQ(l->getCount(n), -1);
@@ -205,7 +197,7 @@ TEST_F(PLTracksTest, WritingBackInSeveralCommitPages) {
     ASSERT_EQ(sent.size(), 3u);
     EXPECT_NE(sent[0].find("<PLAYLIST>83886081<REPLACE>"), std::string::npos);
     EXPECT_EQ(sent[1].find("<REPLACE>"), std::string::npos);
-    EXPECT_EQ(cb_.take(), (Lines{listed(*l), iter(id, "OK"), listed(*l)}));
+    EXPECT_EQ(cb_.take(), (Lines{listed(*l), iter(id, "RESYNCH", "OK"), listed(*l)}));
     std::vector<uint32_t> expected = ids(*l);
     EXPECT_EQ(onServer(kList), expected);
     EXPECT_EQ(expected.back(), 7u);
@@ -247,7 +239,8 @@ TEST_F(PLTracksTest, AFailedWriteKeepsTheChanges) {
     server_.failNext("SEARCH COMMIT", "03 playlist full");
     const int id = l->flush();
     settle();
-    EXPECT_EQ(cb_.take(), (Lines{listed(*l), iter(id, "OK", "<ERROR> 3 03 playlist full"), listed(*l)}));
+    EXPECT_EQ(cb_.take(),
+              (Lines{listed(*l), iter(id, "RESYNCH", "OK", "<ERROR> 3 03 playlist full"), listed(*l)}));
     EXPECT_TRUE(l->modified());
     EXPECT_EQ(l->status(), BPLT_Ready);
 }
@@ -284,7 +277,7 @@ TEST_F(PLTracksTest, AddingAnAlbumOrAPlaylistWritesBackAtOnce) {
     settle();
     const Lines lines = cb_.take();
     ASSERT_GE(lines.size(), 3u);
-    EXPECT_EQ(lines[1], iter(id, "OK"));
+    EXPECT_EQ(lines[1], iter(id, "RESYNCH", "OK"));
     EXPECT_EQ(ids(*l), (std::vector<uint32_t>{101, 301, 303, 102, 103}));  // 302 has no audio
     EXPECT_EQ(onServer(kList), ids(*l));
     EXPECT_EQ(sentFrom(0).back().compare(0, 21, "SEARCH server <COMMIT"), 0);
@@ -303,7 +296,7 @@ TEST_F(PLTracksTest, AnAdditionStopsAtTheLimitAndStillWritesWhatFitted) {
     cb_.take();
     const int id = l->add_album(0x6000001);
     settle();
-    EXPECT_EQ(cb_.take()[1], iter(id, "ListFull"));
+    EXPECT_EQ(cb_.take()[1], iter(id, "RESYNCH", "ListFull"));
     int n = 0;
     l->getCount(n);
     EXPECT_EQ(n, 100);
@@ -381,7 +374,7 @@ TEST_F(ArtistWalkTest, AnArtistWithoutAlbumsEndsTheWalkWithAnError) {
     const int id = l->add_artgen(bg()->createArtistMedia("Nobody"));
     settle();
     const Lines lines = cb_.take();
-    EXPECT_NE(std::find(lines.begin(), lines.end(), iter(id, "Error")), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), iter(id, "RESYNCH", "Error")), lines.end());
     EXPECT_EQ(l->status(), BPLT_Ready);
     EXPECT_EQ(onServer(kList), (std::vector<uint32_t>{101, 102, 103}));  // written back unchanged
     EXPECT_EQ(l->refct, 1);

@@ -1,7 +1,10 @@
 #include "BrowseTestServer.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 
 #include "Packet.h"
 
@@ -58,6 +61,50 @@ std::string describe(const Packet& p) {
     std::string s = p.GetCmd() + " " + p.GetDestId() + " ";
     for (int i = 1; i <= p.NumParams(); ++i) s += "<" + p.GetParamTag(i) + ">" + p.GetParamValue(i);
     return s;
+}
+
+void answerLast(FakeTransport& transport, const std::vector<TestParam>& params) {
+    std::unique_ptr<Packet> p = transport.lastSent();
+    ASSERT_TRUE(p) << "nothing sent to answer";
+    answerOK(transport, *p, params);
+    transport.deliverAll();
+}
+
+void failLast(FakeTransport& transport, const std::string& kind, const std::string& message) {
+    std::unique_ptr<Packet> p = transport.lastSent();
+    ASSERT_TRUE(p) << "nothing sent to answer";
+    transport.inject(ackFailText(p->GetOutSeqChar(), kind, message));
+    transport.deliverAll();
+}
+
+void deliverUpdate(FakeTransport& transport, const std::vector<TestParam>& params,
+                   const std::string& source) {
+    transport.inject(packetText("UPDATE", params, source));
+    transport.deliverAll();
+}
+
+std::string sentDescribed(const FakeTransport& transport, size_t i) {
+    if (i >= transport.numSent()) {
+        ADD_FAILURE() << "request " << i << " was never sent (" << transport.numSent() << " sent)";
+        return "<nothing sent>";
+    }
+    std::unique_ptr<Packet> p = transport.sentPacket(i);
+    if (!p) {
+        ADD_FAILURE() << "request " << i << " does not decode: " << transport.sentText(i);
+        return "<undecodable>";
+    }
+    return describe(*p);
+}
+
+std::vector<std::string> sentFrom(const FakeTransport& transport, size_t first) {
+    std::vector<std::string> out;
+    for (size_t i = first; i < transport.numSent(); ++i) out.push_back(sentDescribed(transport, i));
+    return out;
+}
+
+std::string lastSentText(const FakeTransport& transport) {
+    std::unique_ptr<Packet> p = transport.lastSent();
+    return p ? describe(*p) : std::string("<nothing sent>");
 }
 
 BrowseTestServer BrowseTestServer::generated(int nAlbums, int nTracks) {

@@ -6,6 +6,7 @@
 // Used on the test's thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -62,6 +63,24 @@ Page pageOf(const Packet& req, uint32_t total, uint32_t pageSize);
 void answerOK(FakeTransport& transport, const Packet& req, const std::vector<TestParam>& params);
 // The command word, destination and parameters of p as "CMD dest <TAG>value<TAG>value".
 std::string describe(const Packet& p);
+
+// Session helpers on the packets a transport captured.
+// Answers the last request sent with an OK carrying params and delivers everything queued; fails the
+// test when nothing was sent.
+void answerLast(FakeTransport& transport, const std::vector<TestParam>& params);
+// Answers the last request sent with an ERROR or WARNING acknowledgement and delivers everything
+// queued; fails the test when nothing was sent.
+void failLast(FakeTransport& transport, const std::string& kind, const std::string& message);
+// Queues an UPDATE packet from source and delivers everything queued.
+void deliverUpdate(FakeTransport& transport, const std::vector<TestParam>& params,
+                   const std::string& source = "server");
+// The i-th sent request described; "<undecodable>" (failing the test) when it does not decode and
+// "<nothing sent>" (failing too) when i is out of range.
+std::string sentDescribed(const FakeTransport& transport, size_t i);
+// The requests sent from index first on, described; an undecodable one fails the test.
+std::vector<std::string> sentFrom(const FakeTransport& transport, size_t first);
+// The last request sent, described; "<nothing sent>" when there is none.
+std::string lastSentText(const FakeTransport& transport);
 
 // A BrowseGWCB that records every call as one row.
 class RecordingBrowseGWCB : public BrowseGWCB {

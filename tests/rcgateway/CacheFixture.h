@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BrowseCacheIter.h"
 #include "BrowseGateway.h"
 #include "CacheTestServer.h"
 #include "Gateway.h"
@@ -60,18 +61,36 @@ class CacheFixture : public ::testing::Test {
     // Queues an UPDATE packet from the server.
     void update(const std::vector<TestParam>& params) { transport_.inject(packetText("UPDATE", params)); }
     // The requests sent from index first on, as "CMD dest <TAG>value...".
-    std::vector<std::string> sentFrom(size_t first) const {
-        std::vector<std::string> out;
-        for (size_t i = first; i < transport_.numSent(); ++i) {
-            std::unique_ptr<Packet> p = transport_.sentPacket(i);
-            out.push_back(p ? describe(*p) : std::string("<undecodable>"));
-        }
-        return out;
+    std::vector<std::string> sentFrom(size_t first) const { return ::sentFrom(transport_, first); }
+    std::string lastSent() const { return lastSentText(transport_); }
+
+    // A cursor's position, current entry's name ("<none>" without one) and count, read as the
+    // application reads them.
+    static int index(BrowseCacheIter& c) {
+        int i = -1;
+        EXPECT_EQ(c.getIndex(i), 0);
+        return i;
     }
-    std::string lastSent() const {
-        std::unique_ptr<Packet> p = transport_.lastSent();
-        return p ? describe(*p) : std::string("<nothing sent>");
+    static std::string current(BrowseCacheIter& c) {
+        BrowseItem item;
+        return c.getCurrent(item) == 0 ? item.name : "<none>";
     }
+    static int count(BrowseCacheIter& c) {
+        int n = -1;
+        EXPECT_EQ(c.getCount(n), 0);
+        return n;
+    }
+    // The recorder's lines: a completion of transaction tid, and a cache's list or current-entry
+    // report ("what id").
+    static std::string iter(int tid, const std::string& op, const std::string& outcome,
+                            const std::string& r = "<OK>") {
+        return "iter " + std::to_string(tid) + " " + op + " " + outcome + " " + r;
+    }
+    static std::string tag(const std::string& what, BrowseCacheIter& c) {
+        return what + " " + std::to_string(c.getCacheId());
+    }
+    static std::string listed(BrowseCacheIter& c) { return tag("list", c); }
+    static std::string moved(BrowseCacheIter& c) { return tag("current", c); }
 
     InlineReplyTransport transport_;  // declared first: the gateway detaches from it when destroyed
     RecordingGatewayCB gcb_;

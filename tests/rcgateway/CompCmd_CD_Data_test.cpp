@@ -95,7 +95,7 @@ TEST_F(CompCmd_CD_DataTest, GathersTheDiscAndItsTracks) {
         if (row.requests > 1) {
             EXPECT_EQ(
                 "SEARCH server <MEDIA><ID>" + std::to_string(row.mediaId) + "<TRACK><FROM>1<FOR>999<NONE>",
-                describe(*transport_.sentPacket(1)));
+                sentDescribed(transport_, 1));
         }
         const auto acks = rcb_.of("ack_cd_data");
         ASSERT_EQ(1u, acks.size());

@@ -133,9 +133,7 @@ TEST_F(CompCmd_COMPRTest, CollectsEncodingsWithTheirUse) {
         serve(row.version, row.server);
         const int id = rg()->get_encodings();
         transport_.deliverAll();
-        Strings sent;
-        for (size_t i = 0; i < transport_.numSent(); ++i) sent.push_back(describe(*transport_.sentPacket(i)));
-        EXPECT_EQ(row.requests, sent);
+        EXPECT_EQ(row.requests, sentFrom(transport_, 0));
         const auto acks = rcb_.of("ack_encodings");
         ASSERT_EQ(1u, acks.size());
         EXPECT_EQ(id, acks[0].cmdId);
@@ -160,7 +158,7 @@ TEST_F(CompCmd_COMPRTest, QueriesOneEncodingAtATime) {
     transport_.deliverAll();
     for (int n : {1, 3, 8}) {
         SCOPED_TRACE(n);
-        ASSERT_EQ("STATUS server <COMPR><ID>" + std::to_string(n), describe(*transport_.lastSent()));
+        ASSERT_EQ("STATUS server <COMPR><ID>" + std::to_string(n), lastSentText(transport_));
         ASSERT_TRUE(rcb_.calls.empty());
         const size_t before = transport_.numSent();
         EXPECT_EQ(1, gw_->getCmdGateway()->numRegistered());

@@ -37,10 +37,10 @@ TEST_F(CacheListTest, PagesCompleteOnceUnderTheFirstId) {
     EXPECT_EQ(call.entries[24].name, "Album 25");
     EXPECT_EQ(call.entries[24].id, 2500u);
     ASSERT_EQ(transport_.numSent(), 4u);
-    EXPECT_EQ(describe(*sent(0)), "SEARCH server <CACHE><OPEN>MEDIA");
-    EXPECT_EQ(describe(*sent(1)), "SEARCH server <CACHE><LIST><MARKER>MMEDIA<FOR>25");
-    EXPECT_EQ(describe(*sent(2)), "SEARCH server <CACHE><LIST><MARKER>MMEDIA<FROM>11<FOR>15");
-    EXPECT_EQ(describe(*sent(3)), "SEARCH server <CACHE><LIST><MARKER>MMEDIA<FROM>21<FOR>5");
+    EXPECT_EQ(sentDescribed(transport_, 0), "SEARCH server <CACHE><OPEN>MEDIA");
+    EXPECT_EQ(sentDescribed(transport_, 1), "SEARCH server <CACHE><LIST><MARKER>MMEDIA<FOR>25");
+    EXPECT_EQ(sentDescribed(transport_, 2), "SEARCH server <CACHE><LIST><MARKER>MMEDIA<FROM>11<FOR>15");
+    EXPECT_EQ(sentDescribed(transport_, 3), "SEARCH server <CACHE><LIST><MARKER>MMEDIA<FROM>21<FOR>5");
 }
 
 TEST_F(CacheListTest, UnreadablePageFailsWithTheEntriesReadSoFar) {
@@ -82,7 +82,7 @@ TEST_F(CacheListTest, ErrorOnSecondPageKeepsFirstPage) {
                 {"AT", "1"},
                 {"NAME", "Mix"},
                 {"ID", "8"}});
-    EXPECT_EQ(describe(*transport_.lastSent()), "SEARCH server <CACHE><LIST><MARKER>m<FROM>2<FOR>2");
+    EXPECT_EQ(lastSentText(transport_), "SEARCH server <CACHE><LIST><MARKER>m<FROM>2<FOR>2");
     failLast("ERROR", "11 cache closed");
     const auto calls = cb_.of("list_playlist");
     ASSERT_EQ(calls.size(), 1u);
@@ -131,10 +131,10 @@ TEST_F(CacheListTest, EachListReachesItsOwnSlot) {
         startSilent();
         cb_.calls.clear();
         const int id = row.send(bg());
-        EXPECT_EQ(describe(*transport_.lastSent()), std::string("SEARCH server <CACHE><OPEN>") + row.list);
+        EXPECT_EQ(lastSentText(transport_), std::string("SEARCH server <CACHE><OPEN>") + row.list);
         answerLast({{"SEARCH", ""}, {"CACHE", ""}, {"OPEN", row.list}, {"MARKER", "m"}, {"COUNT", "1"}});
         // No name to search for: the listing follows the open directly.
-        EXPECT_EQ(describe(*transport_.lastSent()), "SEARCH server <CACHE><LIST><MARKER>m<FOR>1");
+        EXPECT_EQ(lastSentText(transport_), "SEARCH server <CACHE><LIST><MARKER>m<FOR>1");
         std::vector<TestParam> page{{"SEARCH", ""},  {"CACHE", ""}, {"LIST", ""},
                                     {"MARKER", "m"}, {"FROM", "1"}, {"FOR", "1"}};
         page.insert(page.end(), row.entry.begin(), row.entry.end());
@@ -158,14 +158,15 @@ TEST_F(CacheListTest, ExactSearchWithoutMatchListsNothing) {
     EXPECT_EQ(call.a, 0u);
     EXPECT_TRUE(call.entries.empty());
     ASSERT_EQ(transport_.numSent(), 2u);  // OPEN and FIND, no LIST
-    EXPECT_EQ(describe(*sent(1)), "SEARCH server <CACHE><FIND><MARKER>MMEDIA<NAME>No such album<FOR>");
+    EXPECT_EQ(sentDescribed(transport_, 1),
+              "SEARCH server <CACHE><FIND><MARKER>MMEDIA<NAME>No such album<FOR>");
 }
 
 TEST_F(CacheListTest, StartTextSearchListsFromTheFirstMatch) {
     BrowseTestServer server = BrowseTestServer::generated(12, 0);  // "Album 1", "Album 10" .. "Album 12"
     const auto call = listAlbums(server, "Album 1", false);
     ASSERT_EQ(transport_.numSent(), 3u);
-    EXPECT_EQ(describe(*sent(1)), "SEARCH server <CACHE><FIND><MARKER>MMEDIA<START>Album 1<FOR>");
+    EXPECT_EQ(sentDescribed(transport_, 1), "SEARCH server <CACHE><FIND><MARKER>MMEDIA<START>Album 1<FOR>");
     EXPECT_EQ(call.a, 4u);  // Album 1, 10, 11, 12 match
     ASSERT_FALSE(call.entries.empty());
     EXPECT_EQ(call.entries[0].name, "Album 1");
@@ -201,9 +202,8 @@ TEST_F(CacheListTest, ArtistAlbumsAreFixedOnNewerServers) {
         listing->setCallback(MakeCallBack(&probe, &ListProbe::done));
         listing->start();
         answerLast({{"SEARCH", ""}, {"CACHE", ""}, {"OPEN", "ARTISTMEDIA"}, {"MARKER", "m"}, {"COUNT", "1"}});
-        EXPECT_EQ(describe(*transport_.lastSent()), newer
-                                                        ? "SEARCH server <CACHE><LIST><MARKER>m<FOR>1<FIXED>"
-                                                        : "SEARCH server <CACHE><LIST><MARKER>m<FOR>1");
+        EXPECT_EQ(lastSentText(transport_), newer ? "SEARCH server <CACHE><LIST><MARKER>m<FOR>1<FIXED>"
+                                                  : "SEARCH server <CACHE><LIST><MARKER>m<FOR>1");
         std::vector<TestParam> page{{"SEARCH", ""},  {"CACHE", ""}, {"LIST", ""},
                                     {"MARKER", "m"}, {"FROM", "1"}, {"FOR", "1"}};
         if (newer)
@@ -344,7 +344,7 @@ TEST_F(CacheListTest, EvictedListingReleasesItsComposites) {
     synch->start();  // OPEN is never answered
     bg()->doCacheListMedia("", false, 1, 10);
     answerLast({{"SEARCH", ""}, {"CACHE", ""}, {"OPEN", "MEDIA"}, {"MARKER", "m"}, {"COUNT", "30"}});
-    ASSERT_EQ(describe(*transport_.lastSent()), "SEARCH server <CACHE><LIST><MARKER>m<FOR>10");
+    ASSERT_EQ(lastSentText(transport_), "SEARCH server <CACHE><LIST><MARKER>m<FOR>10");
     EXPECT_FALSE(gone);
     for (int i = 0; i < 62; ++i) bg()->statusFree();  // reuses every sequence character once
     EXPECT_TRUE(gone);

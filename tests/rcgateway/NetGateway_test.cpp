@@ -229,15 +229,14 @@ class NetTest : public ::testing::Test {
         net()->setListener(&cb_);
     }
     NetGateway* net() { return gw_->getNetGateway(); }
-    void update(const std::vector<TestParam>& params) {
-        transport_.inject(packetText("UPDATE", params));
-        transport_.deliverAll();
-    }
+    void update(const std::vector<TestParam>& params) { deliverUpdate(transport_, params); }
     void answer(size_t i, const std::vector<TestParam>& params) {
-        answerOK(transport_, *transport_.sentPacket(i), params);
+        std::unique_ptr<Packet> p = transport_.sentPacket(i);
+        ASSERT_TRUE(p) << sentDescribed(transport_, i);
+        answerOK(transport_, *p, params);
         transport_.deliverAll();
     }
-    std::string sent(size_t i) { return describe(*transport_.sentPacket(i)); }
+    std::string sent(size_t i) const { return sentDescribed(transport_, i); }
 
     FakeTransport transport_;
     RecordingGatewayCB gcb_;

@@ -323,7 +323,7 @@ TEST_F(ZoneTest, SendersAndTheirResults) {
         SCOPED_TRACE(row.name);
         cb_.calls.clear();
         const int id = row.send(zone());
-        EXPECT_EQ(describe(*transport_.lastSent()), row.request);
+        EXPECT_EQ(lastSentText(transport_), row.request);
         answerLast(row.reply);
         ASSERT_EQ(cb_.calls.size(), 1u);
         EXPECT_EQ(cb_.calls[0], std::string(row.call).insert(std::string(row.call).find(' '),

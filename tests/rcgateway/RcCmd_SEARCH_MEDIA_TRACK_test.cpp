@@ -31,7 +31,7 @@ TEST_F(TrackListingTest, PagesUntilTheCountIsReached) {
     const int id = bg()->searchMediaTracks(7, 1, 3, false);
     answerLast(page(7, 1, 2, false));
     EXPECT_TRUE(done().empty());
-    EXPECT_EQ(describe(*transport_.lastSent()), "SEARCH server <MEDIA><ID>7<TRACK><FROM>3<FOR>1");
+    EXPECT_EQ(lastSentText(transport_), "SEARCH server <MEDIA><ID>7<TRACK><FROM>3<FOR>1");
     answerLast(page(7, 3, 1, false));
     const auto calls = done();
     ASSERT_EQ(calls.size(), 1u);

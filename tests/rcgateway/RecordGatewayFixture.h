@@ -38,30 +38,19 @@ class RecordGatewayTest : public ::testing::Test {
 
     RecordGateway* rg() { return gw_->getRG(2); }
     // Every request sent since the last clear, described and joined by " | ".
+    // An undecodable request fails the test.
     std::string requests() const {
         std::string s;
-        for (size_t i = 0; i < transport_.numSent(); ++i)
-            s += (i ? " | " : "") + describe(*transport_.sentPacket(i));
+        for (const std::string& r : sentFrom(transport_, 0)) s += (s.empty() ? "" : " | ") + r;
         return s;
     }
     // Answers the last request with an OK carrying params, or with a failure of kind, and delivers.
-    void answerLast(const Params& params) {
-        std::unique_ptr<Packet> p = transport_.lastSent();
-        ASSERT_TRUE(p);
-        answerOK(transport_, *p, params);
-        transport_.deliverAll();
-    }
+    void answerLast(const Params& params) { ::answerLast(transport_, params); }
     void failLast(const std::string& kind = "ERROR", const std::string& message = "07 no disc") {
-        std::unique_ptr<Packet> p = transport_.lastSent();
-        ASSERT_TRUE(p);
-        transport_.inject(ackFailText(p->GetOutSeqChar(), kind, message));
-        transport_.deliverAll();
+        ::failLast(transport_, kind, message);
     }
     // Delivers an UPDATE from the server.
-    void update(const Params& params) {
-        transport_.inject(packetText("UPDATE", params));
-        transport_.deliverAll();
-    }
+    void update(const Params& params) { deliverUpdate(transport_, params); }
     // Puts an audio disc in drive 2 through a STATUS CD answer and forgets the calls and requests.
     void loadDisc(const std::string& id = "1234") {
         rg()->enquire_CD();

@@ -120,14 +120,14 @@ TEST_F(CommitTest, NinetyFiveIdsGoInThreeRequestsUnderOneId) {
 TEST_F(CommitTest, OneRequestForFortyIdsAndForNone) {
     send(new RcCmd_SEARCH_COMMIT_ID(gw_.get(), playlist_, 83886082u, ids(40), 0, true, playlist_));
     EXPECT_EQ(idsIn(*transport_.lastSent()), 40);
-    EXPECT_NE(describe(*transport_.lastSent()).find("<PLAYLIST>83886082<REPLACE>"), std::string::npos);
+    EXPECT_NE(lastSentText(transport_).find("<PLAYLIST>83886082<REPLACE>"), std::string::npos);
     answerLast({{"PLAYLIST", "83886082"}});
     EXPECT_EQ(playlist_->calls, 1);
     EXPECT_EQ(transport_.numSent(), 1u);
 
     LogCapture log;
     send(new RcCmd_SEARCH_COMMIT_ID(gw_.get(), playlist_, ids(0), playlist_));
-    EXPECT_EQ(describe(*transport_.lastSent()), "SEARCH server <COMMIT>");
+    EXPECT_EQ(lastSentText(transport_), "SEARCH server <COMMIT>");
     EXPECT_TRUE(log.contains("RcCmd_SEARCH_COMMIT_ID::fillpkt_ firstitem 0 items_->size() 0"));
     answerLast({{"PLAYLIST", "83886090"}});
     EXPECT_EQ(playlist_->calls, 2);
@@ -195,7 +195,7 @@ class SearchListTest : public ZoneFixture {
 
 TEST_F(SearchListTest, RequestEncodingAndRefusals) {
     EXPECT_TRUE(list_->request(3, 12));
-    EXPECT_EQ(describe(*transport_.lastSent()),
+    EXPECT_EQ(lastSentText(transport_),
               "SEARCH server <LIST><TAG>5<CAT>ARTIST<CAT>NAME<UNIQUE><FROM>3<FOR>10");
     EXPECT_FALSE(list_->request(5, 4));
     SearchList untagged(gw_.get(), &probe_, {"NAME"}, false, true, nullptr);
@@ -284,10 +284,10 @@ TEST_F(MatchPlayTest, FromCountToPlay) {
                                "STOP Z1 ", "SEARCH server <COUNT><TRACKDB><CAT>ARTIST<LIKE>Abba<SAVE>"}));
     answerLast({{"COUNT", "3"}, {"TAG", "5"}});
     const std::string temp = std::string("\xFF\xFF\xFF\xFFTemp 1");
-    EXPECT_EQ(describe(*transport_.lastSent()),
+    EXPECT_EQ(lastSentText(transport_),
               "SEARCH server <COMMIT><TAG>5<SPLIST><NAME>" + temp + "<DELETE><REPLACE>");
     answerLast({{"ID", "83886082"}});
-    EXPECT_EQ(describe(*transport_.lastSent()), "SELECT Z1 <ID>83886082<PLAY>");
+    EXPECT_EQ(lastSentText(transport_), "SELECT Z1 <ID>83886082<PLAY>");
     EXPECT_EQ(gw_->getCmdGateway()->numRegistered(),
               2);  // STOP and SELECT, unanswered; the match-play is gone
 }

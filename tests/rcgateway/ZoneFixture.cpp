@@ -135,8 +135,7 @@ void ZoneFixture::start(const std::string& version) {
 }
 
 void ZoneFixture::update(const std::vector<TestParam>& params) {
-    transport_.inject(packetText("UPDATE", params, "Z1"));
-    transport_.deliverAll();
+    deliverUpdate(transport_, params, "Z1");
 }
 
 int ZoneFixture::answerTrackRequests(const ZoneTrack& t) {
@@ -183,27 +182,4 @@ int ZoneFixture::answerTrackRequests(const ZoneTrack& t) {
     transport_.deliverAll();
     // Follow-ups (SEARCH MEDIA) sent while delivering are answered too.
     return answered_ < transport_.numSent() ? n + answerTrackRequests(t) : n;
-}
-
-std::vector<std::string> ZoneFixture::sentFrom(size_t first) const {
-    std::vector<std::string> out;
-    for (size_t i = first; i < transport_.numSent(); ++i) {
-        std::unique_ptr<Packet> p = transport_.sentPacket(i);
-        out.push_back(p ? describe(*p) : "<undecodable>");
-    }
-    return out;
-}
-
-void ZoneFixture::answerLast(const std::vector<TestParam>& params) {
-    std::unique_ptr<Packet> p = transport_.lastSent();
-    ASSERT_TRUE(p);
-    answerOK(transport_, *p, params);
-    transport_.deliverAll();
-}
-
-void ZoneFixture::failLast(const std::string& kind, const std::string& message) {
-    std::unique_ptr<Packet> p = transport_.lastSent();
-    ASSERT_TRUE(p);
-    transport_.inject(ackFailText(p->GetOutSeqChar(), kind, message));
-    transport_.deliverAll();
 }

@@ -82,10 +82,12 @@ class ZoneFixture : public ::testing::Test {
     // Answers every request sent so far that the composite asks with track; returns how many.
     int answerTrackRequests(const ZoneTrack& track);
     // The sent requests as text, from index first on.
-    std::vector<std::string> sentFrom(size_t first) const;
+    std::vector<std::string> sentFrom(size_t first) const { return ::sentFrom(transport_, first); }
     // Answers the last request with an OK carrying params, or with a failure, and delivers it.
-    void answerLast(const std::vector<TestParam>& params);
-    void failLast(const std::string& kind, const std::string& message);
+    void answerLast(const std::vector<TestParam>& params) { ::answerLast(transport_, params); }
+    void failLast(const std::string& kind, const std::string& message) {
+        ::failLast(transport_, kind, message);
+    }
 
     FakeTransport transport_;  // declared first: the gateway detaches from it when destroyed
     RecordingGatewayCB gcb_;
