@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchSupport.h"
 #include "CLKBackup.h"
 #include "CLKSettings.h"
 #include "CMessageBases.h"
@@ -52,34 +53,6 @@ class TimingSink : public COutputSink {
     std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
 };
 
-// A fresh folder, removed with what it holds.
-class Folder {
-  public:
-    Folder() {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern =
-            std::string(tmp != nullptr && *tmp == '/' ? tmp : "/tmp") + "/lodkit-bench-XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr) std::abort();
-        path_ = pattern;
-    }
-    ~Folder() { std::filesystem::remove_all(path_); }
-    const std::string& path() const { return path_; }
-
-  private:
-    std::string path_;
-};
-
-std::unique_ptr<orvosim::SimServer> Start(const orvosim::SimLibrary& lib) {
-    std::string error;
-    for (int n = 254; n > 0; --n) {
-        orvosim::SimOptions options;
-        options.address = "127.0.9." + std::to_string(n);
-        auto server = std::make_unique<orvosim::SimServer>(options, lib);
-        if (server->start(&error)) return server;
-    }
-    return nullptr;
-}
-
 double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
@@ -113,9 +86,9 @@ void BM_Backup(benchmark::State& state) {
         orvosim::generateLibrary({static_cast<uint32_t>(state.range(0)), kTracks, kTrackBytes});
     double backup = 0, copy = 0, rewrite = 0;
     for (auto _ : state) {
-        auto server = Start(lib);
+        auto server = bench::StartSim("127.0.9.", lib);
         if (!server) return state.SkipWithError("no free loopback address");
-        Folder drive, plain;
+        bench::TempFolder drive, plain;
         TimingSink sink;
         auto start = std::chrono::steady_clock::now();
         CLKBackup command(sink);

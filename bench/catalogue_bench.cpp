@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "CBackupXML.h"
 #include "COrvoEncrypt.h"
 #include "RatioReport.h"
@@ -55,33 +56,9 @@ CAlbumList MakeAlbums(int count) {
     return albums;
 }
 
-// A folder of this run under TMPDIR (or /tmp), removed with its files at exit.
-class Folder {
-  public:
-    Folder() {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern =
-            std::string(tmp != nullptr && *tmp == '/' ? tmp : "/tmp") + "/lodkit-bench-catalogue-XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr) std::abort();
-        path_ = pattern;
-    }
-    ~Folder() {
-        for (const std::string& name : created_) std::remove((path_ + "/" + name).c_str());
-        rmdir(path_.c_str());
-    }
-    // The path of a file in the folder, removed at exit.
-    std::string File(const std::string& name) {
-        created_.push_back(name);
-        return path_ + "/" + name;
-    }
-
-  private:
-    std::string path_;
-    std::vector<std::string> created_;
-};
-
-Folder& Files() {
-    static Folder folder;
+// The folder of this run's files, removed at exit.
+bench::TempFolder& Files() {
+    static bench::TempFolder folder("bench-catalogue");
     return folder;
 }
 
@@ -123,7 +100,6 @@ void BM_ReadCatalogue(benchmark::State& state) {
 void BM_BackupCatalogueRewrites(benchmark::State& state) {
     const CAlbumList albums = MakeAlbums(kBackupAlbums);
     const std::string path = Files().File("Backup.enc");
-    Files().File(CBackupXML::SideFile("Backup.enc"));
     COrvoEncrypt encrypt = MakeEncrypt();
     for (auto _ : state) {
         CBackupXML xml;

@@ -1,7 +1,7 @@
 // The Clone command between two simulated servers on loopback: a generated library cloned from a
 // source to an empty destination, beside a plain loopback TCP copy of the same media bytes made in
 // the same run (twice over, since a clone moves each byte down from the source and up to the
-// destination; the "ratio" counter is clone time / copy time), and the clone's cost per album at
+// destination; the "clone_per_copy" counter is clone time / copy time), and the clone's cost per album at
 // 100 and 1000 albums ("per_album_ms").
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "CGatewayConnection.h"
 #include "CLKCloner.h"
 #include "CMessageBases.h"
@@ -41,20 +42,6 @@ class QuietSink : public COutputSink {
     bool IsAborted() override { return false; }
     std::string lastError;  // the last error, for the benchmark's own check
 };
-
-// A started server on a free address of kRange, or null.
-std::unique_ptr<orvosim::SimServer> StartServer(orvosim::SimLibrary lib) {
-    static int next = 1;
-    std::string error;
-    for (int tries = 0; tries < 254; ++tries) {
-        orvosim::SimOptions options;
-        options.address = kRange + std::to_string(next);
-        next = next % 254 + 1;
-        auto server = std::make_unique<orvosim::SimServer>(options, lib);
-        if (server->start(&error)) return server;
-    }
-    return nullptr;
-}
 
 uint64_t MediaBytes(const orvosim::SimLibrary& lib) {
     uint64_t bytes = 0;
@@ -115,23 +102,22 @@ void BM_Clone(benchmark::State& state) {
                                       0,
                                       true};
     const orvosim::SimLibrary lib = orvosim::generateLibrary(shape);
-    auto source = StartServer(lib);
+    auto source = bench::StartSim(kRange, lib);
     if (!source) return state.SkipWithError("no free address for the source");
-    std::string temp = (std::filesystem::temp_directory_path() / "lodkit-clone-bench-XXXXXX").string();
-    if (::mkdtemp(temp.data()) == nullptr) return state.SkipWithError("no temporary folder");
+    const bench::TempFolder temp("clone-bench");
 
     double cloneSeconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         orvosim::SimLibrary empty;
         empty.nextAlbum = 100000;  // its albums' ids are its own
-        auto destination = StartServer(empty);
+        auto destination = bench::StartSim(kRange, empty);
         if (!destination) return state.SkipWithError("no free address for the destination");
         QuietSink sink;
         CLKCloner cloner(sink);
         cloner.SetSource(source->options().address);
         cloner.SetDestinations({destination->options().address});
-        cloner.SetTempPath(temp);
+        cloner.SetTempPath(temp.path());
         state.ResumeTiming();
 
         const auto start = Clock::now();
@@ -155,12 +141,11 @@ void BM_Clone(benchmark::State& state) {
         copySeconds += s;
     }
     source->stop();
-    std::filesystem::remove_all(temp);
 
     const double n = static_cast<double>(state.iterations());
     state.counters["per_album_ms"] = 1000 * cloneSeconds / n / static_cast<double>(lib.albums.size());
     state.counters["tcp_copy_ms"] = 1000 * copySeconds / n;
-    state.counters["ratio"] = copySeconds > 0 ? cloneSeconds / copySeconds : 0;
+    state.counters["clone_per_copy"] = copySeconds > 0 ? cloneSeconds / copySeconds : 0;
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
 

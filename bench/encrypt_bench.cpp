@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "COrvoEncrypt.h"
 #include "RatioReport.h"
 
@@ -25,20 +26,10 @@ constexpr size_t kFileBytes = 256u << 20;
 class Fixture {
   public:
     Fixture() {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern =
-            std::string(tmp != nullptr && *tmp == '/' ? tmp : "/tmp") + "/lodkit-bench-XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr) std::abort();
-        folder_ = pattern;
         std::ofstream out(Source(), std::ios::binary);
         const std::vector<char> block = Block();
         for (size_t written = 0; written < kFileBytes; written += block.size())
             out.write(block.data(), block.size());
-    }
-    ~Fixture() {
-        std::remove(Source().c_str());
-        std::remove(Target().c_str());
-        rmdir(folder_.c_str());
     }
     // The source file's bytes.
     static std::vector<char> Block() {
@@ -46,11 +37,11 @@ class Fixture {
         for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(i * 131 + 7);
         return block;
     }
-    std::string Source() const { return folder_ + "/source.mp3"; }
-    std::string Target() const { return folder_ + "/target.enc"; }
+    std::string Source() const { return folder_.File("source.mp3"); }
+    std::string Target() const { return folder_.File("target.enc"); }
 
   private:
-    std::string folder_;
+    bench::TempFolder folder_;
 };
 
 Fixture& Files() {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchSupport.h"
 #include "LibraryGenerator.h"
 #include "PmSession.h"
 #include "PmWire.h"
@@ -80,17 +81,6 @@ class Conn : public ByteSource {
     size_t pos_ = 0;
 };
 
-std::unique_ptr<SimServer> start(SimLibrary lib) {
-    std::string error;
-    for (int n = 254; n > 0; --n) {
-        SimOptions options;
-        options.address = "127.0.2." + std::to_string(n);
-        auto server = std::make_unique<SimServer>(options, lib);
-        if (server->start(&error)) return server;
-    }
-    return nullptr;
-}
-
 SimPacket ask(Conn& c, const std::string& cmd, std::vector<SimParam> params) {
     SimPacket req;
     req.source = "GatewayConnection";
@@ -105,7 +95,7 @@ SimPacket ask(Conn& c, const std::string& cmd, std::vector<SimParam> params) {
 }
 
 void BM_ListAlbums(benchmark::State& state) {
-    auto server = start(generateLibrary({uint32_t(state.range(0)), 1, 1}));
+    auto server = bench::StartSim("127.0.2.", generateLibrary({uint32_t(state.range(0)), 1, 1}));
     if (!server) return state.SkipWithError("no free loopback address");
     Conn rc(server->options().address, 6789);
     if (!rc.ok()) return state.SkipWithError("cannot connect");
@@ -126,7 +116,7 @@ BENCHMARK(BM_ListAlbums)->Arg(1000);
 void BM_DownloadTrack(benchmark::State& state) {
     SimLibrary lib = generateLibrary({1, 1, uint32_t(state.range(0))});
     uint32_t id = lib.albums[0].tracks[0].id;
-    auto server = start(lib);
+    auto server = bench::StartSim("127.0.2.", lib);
     if (!server) return state.SkipWithError("no free loopback address");
     Conn pm(server->options().address, 6732);
     PmReader reader(pm);
