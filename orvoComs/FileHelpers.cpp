@@ -23,8 +23,6 @@ namespace orvo {
 
 namespace {
 
-constexpr int kGreetingSize = 256;
-
 // Where a name a peer sent leads: a path directly inside the base folder, or why it is refused.
 struct PeerPath {
     std::string path;     // empty when refused

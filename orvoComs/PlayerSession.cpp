@@ -24,7 +24,6 @@ namespace {
 using Lock = std::lock_guard<std::recursive_mutex>;
 
 constexpr uint32_t kUnknownFreeSpace = 999999;
-constexpr size_t kGreetingSize = 256;
 
 // Reads the server's greeting with one receive, waiting at most the socket's time-out for it. A
 // server that closes instead of greeting has failed the connection.

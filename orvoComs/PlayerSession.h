@@ -7,6 +7,7 @@
 // Thread-safe: one mutex serialises the public operations.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -23,6 +24,8 @@ class TransferController;
 
 // The server's player-message port.
 constexpr uint16_t kPlayerPort = 6732;
+// The bytes of the greeting a server sends on a new player-message connection.
+constexpr size_t kGreetingSize = 256;
 
 class PlayerSession {
   public:
