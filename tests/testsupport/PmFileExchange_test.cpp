@@ -2,63 +2,27 @@
 
 #include <gtest/gtest.h>
 
-#include "PmSession.h"
-#include "SimTestClient.h"
+#include "PmFixture.h"
 
 namespace {
 
 using namespace orvosim;
 using namespace simtest;
 
-class PmFileExchangeTest : public testing::Test {
+class PmFileExchangeTest : public PmFixture {
   protected:
     void SetUp() override {
         SimLibrary lib = smallLibrary();
         lib.files["held.bin"] = "0123456789";
         SimOptions options;
         options.chunkSize = 4;
-        server_ = startSim(lib, FaultPlan(), options);
-        ASSERT_TRUE(server_);
-        ASSERT_EQ(client_.connect(server_->options().address, 6732), 0);
-        ASSERT_EQ(client_.readSome(), kPmGreeting);
-    }
-    PmHeader header() {
-        PmHeader h;
-        EXPECT_TRUE(reader_.header(&h));
-        return h;
-    }
-    uint32_t u32() {
-        uint32_t v = 0;
-        EXPECT_TRUE(reader_.u32(&v));
-        return v;
-    }
-    std::string str() {
-        std::string s;
-        EXPECT_TRUE(reader_.str(&s));
-        return s;
-    }
-    // The FileData chunks that follow, as "<length>:<bytes>" texts, until size bytes have arrived.
-    std::vector<std::string> chunks(uint32_t size) {
-        std::vector<std::string> seen;
-        for (uint32_t got = 0; got < size;) {
-            if (header().type != pm::kFileData) return {"<not a chunk>"};
-            const uint32_t length = u32();
-            std::string bytes;
-            if (!reader_.raw(length, &bytes)) return {"<cut short>"};
-            seen.push_back(std::to_string(length) + ":" + bytes);
-            got += length;
-        }
-        return seen;
+        serve(lib, FaultPlan(), options);
     }
     std::string stored(const std::string& name) {
         const SimLibrary lib = server_->library();
         auto it = lib.files.find(name);
         return it == lib.files.end() ? "<none>" : it->second;
     }
-
-    std::unique_ptr<SimServer> server_;
-    TestClient client_;
-    PmReader reader_{client_};
 };
 
 TEST_F(PmFileExchangeTest, ReceivesAFileInChunksAndAcknowledgesIt) {
@@ -80,7 +44,7 @@ TEST_F(PmFileExchangeTest, SendsAHeldFileAnnouncedAndInChunks) {
     EXPECT_EQ(h.rev, 2);
     EXPECT_EQ(str(), "held.bin");
     EXPECT_EQ(u32(), 10u);
-    EXPECT_EQ(chunks(10), (std::vector<std::string>{"4:0123", "4:4567", "2:89"}));
+    EXPECT_EQ(chunks(10), (std::vector<std::string>{"0123", "4567", "89"}));
     ASSERT_TRUE(client_.send(message(pm::kAck).bytes()));
     ASSERT_TRUE(client_.send(message(pm::kFreeSpaceRequest).bytes()));
     EXPECT_EQ(header().type, pm::kFreeSpaceReply);  // still in step

@@ -2,50 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "SimTestClient.h"
+#include "PmFixture.h"
 
 namespace {
 
 using namespace orvosim;
 using namespace simtest;
 
-class PmSessionTest : public testing::Test {
+class PmSessionTest : public PmFixture {
   protected:
-    void serve(SimLibrary lib, FaultPlan faults = FaultPlan(), SimOptions options = SimOptions()) {
-        server_ = startSim(std::move(lib), std::move(faults), options);
-        ASSERT_TRUE(server_);
-        ASSERT_EQ(client_.connect(server_->options().address, 6732), 0);
-        ASSERT_EQ(client_.readSome(), kPmGreeting);
-    }
-    // Sends a message and reads the answer's header.
-    PmHeader ask(const PmWriter& m) {
-        PmHeader h;
-        EXPECT_TRUE(client_.send(m.bytes()));
-        EXPECT_TRUE(reader_.header(&h));
-        return h;
-    }
-    uint32_t u32() {
-        uint32_t v = 0;
-        EXPECT_TRUE(reader_.u32(&v));
-        return v;
-    }
-    std::string str() {
-        std::string s;
-        EXPECT_TRUE(reader_.str(&s));
-        return s;
-    }
-    // Reads FileData chunks until size bytes have arrived.
-    std::string chunks(uint32_t size) {
-        std::string data;
-        while (data.size() < size) {
-            PmHeader h;
-            if (!reader_.header(&h) || h.type != pm::kFileData) return data + "<not a chunk>";
-            std::string bytes;
-            reader_.raw(u32(), &bytes);
-            data += bytes;
-        }
-        return data;
-    }
     PmWriter addTrack(uint32_t album, uint32_t size) {
         return message(pm::kAddTrack)
             .u32(0)
@@ -57,9 +22,6 @@ class PmSessionTest : public testing::Test {
             .u32(42)
             .u32(0);
     }
-    std::unique_ptr<SimServer> server_;
-    TestClient client_;
-    PmReader reader_{client_};
 };
 
 TEST_F(PmSessionTest, AnswersQueries) {
@@ -165,7 +127,7 @@ TEST_F(PmSessionTest, SendsATrackFileInChunks) {
     serve(lib, FaultPlan(), options);
     ASSERT_EQ(ask(message(pm::kTrackFileRequest).u32(lib.albums[0].tracks[0].id)).type, pm::kTrackFileReply);
     ASSERT_EQ(u32(), 2500u);
-    EXPECT_EQ(chunks(2500), lib.albums[0].tracks[0].media);
+    EXPECT_EQ(chunkData(2500), lib.albums[0].tracks[0].media);
     ASSERT_TRUE(client_.send(message(pm::kAck).bytes()));
     // No media, and an unknown track: size 0xFFFFFFFF and nothing after it.
     for (uint32_t id : {lib.albums[1].tracks[1].id, 4242u}) {
@@ -227,11 +189,11 @@ TEST_F(PmSessionTest, DownloadDroppedOrStalledMidTransfer) {
     EXPECT_EQ(client_.readExact(8 + 1000 + 8 + 500).size(), 1516u);  // a chunk and a half
     EXPECT_TRUE(client_.waitClosed());
 
-    ASSERT_EQ(client_.connect(server_->options().address, 6732), 0);
+    ASSERT_EQ(client_.connect(server_->options().address, kPmPort), 0);
     client_.readSome();
     ASSERT_EQ(ask(message(pm::kTrackFileRequest).u32(id)).type, pm::kTrackFileReply);
     EXPECT_EQ(u32(), 3000u);
-    EXPECT_EQ(chunks(1000), media.substr(0, 1000));
+    EXPECT_EQ(chunkData(1000), media.substr(0, 1000));
     EXPECT_TRUE(client_.quietFor(200));  // stalled, connection still open
 }
 
@@ -269,7 +231,7 @@ TEST_F(PmSessionTest, BrokenUploadsLeaveNoTrack) {
         if (row.then == Then::ClientCloses) client_.close();
         if (row.then != Then::GoesOn) {
             // The next connection is served once the server is done with this one.
-            ASSERT_EQ(client_.connect(server_->options().address, 6732), 0);
+            ASSERT_EQ(client_.connect(server_->options().address, kPmPort), 0);
             EXPECT_EQ(client_.readSome(), kPmGreeting);
         }
         EXPECT_EQ(ask(message(pm::kFreeSpaceRequest)).type, pm::kFreeSpaceReply);
@@ -306,7 +268,7 @@ TEST_F(PmSessionTest, UnknownMessageEndsTheConnection) {
     serve(smallLibrary());
     ASSERT_TRUE(client_.send(message(99).u32(1).bytes()));
     EXPECT_TRUE(client_.waitClosed());
-    ASSERT_EQ(client_.connect(server_->options().address, 6732), 0);
+    ASSERT_EQ(client_.connect(server_->options().address, kPmPort), 0);
     EXPECT_EQ(client_.readSome(), kPmGreeting);
 }
 

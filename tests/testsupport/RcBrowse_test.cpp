@@ -185,6 +185,30 @@ TEST_F(SimBrowseTest, CommitsWritePlaylistsAndTellSubscribers) {
               (Strings{"ERROR=", "MESSAGE=16 Old marker"}));
 }
 
+// A playlist made from a counted search is an edit like any other: caches close, subscribers hear.
+TEST_F(SimBrowseTest, ACountedCommitClosesThePlaylistCachesAndTellsSubscribers) {
+    serve();
+    const std::string before = open("PLAYLIST");
+    ask("STATUS", {{"UPDATE", ""}, {"PLAYLISTDB", "ON"}});
+    ask("STATUS", {{"UPDATE", ""}, {"CACHE", ""}, {"CLOSE", "ON"}});
+    SimPacket counted = ask("SEARCH", {{"COUNT", ""}, {"TRACKDB", ""}, {"CAT", "ARTIST"}});
+    ASSERT_TRUE(counted.tagAt(2, "TAG"));
+    const std::string tag = counted.params[2].value;
+    auto commit = [&](const std::string& t) {
+        return ask("SEARCH", {{"COMMIT", ""}, {"TAG", t}, {"SPLIST", ""}, {"NAME", "Road"}});
+    };
+    for (const char* round : {"made", "replaced"}) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(commit(tag).params.at(0).tag, "OK");
+        EXPECT_EQ(paramTexts(next()), (Strings{"PLAYLISTDB="}));
+        EXPECT_EQ(paramTexts(next()), (Strings{"CACHE=", "PLAYLIST=", "CLOSE="}));
+    }
+    EXPECT_EQ(paramTexts(commit("99")), (Strings{"ERROR=", "MESSAGE=02 No such tag"}));
+    EXPECT_TRUE(client_.quietFor(100));  // a refused commit tells nobody
+    EXPECT_EQ(find(before, {{"START", "a"}}), (Strings{"ERROR=", "MESSAGE=16 Old marker"}));
+    EXPECT_EQ(find(open("PLAYLIST"), {{"NAME", "Road"}}), (Strings{"FROM=2", "FOR=1"}));
+}
+
 TEST_F(SimBrowseTest, PlaylistsRenamedAndDeletedAndPresetsCleared) {
     serve();
     const std::string zebra = std::to_string(lib_.playlists[0].id);

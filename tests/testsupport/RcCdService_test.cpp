@@ -294,6 +294,43 @@ TEST_F(RcCdServiceTest, DeletionsReportTrackDbUpdates) {
     EXPECT_TRUE(quiet());
 }
 
+TEST_F(RcCdServiceTest, ADiscReportsItsDataLookedUpOnceAlteredOrLookedUp) {
+    SimLibrary lib = twoDrives();
+    const std::string second = std::to_string(loadAudioCd(lib, 2, "Blue", "C", 2));
+    serve(lib);
+    auto lookedUp = [&](const char* drive) {
+        const Strings media = ask("STATUS", {{"CD", drive}, {"MEDIA", ""}});
+        return media.empty() ? std::string() : media.back();
+    };
+    EXPECT_EQ("LOOKUP=NO", lookedUp("1"));
+    EXPECT_EQ("LOOKUP=NO", lookedUp("2"));
+    ASSERT_EQ(Strings{"OK="}, ask("ALTER", {{"MEDIA", ""}, {"ID", disc()}, {"NAME", "Abbey Road"}}));
+    EXPECT_EQ("LOOKUP=YES", lookedUp("1"));
+    EXPECT_EQ("LOOKUP=NO", lookedUp("2"));  // only the disc of the album edited
+    ASSERT_EQ(Strings{"OK="}, ask("ONLINE", {{"WANT", ""}, {"ON", ""}}));
+    ASSERT_EQ("OK=", ask("LOOKUP", {{"MEDIA", ""}, {"ID", second}, {"ITEM", "Text"}}).at(0));
+    EXPECT_EQ("LOOKUP=YES", lookedUp("2"));
+}
+
+// Deleting a track renumbers the disc's tracks, so the recording stops rather than record the
+// wrong one.
+TEST_F(RcCdServiceTest, DeletingATrackOfTheDiscEndsItsRecording) {
+    serve(twoDrives());
+    ASSERT_EQ(Strings{"OK="}, ask("STATUS", {{"UPDATE", ""}, {"CD", ""}, {"RECORD", "ON"}, {"EVERY", "50"}}));
+    ASSERT_EQ((Strings{"OK=", "RECORD=", "CD=1", "TOTAL=2", "FAILED=0", "LEFT=2"}),
+              ask("RECORD", {{"CD", "1"}, {"FROM", "1"}, {"TO", "2"}}));
+    ASSERT_EQ("INDEX=1", next().at(4));  // recording track 1
+    EXPECT_EQ(Strings{"OK="}, ask("DELETE", {{"TRACK", ""}, {"ID", tracks_[0]}}));
+    EXPECT_EQ((Strings{"CD=1", "RECORD=", "NONE="}), next());
+    EXPECT_EQ((Strings{"OK=", "CD=1", "RECORD=", "NONE="}), ask("STATUS", {{"CD", "1"}, {"RECORD", ""}}));
+    EXPECT_TRUE(quiet());
+    const SimLibrary lib = server_->library();
+    const SimAlbum* album = lib.findAlbum(disc_);
+    ASSERT_TRUE(album);
+    ASSERT_EQ(2u, album->tracks.size());
+    for (const SimTrack& t : album->tracks) EXPECT_FALSE(t.hasMedia) << t.name;
+}
+
 TEST_F(RcCdServiceTest, FaultsApplyToTheDriveRequests) {
     FaultPlan faults;
     ASSERT_TRUE(faults.add({RequestKind::Record, FaultAction::Error}));

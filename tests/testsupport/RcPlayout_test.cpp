@@ -80,6 +80,48 @@ TEST_F(SimZoneTest, UpdatesFollowAChangeOnlyOnceSubscribed) {
     EXPECT_EQ(paramTexts(next()), (Strings{"PLAY=", "LEVEL=0", "BALANCE=0", "MUTE=ON", "FIXED=NO"}));
 }
 
+TEST_F(SimZoneTest, TheLookupServicePollReportsTheKindsOfTheLastLookup) {
+    serve();
+    ASSERT_EQ(ask("server", "ONLINE", {{"WANT", ""}, {"ON", ""}}).params.at(0).tag, "OK");
+    const std::string album = std::to_string(album_.id);
+    struct Row {
+        const char* name;
+        std::vector<SimParam> lookup;  // none: the poll before any lookup
+        Strings state, groups;
+    } rows[] = {
+        {"before any lookup",
+         {},
+         {"EVENT=None", "STATUS=IDLE", "ID=NONE"},
+         {"ITEM=Any", "DONE=0", "FAILED=0", "LEFT=0"}},
+        {"text",
+         {{"ITEM", "Text"}},
+         {"EVENT=Finished", "STATUS=IDLE", "ID=1"},
+         {"ITEM=Text", "DONE=1", "FAILED=0", "LEFT=0", "ITEM=Any", "DONE=1", "FAILED=0", "LEFT=0"}},
+        {"cover art",
+         {{"ITEM", "CoverArt"}},
+         {"EVENT=Finished", "STATUS=IDLE", "ID=2"},
+         {"ITEM=CoverArt", "DONE=1", "FAILED=0", "LEFT=0", "ITEM=Any", "DONE=1", "FAILED=0", "LEFT=0"}},
+        {"full",
+         {{"FULL", ""}},
+         {"EVENT=Finished", "STATUS=IDLE", "ID=3"},
+         {"ITEM=Text", "DONE=1", "FAILED=0", "LEFT=0", "ITEM=CoverArt", "DONE=1", "FAILED=0", "LEFT=0",
+          "ITEM=Any", "DONE=2", "FAILED=0", "LEFT=0"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (!row.lookup.empty()) {
+            std::vector<SimParam> params{{"MEDIA", ""}, {"ID", album}};
+            params.insert(params.end(), row.lookup.begin(), row.lookup.end());
+            ASSERT_EQ(ask("server", "LOOKUP", params).params.at(0).tag, "OK");
+        }
+        Strings expected{"OK=", "LOOKUP=", "SERVICE="};
+        expected.insert(expected.end(), row.state.begin(), row.state.end());
+        expected.insert(expected.end(), {"ONLINE=", "ID=1"});
+        expected.insert(expected.end(), row.groups.begin(), row.groups.end());
+        EXPECT_EQ(paramTexts(ask("server", "STATUS", {{"LOOKUP", ""}, {"SERVICE", ""}})), expected);
+    }
+}
+
 TEST_F(SimZoneTest, RefusalsAndFaults) {
     FaultPlan faults;
     faults.add({RequestKind::Playout, FaultAction::Error, 1, 1});

@@ -5,6 +5,7 @@
 #include "../orvoComs/LoopbackDiscovery.h"
 #include "../orvoComs/RawDatagram.h"
 #include "PmWire.h"
+#include "SimFixture.h"
 #include "SimTestClient.h"
 
 namespace {
@@ -17,7 +18,7 @@ std::unique_ptr<SimServer> startAnswering() {
     SimOptions options;
     options.answerPings = true;
     options.hostName = "sim-host";
-    return startSim(smallLibrary(), FaultPlan(), options, "127.0.8.");
+    return simfixture::startSim(8, smallLibrary(), FaultPlan(), options);
 }
 
 std::string ping() {

@@ -8,10 +8,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <functional>
 
 #include "LibraryGenerator.h"
 #include "RcWire.h"
+#include "SimFixture.h"
 
 namespace simtest {
 
@@ -108,18 +108,8 @@ void TestClient::reset() {
     close();
 }
 
-std::unique_ptr<SimServer> startSim(SimLibrary lib, FaultPlan faults, SimOptions options,
-                                    const std::string& subnet) {
-    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-    size_t start = std::hash<std::string>()(std::string(info->test_suite_name()) + "." + info->name()) % 254;
-    std::string error;
-    for (size_t i = 0; i < 254; ++i) {
-        options.address = subnet + std::to_string((start + i) % 254 + 1);
-        auto server = std::make_unique<SimServer>(options, lib, faults);
-        if (server->start(&error)) return server;
-    }
-    ADD_FAILURE() << "no free loopback address: " << error;
-    return nullptr;
+std::unique_ptr<SimServer> startSim(SimLibrary lib, FaultPlan faults, SimOptions options) {
+    return simfixture::startSim(2, std::move(lib), std::move(faults), std::move(options));
 }
 
 SimPacket request(const std::string& cmd, std::vector<SimParam> params, char seq) {

@@ -49,12 +49,11 @@ class TestClient : public orvosim::ByteSource {
     int fd_ = -1;  // the connection
 };
 
-// Starts a server with the given library, faults and options on a free address of `subnet`
-// (1-254 after it), or fails the test.
+// Starts a server with the given library, faults and options on a free address of 127.0.2.1-254,
+// or fails the test.
 std::unique_ptr<orvosim::SimServer> startSim(orvosim::SimLibrary lib,
                                              orvosim::FaultPlan faults = orvosim::FaultPlan(),
-                                             orvosim::SimOptions options = orvosim::SimOptions(),
-                                             const std::string& subnet = "127.0.2.");
+                                             orvosim::SimOptions options = orvosim::SimOptions());
 
 // A request as the client library sends it: from "GatewayConnection" to "server".
 orvosim::SimPacket request(const std::string& cmd, std::vector<orvosim::SimParam> params, char seq = 'A');

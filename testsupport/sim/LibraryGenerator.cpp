@@ -81,10 +81,10 @@ SimLibrary generateLibrary(const LibraryShape& shape) {
     for (const SimAlbum& a : lib.albums)
         for (const SimTrack& t : a.tracks) all.push_back(t.id);
     for (uint32_t p = 1; p <= shape.playlists; ++p) {
-        SimPlaylist pl{lib.freshPlaylistId(), playlistName(p), {}};
-        for (size_t k = 0; k < all.size(); k += p + 1) pl.trackIds.push_back(all[k]);
-        std::reverse(pl.trackIds.begin(), pl.trackIds.end());
-        lib.playlists.push_back(pl);
+        std::vector<uint32_t> ids;
+        for (size_t k = 0; k < all.size(); k += p + 1) ids.push_back(all[k]);
+        std::reverse(ids.begin(), ids.end());
+        lib.createPlaylist(playlistName(p), std::move(ids));
     }
     return lib;
 }

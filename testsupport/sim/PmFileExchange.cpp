@@ -10,15 +10,6 @@ constexpr uint32_t kMaxFile = 0x20000000;
 
 }  // namespace
 
-PmWriter PmFileExchange::reply(uint8_t type) {
-    uint8_t revision;
-    {
-        auto guard = core_.lock();
-        revision = core_.lib().revision;
-    }
-    return PmWriter(core_.nextSeq(), revision, type);
-}
-
 bool PmFileExchange::serve(const PmHeader& header) {
     TranscriptEntry entry{Channel::PlayerMessages, pmTypeName(header.type), {}};
     std::string name;
@@ -54,7 +45,7 @@ bool PmFileExchange::receive(const std::string& name, uint32_t size) {
         auto guard = core_.lock();
         core_.lib().files[name] = std::move(file);
     }
-    return stream_.sendAll(reply(pm::kAck).bytes());
+    return stream_.sendAll(core_.pmReply(pm::kAck).bytes());
 }
 
 bool PmFileExchange::send(const std::string& name) {
@@ -66,13 +57,15 @@ bool PmFileExchange::send(const std::string& name) {
         if (it != core_.lib().files.end()) file = it->second, found = true;
     }
     if (!found)
-        return stream_.sendAll(reply(pm::kErrorReply).u32(kNoSuchFileCode).str(kNoSuchFileText).bytes());
+        return stream_.sendAll(
+            core_.pmReply(pm::kErrorReply).u32(kNoSuchFileCode).str(kNoSuchFileText).bytes());
     const auto size = static_cast<uint32_t>(file.size());
-    if (!stream_.sendAll(reply(pm::kFileMessage).str(name).u32(size).bytes())) return false;
+    if (!stream_.sendAll(core_.pmReply(pm::kFileMessage).str(name).u32(size).bytes())) return false;
     const uint32_t chunk = std::clamp<uint32_t>(core_.options().chunkSize, 1, pm::kMaxChunk);
     for (uint32_t sent = 0; sent < size; sent += std::min(chunk, size - sent)) {
         const uint32_t n = std::min(chunk, size - sent);
-        if (!stream_.sendAll(reply(pm::kFileData).u32(n).raw(file.substr(sent, n)).bytes())) return false;
+        if (!stream_.sendAll(core_.pmReply(pm::kFileData).u32(n).raw(file.substr(sent, n)).bytes()))
+            return false;
     }
     return true;  // the client's AckMessage arrives as the next message
 }

@@ -33,7 +33,6 @@ class PmFileExchange {
   private:
     bool receive(const std::string& name, uint32_t size);
     bool send(const std::string& name);
-    PmWriter reply(uint8_t type);
 
     SimCore& core_;      // the server's shared state
     SimStream& stream_;  // the connection

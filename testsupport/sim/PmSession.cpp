@@ -59,15 +59,6 @@ void PmSession::run() {
     }
 }
 
-PmWriter PmSession::reply(uint8_t type) {
-    uint8_t revision;
-    {
-        auto guard = core_.lock();
-        revision = core_.lib().revision;
-    }
-    return PmWriter(core_.nextSeq(), revision, type);
-}
-
 bool PmSession::serve(const PmHeader& header) {
     TranscriptEntry entry{Channel::PlayerMessages, pmTypeName(header.type), {}};
     std::optional<RequestKind> kind = kindOf(header.type);
@@ -143,10 +134,11 @@ bool PmSession::applyFault(const FaultRule& fault) {
         case FaultAction::NoReply:
             return true;
         case FaultAction::Error:
-            return send(
-                reply(pm::kErrorReply).u32(core_.options().errorNumber).str(core_.options().errorText));
+            return send(core_.pmReply(pm::kErrorReply)
+                            .u32(core_.options().errorNumber)
+                            .str(core_.options().errorText));
         case FaultAction::Malformed:
-            return send(reply(kUnexpectedType));
+            return send(core_.pmReply(kUnexpectedType));
         default:
             return false;  // Drop
     }
@@ -160,38 +152,38 @@ bool PmSession::answer(RequestKind kind, const TranscriptEntry& r) {
             const SimAlbum* album = lib.findAlbum(number(r, "albumId"));
             std::string cddb = album ? album->cddbId : "MERR_NOTFOUND";
             guard.unlock();
-            return send(reply(pm::kCddbIdReply).str(cddb));
+            return send(core_.pmReply(pm::kCddbIdReply).str(cddb));
         }
         case RequestKind::FreeSpace: {
             uint32_t kib = lib.freeKiB;
             guard.unlock();
-            return send(reply(pm::kFreeSpaceReply).u32(kib));
+            return send(core_.pmReply(pm::kFreeSpaceReply).u32(kib));
         }
         case RequestKind::CheckCddb: {
             bool exists = lib.hasCddb(r.field("cddbId"));
             guard.unlock();
-            return send(reply(pm::kStatusReply).u32(exists ? 1 : 0));
+            return send(core_.pmReply(pm::kStatusReply).u32(exists ? 1 : 0));
         }
         case RequestKind::CreateArtist: {
             uint32_t id = lib.createArtist(r.field("name"));
             guard.unlock();
-            return send(reply(pm::kIdReply).u32(id));
+            return send(core_.pmReply(pm::kIdReply).u32(id));
         }
         case RequestKind::CreateAlbum: {
             uint32_t id = lib.createAlbum(r.field("title"), r.field("cddbId"), r.field("genre"),
                                           r.field("subGenre"), number(r, "artistId"));
             guard.unlock();
-            return send(reply(pm::kIdReply).u32(id));
+            return send(core_.pmReply(pm::kIdReply).u32(id));
         }
         case RequestKind::LookupInfo: {
             SimAlbum* album = lib.findAlbum(number(r, "albumId"));
             if (album && !r.field("cddbId").empty()) album->cddbId = r.field("cddbId");
             guard.unlock();
-            return send(reply(pm::kStatusReply).u32(album ? 1 : 0));
+            return send(core_.pmReply(pm::kStatusReply).u32(album ? 1 : 0));
         }
         default:  // EndChanges
             guard.unlock();
-            return send(reply(pm::kAck));
+            return send(core_.pmReply(pm::kAck));
     }
 }
 
@@ -204,7 +196,7 @@ bool PmSession::download(uint32_t trackId, const std::optional<FaultRule>& fault
         if (t && t->hasMedia) media = t->media, found = true;
     }
     uint32_t size = found ? static_cast<uint32_t>(media.size()) : pm::kNoMedia;
-    if (!send(reply(pm::kTrackFileReply).u32(size))) return false;
+    if (!send(core_.pmReply(pm::kTrackFileReply).u32(size))) return false;
     if (!found) return true;
     bool cut = isTransferFault(fault);
     auto act = [&] {
@@ -218,10 +210,10 @@ bool PmSession::download(uint32_t trackId, const std::optional<FaultRule>& fault
         if (cut && sent + n > fault->atByte) {
             // Announce the whole chunk but deliver only the bytes up to the fault.
             std::string part = media.substr(sent, fault->atByte - sent);
-            if (!send(reply(pm::kFileData).u32(n).raw(part))) return false;
+            if (!send(core_.pmReply(pm::kFileData).u32(n).raw(part))) return false;
             return act();
         }
-        if (!send(reply(pm::kFileData).u32(n).raw(media.substr(sent, n)))) return false;
+        if (!send(core_.pmReply(pm::kFileData).u32(n).raw(media.substr(sent, n)))) return false;
         sent += n;
         if (cut && sent == fault->atByte) return act();
     }
@@ -236,7 +228,7 @@ bool PmSession::upload(const TranscriptEntry& r, const std::optional<FaultRule>&
         id = core_.lib().addTrack(number(r, "albumId"), r.field("name"), number(r, "format"),
                                   number(r, "lengthSeconds"), std::string());
     }
-    if (!send(reply(pm::kIdReply).u32(id))) {
+    if (!send(core_.pmReply(pm::kIdReply).u32(id))) {
         auto guard = core_.lock();
         if (id != 0) core_.lib().deleteTrack(id);
         return false;
@@ -278,7 +270,7 @@ bool PmSession::receiveChunks(uint32_t id, uint32_t size, const std::optional<Fa
         SimTrack* t = core_.lib().findTrack(id);
         if (t) t->media = std::move(media);
     }
-    return send(reply(pm::kAck));
+    return send(core_.pmReply(pm::kAck));
 }
 
 }  // namespace orvosim

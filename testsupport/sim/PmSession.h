@@ -46,7 +46,6 @@ class PmSession {
     bool upload(const TranscriptEntry& request, const std::optional<FaultRule>& fault);
     // Receives size bytes of chunks into the new track id; false ends the connection.
     bool receiveChunks(uint32_t id, uint32_t size, const std::optional<FaultRule>& fault);
-    PmWriter reply(uint8_t type);
     bool send(const PmWriter& message) { return stream_.sendAll(message.bytes()); }
 
     SimCore& core_;      // the server's shared state

@@ -1,7 +1,6 @@
 #include "RcBrowse.h"
 
 #include <algorithm>
-#include <cctype>
 #include <set>
 
 #include "RcPager.h"
@@ -22,10 +21,6 @@ char markerLetter(const std::string& kind) {
     return it == letters.end() ? 0 : it->second;
 }
 
-bool onOffAt(const SimPacket& p, size_t i, const char* tag) {
-    return p.tagAt(i, tag) && (p.params[i].value == "ON" || p.params[i].value == "OFF");
-}
-
 bool textAt(const SimPacket& p, size_t i, const char* tag) {
     return p.tagAt(i, tag) && !p.params[i].value.empty();
 }
@@ -39,11 +34,6 @@ bool commitShape(const SimPacket& p) {
         if (emptyAt(p, i, "REPLACE")) ++i;
     }
     return i == p.params.size();
-}
-
-std::string lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
 }
 
 }  // namespace
@@ -267,9 +257,8 @@ SimPacket RcBrowse::playlistTracks(const SimPacket& request) {
     {
         auto guard = core_.lock();
         SimLibrary& lib = core_.lib();
-        auto pl = std::find_if(lib.playlists.begin(), lib.playlists.end(),
-                               [id](const SimPlaylist& l) { return l.id == id; });
-        if (pl == lib.playlists.end()) return makeError(request, kErrNotFound, "No such playlist");
+        const SimPlaylist* pl = lib.findPlaylist(id);
+        if (!pl) return makeError(request, kErrNotFound, "No such playlist");
         for (uint32_t t : pl->trackIds)
             if (const SimTrack* track = lib.findTrack(t))
                 tracks.push_back({track->id, track->name, 0, 0, track->hasMedia, {}});
@@ -291,16 +280,13 @@ SimPacket RcBrowse::commit(const SimPacket& request) {
         for (uint32_t t : ids)
             if (!lib.findTrack(t))
                 return makeError(request, kErrNotFound, "No such track " + std::to_string(t));
+        if (byId) target = lib.findPlaylist(decimalValue(request, i));
         for (SimPlaylist& pl : lib.playlists)
-            if ((byId && pl.id == decimalValue(request, i)) || (byName && pl.name == request.params[i].value))
-                target = &pl;
+            if (byName && pl.name == request.params[i].value) target = &pl;
         if (byId && !target) return makeError(request, kErrNotFound, "No such playlist");
         if (!target) {
-            const uint32_t id = lib.freshPlaylistId();
-            const std::string name =
-                byName ? request.params[i].value : "Playlist " + std::to_string(id & 0xFFFFFF);
-            lib.playlists.push_back(SimPlaylist{id, name, {}});
-            target = &lib.playlists.back();
+            target = lib.findPlaylist(lib.createPlaylist(byName ? request.params[i].value : "", {}));
+            if (!byName) target->name = "Playlist " + std::to_string(target->id & 0xFFFFFF);
         }
         if (replace) target->trackIds.clear();
         target->trackIds.insert(target->trackIds.end(), ids.begin(), ids.end());
@@ -322,13 +308,12 @@ SimPacket RcBrowse::edit(const SimPacket& request) {
             if (it == lib.presets.end()) return makeError(request, kErrNotFound, "No such preset");
             lib.presets.erase(it);
         } else {
-            auto it = std::find_if(lib.playlists.begin(), lib.playlists.end(),
-                                   [id](const SimPlaylist& p) { return p.id == id; });
-            if (it == lib.playlists.end()) return makeError(request, kErrNotFound, "No such playlist");
+            SimPlaylist* pl = lib.findPlaylist(id);
+            if (!pl) return makeError(request, kErrNotFound, "No such playlist");
             if (request.cmd == "DELETE")
-                lib.playlists.erase(it);
+                lib.playlists.erase(lib.playlists.begin() + (pl - lib.playlists.data()));
             else
-                it->name = request.params[2].value;
+                pl->name = request.params[2].value;
         }
     }
     changed(preset ? "PRESET" : "PLAYLIST");
@@ -350,6 +335,10 @@ void RcBrowse::albumsChanged() {
     changed("MEDIA");
 }
 
+void RcBrowse::playlistsChanged() {
+    changed("PLAYLIST");
+}
+
 void RcBrowse::changed(const std::string& kind) {
     // The caches of the changed lists close: their markers are outdated from now on.
     static const std::map<std::string, std::set<std::string>> closes = {
@@ -365,12 +354,8 @@ void RcBrowse::changed(const std::string& kind) {
         closed_.insert(it->first);
         it = caches_.erase(it);
     }
-    if (kind == "PLAYLIST" && playlistDb_) updates_.push_back(update().add("PLAYLISTDB"));
-    if (cacheClose_) updates_.push_back(update().add("CACHE").add(kind).add("CLOSE"));
-}
-
-SimPacket RcBrowse::update() const {
-    return makeUpdate(subscriber_);
+    if (kind == "PLAYLIST" && playlistDb_) updates_.push_back(makeUpdate(subscriber_).add("PLAYLISTDB"));
+    if (cacheClose_) updates_.push_back(makeUpdate(subscriber_).add("CACHE").add(kind).add("CLOSE"));
 }
 
 void RcBrowse::takeUpdates(std::vector<SimPacket>* out) {

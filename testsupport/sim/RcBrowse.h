@@ -37,6 +37,9 @@ class RcBrowse {
     SimPacket answer(const SimPacket& request, RequestKind kind);
     // An edit elsewhere changed the albums: queues CACHE MEDIA CLOSE when subscribed.
     void albumsChanged();
+    // An edit elsewhere changed the playlists: closes the PLAYLIST caches and queues PLAYLISTDB and
+    // CACHE PLAYLIST CLOSE when subscribed.
+    void playlistsChanged();
     // Moves the updates waiting to go out to *out, in order.
     void takeUpdates(std::vector<SimPacket>* out);
 
@@ -64,7 +67,6 @@ class RcBrowse {
     SimPacket noCache(const SimPacket& request) const;
     // Queues the updates of a changed list kind ("PLAYLIST", "PRESET", "MEDIA").
     void changed(const std::string& kind);
-    SimPacket update() const;
 
     SimCore& core_;
     std::map<std::string, Cache> caches_;  // open caches by marker

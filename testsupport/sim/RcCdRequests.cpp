@@ -5,10 +5,6 @@
 namespace orvosim {
 namespace {
 
-bool onOffAt(const SimPacket& p, size_t i, const char* tag) {
-    return p.tagAt(i, tag) && (p.params[i].value == "ON" || p.params[i].value == "OFF");
-}
-
 // STATUS UPDATE ...: the subscriptions.
 std::optional<RequestKind> classifyUpdate(const SimPacket& p) {
     size_t n = p.params.size();

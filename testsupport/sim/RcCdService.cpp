@@ -11,12 +11,6 @@ namespace {
 // The zone whose playback encodings a client reads.
 constexpr const char* kPlaybackZone = "Z01";
 
-uint32_t decimal(const SimPacket& p, size_t i) {
-    uint32_t v = 0;
-    parseDecimal(p.params[i].value, &v);
-    return v;
-}
-
 std::string text(uint32_t n) {
     return std::to_string(n);
 }
@@ -77,7 +71,7 @@ bool RcCdService::encodingSetting(const SimLibrary& lib, const SimPacket& r, std
 
 SimPacket RcCdService::answer(const SimPacket& r, RequestKind kind, std::vector<SimPacket>* updates) {
     client_ = r.source;
-    const uint32_t n = r.params.empty() ? 0 : decimal(r, 0);  // the drive, where the request names one
+    const uint32_t n = r.params.empty() ? 0 : decimalValue(r, 0);  // the drive, where the request names one
     switch (kind) {
         case RequestKind::CdStatus:
             return status(r, n);
@@ -150,7 +144,7 @@ SimPacket RcCdService::subscribe(const SimPacket& r, RequestKind kind) {
     } else if (r.tagAt(2, "SET")) {
         auto guard = core_.lock();
         if (!from103(core_.lib())) return makeError(r, kErrUnknownRequest, "Unknown request");
-        const uint32_t n = decimal(r, 1);
+        const uint32_t n = decimalValue(r, 1);
         if (!cdDrive(core_.lib(), n)) return makeError(r, kErrNotFound, "No such drive");
         if (on) {
             cdState_.insert(n);
@@ -165,7 +159,7 @@ SimPacket RcCdService::subscribe(const SimPacket& r, RequestKind kind) {
 
 SimPacket RcCdService::comprDetails(const SimPacket& r) {
     auto guard = core_.lock();
-    const SimEncoding* e = findEncoding(core_.lib(), decimal(r, 1));
+    const SimEncoding* e = findEncoding(core_.lib(), decimalValue(r, 1));
     if (!e) return makeError(r, kErrNotFound, "No such encoding");
     return makeAck(r, "OK")
         .add("COMPR")
@@ -192,7 +186,7 @@ SimPacket RcCdService::record(const SimPacket& r, uint32_t n, std::vector<SimPac
     size_t i = 1;
     const SimEncoding* encoding = nullptr;
     if (r.tagAt(i, "COMPR")) {
-        encoding = findEncoding(lib, decimal(r, i++));
+        encoding = findEncoding(lib, decimalValue(r, i++));
         if (!encoding || !encoding->record) return makeError(r, kErrNotFound, "No such encoding");
     }
     for (const SimEncoding& e : lib.encodings)
@@ -202,11 +196,11 @@ SimPacket RcCdService::record(const SimPacket& r, uint32_t n, std::vector<SimPac
     const uint32_t count = static_cast<uint32_t>(album->tracks.size());
     std::vector<uint32_t> asked;
     if (r.tagAt(i, "TRACK")) {
-        for (; i < r.params.size(); ++i) asked.push_back(decimal(r, i));
+        for (; i < r.params.size(); ++i) asked.push_back(decimalValue(r, i));
     } else {
         uint32_t from = 1, to = count;
-        if (r.tagAt(i, "FROM")) from = decimal(r, i++);
-        if (r.tagAt(i, "TO") && decimal(r, i) != 0) to = decimal(r, i);
+        if (r.tagAt(i, "FROM")) from = decimalValue(r, i++);
+        if (r.tagAt(i, "TO") && decimalValue(r, i) != 0) to = decimalValue(r, i);
         for (uint32_t t = from; t <= to; ++t) asked.push_back(t);
     }
     SimRecording rec;
@@ -268,14 +262,7 @@ void RcCdService::afterRequest(std::vector<SimPacket>* updates) {
         SimCdDrive* drive = cdDrive(lib, n);
         SimRecording& rec = drive->recording;
         if (!rec.running()) continue;
-        SimAlbum* album = lib.findAlbum(drive->disc);
-        bool intact = album != nullptr;
-        for (uint32_t t : rec.tracks) intact = intact && t <= album->tracks.size();
-        if (!intact) {  // the disc's album or one of its tracks was deleted: nothing more is recorded
-            rec.tracks.resize(rec.done);
-            endRecording(lib, n, updates);
-            continue;
-        }
+        SimAlbum* album = lib.findAlbum(drive->disc);  // deletions end the recording (albumDeletedFrom)
         SimTrack& track = album->tracks[rec.tracks[rec.done] - 1];
         track.hasMedia = true;
         track.format = rec.encoding;
@@ -292,24 +279,23 @@ void RcCdService::afterRequest(std::vector<SimPacket>* updates) {
 void RcCdService::trackDbChanged(const char* info, uint32_t media, uint32_t track,
                                  std::vector<SimPacket>* updates) {
     if (!trackDb_) return;
-    SimPacket u = update();
+    SimPacket u = makeUpdate(client_);
     u.add("TRACKDB").add("INFO", info);
     if (media != 0) u.add("MEDIA").add("ID", text(media));
     if (track != 0) u.add("TRACK").add("ID", text(track));
     updates->push_back(u);
 }
 
-SimPacket RcCdService::update() const {
-    SimPacket u;
-    u.source = "server";
-    u.dest = client_;
-    u.cmd = "UPDATE";
-    return u;
+void RcCdService::albumDeletedFrom(uint32_t albumId, std::vector<SimPacket>* updates) {
+    SimLibrary& lib = core_.lib();
+    for (uint32_t n = 1; n <= lib.cdDrives; ++n)
+        if (cdDrive(lib, n)->disc == albumId && cdDrive(lib, n)->recording.running())
+            endRecording(lib, n, updates);
 }
 
 void RcCdService::typeUpdate(SimLibrary& lib, uint32_t n, std::vector<SimPacket>* updates) const {
     if (!cdState_.count(n)) return;
-    SimPacket u = update();
+    SimPacket u = makeUpdate(client_);
     u.add("CD", text(n));
     const SimAlbum* album = discAlbum(lib, n);
     if (!album) {
@@ -324,9 +310,10 @@ void RcCdService::typeUpdate(SimLibrary& lib, uint32_t n, std::vector<SimPacket>
 
 void RcCdService::trayUpdates(SimLibrary& lib, uint32_t n, std::vector<SimPacket>* updates) const {
     const bool open = cdDrive(lib, n)->trayOpen;
-    if (tray_) updates->push_back(update().add("CD", text(n)).add("TRAY", open ? "OPEN" : "CLOSE"));
+    if (tray_)
+        updates->push_back(makeUpdate(client_).add("CD", text(n)).add("TRAY", open ? "OPEN" : "CLOSE"));
     if (media_ && !open)
-        updates->push_back(update().add("CD", text(n)).add(discAlbum(lib, n) ? "MEDIA" : "NONE"));
+        updates->push_back(makeUpdate(client_).add("CD", text(n)).add(discAlbum(lib, n) ? "MEDIA" : "NONE"));
 }
 
 void RcCdService::progressUpdate(SimLibrary& lib, uint32_t n, std::vector<SimPacket>* updates) const {
@@ -338,7 +325,7 @@ void RcCdService::progressUpdate(SimLibrary& lib, uint32_t n, std::vector<SimPac
     for (size_t k = 0; k < rec.tracks.size(); ++k)
         (k < rec.done ? done : left) += album->tracks[rec.tracks[k] - 1].lengthSeconds;
     const SimTrack& track = album->tracks[rec.tracks[rec.done] - 1];
-    SimPacket u = update();
+    SimPacket u = makeUpdate(client_);
     u.add("CD", text(n))
         .add("RECORD")
         .add("LEFT", text(left))
@@ -360,10 +347,10 @@ void RcCdService::endRecording(SimLibrary& lib, uint32_t n, std::vector<SimPacke
     SimCdDrive* drive = cdDrive(lib, n);
     const bool anyDone = drive->recording.done > 0;
     drive->recording = SimRecording();
-    if (record_) updates->push_back(update().add("CD", text(n)).add("RECORD").add("NONE"));
+    if (record_) updates->push_back(makeUpdate(client_).add("CD", text(n)).add("RECORD").add("NONE"));
     typeUpdate(lib, n, updates);
     if (anyDone && trackDb_ && lib.findAlbum(drive->disc)) {
-        SimPacket u = update();
+        SimPacket u = makeUpdate(client_);
         updates->push_back(u.add("TRACKDB")
                                .add("INFO", "RECORD")
                                .add("MEDIA")

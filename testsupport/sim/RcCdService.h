@@ -45,6 +45,9 @@ class RcCdService {
     // A track-database change (a deletion): appends the TRACKDB update when subscribed. Touches no
     // library state, so it may run under the lock.
     void trackDbChanged(const char* info, uint32_t media, uint32_t track, std::vector<SimPacket>* updates);
+    // The album, or one of its tracks, was deleted: a recording of its disc ends, since its track
+    // numbers no longer name the tracks it was started for. REQUIRES: SimCore's lock held.
+    void albumDeletedFrom(uint32_t albumId, std::vector<SimPacket>* updates);
 
   private:
     SimPacket status(const SimPacket& request, uint32_t n);
@@ -57,7 +60,6 @@ class RcCdService {
     SimPacket eject(const SimPacket& request, uint32_t n, std::vector<SimPacket>* updates);
 
     // The updates; each appends only what this connection subscribed to. REQUIRES: lock held.
-    SimPacket update() const;
     void typeUpdate(SimLibrary& lib, uint32_t n, std::vector<SimPacket>* updates) const;
     void trayUpdates(SimLibrary& lib, uint32_t n, std::vector<SimPacket>* updates) const;
     void progressUpdate(SimLibrary& lib, uint32_t n, std::vector<SimPacket>* updates) const;

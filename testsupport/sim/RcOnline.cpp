@@ -1,6 +1,7 @@
 #include "RcOnline.h"
 
 #include "RcRequests.h"
+#include "SimCdDrives.h"
 
 namespace orvosim {
 namespace {
@@ -12,8 +13,6 @@ bool isSwitch(const SimParam& p) {
 std::string idOrNone(uint32_t id) {
     return id == 0 ? "NONE" : std::to_string(id);
 }
-
-constexpr int kText = 1, kCoverArt = 2;
 
 }  // namespace
 
@@ -65,15 +64,13 @@ SimPacket RcOnline::answer(const SimPacket& p) {
         if (o.session != 0) ok.add("ID", std::to_string(o.session));
         return ok;
     }
-    if (p.params.size() == 1) {
-        const std::string waiting = std::to_string(o.queue == "DONE" ? 0 : core_.lib().albums.size());
-        return ok.add("LOOKUP", o.queue)
+    if (p.params.size() == 1)  // a lookup of the whole database has always finished
+        return ok.add("LOOKUP", "DONE")
             .add("ITEM", "Text")
-            .add("NUM", waiting)
+            .add("NUM", "0")
             .add("ITEM", "CoverArt")
-            .add("NUM", waiting);
-    }
-    return serviceState(ok, kText | kCoverArt, o.event == "Finished");
+            .add("NUM", "0");
+    return serviceState(ok, o.lookupKinds, o.event == "Finished");
 }
 
 SimPacket RcOnline::want(const SimPacket& p, bool on) {
@@ -95,25 +92,20 @@ SimPacket RcOnline::want(const SimPacket& p, bool on) {
 SimPacket RcOnline::lookupAll(const SimPacket& p) {
     SimOnline& o = core_.lib().online;
     const size_t albums = core_.lib().albums.size();
-    if (p.params.size() == 3) {  // ABORT
-        if (o.queue != "DONE") queueUpdate("DONE", 0);
-        o.queue = "DONE";
-        return makeAck(p, "OK");
-    }
+    if (p.params.size() == 3) return makeAck(p, "OK");  // ABORT: nothing is waiting
     const std::string total = std::to_string(albums);
     if (o.state != "YES")
         return makeError(p, 0x04, "Not online").add("TOTAL", total).add("FAILED", "0").add("LEFT", total);
     queueUpdate("QUEUE", albums);
     queueUpdate("ACTIVE", albums);
     queueUpdate("DONE", 0);
-    o.queue = "DONE";
     return makeAck(p, "OK").add("TOTAL", total).add("FAILED", "0").add("LEFT", total);
 }
 
 SimPacket RcOnline::lookupOne(const SimPacket& p) {
     SimOnline& o = core_.lib().online;
     if (p.params.size() == 2 && emptyAt(p, 1, "ABORT")) {
-        if (o.lookup != 0) serviceUpdate("Aborted", "IDLE", kText | kCoverArt, false);
+        if (o.lookup != 0) serviceUpdate("Aborted", "IDLE", o.lookupKinds, false);
         o.lookup = 0;
         return makeAck(p, "OK");
     }
@@ -123,22 +115,22 @@ SimPacket RcOnline::lookupOne(const SimPacket& p) {
         const SimParam& q = p.params[i];
         if (q.tag == "ID" && parseDecimal(q.value, &album)) continue;
         if (q.tag == "FULL")
-            kinds |= kText | kCoverArt;
+            kinds |= kLookupText | kLookupCoverArt;
         else if (q.tag == "ITEM" && q.value == "Text")
-            kinds |= kText;
+            kinds |= kLookupText;
         else if (q.tag == "ITEM" && q.value == "CoverArt")
-            kinds |= kCoverArt;
+            kinds |= kLookupCoverArt;
         else
             return makeError(p, kErrUnknownRequest, "Unknown request");
     }
     if (o.state != "YES") return makeError(p, 0x04, "Not online");
     if (!core_.lib().findAlbum(album)) return makeError(p, kErrNotFound, "No such album");
     o.lookup = ++o.lookupsMade;
+    o.lookupKinds = kinds;
+    markLookedUp(core_.lib(), album);
     serviceUpdate("Queued", "CONNECTING", kinds, false);
     serviceUpdate("Connected", "ACTIVE", kinds, false);
     serviceUpdate("Finished", "IDLE", kinds, true);
-    o.textDone = kinds & kText ? 1 : 0;
-    o.coverArtDone = kinds & kCoverArt ? 1 : 0;
     return makeAck(p, "OK")
         .add("LOOKUP")
         .add("ID", std::to_string(o.lookup))
@@ -162,17 +154,9 @@ SimPacket RcOnline::subscribe(const SimPacket& p) {
 
 // ---- updates
 
-SimPacket RcOnline::update() const {
-    SimPacket u;
-    u.source = "server";
-    u.dest = subscriber_;
-    u.cmd = "UPDATE";
-    return u;
-}
-
 void RcOnline::onlineUpdate(const std::string& word, bool withTry) {
     if (!online_) return;
-    SimPacket u = update().add("ONLINE", word);
+    SimPacket u = makeUpdate(subscriber_).add("ONLINE", word);
     if (withTry)
         u.add("TRY")
             .add("NUM", "1")
@@ -186,7 +170,7 @@ void RcOnline::onlineUpdate(const std::string& word, bool withTry) {
 
 void RcOnline::queueUpdate(const std::string& state, size_t waiting) {
     if (!queue_) return;
-    SimPacket u = update().add("LOOKUP", state);
+    SimPacket u = makeUpdate(subscriber_).add("LOOKUP", state);
     if (queueCounts_)
         u.add("ITEM", "Text")
             .add("NUM", std::to_string(waiting))
@@ -199,7 +183,7 @@ void RcOnline::serviceUpdate(const std::string& event, const std::string& state,
     SimOnline& o = core_.lib().online;
     o.event = event;
     o.service = state;
-    if (service_) updates_.push_back(serviceState(update(), kinds, done));
+    if (service_) updates_.push_back(serviceState(makeUpdate(subscriber_), kinds, done));
 }
 
 // LOOKUP SERVICE with the state and one group per item kind looked up, plus the total.
@@ -219,8 +203,8 @@ SimPacket RcOnline::serviceState(SimPacket packet, int kinds, bool done) const {
             .add("FAILED", "0")
             .add("LEFT", done ? "0" : std::to_string(n));
     };
-    if (kinds & kText) group("Text", 1), ++items;
-    if (kinds & kCoverArt) group("CoverArt", 1), ++items;
+    if (kinds & kLookupText) group("Text", 1), ++items;
+    if (kinds & kLookupCoverArt) group("CoverArt", 1), ++items;
     group("Any", items);
     return packet;
 }

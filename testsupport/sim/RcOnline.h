@@ -41,7 +41,6 @@ class RcOnline {
     void queueUpdate(const std::string& state, size_t waiting);
     void serviceUpdate(const std::string& event, const std::string& state, int kinds, bool done);
     SimPacket serviceState(SimPacket packet, int kinds, bool done) const;
-    SimPacket update() const;
 
     SimCore& core_;
     std::string subscriber_;    // who the updates go to

@@ -1,7 +1,6 @@
 #include "RcPlayout.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 
 #include "RcRequests.h"
@@ -28,11 +27,6 @@ bool signedValue(const std::string& text, int64_t* out) {
         return false;
     *out = std::strtoll(text.c_str(), nullptr, 10);
     return true;
-}
-
-std::string lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
 }
 
 const char* onOff(bool on) {
@@ -74,15 +68,12 @@ std::optional<RequestKind> RcPlayout::classifyZone(const SimPacket& p) {
 
 std::optional<RequestKind> RcPlayout::classifyServer(const SimPacket& p) {
     if (p.cmd != "SEARCH" || p.params.empty()) return std::nullopt;
-    uint32_t scratch;
-    if (emptyAt(p, 0, "MEDIA") && p.params.size() == 2 && p.tagAt(1, "ID") &&
-        parseDecimal(p.params[1].value, &scratch))
+    if (emptyAt(p, 0, "MEDIA") && p.params.size() == 2 && decimalAt(p, 1, "ID"))
         return RequestKind::AlbumDetails;
     if (emptyAt(p, 0, "COUNT") && emptyAt(p, 1, "TRACKDB") && p.tagAt(2, "CAT") &&
         (p.params[2].value == "ARTIST" || p.params[2].value == "GENRE"))
         return RequestKind::TrackCount;
-    if (emptyAt(p, 0, "COMMIT") && p.tagAt(1, "TAG") && parseDecimal(p.params[1].value, &scratch) &&
-        emptyAt(p, 2, "SPLIST") && p.tagAt(3, "NAME"))
+    if (emptyAt(p, 0, "COMMIT") && decimalAt(p, 1, "TAG") && emptyAt(p, 2, "SPLIST") && p.tagAt(3, "NAME"))
         return RequestKind::TrackCommit;
     return std::nullopt;
 }
@@ -233,9 +224,8 @@ bool RcPlayout::choose(SimZone& z, const std::string& container, uint32_t id, si
         if (!a) return false;
         for (const SimTrack& t : a->tracks) tracks.push_back(t.id);
     } else {
-        auto pl = std::find_if(lib.playlists.begin(), lib.playlists.end(),
-                               [id](const SimPlaylist& l) { return l.id == id; });
-        if (pl == lib.playlists.end()) return false;
+        const SimPlaylist* pl = lib.findPlaylist(id);
+        if (!pl) return false;
         tracks = pl->trackIds;
     }
     if (track >= tracks.size() && !tracks.empty()) return false;
@@ -319,8 +309,15 @@ SimPacket RcPlayout::selectSource(const SimPacket& p, SimZone& z) {
     const size_t infoAt = find(p, "INFO");
     const std::string info = infoAt == std::string::npos ? std::string() : p.params[infoAt].value;
     if (source == "NONE") {
-        z = SimZone{z.name,  "STOP",    false,  "",      0,        {},       0,      0,
-                    z.level, z.balance, z.mute, z.fixed, z.random, z.repeat, "NONE", info};
+        z.mode = "STOP";
+        z.atEnd = false;
+        z.container.clear();
+        z.containerId = 0;
+        z.tracks.clear();
+        z.current = 0;
+        z.position = 0;
+        z.source = "NONE";
+        z.info = info;
         changed(z, kMode | kSource);
         return makeAck(p, "OK").add("SOURCE", "NONE").add("INFO", info);
     }
@@ -393,8 +390,7 @@ SimPacket RcPlayout::status(const SimPacket& p, SimZone& z) {
     std::string name = album->title, artist = album->artist;
     if (z.container == "SPLIST") {
         artist.clear();
-        for (const SimPlaylist& pl : lib.playlists)
-            if (pl.id == z.containerId) name = pl.name;
+        if (const SimPlaylist* pl = lib.findPlaylist(z.containerId)) name = pl->name;
     }
     return ok.add("PLAY")
         .add("TYPE", z.container)
@@ -429,10 +425,8 @@ SimPacket RcPlayout::subscribe(const SimPacket& p, SimZone& z) {
 // ---- updates
 
 SimPacket RcPlayout::update(const std::string& source) const {
-    SimPacket u;
+    SimPacket u = makeUpdate(subscriber_);
     u.source = source;
-    u.dest = subscriber_;
-    u.cmd = "UPDATE";
     return u;
 }
 
@@ -476,8 +470,7 @@ void RcPlayout::changed(const SimZone& z, unsigned what) {
 // ---- the track database: album details, counts and commits
 
 SimPacket RcPlayout::albumDetails(const SimPacket& request) {
-    uint32_t id = 0;
-    parseDecimal(request.params[1].value, &id);
+    uint32_t id = decimalValue(request, 1);
     const uint32_t zoneTrack = request.dest == "server" ? 0 : currentTrack(request.dest);
     auto guard = core_.lock();
     SimLibrary& lib = core_.lib();
@@ -520,22 +513,24 @@ SimPacket RcPlayout::count(const SimPacket& request) {
     return makeAck(request, "OK").add("COUNT", std::to_string(n)).add("TAG", std::to_string(tag));
 }
 
-SimPacket RcPlayout::commit(const SimPacket& request) {
-    uint32_t tag = 0;
-    parseDecimal(request.params[1].value, &tag);
-    auto found = tags_.find(static_cast<int>(tag));
+SimPacket RcPlayout::commit(const SimPacket& request, bool* committed) {
+    *committed = false;
+    auto found = tags_.find(static_cast<int>(decimalValue(request, 1)));
     if (found == tags_.end()) return makeError(request, kErrNotFound, "No such tag");
     const std::string& name = request.params[3].value;
     auto guard = core_.lock();
     SimLibrary& lib = core_.lib();
     auto pl = std::find_if(lib.playlists.begin(), lib.playlists.end(),
                            [&](const SimPlaylist& l) { return l.name == name; });
+    uint32_t id = 0;
     if (pl == lib.playlists.end()) {
-        lib.playlists.push_back(SimPlaylist{lib.freshPlaylistId(), name, {}});
-        pl = lib.playlists.end() - 1;
+        id = lib.createPlaylist(name, found->second);
+    } else {  // a playlist of that name is replaced
+        pl->trackIds = found->second;
+        id = pl->id;
     }
-    pl->trackIds = found->second;  // a playlist of that name is replaced
-    return makeAck(request, "OK").add("ID", std::to_string(pl->id));
+    *committed = true;
+    return makeAck(request, "OK").add("ID", std::to_string(id));
 }
 
 }  // namespace orvosim

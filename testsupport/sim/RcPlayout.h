@@ -39,7 +39,8 @@ class RcPlayout {
     SimPacket answer(const SimPacket& request);
     SimPacket albumDetails(const SimPacket& request);
     SimPacket count(const SimPacket& request);
-    SimPacket commit(const SimPacket& request);
+    // *committed tells whether the playlists changed.
+    SimPacket commit(const SimPacket& request, bool* committed);
 
     // Moves the updates waiting to go out to *out, in order.
     void takeUpdates(std::vector<SimPacket>* out);

@@ -1,5 +1,6 @@
 #include "RcRequests.h"
 
+#include <cctype>
 #include <cstdio>
 
 #include "RcCdRequests.h"
@@ -13,6 +14,10 @@ bool emptyAt(const SimPacket& p, size_t i, const char* tag) {
 bool decimalAt(const SimPacket& p, size_t i, const char* tag) {
     uint32_t scratch;
     return p.tagAt(i, tag) && parseDecimal(p.params[i].value, &scratch);
+}
+
+bool onOffAt(const SimPacket& p, size_t i, const char* tag) {
+    return p.tagAt(i, tag) && (p.params[i].value == "ON" || p.params[i].value == "OFF");
 }
 
 uint32_t decimalValue(const SimPacket& p, size_t i) {
@@ -96,6 +101,11 @@ bool parseDecimal(const std::string& text, uint32_t* out) {
     if (v > 0xFFFFFFFFull) return false;
     *out = static_cast<uint32_t>(v);
     return true;
+}
+
+std::string lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
 }
 
 std::string formatHms(uint32_t seconds) {

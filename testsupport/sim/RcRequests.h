@@ -24,8 +24,13 @@ bool parseDecimal(const std::string& text, uint32_t* out);
 // Parameter i (0-based) carries tag and an empty value; carries tag and such a decimal.
 bool emptyAt(const SimPacket& p, size_t i, const char* tag);
 bool decimalAt(const SimPacket& p, size_t i, const char* tag);
+// Parameter i carries tag and the value ON or OFF.
+bool onOffAt(const SimPacket& p, size_t i, const char* tag);
 // The value of parameter i, known to hold such a decimal (checked when the request was classified).
 uint32_t decimalValue(const SimPacket& p, size_t i);
+
+// text in lower case (ASCII letters only).
+std::string lower(std::string text);
 
 // A length as h:mm:ss.
 std::string formatHms(uint32_t seconds);

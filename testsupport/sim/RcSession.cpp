@@ -4,6 +4,7 @@
 #include "RcPager.h"
 #include "RcRequests.h"
 #include "RcWire.h"
+#include "SimCdDrives.h"
 
 namespace orvosim {
 namespace {
@@ -117,8 +118,12 @@ SimPacket RcSession::answer(const SimPacket& request, RequestKind kind) {
             return playout_.albumDetails(request);
         case RequestKind::TrackCount:
             return playout_.count(request);
-        case RequestKind::TrackCommit:
-            return playout_.commit(request);
+        case RequestKind::TrackCommit: {
+            bool committed = false;
+            SimPacket reply = playout_.commit(request, &committed);
+            if (committed) browse_.playlistsChanged();
+            return reply;
+        }
         case RequestKind::Online:
         case RequestKind::Lookup:
             return online_.answer(request);
@@ -203,6 +208,7 @@ SimPacket RcSession::remove(const SimPacket& request, RequestKind kind) {
         return makeError(request, kErrNotFound,
                          kind == RequestKind::DeleteAlbum ? "No such album" : "No such track");
     cd_.trackDbChanged("DELETE", albumId, kind == RequestKind::DeleteTrack ? id : 0, &updates_);
+    cd_.albumDeletedFrom(albumId, &updates_);
     if (kind == RequestKind::DeleteAlbum) browse_.albumsChanged();
     return makeAck(request, "OK");
 }
@@ -228,6 +234,7 @@ SimPacket RcSession::alterAlbum(const SimPacket& request) {
                                                  : album->genre;
         field = p.value;
     }
+    markLookedUp(core_.lib(), id);
     cd_.trackDbChanged("ALTER", id, 0, &updates_);
     browse_.albumsChanged();
     return makeAck(request, "OK");

@@ -27,6 +27,11 @@ const SimEncoding* findEncoding(const SimLibrary& lib, uint32_t id) {
     return nullptr;
 }
 
+void markLookedUp(SimLibrary& lib, uint32_t albumId) {
+    for (SimCdDrive& drive : lib.cd)
+        if (drive.disc == albumId) drive.lookedUp = true;
+}
+
 uint32_t loadAudioCd(SimLibrary& lib, uint32_t n, const std::string& title, const std::string& artist,
                      uint32_t trackCount) {
     if (!cdDrive(lib, n)) return 0;

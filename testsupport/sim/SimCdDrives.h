@@ -16,6 +16,8 @@ SimCdDrive* cdDrive(SimLibrary& lib, uint32_t n);
 // disc's album is no longer in the library.
 SimAlbum* discAlbum(SimLibrary& lib, uint32_t n);
 const SimEncoding* findEncoding(const SimLibrary& lib, uint32_t id);
+// The data of album was looked up or edited: every disc of that album reports so.
+void markLookedUp(SimLibrary& lib, uint32_t albumId);
 
 // Puts an audio disc of trackCount tracks (named "Track 1" ..., 181, 182, ... seconds long) into
 // drive n: an album without media that recording fills in. Its id, or 0 when there is no drive n.

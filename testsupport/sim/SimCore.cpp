@@ -53,9 +53,9 @@ void SimCore::setPower(const std::string& mode) {
     lib_.powerMode = mode;
 }
 
-uint8_t SimCore::nextSeq() {
+PmWriter SimCore::pmReply(uint8_t type) {
     std::lock_guard<std::mutex> guard(mutex_);
-    return seq_++;
+    return PmWriter(seq_++, lib_.revision, type);
 }
 
 }  // namespace orvosim

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "FaultPlan.h"
+#include "PmWire.h"
 #include "SimLibrary.h"
 #include "SimOptions.h"
 #include "Transcript.h"
@@ -39,8 +40,8 @@ class SimCore {
     // A SYSTEM POWER MODE request: RUN from standby starts the wake-up when the plan asks for one.
     void setPower(const std::string& mode);
 
-    // Player-message sequence byte of the next message sent.
-    uint8_t nextSeq();
+    // The header of the next player message sent: the next sequence byte and the library's revision.
+    PmWriter pmReply(uint8_t type);
 
   private:
     struct RuleState {

@@ -34,6 +34,13 @@ const SimArtist* SimLibrary::findArtist(uint32_t id) const {
     return nullptr;
 }
 
+SimPlaylist* SimLibrary::findPlaylist(uint32_t id) {
+    for (SimPlaylist& pl : playlists) {
+        if (pl.id == id) return &pl;
+    }
+    return nullptr;
+}
+
 bool SimLibrary::hasCddb(const std::string& cddbId) const {
     if (cddbId.empty()) return false;
     return std::any_of(albums.begin(), albums.end(), [&](const SimAlbum& a) { return a.cddbId == cddbId; });

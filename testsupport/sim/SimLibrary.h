@@ -91,6 +91,8 @@ struct SimLibrary {
     // The track with id and its album; nulls when there is none.
     SimTrack* findTrack(uint32_t id, SimAlbum** album = nullptr);
     const SimArtist* findArtist(uint32_t id) const;
+    // Null when there is no playlist with id.
+    SimPlaylist* findPlaylist(uint32_t id);
     // True when some album carries cddbId (never for an empty one).
     bool hasCddb(const std::string& cddbId) const;
 

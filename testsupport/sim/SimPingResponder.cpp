@@ -101,12 +101,7 @@ void SimPingResponder::serve(const StopSignal& stop) {
 void SimPingResponder::answer(const char* datagram, ssize_t length, const sockaddr_in& requester) {
     if (length != 4 || static_cast<uint8_t>(datagram[3]) != pm::kPingRequest) return;
     core_.transcript().add({Channel::PlayerMessages, "PingRequest", {{"from", endpointText(requester)}}});
-    uint8_t revision;
-    {
-        auto guard = core_.lock();
-        revision = core_.lib().revision;
-    }
-    const std::string bytes = PmWriter(core_.nextSeq(), revision, pm::kPingResponse).str(name_).bytes();
+    const std::string bytes = core_.pmReply(pm::kPingResponse).str(name_).bytes();
     // A requester that cannot be answered is skipped; the next ping is served all the same.
     (void)::sendto(replyFd_, bytes.data(), bytes.size(), MSG_NOSIGNAL,
                    reinterpret_cast<const sockaddr*>(&requester), sizeof requester);
