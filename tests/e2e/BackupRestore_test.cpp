@@ -16,19 +16,18 @@
 #include "CMessageBases.h"
 #include "LibraryCompare.h"
 #include "LodkitRun.h"
-#include "SimFixture.h"
+#include "SimServers.h"
 
 namespace {
 
 using orvosim::SimLibrary;
 
-constexpr int kRange = 7;                  // this program's servers listen on 127.0.7.x
 constexpr uint64_t kReserve = 838860800;   // kept free on every backup drive
 constexpr int kRunMs = 60000;              // bounds every run of the program
 constexpr int kPlaceholderRunMs = 120000;  // a restore that removes placeholders pauses 20 s
 const std::string kSetFolder = "Orvo Server Backup";
 
-class BackupRestoreE2ETest : public ::testing::Test {
+class BackupRestoreE2ETest : public SimServersTest {
   protected:
     BackupRestoreE2ETest() {
         InitMessageBases();  // the catalogue reader's messages
@@ -39,25 +38,12 @@ class BackupRestoreE2ETest : public ::testing::Test {
         std::filesystem::create_directory(work_);
     }
     ~BackupRestoreE2ETest() override {
-        for (auto& server : servers_) server->stop();
         for (const char* name : {"LODKIT_DRIVE_E", "LODKIT_DRIVE_F", "LD_PRELOAD", "LODKIT_FAKE_DRIVES"})
             ::unsetenv(name);
         if (asanOptions_ && asanOptions_->empty()) ::unsetenv("ASAN_OPTIONS");
         if (asanOptions_ && !asanOptions_->empty()) ::setenv("ASAN_OPTIONS", asanOptions_->c_str(), 1);
     }
 
-    // Starts a server serving lib, or fails the test (then null).
-    orvosim::SimServer* Serve(SimLibrary lib, orvosim::FaultPlan faults = orvosim::FaultPlan()) {
-        auto server = simfixture::startSim(kRange, std::move(lib), std::move(faults));
-        if (!server) return nullptr;
-        servers_.push_back(std::move(server));
-        return servers_.back().get();
-    }
-    static orvosim::FaultPlan Fault(const orvosim::FaultRule& rule) {
-        orvosim::FaultPlan plan;
-        EXPECT_TRUE(plan.add(rule));
-        return plan;
-    }
     // Makes drive E of the program a drive of size bytes (the free space is that less what its
     // folder holds), through the library the program is started with.
     void SetDriveESize(uint64_t size) {
@@ -113,7 +99,6 @@ class BackupRestoreE2ETest : public ::testing::Test {
     std::optional<std::string> asanOptions_;  // as the test found them (empty: unset), once changed
     TempFolder root_;
     const std::string work_ = root_ / "work";  // the program's current folder
-    std::vector<std::unique_ptr<orvosim::SimServer>> servers_;
 };
 
 // Three albums of two 16000-byte tracks, each estimated at 16000 bytes: an album needs 48000 bytes.
@@ -231,7 +216,7 @@ TEST_F(BackupRestoreE2ETest, NotEnoughSpaceOnTheDrivesStopsBeforeAnythingIsCopie
 TEST_F(BackupRestoreE2ETest, ATrackWhoseDownloadFailsIsCataloguedWithoutAFileName) {
     orvosim::SimServer* source =
         Serve(SmallLibrary(2, 2, 5000),
-              Fault({orvosim::RequestKind::TrackFile, orvosim::FaultAction::DropMidTransfer, 1, 1, 1000}));
+              Faults({{orvosim::RequestKind::TrackFile, orvosim::FaultAction::DropMidTransfer, 1, 1, 1000}}));
     ASSERT_NE(source, nullptr);
     LodkitResult run = Backup(*source, {"E"});
     EXPECT_TRUE(Holds(run.out, "Importer: No media for track 2 of 2 'T2'.\r\n")) << run.out;
@@ -283,7 +268,8 @@ TEST_F(BackupRestoreE2ETest, AWrongPasswordFailsToReadTheCatalogue) {
 TEST_F(BackupRestoreE2ETest, ABackupKilledInMidAlbumStillRestoresWhatItCatalogued) {
     SimLibrary lib = SmallLibrary(4, 1, 200000);
     orvosim::SimServer* source = Serve(
-        lib, Fault({orvosim::RequestKind::TrackFile, orvosim::FaultAction::StallMidTransfer, 2, 1, 70000}));
+        lib,
+        Faults({{orvosim::RequestKind::TrackFile, orvosim::FaultAction::StallMidTransfer, 2, 1, 70000}}));
     ASSERT_NE(source, nullptr);
     LodkitResult run = RunLodkitUntil({"-S", source->options().address, "-Backup", "E"}, work_,
                                       "Backup: Album 3 of 4 'Album 3'.\r\n", kRunMs);

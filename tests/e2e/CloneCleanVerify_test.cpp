@@ -2,15 +2,15 @@
 // free addresses of 127.0.7.x: what the console shows, and what the servers hold afterwards.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "../lodkit/BackupSetTools.h"
 #include "LibraryCompare.h"
 #include "LodkitRun.h"
 #include "SimAlbums.h"
-#include "SimFixture.h"
+#include "SimServers.h"
 #include "TempFolder.h"
 
 namespace {
@@ -21,26 +21,18 @@ using orvosim::SimLibrary;
 using simfixture::AlbumPlan;
 using simfixture::libraryOf;
 
-constexpr int kLoopbackRange = 7;
 constexpr const char* kNoneWrong = "Completed with 0 Errors and 0 Warnings";
 
 const AlbumPlan kA{"A", "cd0a"}, kB{"B", "cd0b"}, kC{"C", "cd0c"}, kPlain{"Plain", ""};
 
-class CommandsE2ETest : public ::testing::Test {
+class CommandsE2ETest : public SimServersTest {
   protected:
-    ~CommandsE2ETest() override {
-        for (auto& server : servers_) server->stop();
-    }
-
-    // Starts a server with lib, or fails the test (then null).
+    // Starts a server with lib (SimServersTest::Serve), or fails the test (then null). The ids of
+    // the albums made there are this server's own.
     orvosim::SimServer* Serve(SimLibrary lib, orvosim::FaultPlan faults = orvosim::FaultPlan(),
                               orvosim::SimOptions options = orvosim::SimOptions()) {
-        lib.nextAlbum += 1000 * servers_.size();  // ids of albums made here are this server's own
-        auto server =
-            simfixture::startSim(kLoopbackRange, std::move(lib), std::move(faults), std::move(options));
-        if (!server) return nullptr;
-        servers_.push_back(std::move(server));
-        return servers_.back().get();
+        lib.nextAlbum += 1000 * servers_.size();
+        return SimServersTest::Serve(std::move(lib), std::move(faults), std::move(options));
     }
     // Starts a server with lib, or fails the test; its address.
     std::string Address(SimLibrary lib, orvosim::FaultPlan faults = orvosim::FaultPlan()) {
@@ -55,11 +47,6 @@ class CommandsE2ETest : public ::testing::Test {
         orvosim::SimServer* server = Serve(SimLibrary(), orvosim::FaultPlan(), options);
         EXPECT_NE(server, nullptr);
         return server != nullptr ? server->options().address : std::string();
-    }
-    static orvosim::FaultPlan Faults(orvosim::FaultRule rule) {
-        orvosim::FaultPlan plan;
-        EXPECT_TRUE(plan.add(rule));
-        return plan;
     }
     // What the server at address holds now.
     SimLibrary Held(const std::string& address) const {
@@ -106,18 +93,8 @@ class CommandsE2ETest : public ::testing::Test {
         }
         return picked;
     }
-    // The files and folders in the host folder path.
-    static size_t EntryCount(const std::string& path) {
-        size_t n = 0;
-        for (auto it = std::filesystem::directory_iterator(path); it != std::filesystem::directory_iterator();
-             ++it)
-            ++n;
-        return n;
-    }
-
     TempFolder folder_;  // the program's current folder: its log goes here
     TempFolder temp_;    // the clone's folder for temporary files
-    std::vector<std::unique_ptr<orvosim::SimServer>> servers_;
 };
 
 TEST_F(CommandsE2ETest, CloneToOneDestination) {
@@ -154,7 +131,7 @@ TEST_F(CommandsE2ETest, CloneToOneDestination) {
     };
     EXPECT_EQ(Shown(run.out), expected);
     EXPECT_EQ(orvosim::compareLibraries(source, Held(d)), std::vector<std::string>{});
-    EXPECT_EQ(EntryCount(temp_.path()), 0u);
+    EXPECT_EQ(EntryNames(temp_.path()), std::vector<std::string>{});
 }
 
 // One destination holds some albums already (by CDDB id, and one without id that
@@ -199,7 +176,7 @@ TEST_F(CommandsE2ETest, CloneToTwoDestinations) {
             expected);
         EXPECT_EQ(orvosim::compareLibraries(row.first, Held(first)), std::vector<std::string>{});
         EXPECT_EQ(orvosim::compareLibraries(source, Held(second)), std::vector<std::string>{});
-        EXPECT_EQ(EntryCount(temp_.path()), 0u);
+        EXPECT_EQ(EntryNames(temp_.path()), std::vector<std::string>{});
     }
 }
 
@@ -246,7 +223,7 @@ TEST_F(CommandsE2ETest, VerifyTellsEachDestinationsDifferences) {
 
 TEST_F(CommandsE2ETest, CleanGoesOnPastFailingDeletes) {
     const SimLibrary lib = libraryOf({kA, kB, kC, kPlain});
-    const std::string d = Address(lib, Faults({RequestKind::DeleteAlbum, FaultAction::Error, 1, 2}));
+    const std::string d = Address(lib, Faults({{RequestKind::DeleteAlbum, FaultAction::Error, 1, 2}}));
     LodkitResult run = Lodkit({"-Clean", "-D", d});
     const std::string failed = "ERROR Cleaner: Failed to delete the album.";
     EXPECT_EQ(Starting(run.out, {"Cleaner", "ERROR", "Orvo Server Error", "\t", "Completed"}),
@@ -329,7 +306,7 @@ TEST_F(CommandsE2ETest, InterruptDuringACloneEndsItCleanly) {
     // Each album takes a while at the destination, so that the signal finds the clone at work.
     orvosim::FaultRule slow{RequestKind::CreateAlbum, FaultAction::Late};
     slow.lateMs = 150;
-    orvosim::SimServer* destination = Serve(SimLibrary(), Faults(slow));
+    orvosim::SimServer* destination = Serve(SimLibrary(), Faults({slow}));
     ASSERT_NE(destination, nullptr);
     auto uploading = [&] {
         for (const orvosim::TranscriptEntry& e : destination->transcript()) {
@@ -356,7 +333,7 @@ TEST_F(CommandsE2ETest, InterruptDuringACloneEndsItCleanly) {
     std::vector<AlbumPlan> arrived;
     for (const orvosim::SimAlbum& album : held.albums) arrived.push_back({album.title, album.cddbId, "MMMM"});
     EXPECT_EQ(orvosim::compareLibraries(libraryOf(arrived), held), std::vector<std::string>{});
-    EXPECT_EQ(EntryCount(temp_.path()), 0u);
+    EXPECT_EQ(EntryNames(temp_.path()), std::vector<std::string>{});
 }
 
 }  // namespace

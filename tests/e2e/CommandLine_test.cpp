@@ -7,6 +7,7 @@
 
 #include "../lodkit/ExpectedHelp.h"
 #include "LodkitRun.h"
+#include "NonLatin.h"
 #include "TempFolder.h"
 
 namespace {
@@ -57,8 +58,7 @@ TEST(CommandLineE2ETest, NoArgumentsPrintHelpAndLeaveABannerLog) {
 // into that folder, and into no other.
 TEST(CommandLineE2ETest, LogInACurrentFolderOfAnyName) {
     TempFolder outer;
-    const std::string folder =
-        outer / "\xD0\x9F\xD0\xB0\xD0\xBF\xD0\xBA\xD0\xB0 \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E";
+    const std::string folder = outer / kNonLatin;
     ASSERT_TRUE(std::filesystem::create_directory(folder));
     LodkitResult run = RunLodkit({"-Clean", "-D", "127.0.3.1"}, folder);
     EXPECT_EQ(run.exitCode, 0);

@@ -41,10 +41,6 @@ class BackupTest : public EngineTest {
     // While set and true for a path, the free space of that path cannot be read.
     std::function<bool(const std::string& path)> failFreeSpace;
 
-    static orvosim::SimLibrary Library(int albums, int tracks, uint32_t bytes, uint32_t seconds = 1) {
-        return SmallLibrary(albums, tracks, bytes, seconds);
-    }
-
     // The bytes of the file at path (either form), decrypted with password by the reference.
     static std::string Decrypted(const std::string& path, const std::string& password) {
         return DecryptedFile(HostPath(path), password);
@@ -58,7 +54,6 @@ class BackupTest : public EngineTest {
     CAlbumList ReadCatalogue(const std::string& path, const std::string& password) {
         return ReadEncryptedCatalogue(HostPath(path), password, scratch_ / "catalogue.xml");
     }
-    static std::map<std::string, std::string> Files(const std::string& folder) { return FilesUnder(folder); }
 
     TempFolder scratch_;  // the tests' own files
 

@@ -1,11 +1,13 @@
 // Tools for the tests of backup sets, shared by the command tests and the end-to-end tests: small
 // libraries of known sizes, readers and writers that encrypt with the reference cipher, apart from
-// the code under test, and a listing of a folder's files. No state; the test thread.
+// the code under test, and listings of a folder's files. No state; the test thread.
 #pragma once
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "../platform/ReferenceCipher.h"
 #include "CAlbumList.h"
@@ -46,6 +48,15 @@ inline std::map<std::string, std::string> FilesUnder(const std::string& folder) 
         files[relative] = entry.is_regular_file() ? TempFolder::Read(entry.path().string()) : "<folder>";
     }
     return files;
+}
+
+// The names of the files and folders directly in host folder, sorted.
+inline std::vector<std::string> EntryNames(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 // The bytes of the file at host path, decrypted with password.

@@ -5,12 +5,14 @@
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "CBackupXMLException.h"
 #include "CMessageBases.h"
 #include "COrvoEncrypt.h"
 #include "COrvoEncryptException.h"
 #include "ExceptionCode.h"
+#include "ScopedEnv.h"
 #include "TempFolder.h"
 
 namespace {
@@ -69,7 +71,11 @@ const char* const kSmallListXml =
 
 class CBackupXMLTest : public ::testing::Test {
   protected:
-    void SetUp() override { InitMessageBases(); }
+    void SetUp() override {
+        InitMessageBases();
+        config_.emplace("XDG_CONFIG_HOME", dir_.path());  // where the encryption keeps its keys
+    }
+    void TearDown() override { config_.reset(); }
 
     // Loads text as a catalogue file and reads its albums.
     CAlbumList ReadText(const std::string& text) {
@@ -87,6 +93,7 @@ class CBackupXMLTest : public ::testing::Test {
     }
 
     TempFolder dir_;
+    std::optional<ScopedEnv> config_;  // XDG_CONFIG_HOME while a test runs
 };
 
 TEST_F(CBackupXMLTest, WritesTheExactDocument) {
@@ -302,7 +309,6 @@ TEST_F(CBackupXMLTest, AppendingGivesWhatCreatingFromTheLongerListGives) {
 // The encrypted catalogue written from memory is the encrypted file of the saved catalogue, and no
 // plain catalogue reaches the disk; a loaded document is written the same way.
 TEST_F(CBackupXMLTest, SavedEncryptedIsTheSavedFileEncrypted) {
-    setenv("XDG_CONFIG_HOME", dir_.path().c_str(), 1);
     std::filesystem::create_directory(dir_ / "set");
     COrvoEncrypt crypt(nullptr, nullptr, COrvoEncrypt::kBaseProvider, COrvoEncrypt::kRsaFull, 0);
     CBackupXML written;
@@ -324,13 +330,11 @@ TEST_F(CBackupXMLTest, SavedEncryptedIsTheSavedFileEncrypted) {
     EXPECT_EQ(CodeOf<COrvoEncryptException>(
                   [&] { written.SaveEncrypted(dir_ / "no/folder/Backup.enc", crypt, "SN-1"); }),
               3);
-    unsetenv("XDG_CONFIG_HOME");
 }
 
 // After each album the catalogue at the path is the newest, the one before it waits beside it to be
 // written over, and a rewrite that fails leaves the newest one as it was.
 TEST_F(CBackupXMLTest, RewritesReplaceTheCatalogueOnlyWhenTheNewOneIsWhole) {
-    setenv("XDG_CONFIG_HOME", dir_.path().c_str(), 1);
     COrvoEncrypt crypt(nullptr, nullptr, COrvoEncrypt::kBaseProvider, COrvoEncrypt::kRsaFull, 0);
     const std::string path = dir_ / "Backup.enc";
     auto decrypted = [&](const std::string& file) {
@@ -362,14 +366,12 @@ TEST_F(CBackupXMLTest, RewritesReplaceTheCatalogueOnlyWhenTheNewOneIsWhole) {
     EXPECT_FALSE(std::filesystem::exists(path + ".new"));
     EXPECT_EQ(decrypted(path).size(), all.size() + 1);
     CBackupXML::RemoveSideFile(path);  // none there: nothing happens
-    unsetenv("XDG_CONFIG_HOME");
 }
 
 // A backup set as the commands make one: encrypted track files and an encrypted catalogue on a
 // drive, read back and decrypted.
 TEST_F(CBackupXMLTest, EncryptedSetReadsBack) {
-    setenv("LODKIT_DRIVE_E", dir_.path().c_str(), 1);
-    setenv("XDG_CONFIG_HOME", dir_.path().c_str(), 1);
+    ScopedEnv drive("LODKIT_DRIVE_E", dir_.path());
     std::filesystem::create_directory(dir_ / "Orvo Server Backup");
     const std::string base = "E:\\Orvo Server Backup";
     const std::string serial = "SN-000123";
@@ -412,8 +414,6 @@ TEST_F(CBackupXMLTest, EncryptedSetReadsBack) {
                       "audio " + std::to_string(a) + "." + std::to_string(t));
         }
     }
-    unsetenv("LODKIT_DRIVE_E");
-    unsetenv("XDG_CONFIG_HOME");
 }
 
 }  // namespace

@@ -19,10 +19,6 @@ using orvosim::FaultAction;
 using orvosim::RequestKind;
 using orvosim::SimLibrary;
 
-bool Exists(const std::string& path) {
-    return std::filesystem::exists(path);
-}
-
 // A library with one album (cddb "0badcafe") of three tracks, the second without media.
 SimLibrary OneAlbum() {
     SimLibrary lib;
@@ -90,7 +86,7 @@ TEST_F(BrowserTest, ATrackWithoutMediaIsNotFetched) {
     CTrack track = TrackOf(lib.albums[0].tracks[0], dir / "x.mp3");
     track.SetHasMedia(false);
     Browser().FetchTrackMedia(track, nullptr);
-    EXPECT_FALSE(Exists(dir / "x.mp3"));
+    EXPECT_FALSE(TempFolder::Exists(dir / "x.mp3"));
     EXPECT_TRUE(Messages("TrackFileRequest").empty());
 }
 
@@ -138,7 +134,7 @@ TEST_F(BrowserTest, AFailedDownloadRemovesThePartialFileAndSaysWhy) {
         } else {
             EXPECT_EQ(text, head + row.reason + ".");
         }
-        EXPECT_FALSE(Exists(path));
+        EXPECT_FALSE(TempFolder::Exists(path));
         Close();
     }
 }
@@ -278,7 +274,7 @@ TEST_F(BrowserTest, UploadsTracksWithTheirRealSize) {
         ASSERT_NE(stored, nullptr);
         EXPECT_EQ(stored->name, "Song \xE9");
         EXPECT_EQ(stored->media, row.stored);
-        EXPECT_EQ(Exists(dir / "01_Song.mp3"), row.hasMedia);  // the placeholder is gone
+        EXPECT_EQ(TempFolder::Exists(dir / "01_Song.mp3"), row.hasMedia);  // the placeholder is gone
         Close();
     }
 }

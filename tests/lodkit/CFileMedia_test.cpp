@@ -9,6 +9,8 @@
 #include "CMessageBases.h"
 #include "CTrack.h"
 #include "ExceptionCode.h"
+#include "NonLatin.h"
+#include "ScopedEnv.h"
 #include "TempFolder.h"
 
 namespace {
@@ -178,9 +180,6 @@ TEST_F(CFileMediaTest, SizeAndDeleteFailures) {
     EXPECT_EQ(present.GetSize(), 5u);
 }
 
-// A folder named in Cyrillic and Japanese ("Папка 日本語"): nothing Windows-1252 can hold.
-const char* const kNonLatin = "\xD0\x9F\xD0\xB0\xD0\xBF\xD0\xBA\xD0\xB0 \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E";
-
 // Under a host folder with a non-Latin name, an album folder and track file named from a server's
 // Windows-1252 titles are made with those titles in UTF-8 and the folder's bytes unchanged.
 TEST_F(CFileMediaTest, TrackFilesUnderAHostFolderOfAnyName) {
@@ -201,15 +200,10 @@ TEST_F(CFileMediaTest, TrackFilesUnderAHostFolderOfAnyName) {
 TEST_F(CFileMediaTest, PlaceholderInATemporaryFolderOfAnyName) {
     const std::string tmp = drive_ / kNonLatin;
     ASSERT_TRUE(fs::create_directory(tmp));
-    const char* old = std::getenv("TMPDIR");
-    const std::string saved = old ? old : "";
-    setenv("TMPDIR", tmp.c_str(), 1);
     CFileMedia temp;
-    temp.CreatePlaceholder(100);
-    if (old) {
-        setenv("TMPDIR", saved.c_str(), 1);
-    } else {
-        unsetenv("TMPDIR");
+    {
+        ScopedEnv tmpdir("TMPDIR", tmp);
+        temp.CreatePlaceholder(100);
     }
     ASSERT_EQ(temp.GetFileName().rfind(tmp + "/lod", 0), 0u) << temp.GetFileName();
     EXPECT_EQ(TempFolder::Read(temp.GetFileName()), std::string(100, '\0'));

@@ -23,10 +23,9 @@ int ThreadCount() {
 using CGatewayConnectionConcurrency = ConnectionTest;
 
 TEST_F(CGatewayConnectionConcurrency, ConnectAndDisconnectWhileRepliesArrive) {
-    orvosim::FaultPlan faults;  // every configuration read and power poll answered a little late
-    faults.add({orvosim::RequestKind::ConfigRead, orvosim::FaultAction::Late, 0, 0, 0, 15});
-    faults.add({orvosim::RequestKind::PowerPoll, orvosim::FaultAction::Late, 0, 0, 0, 15});
-    Serve(Library(), faults);
+    // Every configuration read and power poll answered a little late.
+    Serve(Library(), Faults({{orvosim::RequestKind::ConfigRead, orvosim::FaultAction::Late, 0, 0, 0, 15},
+                             {orvosim::RequestKind::PowerPoll, orvosim::FaultAction::Late, 0, 0, 0, 15}}));
     const int threads = ThreadCount();
     for (int round = 0; round < 24; ++round) {
         SCOPED_TRACE(round);

@@ -36,14 +36,6 @@ class CLKBackupCatalogueTest : public BackupTest {
             titles.push_back(album.GetTitle());
         return titles;
     }
-    std::vector<std::string> Names() const {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(folder_))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
     static constexpr const char* kPassword = "SN-4711";
     const std::string folder_ = Host('E') + "/Orvo Server Backup";
     std::optional<CLKBackupCatalogue> catalogue_{std::in_place, "E:\\Orvo Server Backup"};
@@ -57,10 +49,10 @@ TEST_F(CLKBackupCatalogueTest, EachAlbumRewritesTheWholeCatalogue) {
     EXPECT_EQ(Titles(), std::vector<std::string>{"One"});
     catalogue_->Add(Album("Two"), kPassword);
     EXPECT_EQ(Titles(), (std::vector<std::string>{"One", "Two"}));
-    EXPECT_EQ(Names(), (std::vector<std::string>{"Backup.enc", "Backup.enc.new", "Backup.xml"}));
+    EXPECT_EQ(EntryNames(folder_), (std::vector<std::string>{"Backup.enc", "Backup.enc.new", "Backup.xml"}));
     catalogue_.reset();
     EXPECT_EQ(Titles(), (std::vector<std::string>{"One", "Two"}));
-    EXPECT_EQ(Names(), (std::vector<std::string>{"Backup.enc", "Backup.xml"}));
+    EXPECT_EQ(EntryNames(folder_), (std::vector<std::string>{"Backup.enc", "Backup.xml"}));
     EXPECT_TRUE(std::filesystem::is_empty(folder_ + "/Backup.xml"));
 }
 
@@ -78,13 +70,13 @@ TEST_F(CLKBackupCatalogueTest, AFailedRewriteLeavesThePreviousCatalogue) {
               0u)
         << text;
     EXPECT_EQ(TempFolder::Read(folder_ + "/Backup.enc"), before);
-    EXPECT_EQ(Names(), (std::vector<std::string>{"Backup.enc", "Backup.enc.new"}));
+    EXPECT_EQ(EntryNames(folder_), (std::vector<std::string>{"Backup.enc", "Backup.enc.new"}));
 
     std::filesystem::remove(folder_ + "/Backup.enc.new");
     catalogue_->Add(Album("Three"), kPassword);
     EXPECT_EQ(Titles(), (std::vector<std::string>{"One", "Three"}));
     catalogue_.reset();
-    EXPECT_EQ(Names(), std::vector<std::string>{"Backup.enc"});
+    EXPECT_EQ(EntryNames(folder_), std::vector<std::string>{"Backup.enc"});
 }
 
 }  // namespace

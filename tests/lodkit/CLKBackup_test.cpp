@@ -13,6 +13,7 @@
 #include "BackupFixture.h"
 #include "CLKImporterException.h"
 #include "LKBackupSet.h"
+#include "NonLatin.h"
 #include "PathText.h"
 
 namespace {
@@ -60,7 +61,7 @@ class CLKBackupTest : public BackupTest {
             SCOPED_TRACE(titles[i]);
             EXPECT_EQ(albums[i].GetTitle(), titles[i]);
             EXPECT_EQ(albums[i].GetID(), i);
-            const orvosim::SimAlbum* served = Titled(titles[i]);
+            const orvosim::SimAlbum* served = Titled(lib_, titles[i]);
             ASSERT_NE(served, nullptr);
             ASSERT_EQ(albums[i].GetTracks().size(), served->tracks.size());
             for (size_t j = 0; j < served->tracks.size(); ++j) {
@@ -70,12 +71,6 @@ class CLKBackupTest : public BackupTest {
                 EXPECT_EQ(Decrypted(track.GetMedia().GetFileName(), Serial()), served->tracks[j].media);
             }
         }
-    }
-    const orvosim::SimAlbum* Titled(const std::string& title) const {
-        for (const orvosim::SimAlbum& album : lib_.albums) {
-            if (album.title == title) return &album;
-        }
-        return nullptr;
     }
 
     BackupSink sink_;
@@ -139,7 +134,7 @@ TEST_F(CLKBackupTest, UsableSpaceKeeps800MiBOfTheDrivesRoot) {
 // Three albums of two 16000-byte tracks, each estimated at 16000 bytes: an album needs 48000 bytes
 // and takes 32000. Drive E has room for one album, so the second and third go to drive F.
 TEST_F(CLKBackupTest, BacksUpOverTwoDrivesInOrder) {
-    Serve(Library(3, 2, 16000));
+    Serve(SmallLibrary(3, 2, 16000));
     SetDriveSize('E', kReserve + 60000);
     Run({"E", "F:\\Anything"});
 
@@ -171,11 +166,8 @@ TEST_F(CLKBackupTest, BacksUpOverTwoDrivesInOrder) {
     EXPECT_EQ(albums[2].GetTracks()[0].GetMedia().GetFileName(),
               "F:\\Orvo Server Backup\\Album 3\\01_T1.enc");
     // The first folder holds the catalogue and the first album, and no plain or side file.
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(Host('E') + "/Orvo Server Backup"))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"Album 1", "Backup.enc"}));
+    EXPECT_EQ(EntryNames(Host('E') + "/Orvo Server Backup"),
+              (std::vector<std::string>{"Album 1", "Backup.enc"}));
 }
 
 TEST_F(CLKBackupTest, NoSourceOrNoDrivesIsAnError) {
@@ -198,7 +190,7 @@ TEST_F(CLKBackupTest, NoSourceOrNoDrivesIsAnError) {
 }
 
 TEST_F(CLKBackupTest, AnExistingSetStopsTheBackupBeforeTheServerIsAsked) {
-    Serve(Library(1, 1, 100));
+    Serve(SmallLibrary(1, 1, 100));
     std::filesystem::create_directory(Host('E') + "/Orvo Server Backup");
     TempFolder::Write(Host('E') + "/Orvo Server Backup/Backup.enc", "an earlier set");
     Run({"E:"});
@@ -222,7 +214,7 @@ TEST_F(CLKBackupTest, NotEnoughSpaceForThePlanStopsBeforeCopying) {
         {"no album fits", kReserve + 4799999, kReserve + 4799999,
          "Backup: There is not enough free space on the drives. Another 6 Mb is required."},
     };
-    Serve(Library(2, 2, 100, 100));
+    Serve(SmallLibrary(2, 2, 100, 100));
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         SetDriveSize('E', row.e);
@@ -242,7 +234,7 @@ TEST_F(CLKBackupTest, NotEnoughSpaceForThePlanStopsBeforeCopying) {
 // The plan goes by the estimates (16000 bytes a track); the files are larger (40000 bytes), so the
 // second album finds no room when it comes to be copied.
 TEST_F(CLKBackupTest, RunningOutOfSpaceWhileCopyingEndsTheBackup) {
-    Serve(Library(2, 2, 40000));
+    Serve(SmallLibrary(2, 2, 40000));
     SetDriveSize('E', kReserve + 100000);
     Run({"E"});
     EXPECT_EQ(sink_.errors, std::vector<std::string>{"Backup Error: Run out of disk space during backup."});
@@ -255,7 +247,7 @@ TEST_F(CLKBackupTest, RunningOutOfSpaceWhileCopyingEndsTheBackup) {
 // importer checks it: the importer fails that album, which is reported and left out of the catalogue; the
 // third follows.
 TEST_F(CLKBackupTest, AFailedAlbumIsReportedAndLeftOutOfTheCatalogue) {
-    Serve(Library(3, 2, 1000));
+    Serve(SmallLibrary(3, 2, 1000));
     failFreeSpace = [this](const std::string&) {
         return !sink_.lines.empty() && sink_.lines.back() == "I Backup: Album 2 of 3 'Album 2'.";
     };
@@ -270,7 +262,7 @@ TEST_F(CLKBackupTest, AFailedAlbumIsReportedAndLeftOutOfTheCatalogue) {
 }
 
 TEST_F(CLKBackupTest, AnAbortAfterAnAlbumEndsTheBackupWithThatAlbumCatalogued) {
-    Serve(Library(2, 2, 1000));
+    Serve(SmallLibrary(2, 2, 1000));
     sink_.abortAfterEncrypted = 2;  // the user stops while the first album's last file is encrypted
     std::string text;
     EXPECT_EQ(CodeOf<CLKImporterException>([&] { Run({"E"}); }, &text), 1);
@@ -282,9 +274,8 @@ TEST_F(CLKBackupTest, AnAbortAfterAnAlbumEndsTheBackupWithThatAlbumCatalogued) {
 // A backup folder given as a host path in Cyrillic and Japanese: the catalogue names the files by
 // paths that read back to the files written.
 TEST_F(CLKBackupTest, AHostPathFolderOfAnyNameReadsBackFromTheCatalogue) {
-    Serve(Library(2, 1, 500));
-    const std::string drive =
-        scratch_ / "\xD0\x9F\xD0\xB0\xD0\xBF\xD0\xBA\xD0\xB0 \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E";
+    Serve(SmallLibrary(2, 1, 500));
+    const std::string drive = scratch_ / kNonLatin;
     ASSERT_TRUE(std::filesystem::create_directory(drive));
     Run({drive});
     EXPECT_TRUE(sink_.errors.empty()) << sink_.errors.front();

@@ -27,12 +27,6 @@ orvosim::SimLibrary Three() {
 
 class CLKCleanerTest : public EngineTest {
   protected:
-    // Starts a destination, or fails the test; its address.
-    std::string Destination(orvosim::SimLibrary lib, orvosim::FaultPlan faults = orvosim::FaultPlan()) {
-        orvosim::SimServer* server = Start(std::move(lib), std::move(faults));
-        EXPECT_NE(server, nullptr);
-        return server != nullptr ? server->options().address : std::string();
-    }
     // Cleans addresses; the code of the CLKCleanerException that left, 0 when none did.
     int Clean(const std::vector<std::string>& addresses) {
         CLKCleaner cleaner(sink_);
@@ -63,8 +57,7 @@ class CLKCleanerTest : public EngineTest {
 
 TEST_F(CLKCleanerTest, EveryAlbumOfEveryDestinationIsDeleted) {
     const orvosim::SimLibrary lib = Three();
-    const std::string first = Destination(lib), empty = Destination(orvosim::SimLibrary()),
-                      second = Destination(lib);
+    const std::string first = Address(lib), empty = Address(orvosim::SimLibrary()), second = Address(lib);
     EXPECT_EQ(Clean({first, empty, second}), 0);
 
     std::vector<std::string> expected = {"I Cleaner: Orvo Server Clean Utility has started."};
@@ -87,8 +80,7 @@ TEST_F(CLKCleanerTest, EveryAlbumOfEveryDestinationIsDeleted) {
 
 TEST_F(CLKCleanerTest, AFailedDeletionIsAnErrorAndTheNextAlbumFollows) {
     const orvosim::SimLibrary lib = Three();
-    const std::string address =
-        Destination(lib, Faults({{RequestKind::DeleteAlbum, FaultAction::Error, 1, 1}}));
+    const std::string address = Address(lib, Faults({{RequestKind::DeleteAlbum, FaultAction::Error, 1, 1}}));
     EXPECT_EQ(Clean({address}), 0);
     CAlbum second;
     second.SetTitle(lib.albums[1].title);
@@ -107,11 +99,11 @@ TEST_F(CLKCleanerTest, AFailedDeletionIsAnErrorAndTheNextAlbumFollows) {
 TEST_F(CLKCleanerTest, ADestinationThatCannotBeCleanedIsAnErrorAndTheNextFollows) {
     const orvosim::SimLibrary lib = Three();
     const std::string refusing = RefusingAddress();
-    const std::string unlisted = Destination(lib, Faults({{RequestKind::CacheOpen, FaultAction::Error}}));
+    const std::string unlisted = Address(lib, Faults({{RequestKind::CacheOpen, FaultAction::Error}}));
     // The importer reads two settings; the third read is the deletion connection's.
     const std::string uninitialised =
-        Destination(lib, Faults({{RequestKind::ConfigRead, FaultAction::Error, 2, 1}}));
-    const std::string good = Destination(lib);
+        Address(lib, Faults({{RequestKind::ConfigRead, FaultAction::Error, 2, 1}}));
+    const std::string good = Address(lib);
     EXPECT_EQ(Clean({refusing, unlisted, uninitialised, good}), 0);
 
     const struct {
@@ -152,7 +144,7 @@ TEST_F(CLKCleanerTest, TheUsersAbortEndsTheClean) {
         SCOPED_TRACE(row.name);
         sink_ = EngineSink();
         sink_.abortAt = row.at;
-        const std::string first = Destination(lib), next = Destination(lib);
+        const std::string first = Address(lib), next = Address(lib);
         EXPECT_EQ(Clean({first, next}), 1);
         EXPECT_EQ(servers_[servers_.size() - 2]->library().albums.size(), row.left);
         EXPECT_EQ(servers_.back()->transcript().size(), 0u);  // the next destination is left alone
@@ -164,7 +156,7 @@ TEST_F(CLKCleanerTest, TheAlbumsToGoAreCountedInTheLibraryLogAtDebugLevel) {
     GWLog& logger = *GWLogSingleton::instance();
     logger.SetOptions("d");
     logger.SetOutput(&log);
-    const std::string address = Destination(Three());
+    const std::string address = Address(Three());
     EXPECT_EQ(Clean({address}), 0);
     logger.SetOptions("none");
     logger.SetOutput(&std::cerr);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BackupSetTools.h"
 #include "CBrowser.h"
 #include "CPellaxException.h"
 #include "ExporterFixture.h"
@@ -31,13 +32,6 @@ class CLKClonerTest : public ExporterTest {
         source_ = Start(std::move(lib));
         ASSERT_NE(source_, nullptr);
     }
-    // Starts a destination serving lib (StartDestination), or fails the test; its address.
-    std::string Destination(SimLibrary lib = SimLibrary(), orvosim::FaultPlan faults = orvosim::FaultPlan()) {
-        orvosim::SimServer* server = StartDestination(std::move(lib), std::move(faults));
-        if (server == nullptr) return std::string();
-        destinations_.push_back(server);
-        return server->options().address;
-    }
     // Runs a clone from the source to addresses through temp; the text of the exception that left
     // it, empty when none did.
     std::string Clone(const std::vector<std::string>& addresses, const std::string& temp,
@@ -53,13 +47,6 @@ class CLKClonerTest : public ExporterTest {
             return e.GetMessage();
         }
         return std::string();
-    }
-    // The names of the files and folders in the host folder path.
-    static std::vector<std::string> Entries(const std::string& path) {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(path))
-            names.push_back(entry.path().filename().string());
-        return names;
     }
     // The largest album of lib as the free-space check estimates it, from the tracks' lengths.
     static uint64_t LargestEstimate(const SimLibrary& lib) {
@@ -77,7 +64,6 @@ class CLKClonerTest : public ExporterTest {
     std::vector<std::string> ClonerLines() const { return sink_.Lines("I Cloner:"); }
 
     EngineSink sink_;
-    std::vector<orvosim::SimServer*> destinations_;
 };
 
 const AlbumPlan kFirst{"First", "cd01"}, kSecond{"Second", "cd02"};
@@ -118,7 +104,7 @@ TEST_F(CLKClonerTest, TheTempPathIsNormalisedAndTheFreeSpaceOfItsRootRead) {
 // The album folders go below the temp folder and are removed after each album; the temp folder
 // itself, and what the user keeps there, stay.
 TEST_F(CLKClonerTest, AlbumFoldersComeAndGoBelowTheTempFolder) {
-    const SimLibrary lib = Lib({kFirst, kSecond});
+    const SimLibrary lib = libraryOf({kFirst, kSecond});
     Source(lib);
     ASSERT_EQ(::setenv("LODKIT_DRIVE_T", (media_ / "drive").c_str(), 1), 0);
     std::filesystem::create_directory(media_ / "drive");
@@ -140,13 +126,13 @@ TEST_F(CLKClonerTest, AlbumFoldersComeAndGoBelowTheTempFolder) {
         EXPECT_EQ(orvosim::compareLibraries(lib, destinations_.back()->library()),
                   std::vector<std::string>{});
         ASSERT_TRUE(TempFolder::Exists(row.host));
-        EXPECT_EQ(Entries(row.host), row.left);
+        EXPECT_EQ(EntryNames(row.host), row.left);
     }
     EXPECT_TRUE(sink_.errors.empty()) << sink_.errors.front();
 }
 
 TEST_F(CLKClonerTest, ATempFolderThatCannotBeMadeEndsTheCommandBeforeConnecting) {
-    Source(Lib({kFirst}));
+    Source(libraryOf({kFirst}));
     ::unsetenv("LODKIT_DRIVE_Q");
     const struct {
         const char* name;
@@ -172,7 +158,7 @@ TEST_F(CLKClonerTest, ATempFolderThatCannotBeMadeEndsTheCommandBeforeConnecting)
 
 // Each album's files go before the next is fetched, so only the largest album has to fit.
 TEST_F(CLKClonerTest, TheLargestAlbumMustFitTheTempDrive) {
-    SimLibrary lib = Lib({{"Long", "cd01", "MMM"}, {"Short", "cd02", "M"}});
+    SimLibrary lib = libraryOf({{"Long", "cd01", "MMM"}, {"Short", "cd02", "M"}});
     for (orvosim::SimTrack& t : lib.albums[0].tracks) t.lengthSeconds = 30000;
     const uint64_t largest = LargestEstimate(lib);
     ASSERT_GT(largest, 2 * uint64_t{1048576});
@@ -203,7 +189,7 @@ TEST_F(CLKClonerTest, TheLargestAlbumMustFitTheTempDrive) {
 }
 
 TEST_F(CLKClonerTest, TheImportersLackOfSpaceIsAWarningAndTheNextAlbumFollows) {
-    Source(Lib({kFirst, kSecond}));
+    Source(libraryOf({kFirst, kSecond}));
     int calls = 0;  // the cloner's check, then the importer's for First, then for Second
     platform::SetFreeSpaceFunction([&](const std::string&, uint64_t* bytes) {
         *bytes = ++calls == 2 ? 10 : kHuge;
@@ -214,13 +200,13 @@ TEST_F(CLKClonerTest, TheImportersLackOfSpaceIsAWarningAndTheNextAlbumFollows) {
     ASSERT_EQ(sink_.warnings.size(), 1u);
     EXPECT_EQ(sink_.warnings[0].rfind("Importer Error: Not enough space, ", 0), 0u) << sink_.warnings[0];
     EXPECT_TRUE(sink_.errors.empty());
-    EXPECT_EQ(orvosim::compareLibraries(Lib({kSecond}), destinations_[0]->library()),
+    EXPECT_EQ(orvosim::compareLibraries(libraryOf({kSecond}), destinations_[0]->library()),
               std::vector<std::string>{});
-    EXPECT_TRUE(Entries(media_.path()).empty());
+    EXPECT_TRUE(EntryNames(media_.path()).empty());
 }
 
 TEST_F(CLKClonerTest, AFailedAlbumIsAnErrorAndTheNextAlbumFollows) {
-    Source(Lib({kFirst, kSecond}));
+    Source(libraryOf({kFirst, kSecond}));
     const std::string destination =
         Destination(SimLibrary(), Faults({{RequestKind::AddTrack, FaultAction::DropMidTransfer, 0, 1, 500}}));
     EXPECT_EQ(Clone({destination}, media_.path()), "");
@@ -231,13 +217,13 @@ TEST_F(CLKClonerTest, AFailedAlbumIsAnErrorAndTheNextAlbumFollows) {
               0u)
         << sink_.errors[0];
     // First was removed again from the destination; Second arrived whole.
-    EXPECT_EQ(orvosim::compareLibraries(Lib({kSecond}), destinations_[0]->library()),
+    EXPECT_EQ(orvosim::compareLibraries(libraryOf({kSecond}), destinations_[0]->library()),
               std::vector<std::string>{});
-    EXPECT_TRUE(Entries(media_.path()).empty());
+    EXPECT_TRUE(EntryNames(media_.path()).empty());
 }
 
 TEST_F(CLKClonerTest, OneDestinationHasTheExporterAndMoreTheMultipleExporter) {
-    const SimLibrary lib = Lib({kFirst, kSecond});
+    const SimLibrary lib = libraryOf({kFirst, kSecond});
     Source(lib);
     const std::vector<std::string> expected = {
         "I Cloner: Orvo Server Clone Utility Starting.", "I Cloner: 2 albums will be cloned.",
@@ -258,7 +244,7 @@ TEST_F(CLKClonerTest, OneDestinationHasTheExporterAndMoreTheMultipleExporter) {
 }
 
 TEST_F(CLKClonerTest, NothingToCloneWhenTheDestinationHoldsEveryAlbum) {
-    const SimLibrary lib = Lib({kFirst, {"Plain", ""}});
+    const SimLibrary lib = libraryOf({kFirst, {"Plain", ""}});
     Source(lib);
     const std::string destination = Destination(lib);
     EXPECT_EQ(Clone({destination}, media_.path(), true), "");
@@ -269,7 +255,7 @@ TEST_F(CLKClonerTest, NothingToCloneWhenTheDestinationHoldsEveryAlbum) {
 }
 
 TEST_F(CLKClonerTest, FailuresBeforeTheAlbumsEndTheCommand) {
-    Source(Lib({kFirst}));
+    Source(libraryOf({kFirst}));
     const std::string refusing = RefusingAddress(), other = RefusingAddress();
     const std::string good = Destination();
     const struct {
@@ -338,14 +324,14 @@ TEST_F(CLKClonerTest, TheUsersAbortEndsTheClone) {
         sink_ = EngineSink();
         sink_.abortAt = row.at;
         destinations_.clear();
-        Source(Lib({kFirst, kSecond}));
+        Source(libraryOf({kFirst, kSecond}));
         std::vector<std::string> addresses;
         for (size_t d = 0; d < row.destinations; ++d) addresses.push_back(Destination());
         EXPECT_EQ(Clone(addresses, media_.path()), row.text);
         EXPECT_EQ(sink_.errors, row.errors);
         for (orvosim::SimServer* server : destinations_) EXPECT_TRUE(server->library().albums.empty());
         EXPECT_EQ(Count(*source_, "TrackFileRequest"), row.fetched);
-        EXPECT_TRUE(Entries(media_.path()).empty());
+        EXPECT_TRUE(EntryNames(media_.path()).empty());
     }
 }
 

@@ -38,14 +38,15 @@ class CLKExporterTest : public ExporterTest {
 };
 
 TEST_F(CLKExporterTest, ClonesOnlyTheAlbumsTheDestinationLacks) {
-    const SimLibrary source = Lib({{"First", "cd01"},
-                                   {"Second", "cd02", "MNM"},
-                                   {"Third", ""},
-                                   {"Fourth", "", "MM", "Artist", "Jazz"},
-                                   {"A title of more than twenty", "cd05"}});
+    const SimLibrary source = libraryOf({{"First", "cd01"},
+                                         {"Second", "cd02", "MNM"},
+                                         {"Third", ""},
+                                         {"Fourth", "", "MM", "Artist", "Jazz"},
+                                         {"A title of more than twenty", "cd05"}});
     // The destination has the first by its CDDB id under another title, and an album like the third
     // and one like the fourth but for the case of its genre, neither with a CDDB id.
-    const SimLibrary held = Lib({{"Renamed", "cd01"}, {"Third", ""}, {"Fourth", "", "MM", "Artist", "jazz"}});
+    const SimLibrary held =
+        libraryOf({{"Renamed", "cd01"}, {"Third", ""}, {"Fourth", "", "MM", "Artist", "jazz"}});
     const struct {
         const char* name;
         bool noDuplicates;
@@ -89,7 +90,7 @@ TEST_F(CLKExporterTest, ClonesOnlyTheAlbumsTheDestinationLacks) {
 }
 
 TEST_F(CLKExporterTest, EachDestinationAlbumMatchesOneSourceAlbum) {
-    OpenDestination(Lib({{"Held", "cd07"}, {"Rock On", ""}}));
+    OpenDestination(libraryOf({{"Held", "cd07"}, {"Rock On", ""}}));
     exporter_.SetNoDuplicates(true);
     auto album = [](uint32_t id, const std::string& title, const std::string& cddbId) {
         CAlbum a;
@@ -122,7 +123,7 @@ TEST_F(CLKExporterTest, PlaceholdersAreRemovedOverAFreshConnection) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        const SimLibrary source = Lib({{"Album", "cd01", row.tracks}});
+        const SimLibrary source = libraryOf({{"Album", "cd01", row.tracks}});
         orvosim::SimServer* from = Start(source);
         orvosim::SimServer* to = Start(
             SimLibrary(), row.failingDeletes == 0 ? orvosim::FaultPlan()
@@ -159,7 +160,7 @@ TEST_F(CLKExporterTest, PlaceholdersAreRemovedOverAFreshConnection) {
 }
 
 TEST_F(CLKExporterTest, APlaceholderDeletedByAFailedAttemptIsNotAskedForAgain) {
-    OpenSource(Lib({{"Album", "cd01", "MNN"}}));
+    OpenSource(libraryOf({{"Album", "cd01", "MNN"}}));
     // The first delete passes, the second fails once: the next attempt deletes only the third track.
     OpenDestination(SimLibrary(), Faults({{RequestKind::DeleteTrack, FaultAction::Error, 1, 1}}));
     CAlbumList albums = SourceAlbums();
@@ -194,7 +195,7 @@ TEST_F(CLKExporterTest, AFailedExportRemovesTheAlbumAndTheNextAlbumStillGoes) {
          "Exporter Error: Failed to export album Album.",
          CLKExporter::kRemovalAttempts},
     };
-    const SimLibrary source = Lib({{"Album", "cd01", "MMN"}, {"Next", "cd02", "MM"}});
+    const SimLibrary source = libraryOf({{"Album", "cd01", "MMN"}, {"Next", "cd02", "MM"}});
     OpenSource(source);
     const CAlbumList listed = SourceAlbums();
     for (const auto& row : rows) {
@@ -232,7 +233,7 @@ TEST_F(CLKExporterTest, AFailedExportRemovesTheAlbumAndTheNextAlbumStillGoes) {
 
 TEST_F(CLKExporterTest, AnAlbumTheDestinationGainedMeanwhileIsAWarning) {
     // Two source albums with one CDDB id: both pass the filter; the second finds the first there.
-    OpenSource(Lib({{"One", "cd09"}, {"Two", "cd09"}}));
+    OpenSource(libraryOf({{"One", "cd09"}, {"Two", "cd09"}}));
     OpenDestination(SimLibrary());
     CAlbumList albums = SourceAlbums();
     Clone(exporter_, albums);
@@ -243,7 +244,7 @@ TEST_F(CLKExporterTest, AnAlbumTheDestinationGainedMeanwhileIsAWarning) {
 }
 
 TEST_F(CLKExporterTest, AFilterThatCannotReadTheDestinationSaysSoAndExportsNothing) {
-    OpenSource(Lib({{"One", "cd01"}}));
+    OpenSource(libraryOf({{"One", "cd01"}}));
     OpenDestination(SimLibrary(), Faults({{RequestKind::CacheOpen, FaultAction::Error}}));
     CAlbumList albums = SourceAlbums();
     Clone(exporter_, albums);
@@ -271,7 +272,7 @@ TEST_F(CLKExporterTest, AnAbortIsSeenWhereTheMessagesSay) {
          "I Exporter: Initializing communication.", false},
         {"between tracks", "Exporter: Sending 2 of", "", true},
     };
-    const SimLibrary source = Lib({{"Album", "cd01", "MM"}});
+    const SimLibrary source = libraryOf({{"Album", "cd01", "MM"}});
     OpenSource(source);
     CAlbumList albums = SourceAlbums();
     importer_.GetAlbumInfo(albums);

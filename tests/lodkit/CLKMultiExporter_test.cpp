@@ -24,27 +24,18 @@ int MultiCode(const std::function<void()>& f, std::string* text = nullptr) {
 
 class CLKMultiExporterTest : public ExporterTest {
   protected:
-    // Starts a destination serving lib (StartDestination), or fails the test; its address.
-    std::string Destination(SimLibrary lib, orvosim::FaultPlan faults = orvosim::FaultPlan()) {
-        orvosim::SimServer* server = StartDestination(std::move(lib), std::move(faults));
-        if (server == nullptr) return std::string();
-        destinations_.push_back(server);
-        return server->options().address;
-    }
-
     EngineSink sink_;
     CLKMultiExporter exporter_{sink_};
-    std::vector<orvosim::SimServer*> destinations_;
 };
 
 TEST_F(CLKMultiExporterTest, EachAlbumGoesOnlyWhereItIsMissing) {
     const AlbumPlan shared{"Shared", "cd01"}, rare{"Rare", "cd02"}, common{"Common", "cd03"},
         plain{"Plain", ""};
-    const SimLibrary source = Lib({shared, rare, common, plain});
+    const SimLibrary source = libraryOf({shared, rare, common, plain});
     OpenSource(source);
-    const std::vector<std::string> addresses = {Destination(Lib({shared, rare, common, plain})),
-                                                Destination(Lib({shared, common, plain})),
-                                                Destination(Lib({rare, common, plain}))};
+    const std::vector<std::string> addresses = {Destination(libraryOf({shared, rare, common, plain})),
+                                                Destination(libraryOf({shared, common, plain})),
+                                                Destination(libraryOf({rare, common, plain}))};
     exporter_.Connect(addresses);
     exporter_.SetNoDuplicates(true);  // reaches every exporter: "Plain" is held everywhere
     CAlbumList albums = SourceAlbums();
@@ -100,7 +91,7 @@ TEST_F(CLKMultiExporterTest, ADestinationThatDoesNotConnectIsAWarning) {
 }
 
 TEST_F(CLKMultiExporterTest, AFailedExportIsAWarningAndTheNextDestinationFollows) {
-    const SimLibrary source = Lib({{"Album", "cd01", "MM"}});
+    const SimLibrary source = libraryOf({{"Album", "cd01", "MM"}});
     OpenSource(source);
     const std::string failing =
         Destination(SimLibrary(), Faults({{RequestKind::AddTrack, FaultAction::DropMidTransfer, 0, 1, 500}}));
@@ -135,7 +126,7 @@ TEST_F(CLKMultiExporterTest, TheUsersAbortEndsTheMultipleExport) {
         {"before a destination", "Multi Exporter: Exporting album to"},
         {"inside a destination's export", "Exporter: Sending 1 of"},
     };
-    OpenSource(Lib({{"Album", "cd01", "MM"}}));
+    OpenSource(libraryOf({{"Album", "cd01", "MM"}}));
     CAlbum album = Fetched("Album");
     const std::string first = Destination(SimLibrary()), second = Destination(SimLibrary());
     for (const auto& row : rows) {

@@ -185,13 +185,13 @@ TEST_F(CLKRestoreTest, TheRestoreDrivesFreeSpace) {
 // name of a decrypted file, and a folder with the private folder's name, stay as they were; the set
 // is not written to.
 TEST_F(CLKRestoreTest, RestoresASetToAnEmptyServer) {
-    const SimLibrary lib = Library(2, 2, 3000);
+    const SimLibrary lib = SmallLibrary(2, 2, 3000);
     MakeSet(lib, "DEST-0001");
     Serve("DEST-0001");
     TempFolder::Write(Host('R') + "/01_T1.mp3", "the user's own");
     std::filesystem::create_directory(Host('R') + "/Orvo Server Restore");
-    const auto restoreDrive = Files(Host('R'));
-    const auto set = Files(Host('E'));
+    const auto restoreDrive = FilesUnder(Host('R'));
+    const auto set = FilesUnder(Host('E'));
     Run();
 
     EXPECT_TRUE(sink_.errors.empty()) << sink_.errors.front();
@@ -211,8 +211,8 @@ TEST_F(CLKRestoreTest, RestoresASetToAnEmptyServer) {
               sink_.Find("I Exporter: Creating album 'Album 1'."));
     EXPECT_LT(sink_.Find("H DEST-0001"),
               sink_.Find("I Exporter: Connected to Orvo Server : Serial Number - DEST-0001."));
-    EXPECT_EQ(Files(Host('R')), restoreDrive);
-    EXPECT_EQ(Files(Host('E')), set);
+    EXPECT_EQ(FilesUnder(Host('R')), restoreDrive);
+    EXPECT_EQ(FilesUnder(Host('E')), set);
 }
 
 TEST_F(CLKRestoreTest, AGivenPasswordOrTheSerialNumber) {
@@ -226,7 +226,7 @@ TEST_F(CLKRestoreTest, AGivenPasswordOrTheSerialNumber) {
         {"the serial number in place of the set's password", "40719256", "", 10},
         {"a wrong password", "40719256", "40719257", 10},
     };
-    const SimLibrary lib = Library(1, 2, 500);
+    const SimLibrary lib = SmallLibrary(1, 2, 500);
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         MakeSet(lib, row.setPassword);
@@ -251,24 +251,24 @@ TEST_F(CLKRestoreTest, AGivenPasswordOrTheSerialNumber) {
 }
 
 TEST_F(CLKRestoreTest, WithoutDecryptingThePlainSetIsUploadedAsItIs) {
-    const SimLibrary lib = Library(2, 1, 700);
+    const SimLibrary lib = SmallLibrary(2, 1, 700);
     MakeSet(lib, "");
     Serve();
-    const auto set = Files(Host('E'));
+    const auto set = FilesUnder(Host('E'));
     Run("", false);
     EXPECT_TRUE(sink_.errors.empty()) << sink_.errors.front();
     EXPECT_EQ(sink_.Lines("I Restore:"), (std::vector<std::string>{"I Restore: Starting restore using "
                                                                    "E:\\Orvo Server Backup\\Backup.xml.",
                                                                    "I Restore: 2 albums will be restored."}));
     EXPECT_EQ(Differences(lib), std::vector<std::string>{});
-    EXPECT_EQ(Files(Host('E')), set);
+    EXPECT_EQ(FilesUnder(Host('E')), set);
     EXPECT_TRUE(std::filesystem::is_empty(Host('R')));
 }
 
 // The second track's file is missing: an error names it, and the track goes as a placeholder that
 // the exporter removes again, so the album arrives without it.
 TEST_F(CLKRestoreTest, AMissingTrackFileIsAnErrorAndThatTrackGoesWithoutMedia) {
-    SimLibrary lib = Library(2, 2, 900);
+    SimLibrary lib = SmallLibrary(2, 2, 900);
     MakeSet(lib, "DEST-0001");
     std::filesystem::remove(Host('E') + "/Orvo Server Backup/Album 1/02_T2.enc");
     Serve("DEST-0001");
@@ -287,7 +287,7 @@ TEST_F(CLKRestoreTest, AMissingTrackFileIsAnErrorAndThatTrackGoesWithoutMedia) {
 TEST_F(CLKRestoreTest, TooLittleSpaceOnTheRestoreDriveStopsBeforeAnyAlbum) {
     for (bool decrypt : {true, false}) {
         SCOPED_TRACE(decrypt);
-        MakeSet(Library(2, 2, 1500), decrypt ? "DEST-0001" : "");
+        MakeSet(SmallLibrary(2, 2, 1500), decrypt ? "DEST-0001" : "");
         Serve("DEST-0001");
         SetDriveSize('R', 2047);
         EngineSink sink;
@@ -308,9 +308,9 @@ TEST_F(CLKRestoreTest, TooLittleSpaceOnTheRestoreDriveStopsBeforeAnyAlbum) {
 }
 
 TEST_F(CLKRestoreTest, AnAlbumTheDestinationHoldsIsNotCounted) {
-    const SimLibrary lib = Library(3, 1, 400);
+    const SimLibrary lib = SmallLibrary(3, 1, 400);
     MakeSet(lib, "DEST-0001");
-    SimLibrary held = Library(2, 1, 400);
+    SimLibrary held = SmallLibrary(2, 1, 400);
     held.albums.erase(held.albums.begin());  // "Album 2"
     Serve("DEST-0001", held);
     Run();
@@ -328,7 +328,7 @@ TEST_F(CLKRestoreTest, AnAlbumTheDestinationHoldsIsNotCounted) {
 
 // The destination refuses the first upload: that album fails with an error, the next is restored.
 TEST_F(CLKRestoreTest, AFailedAlbumIsAnErrorAndTheNextFollows) {
-    SimLibrary lib = Library(2, 1, 400);
+    SimLibrary lib = SmallLibrary(2, 1, 400);
     MakeSet(lib, "DEST-0001");
     Serve("DEST-0001", SimLibrary(),
           Faults({{orvosim::RequestKind::AddTrack, orvosim::FaultAction::Error, 0, 1}}));
@@ -346,7 +346,7 @@ TEST_F(CLKRestoreTest, AFailedAlbumIsAnErrorAndTheNextFollows) {
 }
 
 TEST_F(CLKRestoreTest, AnAbortWhileDecryptingEndsTheRestoreAndRemovesTheDecryptedFiles) {
-    MakeSet(Library(2, 2, 5000), "DEST-0001");
+    MakeSet(SmallLibrary(2, 2, 5000), "DEST-0001");
     Serve("DEST-0001");
     sink_.abortAfter = 3;  // within the first track's file
     std::string text;
@@ -359,7 +359,7 @@ TEST_F(CLKRestoreTest, AnAbortWhileDecryptingEndsTheRestoreAndRemovesTheDecrypte
 // A catalogue names files with ".." in their paths and two tracks by files of the same name: each
 // track is decrypted into a file of its own in the private folder, and nothing else is written.
 TEST_F(CLKRestoreTest, NamesFromTheCatalogueStayInThePrivateFolder) {
-    SimLibrary lib = Library(1, 3, 600);
+    SimLibrary lib = SmallLibrary(1, 3, 600);
     CAlbumList albums = MakeSet(lib, "DEST-0001");
     std::filesystem::create_directories(Host('E') + "/Orvo Server Backup/x/y");
     CTrackList& tracks = albums[0].GetTracks();
@@ -372,11 +372,11 @@ TEST_F(CLKRestoreTest, NamesFromTheCatalogueStayInThePrivateFolder) {
     }
     WriteCatalogue(albums, "DEST-0001");
     Serve("DEST-0001");
-    const auto set = Files(Host('E'));
+    const auto set = FilesUnder(Host('E'));
     Run();
     EXPECT_TRUE(sink_.errors.empty()) << sink_.errors.front();
     EXPECT_EQ(Differences(lib), std::vector<std::string>{});
-    EXPECT_EQ(Files(Host('E')), set);
+    EXPECT_EQ(FilesUnder(Host('E')), set);
     EXPECT_TRUE(std::filesystem::is_empty(Host('R')));
 }
 

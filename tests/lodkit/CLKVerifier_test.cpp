@@ -18,12 +18,6 @@ using orvosim::SimLibrary;
 
 class CLKVerifierTest : public ExporterTest {
   protected:
-    // Starts a server serving lib, or fails the test; its address.
-    std::string Serve(SimLibrary lib, orvosim::FaultPlan faults = orvosim::FaultPlan()) {
-        orvosim::SimServer* server = Start(std::move(lib), std::move(faults));
-        EXPECT_NE(server, nullptr);
-        return server != nullptr ? server->options().address : std::string();
-    }
     // Verifies destinations against source; the code of the CLKImporterException that left, 0 when
     // none did.
     int Verify(const std::string& source, const std::vector<std::string>& destinations) {
@@ -49,7 +43,7 @@ const AlbumPlan kA{"A", "cd0a"}, kB{"B", "cd0b"}, kC{"C", "cd0c"};
 TEST_F(CLKVerifierTest, EachDestinationIsHeldAgainstTheSourceByCddbId) {
     AlbumPlan renamed = kB;
     renamed.title = "B renamed";
-    SimLibrary changedTrack = Lib({kA, kB, kC});
+    SimLibrary changedTrack = libraryOf({kA, kB, kC});
     changedTrack.albums[2].tracks[1].name = "T2 live";
     const struct {
         const char* name;
@@ -58,12 +52,16 @@ TEST_F(CLKVerifierTest, EachDestinationIsHeldAgainstTheSourceByCddbId) {
         std::vector<std::string> warnings;  // between the start and the verdict
         bool same;
     } rows[] = {
-        {"the same albums and more", {kC, kA}, Lib({kA, kB, kC}), {}, true},
-        {"albums without CDDB id are left out", {kA, {"Plain", ""}}, Lib({kA, {"Other", ""}}), {}, true},
+        {"the same albums and more", {kC, kA}, libraryOf({kA, kB, kC}), {}, true},
+        {"albums without CDDB id are left out",
+         {kA, {"Plain", ""}},
+         libraryOf({kA, {"Other", ""}}),
+         {},
+         true},
         // In id order: cd0a, cd0b, cd0c, whatever the albums' order on the source.
         {"missing albums",
          {kC, kB, kA},
-         Lib({kB}),
+         libraryOf({kB}),
          {"W Verifier: Album A does not exist on %D.", "W Verifier: Album C does not exist on %D."},
          false},
         {"a changed track name",
@@ -73,25 +71,25 @@ TEST_F(CLKVerifierTest, EachDestinationIsHeldAgainstTheSourceByCddbId) {
          false},
         {"a changed title",
          {kA, kB},
-         Lib({kA, renamed}),
+         libraryOf({kA, renamed}),
          {"W Verifier: Album B renamed is not the same on %S as it is on %D."},
          false},
         // Of two source albums with one id the later counts.
         {"a repeated id: the later album is there",
          {kA, {"A again", "cd0a"}},
-         Lib({{"A again", "cd0a"}}),
+         libraryOf({{"A again", "cd0a"}}),
          {},
          true},
         {"a repeated id: the earlier album is there",
          {{"A again", "cd0a"}, kA},
-         Lib({{"A again", "cd0a"}}),
+         libraryOf({{"A again", "cd0a"}}),
          {"W Verifier: Album A again is not the same on %S as it is on %D."},
          false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         sink_ = EngineSink();
-        const std::string source = Serve(Lib(row.source)), destination = Serve(row.destination);
+        const std::string source = Address(libraryOf(row.source)), destination = Address(row.destination);
         EXPECT_EQ(Verify(source, {destination}), 0);
         auto fill = [&](std::string text) {
             for (const auto& [key, value] :
@@ -110,8 +108,9 @@ TEST_F(CLKVerifierTest, EachDestinationIsHeldAgainstTheSourceByCddbId) {
 }
 
 TEST_F(CLKVerifierTest, EveryDestinationGetsItsVerdict) {
-    const SimLibrary lib = Lib({kA, kB});
-    const std::string source = Serve(lib), same = Serve(lib), lacking = Serve(Lib({kA})), also = Serve(lib);
+    const SimLibrary lib = libraryOf({kA, kB});
+    const std::string source = Address(lib), same = Address(lib), lacking = Address(libraryOf({kA})),
+                      also = Address(lib);
     EXPECT_EQ(Verify(source, {same, lacking, also}), 0);
     EXPECT_EQ(VerifierLines(),
               (std::vector<std::string>{
@@ -124,7 +123,7 @@ TEST_F(CLKVerifierTest, EveryDestinationGetsItsVerdict) {
 }
 
 TEST_F(CLKVerifierTest, WithoutDestinationNothingIsRead) {
-    const std::string source = Serve(Lib({kA}));
+    const std::string source = Address(libraryOf({kA}));
     EXPECT_EQ(Verify(source, {}), 0);
     EXPECT_EQ(sink_.lines,
               std::vector<std::string>{"I Verifier: Need more than one destination in order to verify."});
@@ -134,9 +133,9 @@ TEST_F(CLKVerifierTest, WithoutDestinationNothingIsRead) {
 // A server that cannot be reached or listed is an error with the importer's text. Without the
 // source's albums nothing is compared; a destination that cannot be read lacks every album.
 TEST_F(CLKVerifierTest, AServerThatCannotBeReadIsAnError) {
-    const SimLibrary lib = Lib({kA, kB});
-    const std::string good = Serve(lib), refusing = RefusingAddress(),
-                      unlisted = Serve(lib, Faults({{RequestKind::AlbumTracks, FaultAction::Error, 1}}));
+    const SimLibrary lib = libraryOf({kA, kB});
+    const std::string good = Address(lib), refusing = RefusingAddress(),
+                      unlisted = Address(lib, Faults({{RequestKind::AlbumTracks, FaultAction::Error, 1}}));
     const std::string refused = "E Importer Error: Failed to connect to Orvo Server " + refusing + ".";
     const struct {
         const char* name;
@@ -167,8 +166,8 @@ TEST_F(CLKVerifierTest, AServerThatCannotBeReadIsAnError) {
 }
 
 TEST_F(CLKVerifierTest, TheUsersAbortEndsTheVerify) {
-    const SimLibrary lib = Lib({kA});
-    const std::string source = Serve(lib), destination = Serve(lib);
+    const SimLibrary lib = libraryOf({kA});
+    const std::string source = Address(lib), destination = Address(lib);
     sink_.abortAt = "Importer: Requesting albums.";
     EXPECT_EQ(Verify(source, {destination}), 1);
     EXPECT_TRUE(servers_[1]->transcript().empty());

@@ -81,14 +81,19 @@ class EngineTest : public ConnectionTest {
         servers_.push_back(std::move(server));
         return servers_.back().get();
     }
+    // Starts a server with lib (Start), or fails the test; its address, empty when it did not start.
+    std::string Address(orvosim::SimLibrary lib, orvosim::FaultPlan faults = orvosim::FaultPlan(),
+                        orvosim::SimOptions options = orvosim::SimOptions()) {
+        orvosim::SimServer* server = Start(std::move(lib), std::move(faults), std::move(options));
+        EXPECT_NE(server, nullptr);
+        return server != nullptr ? server->options().address : std::string();
+    }
     // An address of this test's own whose remote-control port refuses connections (its
     // player-message port keeps the address reserved for the test).
     std::string RefusingAddress() {
         orvosim::SimOptions options;
         options.listenRc = false;
-        orvosim::SimServer* server = Start(orvosim::SimLibrary(), orvosim::FaultPlan(), options);
-        EXPECT_NE(server, nullptr);
-        return server != nullptr ? server->options().address : std::string();
+        return Address(orvosim::SimLibrary(), orvosim::FaultPlan(), options);
     }
 
     // The requests of one kind a server saw: remote-control words ("DELETE") or player messages.
@@ -104,6 +109,13 @@ class EngineTest : public ConnectionTest {
         return TempFolder::Read(host);
     }
     static bool FileExists(const std::string& path) { return platform::PathExists(path); }
+    // The album of lib titled title; null when there is none.
+    static const orvosim::SimAlbum* Titled(const orvosim::SimLibrary& lib, const std::string& title) {
+        for (const orvosim::SimAlbum& album : lib.albums) {
+            if (album.title == title) return &album;
+        }
+        return nullptr;
+    }
 
     TempFolder media_;  // the importer's media path
     std::vector<std::unique_ptr<orvosim::SimServer>> servers_;

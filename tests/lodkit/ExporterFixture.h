@@ -13,14 +13,10 @@
 #include "SimAlbums.h"
 
 using simfixture::AlbumPlan;
+using simfixture::libraryOf;
 
 class ExporterTest : public EngineTest {
   protected:
-    // A library of the albums in order (simfixture::libraryOf).
-    static orvosim::SimLibrary Lib(const std::vector<AlbumPlan>& albums) {
-        return simfixture::libraryOf(albums);
-    }
-
     // Starts a destination serving lib, or fails the test (then null). The albums made there get
     // ids that the source's albums do not have.
     orvosim::SimServer* StartDestination(orvosim::SimLibrary lib,
@@ -29,6 +25,15 @@ class ExporterTest : public EngineTest {
         orvosim::SimServer* server = Start(std::move(lib), std::move(faults));
         EXPECT_NE(server, nullptr);
         return server;
+    }
+    // Starts a destination serving lib (StartDestination), or fails the test; its address, empty
+    // when it did not start. A destination that started is also kept in destinations_.
+    std::string Destination(orvosim::SimLibrary lib = orvosim::SimLibrary(),
+                            orvosim::FaultPlan faults = orvosim::FaultPlan()) {
+        orvosim::SimServer* server = StartDestination(std::move(lib), std::move(faults));
+        if (server == nullptr) return std::string();
+        destinations_.push_back(server);
+        return server->options().address;
     }
 
     // Starts the source serving lib and connects the importer to it, or fails the test.
@@ -65,13 +70,6 @@ class ExporterTest : public EngineTest {
         ADD_FAILURE() << "no album " << title;
         return CAlbum();
     }
-    // The album of lib titled title; null when there is none.
-    static const orvosim::SimAlbum* Titled(const orvosim::SimLibrary& lib, const std::string& title) {
-        for (const orvosim::SimAlbum& album : lib.albums) {
-            if (album.title == title) return &album;
-        }
-        return nullptr;
-    }
     // The names of the tracks of lib's album titled title.
     static std::vector<std::string> TrackNames(const orvosim::SimLibrary& lib, const std::string& title) {
         std::vector<std::string> names;
@@ -84,4 +82,5 @@ class ExporterTest : public EngineTest {
     EngineSink importerSink_;  // the importer's messages stay apart from the exporter's
     CLKImporter importer_{importerSink_, media_.path()};
     orvosim::SimServer* source_ = nullptr;
+    std::vector<orvosim::SimServer*> destinations_;  // the destinations started, in order
 };

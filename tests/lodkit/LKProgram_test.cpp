@@ -13,6 +13,7 @@
 #include "CLKImporterException.h"
 #include "ExpectedHelp.h"
 #include "FixedClock.h"
+#include "NonLatin.h"
 #include "SimFixture.h"
 #include "TempFolder.h"
 
@@ -111,9 +112,6 @@ TEST_F(LKProgramTest, NoArgumentsPrintTheHelpAndLeaveABannerOnlyLog) {
     EXPECT_EQ(Log(), std::string(kFixedPrefix) + "Orvo Server Utilities Version 2.0.1.5\r\n" + kFixedPrefix +
                          "**************************************\r\n\r\n");
 }
-
-// A folder named in Cyrillic and Japanese ("Папка 日本語"): nothing Windows-1252 can hold.
-const char* const kNonLatin = "\xD0\x9F\xD0\xB0\xD0\xBF\xD0\xBA\xD0\xB0 \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E";
 
 TEST_F(LKProgramTest, LogGoesIntoTheCurrentFolderWhateverItsName) {
     for (const char* name : {"caf\xc3\xa9", kNonLatin}) {  // UTF-8 on disk

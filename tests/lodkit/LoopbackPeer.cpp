@@ -74,10 +74,6 @@ void LoopbackPeer::close() {
 }
 
 std::uint16_t LoopbackPeer::refusingPort() {
-    std::uint16_t port = 0;
-    if (bound_ < 0) bound_ = boundSocket(&port);
-    sockaddr_in a{};
-    socklen_t size = sizeof a;
-    ::getsockname(bound_, reinterpret_cast<sockaddr*>(&a), &size);
-    return ntohs(a.sin_port);
+    if (bound_ < 0) bound_ = boundSocket(&refusingPort_);
+    return refusingPort_;
 }

@@ -30,8 +30,9 @@ class LoopbackPeer {
     std::uint16_t refusingPort();
 
   private:
-    int listen_ = -1;     // the listening socket
-    int conn_ = -1;       // the accepted connection
-    int bound_ = -1;      // the socket that holds the refusing port
-    std::uint16_t port_;  // the listening port
+    int listen_ = -1;                 // the listening socket
+    int conn_ = -1;                   // the accepted connection
+    int bound_ = -1;                  // the socket that holds the refusing port
+    std::uint16_t port_;              // the listening port
+    std::uint16_t refusingPort_ = 0;  // the port bound_ holds, once it is bound
 };

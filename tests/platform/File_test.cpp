@@ -9,6 +9,8 @@
 #include <string>
 
 #include "FileSystem.h"
+#include "NonLatin.h"
+#include "ScopedEnv.h"
 #include "ShellPath.h"
 #include "TempFolder.h"
 
@@ -19,7 +21,7 @@ using platform::Status;
 
 TEST(FileTest, WritesAndReadsThroughADriveLetter) {
     TempFolder dir;
-    setenv("LODKIT_DRIVE_T", dir.path().c_str(), 1);
+    ScopedEnv drive("LODKIT_DRIVE_T", dir.path());
     File out;
     ASSERT_TRUE(out.Create("T:\\data.bin").ok());
     size_t put = 0;
@@ -43,7 +45,6 @@ TEST(FileTest, WritesAndReadsThroughADriveLetter) {
     EXPECT_EQ(std::string(buffer, got), "ef");
     ASSERT_TRUE(in.Read(buffer, 10, &got).ok());
     EXPECT_EQ(got, 0u);
-    unsetenv("LODKIT_DRIVE_T");
 }
 
 TEST(FileTest, CreateReplacesAnExistingFile) {
@@ -143,9 +144,10 @@ TEST(FileSystemTest, FreeSpaceOfFoldersToBeMade) {
     EXPECT_GT(later, 0u);
     uint64_t current = 0;
     EXPECT_TRUE(platform::FreeSpace("", &current).ok());
-    setenv("LODKIT_DRIVE_U", (dir / "gone").c_str(), 1);
-    EXPECT_EQ(platform::FreeSpace("U:\\", &current).error(), ENOENT);
-    unsetenv("LODKIT_DRIVE_U");
+    {
+        ScopedEnv drive("LODKIT_DRIVE_U", dir / "gone");
+        EXPECT_EQ(platform::FreeSpace("U:\\", &current).error(), ENOENT);
+    }
     EXPECT_FALSE(platform::FreeSpace("U:\\", &current).ok());
 }
 
@@ -167,38 +169,11 @@ TEST(FileSystemTest, FreeSpaceAnswersFromItsSeamWhileOneIsSet) {
     EXPECT_NE(bytes, 1234u);
 }
 
-// A folder named in Cyrillic and Japanese ("Папка 日本語"): nothing Windows-1252 can hold.
-const char* const kNonLatin = "\xD0\x9F\xD0\xB0\xD0\xBF\xD0\xBA\xD0\xB0 \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E";
-
-// Restores the current folder and $TMPDIR at the end of a test.
-class HostFolders {
-  public:
-    HostFolders() {
-        char cwd[4096];
-        if (getcwd(cwd, sizeof cwd) != nullptr) cwd_ = cwd;
-        const char* tmp = std::getenv("TMPDIR");
-        hadTmp_ = tmp != nullptr;
-        if (hadTmp_) tmp_ = tmp;
-    }
-    ~HostFolders() {
-        if (!cwd_.empty() && chdir(cwd_.c_str()) != 0) ADD_FAILURE() << "cannot go back to " << cwd_;
-        if (hadTmp_) {
-            setenv("TMPDIR", tmp_.c_str(), 1);
-        } else {
-            unsetenv("TMPDIR");
-        }
-    }
-
-  private:
-    std::string cwd_, tmp_;
-    bool hadTmp_ = false;
-};
-
 // The current folder and the temporary folder are host paths: their bytes come back unchanged, and
 // a file made through them lands in that folder.
 TEST(FileSystemTest, HostFoldersKeepTheirBytes) {
     TempFolder dir;
-    HostFolders restore;
+    ScopedCurrentFolder restore;
     const std::string folder = dir / kNonLatin;
     ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
     ASSERT_EQ(chdir(folder.c_str()), 0);
@@ -209,7 +184,7 @@ TEST(FileSystemTest, HostFoldersKeepTheirBytes) {
     ASSERT_TRUE(made.Create(platform::PathAppend(current, "x")).ok());
     EXPECT_TRUE(TempFolder::Exists(folder + "/x"));
 
-    setenv("TMPDIR", folder.c_str(), 1);
+    ScopedEnv tmpdir("TMPDIR", folder);
     std::string temp;
     ASSERT_TRUE(platform::CreateTempFile("lod", &temp).ok());
     EXPECT_EQ(temp.rfind(folder + "/lod", 0), 0u) << temp;

@@ -1,0 +1,39 @@
+// The base of the end-to-end fixtures: simulated servers started on free addresses of 127.0.7.x and
+// stopped with the test, and fault plans that must be accepted as written. Used from the test
+// thread.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+#include "SimFixture.h"
+
+class SimServersTest : public ::testing::Test {
+  protected:
+    static constexpr int kLoopbackRange = 7;  // this program's servers listen on 127.0.7.x
+
+    ~SimServersTest() override {
+        for (auto& server : servers_) server->stop();
+    }
+
+    // Starts a server with lib, or fails the test (then null).
+    orvosim::SimServer* Serve(orvosim::SimLibrary lib, orvosim::FaultPlan faults = orvosim::FaultPlan(),
+                              orvosim::SimOptions options = orvosim::SimOptions()) {
+        auto server =
+            simfixture::startSim(kLoopbackRange, std::move(lib), std::move(faults), std::move(options));
+        if (!server) return nullptr;
+        servers_.push_back(std::move(server));
+        return servers_.back().get();
+    }
+    // A fault plan of these rules, each of which must fit its kind.
+    static orvosim::FaultPlan Faults(std::initializer_list<orvosim::FaultRule> rules) {
+        orvosim::FaultPlan plan;
+        for (const orvosim::FaultRule& rule : rules) EXPECT_TRUE(plan.add(rule));
+        return plan;
+    }
+
+    std::vector<std::unique_ptr<orvosim::SimServer>> servers_;  // in the order they were started
+};
