@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
-#include <memory>
-#include <vector>
 
 #include "SimFixture.h"
 
@@ -15,18 +13,10 @@ class SimServersTest : public ::testing::Test {
   protected:
     static constexpr int kLoopbackRange = 7;  // this program's servers listen on 127.0.7.x
 
-    ~SimServersTest() override {
-        for (auto& server : servers_) server->stop();
-    }
-
     // Starts a server with lib, or fails the test (then null).
     orvosim::SimServer* Serve(orvosim::SimLibrary lib, orvosim::FaultPlan faults = orvosim::FaultPlan(),
                               orvosim::SimOptions options = orvosim::SimOptions()) {
-        auto server =
-            simfixture::startSim(kLoopbackRange, std::move(lib), std::move(faults), std::move(options));
-        if (!server) return nullptr;
-        servers_.push_back(std::move(server));
-        return servers_.back().get();
+        return servers_.start(std::move(lib), std::move(faults), std::move(options));
     }
     // A fault plan of these rules, each of which must fit its kind.
     static orvosim::FaultPlan Faults(std::initializer_list<orvosim::FaultRule> rules) {
@@ -35,5 +25,5 @@ class SimServersTest : public ::testing::Test {
         return plan;
     }
 
-    std::vector<std::unique_ptr<orvosim::SimServer>> servers_;  // in the order they were started
+    simfixture::ServerList servers_{kLoopbackRange};
 };

@@ -67,19 +67,12 @@ class EngineSink : public RecordingSink {
 class EngineTest : public ConnectionTest {
   protected:
     EngineTest() { CLKSettings::Get().placeholderRetryPauseMs = 1; }
-    ~EngineTest() override {
-        platform::SetFreeSpaceFunction(nullptr);
-        for (auto& server : servers_) server->stop();
-    }
+    ~EngineTest() override { platform::SetFreeSpaceFunction(nullptr); }
 
     // Starts a server with lib, or fails the test (then null).
     orvosim::SimServer* Start(orvosim::SimLibrary lib, orvosim::FaultPlan faults = orvosim::FaultPlan(),
                               orvosim::SimOptions options = orvosim::SimOptions()) {
-        auto server =
-            simfixture::startSim(kLoopbackRange, std::move(lib), std::move(faults), std::move(options));
-        if (!server) return nullptr;
-        servers_.push_back(std::move(server));
-        return servers_.back().get();
+        return servers_.start(std::move(lib), std::move(faults), std::move(options));
     }
     // Starts a server with lib (Start), or fails the test; its address, empty when it did not start.
     std::string Address(orvosim::SimLibrary lib, orvosim::FaultPlan faults = orvosim::FaultPlan(),
@@ -118,5 +111,5 @@ class EngineTest : public ConnectionTest {
     }
 
     TempFolder media_;  // the importer's media path
-    std::vector<std::unique_ptr<orvosim::SimServer>> servers_;
+    simfixture::ServerList servers_{kLoopbackRange};
 };
