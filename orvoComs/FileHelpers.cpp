@@ -62,6 +62,11 @@ struct PeerFile {
     uint64_t size = 0;     // the size of the file opened for reading
 };
 
+// The refusal of the file a peer named, and why.
+std::string refused(const std::string& name, const std::string& why) {
+    return "File name \"" + name + "\" refused: " + why;
+}
+
 // Which names a peer may use: a plain file name, no longer than a file name can be.
 std::string nameRefusal(const std::string& name) {
     if (name.empty()) return "File name refused: the name is empty";
@@ -75,7 +80,7 @@ std::string nameRefusal(const std::string& name) {
     } else if (name.size() > NAME_MAX) {
         why = "the name is too long";
     }
-    return why ? "File name \"" + name + "\" refused: " + why : std::string();
+    return why ? refused(name, why) : std::string();
 }
 
 // Why a file found under a name is refused: anything but a regular file with one link, which
@@ -116,7 +121,7 @@ PeerFile openInBase(const std::string& baseFolder, const std::string& name, Use 
     if (!file.refusal.empty()) return file;
     auto refuse = [&file, &name](const std::string& why) {
         file.fd = Descriptor();
-        file.refusal = "File name \"" + name + "\" refused: " + why;
+        file.refusal = refused(name, why);
         return std::move(file);
     };
     const Descriptor base(::open(baseFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -231,7 +236,7 @@ bool serveFileRequest(const MessageHeader& header, Socket& socket, TransferContr
     const FileMessage request(header, socket);
     PeerFile file = openInBase(baseFolder, request.name, Use::read);
     if (file.refusal.empty() && file.size > std::numeric_limits<uint32_t>::max())
-        file.refusal = "File name \"" + request.name + "\" refused: the file is too large to announce";
+        file.refusal = refused(request.name, "the file is too large to announce");
     if (!file.refusal.empty()) {
         std::cout << file.refusal << std::endl;
         ErrorReply(kBadArgumentError, file.refusal).send(socket);
