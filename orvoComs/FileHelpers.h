@@ -3,8 +3,9 @@
 // both roles. sendFile and getFile ask; serveFileRequest, receiveFile and removeFile serve a request
 // whose header a serving loop has already read (the loop is the caller's). They report progress and
 // trouble on standard output and catch nothing: socket and protocol failures pass to the caller.
-// The names a peer sends are confined to a base folder: only a plain file name directly inside it is
-// read, written, created or removed. One thread per socket; no lock.
+// The names a peer sends are confined to a base folder: only a plain file name directly inside it,
+// naming a regular file with one link, is read, written, created or removed; such a file is opened
+// once, without following a link, and moved through that descriptor. One thread per socket; no lock.
 #pragma once
 
 #include <cstdint>
@@ -34,8 +35,8 @@ uint32_t getFreeSpaceByPath(Socket& socket, const std::string& path);
 // False, with a line on standard output, when the file cannot be sent or the controller stopped it.
 bool sendFile(const char* localPath, Socket& socket, const char* remoteName, TransferController* controller);
 
-// After a file request's header: sends the file the peer names from baseFolder. A refused name is
-// answered with an ErrorReply and gives false.
+// After a file request's header: sends the file the peer names from baseFolder (a missing one is
+// created empty). A refused name is answered with an ErrorReply and gives false.
 bool serveFileRequest(const MessageHeader& header, Socket& socket, TransferController* controller,
                       const std::string& baseFolder = ".");
 

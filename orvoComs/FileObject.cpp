@@ -22,7 +22,7 @@
 
 namespace orvo {
 
-FileObject::FileObject(const char* path, uint32_t size, TransferController* controller, bool isSender)
+FileObject::FileObject(const char* path, uint32_t size, TransferController* controller)
     : bytesLeft(size),
       chunksPerStep(1),
       chunkSize(0),
@@ -30,20 +30,42 @@ FileObject::FileObject(const char* path, uint32_t size, TransferController* cont
       ready(false),
       ackEnabled(true),
       controller_(controller ? controller : &defaultTransferController),
-      path_(path ? path : "") {
-    trace(kTraceProtocol, 20, "FileObject ctor called");
-    if (isSender) trace(kTraceProtocol, 20, "FileObject : sending `%s'", path_.c_str());
-    if (!isSender && size == 0) trace(kTraceProtocol, 200, "FileObject : Zero Length File");
-    if (controller_->steps == 0) {
-        errorText = "Transfer controller has no steps";
-        return;
-    }
-    sizeChunks(size);
+      path_(path ? path : "") {}
+
+FileObject::FileObject(const char* path, uint32_t size, TransferController* controller, bool isSender)
+    : FileObject(path, size, controller) {
+    if (!prepare(size, isSender)) return;
     try {
         open(isSender);
     } catch (const std::exception& error) {
         errorText = error.what();
     }
+}
+
+FileObject::FileObject(int fd, const char* path, uint32_t size, TransferController* controller, bool isSender)
+    : FileObject(path, size, controller) {
+    if (!prepare(size, isSender)) {
+        if (fd >= 0) ::close(fd);
+    } else if (fd >= 0) {
+        adopt(fd, isSender);
+    } else if (size > 0) {
+        errorText = isSender ? "Error Opening Input File" : "Error Opening Output File";
+    } else {
+        setWanted(kPollWritable);  // an empty file needs none
+        ready = true;
+    }
+}
+
+bool FileObject::prepare(uint32_t size, bool isSender) {
+    trace(kTraceProtocol, 20, "FileObject ctor called");
+    if (isSender) trace(kTraceProtocol, 20, "FileObject : sending `%s'", path_.c_str());
+    if (!isSender && size == 0) trace(kTraceProtocol, 200, "FileObject : Zero Length File");
+    if (controller_->steps == 0) {
+        errorText = "Transfer controller has no steps";
+        return false;
+    }
+    sizeChunks(size);
+    return true;
 }
 
 FileObject::~FileObject() = default;
@@ -61,19 +83,31 @@ void FileObject::sizeChunks(uint32_t size) {
 
 void FileObject::open(bool isSender) {
     if (isSender) {
-        input_.open(path_, std::ios::binary | std::ios::in);
-        if (!input_) throw DebugException("Error Opening Input File", 0, __FILE__, __LINE__);
-        setWanted(kPollWritable);
+        const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) throw DebugException("Error Opening Input File", 0, __FILE__, __LINE__);
+        adopt(fd, true);
     } else if (fileSize > 0) {
         createFile(path_.c_str());
         // createFile has just emptied the file: emptying it again would make the file system
         // write every byte back at the close, as it does for a file replaced by truncation.
-        output_.open(path_, std::ios::binary | std::ios::in | std::ios::out);
-        if (!output_) throw DebugException("Error Opening Output File", 0, __FILE__, __LINE__);
-        setWanted(kPollReadable);
+        const int fd = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
+        if (fd < 0) throw DebugException("Error Opening Output File", 0, __FILE__, __LINE__);
+        adopt(fd, false);
     } else {
         setWanted(kPollWritable);
+        ready = true;
     }
+}
+
+void FileObject::adopt(int fd, bool isSender) {
+    const std::ios::openmode mode = std::ios::binary | (isSender ? std::ios::in : std::ios::out);
+    file_ = std::make_unique<__gnu_cxx::stdio_filebuf<char>>(fd, mode);  // closes fd when it goes
+    if (isSender) {
+        input_.rdbuf(file_.get());
+    } else {
+        output_.rdbuf(file_.get());
+    }
+    setWanted(isSender || fileSize == 0 ? kPollWritable : kPollReadable);
     ready = true;
 }
 
@@ -173,7 +207,7 @@ bool ReceiveFileObject::doData() {
         if (bytesLeft == 0) setWanted(kPollWritable);
         return false;
     }
-    if (output_.is_open() && !output_.flush()) throw LocalFileWriteError{};  // every byte on disk first
+    if (file_ && !output_.flush()) throw LocalFileWriteError{};  // every byte on disk first
     if (ackEnabled) AckMessage().send(socket());
     return true;
 }

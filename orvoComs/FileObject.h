@@ -1,12 +1,16 @@
 // Moves one file over a player-message connection as a run of FileData chunks. The base sizes the
-// chunks from the controller's steps, opens the local file and runs the loop: wait on the socket, move
-// one chunk (doData), and after every step of chunks ask the controller whether to go on.
+// chunks from the controller's steps, opens the local file (or takes one already open) and runs the
+// loop: wait on the socket, move one chunk (doData), and after every step of chunks ask the
+// controller whether to go on. The file is read and written through its descriptor only.
 // SendFileObject and ReceiveFileObject give the two directions. Lives on the caller's stack for one
 // file; borrows the controller and the socket. Runs on the calling thread; no lock.
 #pragma once
 
 #include <cstdint>
-#include <fstream>
+#include <ext/stdio_filebuf.h>
+#include <istream>
+#include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,6 +26,9 @@ class FileObject {
     // Never throws: a file that cannot be opened leaves `ready` false with `errorText` set. A null
     // controller means defaultTransferController.
     FileObject(const char* path, uint32_t size, TransferController* controller, bool isSender);
+    // Moves the file open on fd (for reading when sending, for writing when receiving), which it
+    // takes over and closes; path only names the file. fd may be -1 for a size of 0 only.
+    FileObject(int fd, const char* path, uint32_t size, TransferController* controller, bool isSender);
     FileObject(const FileObject&) = delete;
     FileObject& operator=(const FileObject&) = delete;
     virtual ~FileObject();
@@ -50,15 +57,22 @@ class FileObject {
     void setWanted(short events) { pollEntry_.events = events; }
     Socket& socket() { return *socket_; }
 
-    TransferController* controller_;  // borrowed
-    std::ofstream output_;            // the receiving side's file
-    std::ifstream input_;             // the sending side's file
-    std::string path_;                // the local file's path
-    std::vector<char> chunkBuffer_;   // every chunk's bytes in turn; at most kMaxChunkSize + 32
+    TransferController* controller_;                        // borrowed
+    std::unique_ptr<__gnu_cxx::stdio_filebuf<char>> file_;  // the local file; null when none is open
+    std::ostream output_{nullptr};                          // the receiving side's file, through file_
+    std::istream input_{nullptr};                           // the sending side's file, through file_
+    std::string path_;                                      // the local file's path
+    std::vector<char> chunkBuffer_;  // every chunk's bytes in turn; at most kMaxChunkSize + 32
 
   private:
+    // The fields, before the chunks are sized and the file is opened.
+    FileObject(const char* path, uint32_t size, TransferController* controller);
+    // Whether the transfer can start; sizes the chunks.
+    bool prepare(uint32_t size, bool isSender);
     void sizeChunks(uint32_t size);
     void open(bool isSender);
+    // Reads or writes through fd from now on; ready.
+    void adopt(int fd, bool isSender);
     void doAction();
 
     pollfd pollEntry_{kNoSocket, 0, 0};  // the one entry of each wait
@@ -71,6 +85,9 @@ class SendFileObject : public FileObject {
         : FileObject(path, size, controller, true) {}
     SendFileObject(const std::string& path, uint32_t size, TransferController* controller)
         : FileObject(path.c_str(), size, controller, true) {}
+    // Sends size bytes of the file open for reading on fd, which it takes over.
+    SendFileObject(int fd, const std::string& path, uint32_t size, TransferController* controller)
+        : FileObject(fd, path.c_str(), size, controller, true) {}
 
     bool doData() override;
 };
@@ -83,6 +100,9 @@ class ReceiveFileObject : public FileObject {
     ReceiveFileObject(const FileMessage& message, TransferController* controller);
     ReceiveFileObject(const char* path, uint32_t size, TransferController* controller)
         : FileObject(path, size, controller, false) {}
+    // Receives size bytes into the file open for writing on fd, which it takes over.
+    ReceiveFileObject(int fd, const std::string& path, uint32_t size, TransferController* controller)
+        : FileObject(fd, path.c_str(), size, controller, false) {}
 
     bool doData() override;
 };

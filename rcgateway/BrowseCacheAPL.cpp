@@ -37,7 +37,7 @@ void BrowseCacheAPL::deleteDone_(int tid, GWCmdResult& r, const char* who) {
     if (tid == pendingdeletetid) {  // an older delete overtaken by a newer one is only logged
         havedeleteresult = 1;
         deleteresult_ = r;
-        docallback_(tid, BCI_DELETE, BCI_OK, r);
+        report_(tid, BCI_DELETE, BCI_OK, r, false);  // the cursor may be running another operation
     }
     GWLogMsg(GWL_Debug, "%s tid %i pendingdeletetid %i havedeleteresult %i", who, tid, pendingdeletetid,
              havedeleteresult);

@@ -2,6 +2,8 @@
 // and completion. Moves, jumps, play and range listing are in BrowseCacheImplOps.cpp.
 #include "BrowseCacheImpl.h"
 
+#include <climits>
+#include <cstdint>
 #include <iostream>
 
 #include "BrowseGWCB.h"
@@ -77,8 +79,7 @@ int BrowseCacheImpl::getIndex(int& out) {
 }
 
 int BrowseCacheImpl::getLastResult(GWCmdResult& out) {
-    out = playresult_;
-    return playstatus_;
+    return playresult_.get(out);
 }
 
 int BrowseCacheImpl::resynch() {
@@ -98,7 +99,8 @@ void BrowseCacheImpl::Invalidate() {
 // ---- the queue
 
 int BrowseCacheImpl::queueAndRun_(BCI_Cmd* cmd) {
-    queued_.reset(cmd);  // a command queued before goes without a completion
+    const GW_refct hold(this);  // the operation may complete inside, and its listener let go
+    queued_.reset(cmd);         // a command queued before goes without a completion
     const int id = cmd->tid;
     execQueued_();
     return id;
@@ -114,7 +116,10 @@ void BrowseCacheImpl::execQueued_() {
 void BrowseCacheImpl::completeQueued_(int tid, int outcome, GWCmdResult& r) {
     std::unique_ptr<BCI_Cmd> cmd = std::move(queued_);
     if (!cmd) return docallback_(tid, BCI_RESYNCH, outcome, r);
-    if (cmd->getOp() == BCI_PLAY) return playResult_(cmd->tid, BCI_Error, r);
+    if (cmd->getOp() == BCI_PLAY) {
+        playresult_.finish(cmd->tid, r);  // a play that failed before its request was sent
+        outcome = BCI_Error;
+    }
     docallback_(cmd->tid, cmd->getOp(), outcome, r);
 }
 
@@ -139,7 +144,18 @@ void BrowseCacheImpl::takeSynch_(const CompCmd_SEARCH_CACHE_SYNCH& cmd) {
     marker_ = cmd.marker();
     base_ = static_cast<int>(cmd.base());
     count_ = static_cast<int>(cmd.count());
-    indx_ = cmd.index() - base_;
+    indx_ = offsetOf_(cmd.index());  // out of the range: reload_after_SYNCH starts at 0
+}
+
+uint32_t BrowseCacheImpl::serverPosition_(int64_t offset) const {
+    const int64_t position = base_ + offset;
+    if (position < 0) return 0;
+    return position > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(position);
+}
+
+int BrowseCacheImpl::offsetOf_(int64_t position) const {
+    const int64_t offset = position - base_;
+    return offset < INT_MIN || offset > INT_MAX ? -1 : static_cast<int>(offset);
 }
 
 void BrowseCacheImpl::reload_after_SYNCH(GWCmdResult& r, int tid) {
@@ -171,8 +187,8 @@ void BrowseCacheImpl::getcurrentrec_(int tid) {
               << count_ << std::endl;
     if (count_ > 0) {
         auto* sink = new GetCacheGenericList(getRecordKind());  // held by the listing's commands
-        auto* list = new RcCmd_SEARCH_CACHE_LIST(gw_, this, sink, marker_, fixed_,
-                                                 static_cast<uint32_t>(base_ + indx_), 1, 0);
+        auto* list =
+            new RcCmd_SEARCH_CACHE_LIST(gw_, this, sink, marker_, fixed_, serverPosition_(indx_), 1, 0);
         list->setCallback(MakeCallBack(this, &BrowseCacheImpl::ack_SEARCH_CACHE_LIST));
         send_(list, tid);
         return;
@@ -190,34 +206,27 @@ void BrowseCacheImpl::ack_SEARCH_CACHE_LIST(RcCmd_SEARCH_CACHE_LIST* cmd, GWCmdR
     const bool ok = r.code == GWCmdResult::OK && entries.size() == 1;
     if (ok) current_ = entries[0];
     current_valid_ = ok;
+    // A play takes itself off the queue before the cursor is ready for the next operation.
+    if (ok && queued_ && queued_->needsCurrent()) return queued_->execute(*this);
     status_ = BCI_Ready;
-    if (ok && queued_ && queued_->needsCurrent()) return queued_->execute(*this);  // a play
     completeQueued_(cmd->id(), ok ? BCI_OK : BCI_Error, r);
 }
 
 // ---- completion
 
 void BrowseCacheImpl::playResult_(int tid, int result, GWCmdResult& r) {
-    playresult_ = r;
-    playstatus_ = 1;
-    docallback_(tid, BCI_PLAY, result, r);
+    const bool listChanged = playresult_.finish(tid, r);
+    report_(tid, BCI_PLAY, result, r, listChanged);
 }
 
 void BrowseCacheImpl::docallback_(int tid, int op, int result, GWCmdResult& r) {
-    // A play or delete that completes while another operation is outstanding leaves that
-    // operation's invalidation and notifications to its own completion.
-    const bool running = status_ == BCI_Pending;
-    bool listChanged = false, currentChanged = false;
-    if (!running) {
-        if (invalidated_) {
-            status_ = BCI_NeedSynch;
-            invalidated_ = false;
-        }
-        // Cleared first: the listener may start the next operation from inside BGCB_ack_iter.
-        listChanged = list_changed_;
-        currentChanged = current_changed_;
-        list_changed_ = current_changed_ = false;
+    if (invalidated_) {
+        status_ = BCI_NeedSynch;
+        invalidated_ = false;
     }
+    // Cleared first: the listener may start the next operation from inside BGCB_ack_iter.
+    const bool listChanged = list_changed_, currentChanged = current_changed_;
+    list_changed_ = current_changed_ = false;
     if (callback_) callback_->BGCB_ack_iter(tid, op, result, r);
     // Read again: the listener may have detached itself.
     if (!callback_) return;
@@ -225,4 +234,9 @@ void BrowseCacheImpl::docallback_(int tid, int op, int result, GWCmdResult& r) {
         callback_->BGCB_list_changed(getCacheId());
     else if (currentChanged)
         callback_->BGCB_current_changed(getCacheId());
+}
+
+void BrowseCacheImpl::report_(int tid, int op, int result, GWCmdResult& r, bool listChanged) {
+    if (callback_) callback_->BGCB_ack_iter(tid, op, result, r);
+    if (callback_ && listChanged) callback_->BGCB_list_changed(getCacheId());
 }

@@ -7,15 +7,20 @@
 // Lifetime: reference counted; made only by BrowseGateway's factories; every request it sends holds
 // a reference on it. Registered with its gateway's BrowseGateway for CACHE and PLAYLISTDB updates.
 // Threads: operations on the caller's thread, replies and most completions on the receive thread;
-// no lock (status_ guards against overlapping operations; one caller thread drives a cache).
+// status_ guards against overlapping operations (one caller thread drives a cache). A play's or a
+// delete's request runs while the cursor takes other operations: their completions touch none of
+// the cursor's state, and the play's result is kept under its own lock.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "BCI_Cmd.h"
 #include "BrowseCacheIter.h"
 #include "BrowseCacheQ.h"
+#include "BrowsePlayResult.h"
 #include "GWCmdResult.h"
 
 class BrowseGWCB;
@@ -123,33 +128,43 @@ class BrowseCacheImpl : public BrowseCacheIter, public BrowseCacheQ {
     // Gives cmd the id tid and sends it; from here on cmd belongs to the dispatcher.
     void send_(RcCmd* cmd, int tid);
     void sendSelectId_(PlayoutGateway* zone, int tid, uint32_t id, bool play);
+    // The completion of a play whose request was sent: its result, then its report.
     void playResult_(int tid, int result, GWCmdResult& r);
+    // The completion of the cursor's operation: applies an invalidation and reports, with the list
+    // or current-entry change the operation made.
     void docallback_(int tid, int op, int result, GWCmdResult& r);
+    // Reports a completion that is not the cursor's operation (a play sent, a delete), which may
+    // come while another operation runs: touches none of the cursor's state.
+    void report_(int tid, int op, int result, GWCmdResult& r, bool listChanged);
     // Takes the queued command off the queue and completes it with outcome; with nothing queued,
-    // completes a BCI_RESYNCH under tid. A play completes through playResult_.
+    // completes a BCI_RESYNCH under tid. A play that ends here, before its request, fails.
     void completeQueued_(int tid, int outcome, GWCmdResult& r);
     // The queued command's id, or fallback when nothing is queued.
     int queuedId_(int fallback) const { return queued_ ? queued_->tid : fallback; }
     // The find's outcome, shared by the finds by name and by id.
     void foundAt_(int tid, int position, bool byId, GWCmdResult& r);
+    // The server's position of the entry at offset from the first: computed in 64 bits, then kept
+    // within the 32-bit positions the server writes.
+    uint32_t serverPosition_(int64_t offset) const;
+    // position - base_, or -1 when that is no int.
+    int offsetOf_(int64_t position) const;
     int nextId_();
 
-    std::unique_ptr<BCI_Cmd> queued_;   // the queued operation; null when none
-    Gateway* gw_;                       // the server connection; null once detached
-    bool fixed_;                        // add "FIXED" to the list requests
-    BrowseGWCB* callback_ = nullptr;    // the listener; null when none
-    std::string marker_;                // the server's search-cache handle
-    int count_ = 0;                     // entries in the server's cache (its range)
-    int base_ = 0;                      // the server's position of the first entry
-    int indx_ = 0;                      // the cursor position, 0-based
-    int status_ = BCI_NeedSynch;        // a BCIState
-    bool invalidated_ = false;          // an invalidation arrived while BCI_Pending
-    int cacheid_ = 0;                   // set by the factory
-    bool current_changed_ = false;      // the next completion reports a move
-    bool list_changed_ = false;         // the next completion reports a (re)synchronisation
-    int playstatus_ = 2;                // 0 outstanding, 1 result held, 2 none
-    GWCmdResult playresult_{0, 0, ""};  // the last play's result
-    BrowseItem current_;                // the current entry
-    bool current_valid_ = false;        // current_ is the entry at indx_ (the last fetch succeeded)
-    int wrap_ = 0;                      // moves wrap around
+    std::unique_ptr<BCI_Cmd> queued_;         // the queued operation; null when none
+    Gateway* gw_;                             // the server connection; null once detached
+    bool fixed_;                              // add "FIXED" to the list requests
+    BrowseGWCB* callback_ = nullptr;          // the listener; null when none
+    std::string marker_;                      // the server's search-cache handle
+    int count_ = 0;                           // entries in the server's cache (its range)
+    int base_ = 0;                            // the server's position of the first entry
+    int indx_ = 0;                            // the cursor position, 0-based
+    std::atomic<int> status_{BCI_NeedSynch};  // a BCIState; read from any thread
+    bool invalidated_ = false;                // an invalidation arrived while BCI_Pending
+    int cacheid_ = 0;                         // set by the factory
+    bool current_changed_ = false;            // the next completion reports a move
+    bool list_changed_ = false;               // the next completion reports a (re)synchronisation
+    BrowsePlayResult playresult_;             // the last play's result
+    BrowseItem current_;                      // the current entry
+    bool current_valid_ = false;              // current_ is the entry at indx_ (the last fetch succeeded)
+    int wrap_ = 0;                            // moves wrap around
 };

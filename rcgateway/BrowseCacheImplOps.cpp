@@ -1,6 +1,7 @@
 // BrowseCacheImpl: moves, letter steps, jumps, play and range listing.
 #include <cctype>
 #include <cstdint>
+#include <utility>
 
 #include "BrowseCacheImpl.h"
 #include "BrowseGWCB.h"
@@ -72,7 +73,7 @@ int BrowseCacheImpl::jumpNum(uint32_t n) {
 
 int BrowseCacheImpl::play(PlayoutGateway* zone, bool play) {
     if (status_ == BCI_Pending || !gw_ || !zone) return -1;
-    playstatus_ = 0;  // outstanding before anything is sent: a fast reply then finds it so
+    playresult_.start();  // outstanding before anything is sent: a fast reply then finds it so
     return queueAndRun_(new PlayCmd(nextId_(), zone, play));
 }
 
@@ -106,14 +107,19 @@ void BrowseCacheImpl::jumpToName(const std::string& name, int match) {
 }
 
 void BrowseCacheImpl::playCurrent(PlayoutGateway* zone, bool play) {
-    status_ = BCI_Ready;
-    std::unique_ptr<BCI_Cmd> cmd = std::move(queued_);  // may be the command running this call
-    if (!cmd) return;
-    if (count_ <= 0 || !current_valid_) {
+    if (!queued_ || count_ <= 0 || !current_valid_) {
         // Nothing to select: an empty list, or the entry at the cursor could not be fetched.
+        status_ = BCI_Ready;
         GWCmdResult none(0, 0, "");
-        return playResult_(cmd->tid, BCI_Error, none);
+        if (queued_) completeQueued_(queued_->tid, BCI_Error, none);  // the command running this call
+        return;
     }
+    std::unique_ptr<BCI_Cmd> cmd = std::move(queued_);  // the command running this call
+    // The play's request runs while the cursor takes other operations: what this operation has to
+    // report goes with the play, and the cursor is ready (or stale) for the next one from here on.
+    playresult_.sent(cmd->tid, std::exchange(list_changed_, false));
+    current_changed_ = false;
+    status_ = std::exchange(invalidated_, false) ? BCI_NeedSynch : BCI_Ready;
     doplay_(zone, cmd->tid, play);
 }
 
@@ -180,9 +186,8 @@ int BrowseCacheImpl::listRange(int from, int count) {
     if (status_ != BCI_Ready || !gw_ || from < 0 || count <= 0 || from >= count_) return -1;
     if (count > count_ - from) count = count_ - from;  // cannot wrap: from < count_
     auto* sink = new GetCacheGenericList(getRecordKind());
-    auto* list =
-        new RcCmd_SEARCH_CACHE_LIST(gw_, this, sink, marker_, fixed_, static_cast<uint32_t>(base_ + from),
-                                    static_cast<uint32_t>(count), 0);
+    auto* list = new RcCmd_SEARCH_CACHE_LIST(gw_, this, sink, marker_, fixed_, serverPosition_(from),
+                                             static_cast<uint32_t>(count), 0);
     list->setCallback(MakeCallBack(this, &BrowseCacheImpl::ack_LIST_RANGE));
     const int id = nextId_();
     send_(list, id);

@@ -20,7 +20,7 @@ void BrowseCachePL::ack_SEARCH_CACHE_SYNCH(CompCmd_SEARCH_CACHE_SYNCH* cmd, GWCm
 
 void BrowseCachePL::ack_SEARCH_CACHE_FIND_ST_tmpplhack(RcCmd_SEARCH_CACHE_FIND_ST* cmd, GWCmdResult& r) {
     if (r.code == GWCmdResult::OK && cmd->position() > 0) {
-        count_ = cmd->position() - base_;
+        count_ = offsetOf_(cmd->position());
         if (count_ < 0)
             GWLogMsg(GWL_Warn, "BrowseCachePL::ack_SEARCH_CACHE_FIND_ST_tmpplhack count_ %i", count_);
     }

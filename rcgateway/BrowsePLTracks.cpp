@@ -50,6 +50,13 @@ bool BrowsePLTracks::readyFor_(const char* op) {
     return false;
 }
 
+bool BrowsePLTracks::writableFor_(const char* op) {
+    if (!readyFor_(op)) return false;
+    if (!moreonserver_) return true;
+    GWLogMsg(GWL_Warn, "BrowsePLTracks::%s - the list does not hold the whole playlist", op);
+    return false;
+}
+
 void BrowsePLTracks::Invalidate() {
     std::cerr << "BrowsePLTracks::Invalidate unimplemented" << std::endl;
 }
@@ -62,7 +69,8 @@ void BrowsePLTracks::renumberAll_() {
 
 int BrowsePLTracks::resynch() {
     if ((status_ != BPLT_Ready && status_ != BPLT_UnInit) || !gw_) return -1;
-    status_ = BPLT_Load;  // before the send: a fast reply must find the load outstanding
+    const GW_refct hold(this);  // the listener may let go when notified
+    status_ = BPLT_Load;        // before the send: a fast reply must find the load outstanding
     fetch_.clear();
     notifyListChanged_();
     auto* cmd = new RcCmd_SEARCH_MEDIA_TRACK(gw_, muid, kw_PLAYLIST, &fetch_, true, 1, kMaxTracks, this, 0);
@@ -99,6 +107,7 @@ void BrowsePLTracks::ack_RcCmd_SEARCH_MEDIA_TRACK_load(RcCmd_SEARCH_MEDIA_TRACK*
 
 bool BrowsePLTracks::Delete() {
     if (status_ != BPLT_Ready && status_ != BPLT_UnInit) return readyFor_("Delete");
+    const GW_refct hold(this);  // the listener may let go when notified
     const int size = static_cast<int>(tracks_.size());
     if (indx_ < 0 || indx_ >= size) {
         GWLogMsg(GWL_Warn, "BrowsePLTracks::Delete - indx_ %i size %i", indx_, size);
@@ -116,6 +125,7 @@ bool BrowsePLTracks::moveCurrent(uint32_t to) {
     const uint32_t size = static_cast<uint32_t>(tracks_.size());
     if (status_ != BPLT_Ready || indx_ < 0 || static_cast<uint32_t>(indx_) >= size || to >= size)
         return false;
+    const GW_refct hold(this);  // the listener may let go when notified
     const BrowseItem moved = tracks_[indx_];
     tracks_.erase(tracks_.begin() + indx_);
     tracks_.insert(tracks_.begin() + to, moved);
@@ -128,6 +138,7 @@ bool BrowsePLTracks::moveCurrent(uint32_t to) {
 
 bool BrowsePLTracks::add_track(const BrowseItem& track) {
     if (!readyFor_("add_track")) return false;
+    const GW_refct hold(this);  // the listener may let go when notified
     if (add_track_(track)) {
         modified_ = true;
         notifyListChanged_();
@@ -168,7 +179,8 @@ void BrowsePLTracks::rename(const std::string& name) {
 // ---- writing back
 
 int BrowsePLTracks::flush() {
-    if (!readyFor_("flush") || !gw_) return -1;
+    if (!writableFor_("flush") || !gw_) return -1;
+    const GW_refct hold(this);  // the listener may let go when notified
     if (deletewhenempty_ && tracks_.empty()) {
         GWLogMsg(GWL_Debug, "BrowsePLTracks::flush - list empty !");
         modified_ = false;
@@ -199,6 +211,8 @@ void BrowsePLTracks::ack_SEARCH_COMMIT_ID(RcCmd_SEARCH_COMMIT_ID* cmd, GWCmdResu
         muid = cmd->playlistId();
         if (!cmd->name().empty()) name_ = cmd->name();
         modified_ = false;
+    } else if (cmd->playlistId() != 0) {
+        muid = cmd->playlistId();  // a write that failed after its first chunk made the playlist
     }
     status_ = BPLT_Ready;
     if (callback_) callback_->BGCB_ack_iter(cmd->id(), BCI_RESYNCH, BCI_OK, r);

@@ -3,6 +3,7 @@
 // numbered by position), is edited locally (add a track, an album's or playlist's tracks with audio,
 // the tracks of every album of an artist or genre list; move, delete, rename) and writes itself
 // back with SEARCH COMMIT of its track ids, or deletes the playlist when it is empty and was made to.
+// A list that holds only the first 100 tracks of a longer playlist is never written back.
 // Lifetime: reference counted; made by BrowseGateway::createPLTracks and createNewPLTracks; every
 // request holds a reference on it, and so does each step of an artist or genre walk. Registered
 // with nothing. *gw must outlive it.
@@ -54,7 +55,7 @@ class BrowsePLTracks : public CacheBrowseTracks, public BrowseGWCB {
     std::vector<BrowseItem>* getList_() override { return &tracks_; }
 
     // Writes the list back, or deletes the playlist when it is empty and deleteWhenEmpty was given;
-    // the request's id, or -1 outside BPLT_Ready.
+    // the request's id, or -1 outside BPLT_Ready or when the list does not hold the whole playlist.
     int flush();
     // Removes the current entry; false when there is none or a load, addition or write is running.
     bool Delete();
@@ -64,13 +65,15 @@ class BrowsePLTracks : public CacheBrowseTracks, public BrowseGWCB {
     // or when the list is full (reported as BCI_ListFull).
     bool add_track(const BrowseItem& track);
     // Adds every track with audio of an album or playlist after the current entry, then writes the
-    // list back; the fetch's id, or -1 outside BPLT_Ready.
+    // list back; the fetch's id, or -1 outside BPLT_Ready or when the list cannot be written back.
     int add_album(uint32_t albumId);
     int add_playlist(uint32_t playlistId);
     // Adds the tracks with audio of every album of a server-side album list (an artist's or genre's
     // albums, which must still need their synchronisation), then writes the list back. Takes over
     // one reference of albums, released when the walk ends (or at once when refused). The result of
-    // the album list's resynch, or -1 outside BPLT_Ready.
+    // the album list's resynch, or -1 outside BPLT_Ready or when the list cannot be written back.
+    // When a server update makes the album list stale, the walk goes on once it is synchronised
+    // again on the album last added, and fails (BCI_Error) when that album is gone.
     int add_artgen(BrowseCacheIter* albums);
     // Renames the playlist on the server (ALTER PLAYLIST); the result goes to the gateway's listeners.
     void rename(const std::string& name);
@@ -95,8 +98,13 @@ class BrowsePLTracks : public CacheBrowseTracks, public BrowseGWCB {
     int fetchTracks_(uint32_t id, const char* kind);
     // Inserts the fetched tracks with audio; false when the list filled up.
     bool insertFetched_();
-    // Steps the walk on to the next album; false when it cannot.
-    bool walkOn_();
+    // What a step of the walk led to: the walk goes on from a completion to come, it is at the last
+    // album, or it stopped (the album list refused).
+    enum class WalkStep { on, last, stopped };
+    WalkStep walkOn_();
+    // After an album's tracks (outcome BCI_OK) steps the walk on; otherwise, or at the last album,
+    // ends it and reports outcome, BCI_Error when it stopped.
+    void continueWalk_(int tid, int outcome, const GWCmdResult& r);
     // Ends a walk: detaches from the album list and releases it; BPLT_Ready again.
     void endWalk_();
     // Ends a walk or an addition: reports it, then writes the list back.
@@ -104,6 +112,9 @@ class BrowsePLTracks : public CacheBrowseTracks, public BrowseGWCB {
     // Leaves the state as it is and returns false, with Warn "BrowsePLTracks::<op> - status_ %s",
     // unless the list is BPLT_Ready.
     bool readyFor_(const char* op);
+    // readyFor_, and false with Warn "BrowsePLTracks::<op> - the list does not hold the whole
+    // playlist" when the last load left tracks on the server: writing it back would delete them.
+    bool writableFor_(const char* op);
 
     bool deletewhenempty_;               // a flush of an empty list deletes the playlist
     bool modified_;                      // the copy has changes that are not on the server
@@ -112,4 +123,6 @@ class BrowsePLTracks : public CacheBrowseTracks, public BrowseGWCB {
     bool moreonserver_ = false;          // the last load ended without the server's EOF
     std::vector<BrowseItem> fetch_;      // the buffer the track requests fill
     BrowseCacheIter* walked_ = nullptr;  // the album list being walked; one reference held
+    uint32_t walkAlbum_ = 0;             // the album of the walk whose tracks were fetched last
+    bool resuming_ = false;              // the walked list is synchronising again after an update
 };

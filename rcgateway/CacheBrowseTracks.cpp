@@ -14,6 +14,7 @@ CacheBrowseTracks::CacheBrowseTracks(uint32_t muid, const std::string& name, Gat
 
 int CacheBrowseTracks::cursor(int op, int n) {
     if (!ready_()) return -1;
+    const GW_refct hold(this);  // the listener may let go when notified
     const int64_t size = size_();
     int64_t i = indx_;  // 64-bit: a move by any int distance cannot overflow
     if (op == BCI_FWD) {
@@ -100,6 +101,7 @@ int CacheBrowseTracks::getIndex(int& out) {
 
 int CacheBrowseTracks::jumpNum(uint32_t n) {
     if (!ready_() || size_() == 0) return -1;
+    const GW_refct hold(this);  // the listener may let go when notified
     const std::vector<BrowseItem>& list = *getList_();
     size_t i = 0;
     while (i + 1 < list.size() && list[i].num < n) ++i;
@@ -112,7 +114,7 @@ int CacheBrowseTracks::play(PlayoutGateway* zone, bool play) {
     if (!ready_() || !gw_ || !zone || indx_ < 0 || indx_ >= size_()) return -1;
     zone->play_random(false);  // its result goes to the zone's listener
     const int id = gw_->getCmdGateway()->nextCmdId();
-    playstatus_ = 0;  // outstanding before the send: a fast reply then finds it so
+    playresult_.start();  // outstanding before the send: a fast reply then finds it so
     sendSelectId_(zone, id, muid, (*getList_())[indx_].num, play);
     return id;
 }
@@ -126,14 +128,12 @@ void CacheBrowseTracks::sendSelectId_(PlayoutGateway* zone, int tid, uint32_t id
 }
 
 void CacheBrowseTracks::ack_SELECT_ID(RcCmd_SELECT_ID* cmd, GWCmdResult& r) {
-    playresult_ = r;
-    playstatus_ = 1;
+    playresult_.finish(cmd->id(), r);
     if (callback_) callback_->BGCB_ack_iter(cmd->id(), BCI_PLAY, BCI_OK, r);
 }
 
 int CacheBrowseTracks::getLastResult(GWCmdResult& out) {
-    out = playresult_;
-    return playstatus_;
+    return playresult_.get(out);
 }
 
 int CacheBrowseTracks::copyRange(uint32_t from, uint32_t count, std::vector<BrowseItem>& out) {

@@ -4,8 +4,9 @@
 // queries answer at once and report no completion (they return 0, not a command id).
 // Lifetime: reference counted; made by BrowseGateway's factories; every request it sends holds a
 // reference on it. Threads: moves, jumps and queries (with their BGCB_current_changed) run on the
-// caller's thread; replies on the receive thread. No lock: the caller serialises its calls with
-// the events the connection delivers.
+// caller's thread; replies on the receive thread. No lock but the play result's: a play's reply
+// completes it while the caller moves on; the caller serialises its other calls with the events
+// the connection delivers.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "BrowseCacheIter.h"
+#include "BrowsePlayResult.h"
 
 class Gateway;
 class RcCmd_SELECT_ID;
@@ -71,14 +73,13 @@ class CacheBrowseTracks : public BrowseCacheIter {
     int size_() { return static_cast<int>(getList_()->size()); }
     bool ready_() { return getState() == BCI_Ready; }
 
-    Gateway* gw_;                       // the server connection; null once detached
-    BrowseGWCB* callback_ = nullptr;    // the listener; null when none
-    int indx_ = 0;                      // the cursor position, 0-based
-    int playstatus_ = 2;                // 0 outstanding, 1 result held, 2 none
-    GWCmdResult playresult_{0, 0, ""};  // the last play's result
-    std::string name_;                  // the album's or playlist's name
-    uint32_t muid;                      // the album's or playlist's id
-    int cacheid_ = 0;                   // set by the factory
-    bool renumber_;                     // report positions as entry numbers
-    int wrap_ = 0;                      // moves wrap around the ends
+    Gateway* gw_;                     // the server connection; null once detached
+    BrowseGWCB* callback_ = nullptr;  // the listener; null when none
+    int indx_ = 0;                    // the cursor position, 0-based
+    BrowsePlayResult playresult_;     // the last play's result
+    std::string name_;                // the album's or playlist's name
+    uint32_t muid;                    // the album's or playlist's id
+    int cacheid_ = 0;                 // set by the factory
+    bool renumber_;                   // report positions as entry numbers
+    int wrap_ = 0;                    // moves wrap around the ends
 };

@@ -32,8 +32,8 @@ void CompCmd_CD_Data::ack_STATUS_CD_MEDIA(RcCmd_STATUS_CD_MEDIA* cmd, GWCmdResul
 }
 
 void CompCmd_CD_Data::send_smt() {
-    auto* cmd = new RcCmd_SEARCH_MEDIA_TRACK(gateway_, static_cast<uint32_t>(mediaId_), kw_MEDIA, &items_,
-                                             true, 1, kMaxTracks, this, 0);
+    auto* cmd =
+        new RcCmd_SEARCH_MEDIA_TRACK(gateway_, mediaId_, kw_MEDIA, &items_, true, 1, kMaxTracks, this, 0);
     cmd->setCallback(MakeCallBack(this, &CompCmd_CD_Data::ack_SEARCH_MEDIA_TRACK));
     gateway_->getCmdGateway()->SendPkt(cmd);
     GWLogMsg(GWL_Debug, "CompCmd_CD_Data::send_smt - sent SEARCH MEDIA TRACK command");

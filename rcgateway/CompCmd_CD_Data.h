@@ -4,6 +4,7 @@
 // caller's thread; continued and completed on the receive thread.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -39,7 +40,7 @@ class CompCmd_CD_Data : public GW_rctr {
     void ack_SEARCH_MEDIA_TRACK(RcCmd_SEARCH_MEDIA_TRACK* cmd, GWCmdResult& result);
 
     bool mediaKnown() const { return mediaKnown_; }
-    int mediaId() const { return mediaId_; }
+    uint32_t mediaId() const { return mediaId_; }
     const CDData& data() const { return data_; }
 
   private:
@@ -48,7 +49,7 @@ class CompCmd_CD_Data : public GW_rctr {
 
     std::unique_ptr<Callback> callback_;
     bool mediaKnown_ = false;
-    int mediaId_ = 0;
+    uint32_t mediaId_ = 0;
     CDData data_;
     Gateway* gateway_;
     int drive_;

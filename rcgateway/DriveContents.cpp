@@ -1,5 +1,9 @@
 #include "DriveContents.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
 #include "RcKeywords.h"
 #include "RcText.h"
 
@@ -21,7 +25,10 @@ int DriveContents::typeFromText(const std::string& text) {
 
 GWDest DriveContents::userFromText(const std::string& text) {
     if (text == kw_TRACKDB) return GWDest(GWDest::Server, 0);
-    if (!text.empty() && text[0] == 'Z') return GWDest(GWDest::Playout, rcAtoi(text.substr(1)) - 1);
+    if (!text.empty() && text[0] == 'Z') {
+        const int64_t index = int64_t{rcAtoi(text.substr(1))} - 1;  // Z1 is zone 0; Z-2147483648 stays an int
+        return GWDest(GWDest::Playout, static_cast<int>(std::max<int64_t>(index, INT_MIN)));
+    }
     return GWDest(GWDest::Unset, 0);
 }
 
@@ -34,7 +41,7 @@ int DriveContents::driveStateFromText(const std::string& text) {
 
 void DriveContents::readParam(const std::string& tag, const std::string& value) {
     if (tag == kw_ID) {
-        mediaId = rcAtoi(value);
+        mediaId = rcAtoU32(value);
     } else if (tag == kw_USER) {
         user = userFromText(value);
     } else if (tag == kw_INFO) {

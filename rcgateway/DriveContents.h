@@ -3,6 +3,7 @@
 // readings of the words those replies and updates carry. A plain value; the readers are stateless.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "GWDest.h"
@@ -10,7 +11,7 @@
 
 struct DriveContents {
     int type = CD_NONE;             // a CDMediaType
-    int mediaId = 0;                // the disc's id in the track database
+    uint32_t mediaId = 0;           // the disc's id in the track database, as the server writes it
     int numTracks = 0;              // tracks of an audio disc
     GWDest user{GWDest::Unset, 0};  // who uses the drive
     int driveState = CD_IDLE;       // a CDDriveState

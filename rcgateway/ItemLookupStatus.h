@@ -2,6 +2,7 @@
 // left, each -1 until reported. A plain value.
 #pragma once
 
+#include <cstdint>
 #include <iosfwd>
 
 struct ItemLookupStatus {
@@ -9,7 +10,8 @@ struct ItemLookupStatus {
     int failed = -1;
     int left = -1;
 
-    int total() const { return done + failed + left; }
+    // In 64 bits: the server's counts may add up beyond the int range.
+    int64_t total() const { return int64_t{done} + failed + left; }
 };
 
 // "ItemLookupStatus[  done <n> failed <n> left <n>]".

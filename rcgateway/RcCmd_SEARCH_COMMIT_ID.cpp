@@ -26,6 +26,7 @@ RcCmd_SEARCH_COMMIT_ID::RcCmd_SEARCH_COMMIT_ID(Gateway* gateway, BrowsePLTracks*
 RcCmd_SEARCH_COMMIT_ID::RcCmd_SEARCH_COMMIT_ID(Gateway* gateway, BrowsePLTracks* target, uint32_t playlistId,
                                                Ids ids, uint32_t firstItem, bool replace, GW_rctr* owner)
     : RcCmd_SEARCH_COMMIT_ID(gateway, target, std::move(ids), firstItem, owner, 0) {
+    playlistId_ = playlistId;  // a chain failing at this chunk still names the playlist it writes
     getPacket().AddParam(kw_PLAYLIST, std::to_string(playlistId));
     if (replace) getPacket().AddParam(kw_REPLACE, "");
 }

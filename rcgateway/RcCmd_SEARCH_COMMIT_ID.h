@@ -32,8 +32,9 @@ class RcCmd_SEARCH_COMMIT_ID : public RcCmdTmpl {
     // A new unnamed playlist.
     RcCmd_SEARCH_COMMIT_ID(Gateway* gateway, BrowsePLTracks* target, Ids ids, GW_rctr* owner);
 
-    uint32_t playlistId() const { return playlistId_; }  // from the reply
-    const std::string& name() const { return name_; }    // from the reply; empty without NAME
+    // The playlist written: from the reply; before it, the one this request names (0 for a new one).
+    uint32_t playlistId() const { return playlistId_; }
+    const std::string& name() const { return name_; }  // from the reply; empty without NAME
     uint32_t firstItem() const { return firstitem_; }
     uint32_t itemsSent() const { return itemssent_; }
 

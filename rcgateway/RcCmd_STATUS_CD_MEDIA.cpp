@@ -24,7 +24,7 @@ bool RcCmd_STATUS_CD_MEDIA::HandleAck_OK(Packet& ack, GWCmdResult& result) {
         return true;
     }
     present = true;
-    mediaId = rcAtoi(ack.GetParamValue(4));
+    mediaId = rcAtoU32(ack.GetParamValue(4));
     for (int i = 5; i <= ack.NumParams(); ++i) {
         std::string tag, value;
         ack.GetParam(i, &tag, &value);

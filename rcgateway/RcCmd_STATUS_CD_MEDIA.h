@@ -3,6 +3,7 @@
 // reference on its composite. Acknowledged on the receive thread.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "RcCmdOwnerCB.h"
@@ -18,7 +19,7 @@ class RcCmd_STATUS_CD_MEDIA : public RcCmdOwnerCB<RcCmd_STATUS_CD_MEDIA> {
     std::string artist;
     std::string name;
     std::string genre;
-    int mediaId = 0;
+    uint32_t mediaId = 0;
     bool present = false;
     bool lookedUp = false;
 };

@@ -5,6 +5,7 @@
 // valid during the call only.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "CDData.h"
@@ -28,11 +29,11 @@ class RecordGWCB {
     virtual void RGCB_ack_encodings(int /*cmdId*/, int /*drive*/, GWCmdResult /*result*/,
                                     const std::vector<RecordEncoding>& /*encodings*/) {}
     virtual void RGCB_ack_cd_data(int /*cmdId*/, int /*drive*/, GWCmdResult /*result*/, bool /*mediaKnown*/,
-                                  int /*mediaId*/, const CDData& /*data*/) {}
+                                  uint32_t /*mediaId*/, const CDData& /*data*/) {}
     // The disc has changed: its type (a CDMediaType) and media id.
-    virtual void RGCB_cd_changed(int /*drive*/, int /*type*/, int /*mediaId*/) {}
+    virtual void RGCB_cd_changed(int /*drive*/, int /*type*/, uint32_t /*mediaId*/) {}
     // The drive contents, with a mask of what changed (CHANGED_ALL: everything is new).
-    virtual void RGCB_cd_info(int /*drive*/, int /*changeFlags*/, int /*type*/, int /*mediaId*/,
+    virtual void RGCB_cd_info(int /*drive*/, int /*changeFlags*/, int /*type*/, uint32_t /*mediaId*/,
                               const GWDest& /*user*/, const int& /*driveState*/) {}
     // The record state (a CDDriveState: CD_STOPPED or CD_RECORDING) has changed.
     virtual void RGCB_record_state(int /*drive*/, int /*recordState*/) {}

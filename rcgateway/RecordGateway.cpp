@@ -323,15 +323,15 @@ bool RecordGateway::readProgress_(Packet& pkt) {
     progress_.rtleft = pkt.GetParamIntIfTag(kw_LEFT, i++, &ok);
     pkt.GetParamValueIfTag(kw_TRACK, i++, &ok);
     progress_.trindex = pkt.GetParamIntIfTag(kw_INDEX, i++, &ok);
-    progress_.trid = pkt.GetParamIntIfTag(kw_ID, i++, &ok);
+    progress_.trid = pkt.GetParamU32IfTag(kw_ID, i++, &ok);
     progress_.ttime = pkt.GetParamIntIfTag(kw_TIME, i++, &ok);
     progress_.tleft = pkt.GetParamIntIfTag(kw_LEFT, i++, &ok);
     progress_.tnum = pkt.GetParamIntIfTag(kw_NUM, i++, &ok);
     progress_.ttotal = pkt.GetParamIntIfTag(kw_TOTAL, i++, &ok);
     pkt.GetParamValueIfTag(kw_MEDIA, i++, &ok);
-    const int mediaId = pkt.GetParamIntIfTag(kw_ID, i++, &ok);
+    const uint32_t mediaId = pkt.GetParamU32IfTag(kw_ID, i++, &ok);
     if (ok && mediaId != contents_.mediaId)
-        GWLogMsg(GWL_Warn, "RecordGateway::HandleUpdate_Recordstored muid %i != UPDATE muid %i",
+        GWLogMsg(GWL_Warn, "RecordGateway::HandleUpdate_Recordstored muid %u != UPDATE muid %u",
                  contents_.mediaId, mediaId);
     progress_.mtime = pkt.GetParamIntIfTag(kw_TIME, i++, &ok);
     progress_.mleft = pkt.GetParamIntIfTag(kw_LEFT, i++, &ok);

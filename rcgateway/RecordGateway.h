@@ -71,7 +71,7 @@ class RecordGateway {
     int record_state() const { return recordState_; }
     const RecordProgress& progress() const { return progress_; }
     int cd_type() const { return contents_.type; }
-    int media_id() const { return contents_.mediaId; }
+    uint32_t media_id() const { return contents_.mediaId; }
     int num_tracks() const { return contents_.numTracks; }
     bool get_user(GWDest& user, int& driveState) const;
     Gateway* gateway() const { return gateway_; }

@@ -65,18 +65,18 @@ class Recorder : public RecordGWCB, public BrowseGWCB, private interop::ReplyLog
         e.encodings = list;
         add(events_, e);
     }
-    void RGCB_ack_cd_data(int id, int drive, GWCmdResult r, bool known, int mediaId,
+    void RGCB_ack_cd_data(int id, int drive, GWCmdResult r, bool known, uint32_t mediaId,
                           const CDData& d) override {
         Event e = base("ack_cd_data", id, drive, r);
         e.known = known, e.b = mediaId, e.data = d;
         add(events_, e);
     }
-    void RGCB_cd_changed(int drive, int type, int mediaId) override {
+    void RGCB_cd_changed(int drive, int type, uint32_t mediaId) override {
         Event e = base("cd_changed", -1, drive, GWCmdResult());
         e.a = type, e.b = mediaId;
         add(events_, e);
     }
-    void RGCB_cd_info(int drive, int flags, int type, int mediaId, const GWDest& user,
+    void RGCB_cd_info(int drive, int flags, int type, uint32_t mediaId, const GWDest& user,
                       const int& state) override {
         Event e = base("cd_info", -1, drive, GWCmdResult());
         e.a = type, e.b = mediaId, e.c = flags, e.user = user, e.state = state;

@@ -5,6 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <climits>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -122,6 +125,8 @@ class PeerNames : public ::testing::Test {
         TempFolder::Write(dir / "outside.bin", "secret");
         TempFolder::Write(base + "/inside.bin", "inside");
         ASSERT_EQ(::symlink((dir / "outside.bin").c_str(), (base + "/link").c_str()), 0);
+        ASSERT_EQ(::link((dir / "outside.bin").c_str(), (base + "/hardlink").c_str()), 0);
+        ASSERT_EQ(::mkfifo((base + "/fifo").c_str(), 0600), 0);
     }
     // Nothing outside the base folder changed, and the base folder holds what it held.
     void expectUntouched() {
@@ -147,7 +152,10 @@ class PeerNames : public ::testing::Test {
                 {"absolute new", dir / "new.bin"},
                 {"into a subfolder", "sub/new.bin"},
                 {"backslash", "..\\outside.bin"},
-                {"link leading out", "link"}};
+                {"link leading out", "link"},
+                {"hard link to a file outside", "hardlink"},
+                {"a FIFO", "fifo"},
+                {"longer than a file name can be", std::string(NAME_MAX + 1, 'n')}};
     }
 
     TempFolder dir;
@@ -196,6 +204,43 @@ TEST_F(PeerNames, RemovingAnUnsafeNameIsRefused) {
         EXPECT_NE(printed.find("refused: "), std::string::npos) << printed;
         expectUntouched();
     }
+}
+
+// The name served and received turns into a link leading out, and back, all the while: whatever it
+// is when the helper looks, nothing outside the base folder is ever read, written or emptied.
+TEST_F(PeerNames, ANameSwappedForALinkAfterItsCheckNeverLeadsOut) {
+    const std::string name = "swapped", path = base + "/" + name, staged = base + "/staged";
+    TempFolder::Write(path, "inside");
+    std::atomic<bool> stop{false};
+    std::thread swapper([&] {
+        for (bool toLink = true; !stop; toLink = !toLink) {
+            if (toLink) {
+                ::symlink((dir / "outside.bin").c_str(), staged.c_str());
+            } else if (FILE* file = std::fopen(staged.c_str(), "wb")) {
+                std::fputs("inside", file);
+                std::fclose(file);
+            }
+            ::rename(staged.c_str(), path.c_str());
+        }
+    });
+    testing::internal::CaptureStdout();
+    int leaked = 0, damaged = 0;
+    for (int round = 0; round < 1000 && leaked + damaged == 0; ++round) {
+        SocketPair served;
+        served.feed(fileFields(name, 0) + message(11));
+        serveFileRequest(headerOf(kFileRequestType), *served.socket, &controller, base);
+        if (served.drain().find("secret") != std::string::npos) ++leaked;
+        SocketPair received;
+        received.feed(fileFields(name, 6) + message(14, u32(6) + "hacked"));
+        receiveFile(headerOf(kFileMessageType), *received.socket, &controller, base);
+        if (TempFolder::Read(dir / "outside.bin") != "secret") ++damaged;
+    }
+    stop = true;
+    swapper.join();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(leaked, 0);
+    EXPECT_EQ(damaged, 0);
+    EXPECT_EQ(TempFolder::Read(dir / "outside.bin"), "secret");
 }
 
 // As a sent missing file, it is made empty, but announced under the name the peer asked for.

@@ -1,6 +1,8 @@
 // Browse caches across two threads: the test thread starts every cache's load while the delivering
 // thread completes the loads before it, then server updates invalidate the caches on the delivering
-// thread, where their listener drops the last reference from inside the update.
+// thread, where their listener drops the last reference from inside the update; and plays whose
+// replies complete on the delivering thread while the test thread moves the cursor and reads the
+// play's result.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -15,6 +17,7 @@
 #include "BrowseGateway.h"
 #include "CacheTestServer.h"
 #include "Gateway.h"
+#include "PlayoutGateway.h"
 
 namespace {
 
@@ -132,6 +135,123 @@ TEST(BrowseCacheConcurrency, CachesReleasedByTheirListenerInsideServerUpdates) {
     receiver.join();
     EXPECT_EQ(destroyed, 2 * kEach);
     EXPECT_EQ(listener.updates(), 2 * kEach);
+}
+
+// Delivers the transport's replies on a thread of its own while it lives, as a receive thread does.
+class DeliveringThread {
+  public:
+    explicit DeliveringThread(FakeTransport& transport)
+        : thread_([this, &transport] {
+              while (!stop_) {
+                  transport.deliverAll();
+                  std::this_thread::yield();
+              }
+          }) {}
+    ~DeliveringThread() {
+        stop_ = true;
+        thread_.join();
+    }
+
+  private:
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// Waits up to 20 s until the recorder holds n lines.
+bool waitLines(const CacheRecorder& recorder, size_t n) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (recorder.count() < n && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    return recorder.count() >= n;
+}
+
+// A started gateway with one zone and the album list of five albums (each of two tracks) served.
+struct PlaySession {
+    PlaySession() {
+        std::vector<CacheRow> rows;
+        for (uint32_t k = 1; k <= 5; ++k) {
+            rows.push_back({"Album " + std::to_string(k), 0x6000000u + k, "A", "G"});
+            server.setTracks(0x6000000u + k, {{10 * k + 1, "t1", true}, {10 * k + 2, "t2", true}});
+        }
+        server.setList("MEDIA", rows);
+        server.base().zones = {"Z1"};
+        started = runStartup(gw, transport, gcb, server.base(), true, false, true);
+        transport.setResponder(server.responder());
+        gw.getBrowseGateway()->setCallback(&recorder);
+    }
+    CacheTestServer server;
+    FakeTransport transport;  // declared before the gateway, which detaches from it when destroyed
+    RecordingGatewayCB gcb;
+    Gateway gw{kTestGatewayName, &gcb};
+    // Plays the list's current entry on the zone and at once moves the cursor (forwards, then back
+    // the next round), reading the play's result before and after the move; then waits for the
+    // round's lines. False when a call was refused or the lines did not come.
+    bool playThenMove(BrowseCacheIter& list, int round, size_t lines) {
+        const size_t before = recorder.count();
+        GWCmdResult r;
+        if (list.play(gw.getPOZ(0), false) <= 0) return false;
+        list.getLastResult(r);
+        if (list.cursor(round % 2 ? BCI_BWD : BCI_FWD, 1) < 0) return false;
+        list.getLastResult(r);
+        return waitLines(recorder, before + lines);
+    }
+
+    CacheRecorder recorder;
+    bool started = false;
+};
+
+// A play leaves the cursor ready while its SELECT runs, so the test thread moves it on at once and
+// reads the play's result while the reply completes the play on the delivering thread. Each move
+// still reports its own move, and no play reports one.
+TEST(BrowseCacheConcurrency, APlayCompletingWhileAMoveStarts) {
+    PlaySession s;
+    ASSERT_TRUE(s.started);
+    BrowseCacheAlbums* albums = s.gw.getBrowseGateway()->createAlbums();
+    int n = 0;
+    ASSERT_GT(albums->getCount(n), 0);
+    s.transport.deliverAll();
+    ASSERT_EQ(albums->getState(), BCI_Ready);
+    const std::string moved = "current " + std::to_string(albums->getCacheId());
+    s.recorder.take();
+    {
+        DeliveringThread receiver(s.transport);
+        for (int round = 0; round < 200; ++round)
+            ASSERT_TRUE(s.playThenMove(*albums, round, 3)) << round;  // two completions, one move
+    }
+    int moves = 0, plays = 0;
+    std::string previous;
+    for (const std::string& line : s.recorder.take()) {
+        if (line == moved) {
+            ++moves;
+            const bool afterMove = previous.find(" FWD OK ") != std::string::npos ||
+                                   previous.find(" BWD OK ") != std::string::npos;
+            EXPECT_TRUE(afterMove) << "a move reported after " << previous;
+        }
+        if (line.find(" PLAY OK ") != std::string::npos) ++plays;
+        previous = line;
+    }
+    EXPECT_EQ(moves, 200);
+    EXPECT_EQ(plays, 200);
+    albums->Release();
+}
+
+// The same for an album's track list, whose moves answer at once on the test thread.
+TEST(BrowseCacheConcurrency, ATrackListPlayCompletingWhileTheCursorMoves) {
+    PlaySession s;
+    ASSERT_TRUE(s.started);
+    BrowseCacheAlbumTracks* tracks =
+        s.gw.getBrowseGateway()->createAlbumTracks(0x6000001, true, "Album 1", "A", "G", false);
+    ASSERT_GT(tracks->resynch(), 0);
+    s.transport.deliverAll();
+    ASSERT_EQ(tracks->getState(), BCI_Ready);
+    s.recorder.take();
+    {
+        DeliveringThread receiver(s.transport);
+        for (int round = 0; round < 200; ++round)
+            ASSERT_TRUE(s.playThenMove(*tracks, round, 2)) << round;  // the move, the play
+    }
+    GWCmdResult r;
+    EXPECT_EQ(tracks->getLastResult(r), 1);
+    tracks->Release();
 }
 
 }  // namespace

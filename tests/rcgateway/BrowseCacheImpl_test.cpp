@@ -6,8 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
+#include <utility>
 
 #include "BrowseCacheAlbums.h"
+#include "BrowseCacheArtGen.h"
+#include "BrowseCacheArtMedia.h"
 #include "CacheFixture.h"
 
 namespace {
@@ -396,6 +400,101 @@ TEST_F(BrowseCacheImplTest, AMoveOnAnEmptyListCompletesInsideTheCall) {
     EXPECT_EQ(index(*c), 0);
     BrowseItem item;
     EXPECT_EQ(c->getCurrent(item), -1);
+}
+
+// The listener gives the cache up from a completion made inside the caller's call: the cache lives
+// until the call is done with it. ASan watches.
+TEST_F(BrowseCacheImplTest, AListenerMayReleaseTheCacheFromACompletionInsideACall) {
+    server_.setList("ARTIST", named({"Abba", "Blur"}, 0));
+    struct Row {
+        const char* name;
+        std::function<BrowseCacheImpl*()> make;  // a cache on an empty list, or the artists
+        std::function<int(BrowseCacheImpl&)> call;
+        std::string completion;  // op and outcome
+    };
+    const Row rows[] = {
+        {"a move on an empty list", [this] { return bg()->createAlbums(); },
+         [](BrowseCacheImpl& c) { return c.setLast(); }, "SETLAST Error"},
+        {"a play with nothing to select", [this] { return bg()->createAlbums(); },
+         [this](BrowseCacheImpl& c) { return c.play(zone(), true); }, "PLAY Error"},
+        {"a jump past the artists' end", [this] { return bg()->createArtists(); },
+         [](BrowseCacheImpl& c) { return c.jumpNum(2); }, "JUMPNUM Error"},
+        {"a jump by number on an artist's albums", [this] { return bg()->createArtistMedia("Abba"); },
+         [](BrowseCacheImpl& c) { return c.jumpNum(1); }, "JUMPNUM Error"},
+    };
+    start();  // no albums
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        BrowseCacheImpl* c = row.make();  // the factory's reference only
+        int n;
+        c->getCount(n);
+        settle();
+        cb_.take();
+        bool released = false;
+        cb_.hook = [c, &released](const std::string& line) {
+            if (line.compare(0, 5, "iter ") == 0 && !std::exchange(released, true)) c->Release();
+        };
+        const int id = row.call(*c);
+        cb_.hook = nullptr;
+        EXPECT_TRUE(released);
+        const Lines lines = cb_.take();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines[0], iter(id, row.completion.substr(0, row.completion.find(' ')),
+                                 row.completion.substr(row.completion.find(' ') + 1)));
+    }
+}
+
+// An artist's albums at the top of the server's positions (FROM 2147483600 FOR 1000): the cursor's
+// positions are computed in 64 bits and sent whole. UBSan watches.
+TEST_F(BrowseCacheImplTest, PositionsNearTheTopOfTheRangeAreSentWhole) {
+    server_.setList("ARTISTMEDIA", {{"First", 0x6000001, "Far", "G"}});
+    start();
+    transport_.setResponder([server = server_.responder()](FakeTransport& t, const Packet& req) {
+        const std::string what = describe(req);
+        auto value = [&req](const std::string& tag) {
+            for (int i = 1; i <= req.NumParams(); ++i)
+                if (req.GetParamTag(i) == tag) return req.GetParamValue(i);
+            return std::string();
+        };
+        const std::string marker = value("MARKER");
+        if (what.find("<FIND>") != std::string::npos && value("NAME") == "Far") {
+            return answerOK(t, req,
+                            {{"SEARCH", ""},
+                             {"CACHE", ""},
+                             {"FIND", ""},
+                             {"MARKER", marker},
+                             {"FROM", "2147483600"},
+                             {"FOR", "1000"}});
+        }
+        if (what.find("<LIST>") != std::string::npos) {
+            const std::string from = value("FROM");
+            return answerOK(t, req,
+                            {{"SEARCH", ""},
+                             {"CACHE", ""},
+                             {"LIST", ""},
+                             {"MARKER", marker},
+                             {"FROM", from},
+                             {"FOR", "1"},
+                             {"AT", from},
+                             {"NAME", "Album " + from},
+                             {"ID", "100663297"},
+                             {"ARTIST", "Far"},
+                             {"GENRE", "G"}});
+        }
+        server(t, req);
+    });
+    CacheRef<BrowseCacheArtMedia> c(bg()->createArtistMedia("Far"));
+    int n = 0;
+    EXPECT_GT(c->getCount(n), 0);  // synchronising
+    settle();
+    EXPECT_EQ(count(*c), 1000);
+    EXPECT_EQ(current(*c), "Album 2147483600");
+    c->setLast();
+    EXPECT_EQ(lastSent(), "SEARCH server <CACHE><LIST><MARKER>ARTISTMEDIA#1<FROM>2147484599<FOR>1<FIXED>");
+    settle();
+    EXPECT_EQ(current(*c), "Album 2147484599");
+    c->listRange(990, 20);
+    EXPECT_EQ(lastSent(), "SEARCH server <CACHE><LIST><MARKER>ARTISTMEDIA#1<FROM>2147484590<FOR>10<FIXED>");
 }
 
 TEST_F(BrowseCacheImplTest, RangeListing) {

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "BrowseCacheArtMedia.h"
 #include "CacheFixture.h"
 
@@ -17,6 +20,12 @@ constexpr uint32_t kList = 0x5000001;
 std::vector<TestTrack> tracks(uint32_t first, int n, int silent = 0) {
     std::vector<TestTrack> out;
     for (int k = 1; k <= n; ++k) out.push_back({first + k, "T" + std::to_string(first + k), k != silent});
+    return out;
+}
+
+std::vector<uint32_t> idsOf(const std::vector<TestTrack>& tracks) {
+    std::vector<uint32_t> out;
+    for (const TestTrack& t : tracks) out.push_back(t.id);
     return out;
 }
 
@@ -57,11 +66,7 @@ class PLTracksTest : public CacheFixture {
         }
         return out;
     }
-    std::vector<uint32_t> onServer(uint32_t id) {
-        std::vector<uint32_t> out;
-        for (const TestTrack& t : server_.tracks(id)) out.push_back(t.id);
-        return out;
-    }
+    std::vector<uint32_t> onServer(uint32_t id) { return idsOf(server_.tracks(id)); }
 };
 
 TEST_F(PLTracksTest, LoadsAndReadsEveryEntryInOrder) {
@@ -98,6 +103,47 @@ TEST_F(PLTracksTest, APlaylistOfMoreThanAHundredLoadsItsFirstHundred) {
     l->getCount(n);
     EXPECT_EQ(n, 100);
     EXPECT_TRUE(l->moreOnServer());
+}
+
+// A list holding the first 100 tracks of a longer playlist never replaces it: every write refuses.
+TEST_F(PLTracksTest, AListThatDoesNotHoldTheWholePlaylistIsNeverWrittenBack) {
+    server_.setTracks(kList, tracks(1000, 150));
+    server_.setList("ARTISTMEDIA", {{"B1", 0x6000021, "B", "Pop"}});
+    server_.setTracks(0x6000021, tracks(2100, 2));
+    struct Row {
+        const char* name;
+        std::function<int(BrowsePLTracks&)> write;
+    };
+    const Row rows[] = {
+        {"a move written back",
+         [](BrowsePLTracks& l) {
+             l.moveCurrent(5);
+             return l.flush();
+         }},
+        {"an album added", [](BrowsePLTracks& l) { return l.add_album(0x6000001); }},
+        {"a playlist added", [](BrowsePLTracks& l) { return l.add_playlist(0x5000002); }},
+        {"an artist's albums added",
+         [this](BrowsePLTracks& l) { return l.add_artgen(bg()->createArtistMedia("B")); }},
+        {"emptied, made to delete",
+         [](BrowsePLTracks& l) {
+             while (l.Delete()) {
+             }
+             return l.flush();
+         }},
+    };
+    start();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CacheRef<BrowsePLTracks> l = loaded(kList, true);
+        ASSERT_TRUE(l->moreOnServer());
+        LogCapture log;
+        EXPECT_EQ(row.write(*l), -1);
+        settle();
+        EXPECT_TRUE(log.contains("the list does not hold the whole playlist")) << log.text();
+        EXPECT_EQ(l->status(), BPLT_Ready);
+        EXPECT_EQ(onServer(kList), idsOf(tracks(1000, 150)));
+        EXPECT_EQ(transport_.numSent(), 0u) << lastSent();
+    }
 }
 
 TEST_F(PLTracksTest, AFailedLoadLeavesItUnloaded) {
@@ -243,6 +289,36 @@ TEST_F(PLTracksTest, AFailedWriteKeepsTheChanges) {
               (Lines{listed(*l), iter(id, "RESYNCH", "OK", "<ERROR> 3 03 playlist full"), listed(*l)}));
     EXPECT_TRUE(l->modified());
     EXPECT_EQ(l->status(), BPLT_Ready);
+}
+
+// The first chunk of a new playlist's write makes it on the server; a later chunk fails. The list
+// keeps the playlist made, so the next write fills it rather than making a second one.
+TEST_F(PLTracksTest, AWriteFailingAfterItsFirstChunkKeepsThePlaylistItMade) {
+    start();
+    CacheRef<BrowsePLTracks> l(bg()->createNewPLTracks("", false));
+    for (uint32_t id = 1; id <= 45; ++id) l->add_track(track(id));
+    const size_t before = server_.list("PLAYLIST").size();
+    hold();
+    const int id = l->flush();
+    answer(0);
+    settle();  // the first 40 ids are in; the next chunk goes to the playlist made
+    ASSERT_EQ(server_.list("PLAYLIST").size(), before + 1);
+    const uint32_t made = server_.list("PLAYLIST").back().id;
+    EXPECT_EQ(lastSent().find("SEARCH server <COMMIT><ID>41"), 0u) << lastSent();
+    server_.failNext("SEARCH COMMIT", "03 playlist full");
+    answer(1);
+    cb_.take();
+    settle();
+    EXPECT_EQ(cb_.take(), (Lines{iter(id, "RESYNCH", "OK", "<ERROR> 3 03 playlist full"), listed(*l)}));
+    EXPECT_EQ(l->listId(), made);
+    EXPECT_TRUE(l->modified());
+
+    transport_.setResponder(server_.responder());
+    l->flush();
+    settle();
+    EXPECT_EQ(server_.list("PLAYLIST").size(), before + 1);
+    EXPECT_EQ(onServer(made), ids(*l));
+    EXPECT_FALSE(l->modified());
 }
 
 TEST_F(PLTracksTest, AnEmptyListMadeToDeleteDeletesThePlaylist) {
@@ -406,6 +482,69 @@ TEST_F(ArtistWalkTest, AWalkIsRefusedOutsideReadyOrOnAListThatNeedsNoSynchronisa
     EXPECT_EQ(l->refct, 1);
 }
 
+// An artist's four albums of two tracks; a CACHE update reaches the album list while the tracks of
+// its first album are fetched, so the walk finds the list to be synchronised again before it moves.
+class WalkMeetingAnUpdateTest : public PLTracksTest {
+  protected:
+    void SetUp() override {
+        PLTracksTest::SetUp();
+        server_.setList("ARTISTMEDIA", albumsOfD());
+        for (const CacheRow& album : albumsOfD()) server_.setTracks(album.id, tracks(album.id & 0xFFF, 2));
+    }
+    static std::vector<CacheRow> albumsOfD() {
+        return {{"D1", 0x6000101, "D", "Pop"},
+                {"D2", 0x6000201, "D", "Pop"},
+                {"D3", 0x6000301, "D", "Pop"},
+                {"D4", 0x6000401, "D", "Pop"}};
+    }
+    // Walks the albums of D into a new playlist; before the first album's tracks are answered, the
+    // server runs change() on its library and reports a CACHE update. The walk's completions.
+    Lines walk(const std::function<void()>& change, CacheRef<BrowsePLTracks>& l) {
+        start();
+        const std::string firstAlbum = "SEARCH server <MEDIA><ID>" + std::to_string(0x6000101) + "<TRACK>";
+        bool updated = false;
+        transport_.setResponder([&, server = server_.responder()](FakeTransport& t, const Packet& req) {
+            if (!updated && describe(req).compare(0, firstAlbum.size(), firstAlbum) == 0) {
+                updated = true;
+                change();
+                t.inject(packetText("UPDATE", {{"CACHE", ""}, {"MEDIA", ""}, {"CLOSE", ""}}));
+            }
+            server(t, req);
+        });
+        l.reset(bg()->createNewPLTracks("", false));
+        l->add_artgen(bg()->createArtistMedia("D"));
+        settle();
+        transport_.setResponder(server_.responder());
+        EXPECT_TRUE(updated);
+        EXPECT_EQ(l->status(), BPLT_Ready);
+        EXPECT_EQ(l->refct, 1);
+        Lines done;
+        for (const std::string& line : cb_.take())
+            if (line.compare(0, 5, "iter ") == 0) done.push_back(line);
+        return done;
+    }
+};
+
+TEST_F(WalkMeetingAnUpdateTest, GoesOnOnceTheListIsSynchronisedAgain) {
+    CacheRef<BrowsePLTracks> l;
+    const Lines done = walk([] {}, l);
+    ASSERT_EQ(done.size(), 2u);  // the walk's, then the write's
+    EXPECT_NE(done[0].find(" RESYNCH OK "), std::string::npos) << done[0];
+    EXPECT_EQ(ids(*l), (std::vector<uint32_t>{0x102, 0x103, 0x202, 0x203, 0x302, 0x303, 0x402, 0x403}));
+    EXPECT_EQ(onServer(l->listId()), ids(*l));
+}
+
+TEST_F(WalkMeetingAnUpdateTest, FailsWhenTheAlbumItWasOnIsGone) {
+    CacheRef<BrowsePLTracks> l;
+    std::vector<CacheRow> left = albumsOfD();
+    left.erase(left.begin());
+    const Lines done = walk([&] { server_.setList("ARTISTMEDIA", left); }, l);
+    ASSERT_EQ(done.size(), 2u);
+    EXPECT_NE(done[0].find(" RESYNCH Error "), std::string::npos) << done[0];
+    EXPECT_EQ(ids(*l), (std::vector<uint32_t>{0x102, 0x103}));  // what was added is written back
+    EXPECT_EQ(onServer(l->listId()), ids(*l));
+}
+
 TEST_F(PLTracksTest, RenamingGoesThroughTheGateway) {
     start();
     CacheRef<BrowsePLTracks> l = loaded();
@@ -424,6 +563,40 @@ TEST_F(PLTracksTest, AListenerMayReleaseTheListFromItsCompletion) {
     settle();  // the list goes on using itself after the callback: ASan watches
     cb_.hook = nullptr;
     EXPECT_EQ(cb_.take().size(), 3u);
+}
+
+// The listener gives the list up when the call's first notification reaches it, while the call
+// still runs: the list lives until the call is done with it. ASan watches.
+TEST_F(PLTracksTest, AListenerMayReleaseTheListFromANotificationInsideACall) {
+    struct Row {
+        const char* name;
+        std::function<void(BrowsePLTracks&)> call;
+    };
+    const Row rows[] = {
+        {"Delete", [](BrowsePLTracks& l) { l.Delete(); }},
+        {"moveCurrent", [](BrowsePLTracks& l) { l.moveCurrent(2); }},
+        {"add_track", [](BrowsePLTracks& l) { l.add_track(track(9)); }},
+        {"resynch", [](BrowsePLTracks& l) { l.resynch(); }},
+        {"flush", [](BrowsePLTracks& l) { l.flush(); }},
+        {"add_album", [](BrowsePLTracks& l) { l.add_album(0x6000001); }},
+        {"add_playlist", [](BrowsePLTracks& l) { l.add_playlist(0x5000002); }},
+        {"add_artgen", [this](BrowsePLTracks& l) { l.add_artgen(bg()->createArtistMedia("Nobody")); }},
+        {"a move", [](BrowsePLTracks& l) { l.fwd(); }},
+        {"a jump", [](BrowsePLTracks& l) { l.jumpNum(2); }},
+    };
+    start();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        BrowsePLTracks* l = loaded().release();  // the factory's reference only
+        bool released = false;
+        cb_.hook = [l, &released](const std::string&) {
+            if (!std::exchange(released, true)) l->Release();
+        };
+        row.call(*l);
+        EXPECT_TRUE(released);
+        settle();
+        cb_.hook = nullptr;
+    }
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ TEST_F(CompCmd_CD_DataTest, GathersTheDiscAndItsTracks) {
         Params media;  // the STATUS CD MEDIA reply; empty: an ERROR acknowledgement
         int code;
         bool known;
-        int mediaId;
+        uint32_t mediaId;
         Strings identity;  // name, artist, genre
         bool lookedUp;
         std::vector<unsigned> trackIds;
@@ -58,6 +58,16 @@ TEST_F(CompCmd_CD_DataTest, GathersTheDiscAndItsTracks) {
          false,
          {},
          1},
+        {"disc whose id is above the int range",
+         true,
+         {{"CD", "2"}, {"MEDIA", ""}, {"ID", "3000000000"}, {"NAME", "Big"}},
+         2,
+         true,
+         3000000000u,
+         {"Big", "", ""},
+         false,
+         {},
+         2},
         {"no disc", true, {{"CD", "2"}, {"MEDIA", ""}}, 0, false, 0, {"", "", ""}, false, {}, 1},
         {"no disc, trailing tags",
          true,

@@ -95,6 +95,13 @@ TEST(OnlineCommands, RequestEncodings) {
     EXPECT_FALSE(RcCmd_ONLINE_WANT(false).isPersistent());
 }
 
+// The reply of a lookup service whose session has finished, with its text items' counts.
+std::vector<TestParam> finishedServiceReply(const std::string& done, const std::string& failed) {
+    return {{"LOOKUP", ""}, {"SERVICE", ""},    {"EVENT", "Finished"}, {"STATUS", "IDLE"},
+            {"ID", "3"},    {"ONLINE", ""},     {"ID", "8"},           {"ITEM", "Text"},
+            {"DONE", done}, {"FAILED", failed}, {"LEFT", "0"}};
+}
+
 TEST(OnlineCommands, Replies) {
     LogCapture log;
     struct WantProbe {
@@ -159,18 +166,7 @@ TEST(OnlineCommands, Replies) {
     EXPECT_TRUE(log.contains("RcCmd_STATUS_LOOKUP::parseAck - unexpected <ITEM> argument Any"));
 
     RcCmd_STATUS_LOOKUP_SERVICE service;
-    EXPECT_TRUE(acknowledge(service, "OK",
-                            {{"LOOKUP", ""},
-                             {"SERVICE", ""},
-                             {"EVENT", "Finished"},
-                             {"STATUS", "IDLE"},
-                             {"ID", "3"},
-                             {"ONLINE", ""},
-                             {"ID", "8"},
-                             {"ITEM", "Text"},
-                             {"DONE", "10"},
-                             {"FAILED", "1"},
-                             {"LEFT", "0"}}));
+    EXPECT_TRUE(acknowledge(service, "OK", finishedServiceReply("10", "1")));
     const LookupServiceState& s = service.state();
     EXPECT_EQ(s.lastevent, 7);
     EXPECT_EQ(s.state, 0);
@@ -181,6 +177,14 @@ TEST(OnlineCommands, Replies) {
     EXPECT_EQ(s.totalstatus.left, -1);
     EXPECT_TRUE(s.sessionEnded());
     EXPECT_EQ(s.itemKinds(), 1);
+}
+
+// Counts whose sum passes the int range: the total is taken in 64 bits, so the kind still counts.
+TEST(OnlineCommands, LookupCountsNearTheIntLimitKeepTheirKind) {
+    RcCmd_STATUS_LOOKUP_SERVICE service;
+    EXPECT_TRUE(acknowledge(service, "OK", finishedServiceReply("2000000000", "2000000000")));
+    EXPECT_EQ(service.state().textstatus.total(), 4000000000LL);
+    EXPECT_EQ(service.state().itemKinds(), 1);
 }
 
 TEST(OnlineCommands, TrackDatabaseLookupNeedsItsCounts) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <memory>
 #include <string>
@@ -193,7 +194,9 @@ TEST_F(RecordGatewayTest, RecordStartResetsTheProgress) {
 }
 
 struct Contents {
-    int type, mediaId, numTracks;
+    int type;
+    uint32_t mediaId;
+    int numTracks;
     GWDest user;
     int driveState;
 };
@@ -229,6 +232,12 @@ TEST_F(RecordGatewayTest, DriveStatusRepliesFillTheMirror) {
          {{"CD", "2"}, {"AUDIO", "3"}, {"USER", "someone"}, {"INFO", "BUSY"}},
          {CD_AUDIO, 0, 3, {3, 0}, CD_IDLE}},
         {"other disc", {{"CD", "2"}, {"DATA", "1"}, {"ID", "9"}}, {CD_OTHER, 0, 0, {3, 0}, CD_IDLE}},
+        {"a zone number at the bottom of the int range",
+         {{"CD", "2"}, {"AUDIO", "1"}, {"USER", "Z-2147483648"}},
+         {CD_AUDIO, 0, 1, {1, INT_MIN}, CD_IDLE}},
+        {"audio disc whose id is above the int range",
+         {{"CD", "2"}, {"AUDIO", "12"}, {"ID", "3000000000"}},
+         {CD_AUDIO, 3000000000u, 12, {3, 0}, CD_IDLE}},
         {"refused", {}, {CD_NONE, 0, 0, {3, 0}, CD_IDLE}},
     };
     for (const Row& row : rows) {
@@ -423,9 +432,9 @@ TEST_F(RecordGatewayTest, RecordUpdatesFollowTheRecording) {
     ASSERT_EQ((Strings{"record_state", "record_progress"}), rcb_.ops());
     EXPECT_EQ(CD_RECORDING, rcb_.calls[0].c);
     const RecordProgress& p = rcb_.calls[1].progress;
-    EXPECT_EQ((std::vector<int>{-5, 2, 77, 10, 20, 1, 3, 40, 50}),
-              (std::vector<int>{p.rtleft, p.trindex, p.trid, p.ttime, p.tleft, p.tnum, p.ttotal, p.mtime,
-                                p.mleft}));
+    EXPECT_EQ((std::vector<int>{-5, 2, 10, 20, 1, 3, 40, 50}),
+              (std::vector<int>{p.rtleft, p.trindex, p.ttime, p.tleft, p.tnum, p.ttotal, p.mtime, p.mleft}));
+    EXPECT_EQ(77u, p.trid);
     EXPECT_EQ(77, rg()->progress().trid);
 
     rcb_.calls.clear();
@@ -457,8 +466,9 @@ TEST_F(RecordGatewayTest, MisshapenRecordReportsAreNotHandled) {
     EXPECT_EQ(Strings{"record_state"}, rcb_.ops());
     const RecordProgress& p = rg()->progress();
     EXPECT_EQ(-5, p.rtleft);
-    EXPECT_EQ((std::vector<int>{0, 0, 0, 0, 0, 0, 0, 0}),
-              (std::vector<int>{p.trindex, p.trid, p.ttime, p.tleft, p.tnum, p.ttotal, p.mtime, p.mleft}));
+    EXPECT_EQ((std::vector<int>{0, 0, 0, 0, 0, 0, 0}),
+              (std::vector<int>{p.trindex, p.ttime, p.tleft, p.tnum, p.ttotal, p.mtime, p.mleft}));
+    EXPECT_EQ(0u, p.trid);
 }
 
 TEST_F(RecordGatewayTest, RecordReportForAnotherDiscIsLoggedAndHandled) {
@@ -468,6 +478,24 @@ TEST_F(RecordGatewayTest, RecordReportForAnotherDiscIsLoggedAndHandled) {
     EXPECT_TRUE(log.contains("RecordGateway::HandleUpdate_Recordstored muid 99 != UPDATE muid 1234"))
         << log.text();
     EXPECT_EQ((Strings{"record_state", "record_progress"}), rcb_.ops());
+}
+
+// Track and disc ids of 2^31 and more are kept whole: the report's track, and the disc it names
+// compared with the disc in the drive.
+TEST_F(RecordGatewayTest, RecordReportsKeepIdsAboveTheIntRange) {
+    loadDisc("2147483648");
+    Params report = progressReport();
+    report[5].value = "3000000001";   // the track's id
+    report[11].value = "2147483648";  // the disc in the drive
+    LogCapture log;
+    update(report);
+    EXPECT_EQ(3000000001u, rg()->progress().trid);
+    EXPECT_EQ("", log.text());
+    report[11].value = "2147483649";  // another disc
+    update(report);
+    EXPECT_TRUE(
+        log.contains("RecordGateway::HandleUpdate_Recordstored muid 2147483648 != UPDATE muid 2147483649"))
+        << log.text();
 }
 
 TEST_F(RecordGatewayTest, TrayAndDiscUpdates) {
@@ -559,6 +587,14 @@ TEST_F(RecordGatewayTest, TypeUpdatesReportWhatChanged) {
          1,
          {CD_AUDIO, 55, 0, {2, 0}, CD_RECORDING}},
         {"emptied", {{"CD", "2"}, {"TYPE", "NONE"}}, 7, {CD_NONE, 0, 0, {3, 0}, CD_IDLE}},
+        {"a disc whose id is 2^31",
+         {{"CD", "2"}, {"TYPE", "AUDIO"}, {"MEDIA", ""}, {"ID", "2147483648"}},
+         1,
+         {CD_AUDIO, 2147483648u, 0, {3, 0}, CD_IDLE}},
+        {"the disc after it",
+         {{"CD", "2"}, {"TYPE", "AUDIO"}, {"MEDIA", ""}, {"ID", "2147483649"}},
+         1,
+         {CD_AUDIO, 2147483649u, 0, {3, 0}, CD_IDLE}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -24,7 +24,7 @@ void RecordingRecordGWCB::RGCB_ack_encodings(int id, int drive, GWCmdResult r,
     add("ack_encodings", id, drive, r).encodings = e;
 }
 
-void RecordingRecordGWCB::RGCB_ack_cd_data(int id, int drive, GWCmdResult r, bool known, int mediaId,
+void RecordingRecordGWCB::RGCB_ack_cd_data(int id, int drive, GWCmdResult r, bool known, uint32_t mediaId,
                                            const CDData& d) {
     Call& c = add("ack_cd_data", id, drive, r);
     c.mediaKnown = known;
@@ -32,13 +32,13 @@ void RecordingRecordGWCB::RGCB_ack_cd_data(int id, int drive, GWCmdResult r, boo
     c.data = d;
 }
 
-void RecordingRecordGWCB::RGCB_cd_changed(int drive, int type, int mediaId) {
+void RecordingRecordGWCB::RGCB_cd_changed(int drive, int type, uint32_t mediaId) {
     Call& c = add("cd_changed", -1, drive, GWCmdResult());
     c.a = type;
     c.b = mediaId;
 }
 
-void RecordingRecordGWCB::RGCB_cd_info(int drive, int flags, int type, int mediaId, const GWDest& user,
+void RecordingRecordGWCB::RGCB_cd_info(int drive, int flags, int type, uint32_t mediaId, const GWDest& user,
                                        const int& state) {
     Call& c = add("cd_info", -1, drive, GWCmdResult());
     c.a = type;

@@ -2,6 +2,7 @@
 // tests over the in-memory transport. Test thread only.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,8 @@ class RecordingRecordGWCB : public RecordGWCB {
         int cmdId = -1;
         int drive = 0;
         GWCmdResult result;
-        int a = 0, b = 0, c = 0;  // total/failed/left; type/media id; change flags; record state
+        int a = 0, c = 0;  // total, left; type; change flags; record state
+        int64_t b = 0;     // failed; media id
         GWDest user;
         int driveState = -1;
         bool mediaKnown = false;
@@ -36,10 +38,10 @@ class RecordingRecordGWCB : public RecordGWCB {
         add("ack_updates_record", id, drive, r);
     }
     void RGCB_ack_encodings(int id, int drive, GWCmdResult r, const std::vector<RecordEncoding>& e) override;
-    void RGCB_ack_cd_data(int id, int drive, GWCmdResult r, bool known, int mediaId,
+    void RGCB_ack_cd_data(int id, int drive, GWCmdResult r, bool known, uint32_t mediaId,
                           const CDData& d) override;
-    void RGCB_cd_changed(int drive, int type, int mediaId) override;
-    void RGCB_cd_info(int drive, int flags, int type, int mediaId, const GWDest& user,
+    void RGCB_cd_changed(int drive, int type, uint32_t mediaId) override;
+    void RGCB_cd_info(int drive, int flags, int type, uint32_t mediaId, const GWDest& user,
                       const int& state) override;
     void RGCB_record_state(int drive, int state) override;
     void RGCB_record_progress(int drive, const RecordProgress& p) override;
