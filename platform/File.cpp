@@ -38,7 +38,8 @@ Status NamedFailure(int dir, const char* name, int err) {
 
 // The components of relative, a path of folder's form below it; false when relative is rooted or a
 // component is empty, "." or "..".
-bool ComponentsBelow(const std::string& folder, const std::string& relative, std::vector<std::string>* parts) {
+bool ComponentsBelow(const std::string& folder, const std::string& relative,
+                     std::vector<std::string>* parts) {
     if (relative.empty() || IsSeparator(relative[0]) || HasDriveLetter(relative)) return false;
     const bool hostForm = IsHostPath(folder);
     const std::string text = HasDriveLetter(folder) ? Cp1252ToUtf8(relative) : relative;

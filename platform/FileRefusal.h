@@ -5,7 +5,8 @@
 
 namespace platform {
 
-inline constexpr const char* kLinkRefused = "The file or a folder on its path is a link, which is not followed";
+inline constexpr const char* kLinkRefused =
+    "The file or a folder on its path is a link, which is not followed";
 inline constexpr const char* kNotRegularRefused = "The file is not a regular file";
 inline constexpr const char* kOutsideRefused = "The path leads out of its folder";
 

@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -71,9 +71,10 @@ TEST_F(CBackupXMLFilesTest, OnlyARegularFileOfASaneSizeReachedThroughNoLinkIsRea
         std::function<void(const std::string& path)> make;
         const char* why;
     } rows[] = {
-        {"a link to a catalogue", [&](const std::string& path) { fs::create_symlink(dir_ / "good.xml", path); },
+        {"a link to a catalogue",
+         [&](const std::string& path) { fs::create_symlink(dir_ / "good.xml", path); }, "link"},
+        {"a link to a device", [](const std::string& path) { fs::create_symlink("/dev/zero", path); },
          "link"},
-        {"a link to a device", [](const std::string& path) { fs::create_symlink("/dev/zero", path); }, "link"},
         {"a folder", [](const std::string& path) { fs::create_directory(path); }, "not a regular file"},
         {"larger than any catalogue",
          [](const std::string& path) {
@@ -123,7 +124,8 @@ TEST_F(CBackupXMLFilesTest, TheCatalogueIsWrittenOverOnlyWhereARegularFileIs) {
     } rows[] = {
         {"a folder", false, [](const std::string& file) { fs::create_directory(file); }},
         {"a link", false, [&](const std::string& file) { fs::create_symlink(outside, file); }},
-        {"a link as the side file", true, [&](const std::string& file) { fs::create_symlink(outside, file); }},
+        {"a link as the side file", true,
+         [&](const std::string& file) { fs::create_symlink(outside, file); }},
         {"a pipe as the side file", true, [](const std::string& file) { ::mkfifo(file.c_str(), 0600); }},
     };
     for (const auto& row : rows) {
@@ -135,7 +137,8 @@ TEST_F(CBackupXMLFilesTest, TheCatalogueIsWrittenOverOnlyWhereARegularFileIs) {
         const fs::file_type before = fs::symlink_status(refused).type();
         CBackupXML xml;
         std::string text;
-        EXPECT_EQ(CodeOf<CBackupXMLException>([&] { Written(xml).SaveEncrypted(path, crypt, "SN-1"); }, &text), 7);
+        EXPECT_EQ(
+            CodeOf<CBackupXMLException>([&] { Written(xml).SaveEncrypted(path, crypt, "SN-1"); }, &text), 7);
         EXPECT_EQ(text.rfind("BackupXML: Failed to save XML file " + refused + ". ", 0), 0u) << text;
         EXPECT_EQ(fs::symlink_status(refused).type(), before);
         EXPECT_EQ(TempFolder::Read(outside), "the user's own");

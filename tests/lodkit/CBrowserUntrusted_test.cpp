@@ -30,8 +30,8 @@ TEST_F(BrowserTest, AnUnreadableTrackReplyFailsTheTrackInfo) {
     album.SetTitle(lib.albums[0].title);
     std::string text;
     EXPECT_EQ(Code([&] { Browser().GetAlbumTracks(album); }, &text), 2);
-    const std::string head = "Orvo Server Error: Failed to get the track info. Album  '" + lib.albums[0].title +
-                             "', Track  - '" + lib.albums[0].tracks[1].name + "'\r\n\t";
+    const std::string head = "Orvo Server Error: Failed to get the track info. Album  '" +
+                             lib.albums[0].title + "', Track  - '" + lib.albums[0].tracks[1].name + "'\r\n\t";
     EXPECT_EQ(text.rfind(head, 0), 0u) << text;
     EXPECT_NE(text.find("SEARCH TRACK"), std::string::npos) << text;
 }

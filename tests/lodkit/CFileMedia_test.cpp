@@ -240,7 +240,9 @@ TEST_F(CFileMediaTest, SanitiseName) {
         {std::string("a\0b", 3), "a_b"},
         {"\xE9t\xE9", "\xE9t\xE9"},
         // Control characters and DEL: a catalogue cannot hold them all, and a terminal acts on them.
-        {"a\x01" "b\x1F", "a_b_"},
+        {"a\x01"
+         "b\x1F",
+         "a_b_"},
         {"\x1B]0;title\x07", "_]0;title_"},
         {"tab\there\r\n", "tab_here__"},
         {"del\x7F", "del_"},

@@ -21,13 +21,15 @@ using orvosim::SimLibrary;
 class CLKBackupNamesTest : public BackupTest {
   protected:
     // A library of one album for each title, of one track for each name, with bytes of their own.
-    static SimLibrary LibraryOf(const std::vector<std::string>& titles, const std::vector<std::string>& names) {
+    static SimLibrary LibraryOf(const std::vector<std::string>& titles,
+                                const std::vector<std::string>& names) {
         SimLibrary lib;
         const uint32_t artist = lib.createArtist("Artist");
         for (size_t i = 0; i < titles.size(); ++i) {
             const uint32_t album = lib.createAlbum(titles[i], "cd0" + std::to_string(i), "Rock", "", artist);
             for (size_t j = 0; j < names.size(); ++j)
-                lib.addTrack(album, names[j], 3, 1, TrackBytes(static_cast<int>(i), static_cast<int>(j), 1500));
+                lib.addTrack(album, names[j], 3, 1,
+                             TrackBytes(static_cast<int>(i), static_cast<int>(j), 1500));
         }
         return lib;
     }

@@ -417,11 +417,12 @@ TEST_F(CLKRestoreTest, CatalogueEntriesOutsideTheSetAreRefused) {
             {"E:\\Elsewhere.enc", Host('E') + "/Elsewhere.enc", false},
             {"E:\\Orvo Server Backup\\A\\link.enc", outside + "/linked.enc", false},
             {"E:\\Orvo Server Backup\\L\\in a linked folder.enc", outside + "/in a linked folder.enc", false},
-            {"F:\\Orvo Server Backup\\Album 1\\06_T6.enc", Host('F') + "/Orvo Server Backup/Album 1/06_T6.enc",
-             true},
+            {"F:\\Orvo Server Backup\\Album 1\\06_T6.enc",
+             Host('F') + "/Orvo Server Backup/Album 1/06_T6.enc", true},
             {albums[0].GetTracks()[6].GetMedia().GetFileName(), "", true},  // as the set has it
         };
-        std::filesystem::create_symlink(outside + "/linked.enc", Host('E') + "/Orvo Server Backup/A/link.enc");
+        std::filesystem::create_symlink(outside + "/linked.enc",
+                                        Host('E') + "/Orvo Server Backup/A/link.enc");
         CTrackList& tracks = albums[0].GetTracks();
         std::vector<std::string> expected;
         for (size_t j = 0; j < 7; ++j) {
@@ -481,9 +482,9 @@ TEST_F(CLKRestoreTest, ThePrivateFolderAndItsFilesAreTheUsersOnly) {
     ::umask(umask);
     EXPECT_TRUE(sink.errors.empty()) << sink.errors.front();
     using std::filesystem::perms;
-    EXPECT_EQ(sink.modes, (std::map<std::string, perms>{{"Orvo Server Restore", perms::owner_all},
-                                                         {"Orvo Server Restore/01_T1.mp3",
-                                                          perms::owner_read | perms::owner_write}}));
+    EXPECT_EQ(sink.modes, (std::map<std::string, perms>{
+                              {"Orvo Server Restore", perms::owner_all},
+                              {"Orvo Server Restore/01_T1.mp3", perms::owner_read | perms::owner_write}}));
 }
 
 // The catalogue is read only from a regular file of a sane size reached through no link; anything
@@ -521,7 +522,8 @@ TEST_F(CLKRestoreTest, ACatalogueThatIsALinkOrTooLargeIsRefused) {
         Prepare(restore, row.decrypt);
         std::string text;
         EXPECT_EQ(CodeOf<CBackupXMLException>([&] { restore.Run(); }, &text), 9);
-        EXPECT_EQ(text.rfind("BackupXML: Failed to read XML file E:\\Orvo Server Backup\\" + name + ". ", 0), 0u)
+        EXPECT_EQ(text.rfind("BackupXML: Failed to read XML file E:\\Orvo Server Backup\\" + name + ". ", 0),
+                  0u)
             << text;
         EXPECT_TRUE(destination_->library().albums.empty());
         EXPECT_TRUE(std::filesystem::is_empty(Host('R')));

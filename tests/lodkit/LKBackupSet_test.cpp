@@ -15,9 +15,10 @@ TEST(LKBackupSetTest, CatalogueFilesLieInABackupFolder) {
         const char* folder;  // null: not in a backup folder
         const char* relative;
     } rows[] = {
-        {"E:\\Orvo Server Backup\\Abbey Road\\01_Come.enc", "E:\\Orvo Server Backup", "E:\\Orvo Server Backup",
-         "Abbey Road\\01_Come.enc"},
-        {"F:\\Orvo Server Backup\\A\\01.enc", "E:\\Orvo Server Backup", "F:\\Orvo Server Backup", "A\\01.enc"},
+        {"E:\\Orvo Server Backup\\Abbey Road\\01_Come.enc", "E:\\Orvo Server Backup",
+         "E:\\Orvo Server Backup", "Abbey Road\\01_Come.enc"},
+        {"F:\\Orvo Server Backup\\A\\01.enc", "E:\\Orvo Server Backup", "F:\\Orvo Server Backup",
+         "A\\01.enc"},
         {"f:\\Orvo Server Backup/A/01.enc", "E:\\Orvo Server Backup", "f:\\Orvo Server Backup", "A/01.enc"},
         {"E:\\Orvo Server Backup\\x\\..\\..\\up.enc", "E:\\Orvo Server Backup", "E:\\Orvo Server Backup",
          "x\\..\\..\\up.enc"},  // climbs out: the opening refuses it

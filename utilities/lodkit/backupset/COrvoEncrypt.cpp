@@ -1,8 +1,8 @@
 #include "COrvoEncrypt.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -61,24 +61,20 @@ COrvoEncrypt::COrvoEncrypt(COutputSink* sink, const char* container, const char*
 COrvoEncrypt::~COrvoEncrypt() = default;
 
 void COrvoEncrypt::EncryptFile(const char* source, const char* destination, const char* password) {
-    Run(source, destination, password, true);
+    Run([&] { OpenFiles(source, destination, true); }, password, true);
 }
 
 void COrvoEncrypt::DecryptFile(const char* source, const char* destination, const char* password) {
-    Run(source, destination, password, false);
+    Run([&] { OpenFiles(source, destination, false); }, password, false);
 }
 
 void COrvoEncrypt::DecryptFile(platform::File source, const char* destination, const char* password) {
-    if (!ready_) Fail(platform::Status::FromError(EINVAL), kInitialise);
-    lastError_ = 0;
-    source_ = std::move(source);
-    try {
-        OpenDestination(destination, false);
-        Process(password, false);
-    } catch (...) {
-        CloseFiles();
-        throw;
-    }
+    Run(
+        [&] {
+            source_ = std::move(source);
+            OpenDestination(destination, false);
+        },
+        password, false);
 }
 
 void COrvoEncrypt::DecryptMemory(std::string& data, const char* password) {
@@ -93,32 +89,29 @@ void COrvoEncrypt::DecryptMemory(std::string& data, const char* password) {
     }
 }
 
-void COrvoEncrypt::Run(const char* source, const char* destination, const char* password, bool encrypt) {
+void COrvoEncrypt::Run(const std::function<void()>& open, const char* password, bool encrypt) {
     if (!ready_) Fail(platform::Status::FromError(EINVAL), kInitialise);
     lastError_ = 0;
     try {
-        OpenFiles(source, destination, encrypt);
-        Process(password, encrypt);
+        open();
+        std::unique_ptr<platform::Rc4Key> key = MakeKey(password, encrypt);
+        const uint64_t size = GetFileSize(source_);
+        const uint64_t at = GetFilePosition(source_);
+        const uint64_t total = size >= at ? size - at : 0;
+        // A source decrypted is read only as far as it was long now, however it grows meanwhile.
+        uint64_t left = encrypt ? UINT64_MAX : total;
+        Reader read = [this, &left](uint8_t* buffer, size_t wanted, size_t* got) {
+            platform::Status s =
+                source_.Read(buffer, static_cast<size_t>(std::min<uint64_t>(wanted, left)), got);
+            left -= *got;
+            return s;
+        };
+        Transform(key.get(), encrypt, read, total);
+        CloseFiles();
     } catch (...) {
         CloseFiles();  // the key goes with its unique_ptr
         throw;
     }
-}
-
-void COrvoEncrypt::Process(const char* password, bool encrypt) {
-    std::unique_ptr<platform::Rc4Key> key = MakeKey(password, encrypt);
-    const uint64_t size = GetFileSize(source_);
-    const uint64_t at = GetFilePosition(source_);
-    const uint64_t total = size >= at ? size - at : 0;
-    // A source decrypted is read only as far as it was long now, however it grows meanwhile.
-    uint64_t left = encrypt ? UINT64_MAX : total;
-    Reader read = [this, &left](uint8_t* buffer, size_t wanted, size_t* got) {
-        platform::Status s = source_.Read(buffer, static_cast<size_t>(std::min<uint64_t>(wanted, left)), got);
-        left -= *got;
-        return s;
-    };
-    Transform(key.get(), encrypt, read, total);
-    CloseFiles();
 }
 
 void COrvoEncrypt::EncryptMemory(const std::vector<std::string_view>& pieces, const char* destination,

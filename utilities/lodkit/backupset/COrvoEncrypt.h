@@ -65,9 +65,8 @@ class COrvoEncrypt {
     // Fills a buffer with up to size bytes of the source; *got is less than size only at its end.
     using Reader = std::function<platform::Status(uint8_t* buffer, size_t size, size_t* got)>;
 
-    void Run(const char* source, const char* destination, const char* password, bool encrypt);
-    // REQUIRES: both files open. Transforms the source into the destination and closes both.
-    void Process(const char* password, bool encrypt);
+    // Opens both files with open, then transforms the source into the destination; closes both.
+    void Run(const std::function<void()>& open, const char* password, bool encrypt);
     void OpenFiles(const char* source, const char* destination, bool encrypt);
     void OpenDestination(const char* destination, bool encrypt);
     void CloseFiles();
