@@ -5,10 +5,56 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
+#include <vector>
 
 #include "Drive.h"
+#include "FileRefusal.h"
+#include "ShellPath.h"
+#include "Text.h"
 
 namespace platform {
+namespace {
+
+// Runs a call that returns -1 with errno set on failure, again while it is interrupted.
+template <typename Call>
+int Retried(Call call) {
+    int rc;
+    do {
+        rc = call();
+    } while (rc < 0 && errno == EINTR);
+    return rc;
+}
+
+// The failure of a call on name in folder dir that failed with err: a link says so, anything else
+// keeps the system's text.
+Status NamedFailure(int dir, const char* name, int err) {
+    struct stat st;
+    if ((err == ELOOP || err == ENOTDIR) && ::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISLNK(st.st_mode))
+        return Status(ELOOP, kLinkRefused);
+    return Status::FromError(err);
+}
+
+// The components of relative, a path of folder's form below it; false when relative is rooted or a
+// component is empty, "." or "..".
+bool ComponentsBelow(const std::string& folder, const std::string& relative,
+                     std::vector<std::string>* parts) {
+    if (relative.empty() || IsSeparator(relative[0]) || HasDriveLetter(relative)) return false;
+    const bool hostForm = IsHostPath(folder);
+    const std::string text = HasDriveLetter(folder) ? Cp1252ToUtf8(relative) : relative;
+    size_t start = 0;
+    for (size_t i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text[i] != '/' && (hostForm || text[i] != '\\')) continue;
+        std::string part = text.substr(start, i - start);
+        if (part.empty() || part == "." || part == ".." || part.find('\0') != std::string::npos) return false;
+        parts->push_back(std::move(part));
+        start = i + 1;
+    }
+    return true;
+}
+
+}  // namespace
 
 File::~File() {
     Close();
@@ -27,14 +73,11 @@ File& File::operator=(File&& other) noexcept {
     return *this;
 }
 
-Status File::Open(const std::string& path, int flags) {
+Status File::Open(const std::string& path, int flags, unsigned mode) {
     std::string host;
     Status s = ToHostPath(path, &host);
     if (!s) return s;
-    int fd;
-    do {
-        fd = ::open(host.c_str(), flags | O_CLOEXEC, 0666);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = Retried([&] { return ::open(host.c_str(), flags | O_CLOEXEC, mode); });
     if (fd < 0) return Status::LastError();
     struct stat st;
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
@@ -55,6 +98,62 @@ Status File::Create(const std::string& path) {
 
 Status File::OpenWrite(const std::string& path) {
     return Open(path, O_WRONLY | O_CREAT);
+}
+
+Status File::CreatePrivate(const std::string& path) {
+    Status s = Open(path, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (s && ::fchmod(fd_, 0600) != 0) {
+        s = Status::LastError();
+        Close();
+    }
+    return s;
+}
+
+Status File::OpenRegular(const std::string& folder, const std::string& relative) {
+    std::vector<std::string> parts;
+    if (!ComponentsBelow(folder, relative, &parts)) return Status(EINVAL, kOutsideRefused);
+    std::string host;
+    Status s = ToHostPath(folder, &host);
+    if (!s) return s;
+    int dir = Retried([&] { return ::open(host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); });
+    if (dir < 0) return Status::LastError();
+    for (size_t i = 0; i + 1 < parts.size(); ++i) {
+        const int next = Retried(
+            [&] { return ::openat(dir, parts[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); });
+        if (next < 0) s = NamedFailure(dir, parts[i].c_str(), errno);
+        ::close(dir);
+        if (next < 0) return s;
+        dir = next;
+    }
+    // The file is looked at before it is opened, so that nothing but a regular file is ever opened.
+    const char* name = parts.back().c_str();
+    struct stat before, after;
+    int fd = -1;
+    if (::fstatat(dir, name, &before, AT_SYMLINK_NOFOLLOW) != 0) {
+        s = Status::LastError();
+    } else if (S_ISLNK(before.st_mode)) {
+        s = Status(ELOOP, kLinkRefused);
+    } else if (!S_ISREG(before.st_mode)) {
+        s = Status(EINVAL, kNotRegularRefused);
+    } else {
+        fd = Retried(
+            [&] { return ::openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
+        if (fd < 0) s = NamedFailure(dir, name, errno);
+    }
+    ::close(dir);
+    if (fd < 0) return s;
+    if (::fstat(fd, &after) != 0 || !S_ISREG(after.st_mode) || after.st_ino != before.st_ino ||
+        after.st_dev != before.st_dev) {
+        ::close(fd);
+        return Status(EINVAL, kNotRegularRefused);  // changed under the look
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    fd_ = fd;
+    return Status();
+}
+
+std::string File::OpenedPath() const {
+    return "/proc/self/fd/" + std::to_string(fd_);
 }
 
 bool File::IsSameFile(const std::string& path) const {

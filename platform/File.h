@@ -29,6 +29,17 @@ class File {
     // Opens path for writing, creating it when missing but keeping what it holds: a rewrite over
     // it reuses its disk blocks; Truncate then cuts it to the new length. REQUIRES: !IsOpen().
     Status OpenWrite(const std::string& path);
+    // As Create, the file readable and writable by its owner only (0600), also when it existed.
+    Status CreatePrivate(const std::string& path);
+    // Opens for reading, once, the regular file at relative below folder, following no link on the
+    // way: folder is found as the system finds it, while relative (of folder's form: '\' or '/'
+    // between components, '/' only below a host path) must be neither rooted nor hold an empty,
+    // "." or ".." component, and none of its components may be a link. Anything but a regular file
+    // at its end (a folder, a device, a pipe) is refused without being opened. REQUIRES: !IsOpen().
+    Status OpenRegular(const std::string& folder, const std::string& relative);
+    // A host path that names this open file itself (/proc/self/fd/N): opening it opens this file,
+    // whatever happens to the file's name meanwhile. Valid while the file is open.
+    std::string OpenedPath() const;
 
     bool IsOpen() const { return fd_ >= 0; }
     // Whether path names this open file (under any name or link).
@@ -49,7 +60,7 @@ class File {
     Status Close();
 
   private:
-    Status Open(const std::string& path, int flags);
+    Status Open(const std::string& path, int flags, unsigned mode = 0666);
 
     int fd_ = -1;  // -1: no file open
 };

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Drive.h"
+#include "FileRefusal.h"
 #include "ShellPath.h"
 
 namespace platform {
@@ -64,6 +65,11 @@ Status CreateFolder(const std::string& path) {
     return OnHostPath(path, [](const char* p) { return ::mkdir(p, 0777); });
 }
 
+Status CreatePrivateFolder(const std::string& path) {
+    // 0700 whatever the umask took from it.
+    return OnHostPath(path, [](const char* p) { return ::mkdir(p, 0700) == 0 ? ::chmod(p, 0700) : -1; });
+}
+
 Status RemoveFolder(const std::string& path) {
     return OnHostPath(path, [](const char* p) { return ::rmdir(p); });
 }
@@ -76,6 +82,15 @@ bool PathExists(const std::string& path) {
 bool IsFolder(const std::string& path) {
     struct stat st;
     return OnHostPath(path, [&](const char* p) { return ::stat(p, &st); }).ok() && S_ISDIR(st.st_mode);
+}
+
+Status RegularFileStatus(const std::string& path) {
+    struct stat st;
+    Status s = OnHostPath(path, [&](const char* p) { return ::lstat(p, &st); });
+    if (!s) return s;
+    if (S_ISLNK(st.st_mode)) return Status(ELOOP, kLinkRefused);
+    if (!S_ISREG(st.st_mode)) return Status(EINVAL, kNotRegularRefused);
+    return Status();
 }
 
 Status GetFileSize(const std::string& path, uint64_t* size) {

@@ -20,6 +20,9 @@ Status RenameFile(const std::string& from, const std::string& to);
 // Creates one folder; its parent must exist. An existing folder fails with EEXIST.
 Status CreateFolder(const std::string& path);
 
+// CreateFolder for a folder open to its owner only (0700), whatever the umask.
+Status CreatePrivateFolder(const std::string& path);
+
 // Removes a folder; only an empty folder can be removed.
 Status RemoveFolder(const std::string& path);
 
@@ -28,6 +31,10 @@ bool PathExists(const std::string& path);
 
 // Whether path names an existing folder.
 bool IsFolder(const std::string& path);
+
+// Success when path names a regular file itself, not through a link; ENOENT when nothing is there;
+// a link, a folder, a device or a pipe fails with a text that says so.
+Status RegularFileStatus(const std::string& path);
 
 // The size of the file at path; a folder fails with EISDIR.
 Status GetFileSize(const std::string& path, uint64_t* size);

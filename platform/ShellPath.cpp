@@ -88,6 +88,15 @@ std::string_view PathFindFileName(std::string_view path) {
     return path.substr(start);
 }
 
+bool PathNamesEqual(std::string_view a, std::string_view b) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
 std::string PathRemoveFileSpec(std::string_view path) {
     size_t root = IsHostPath(path) ? 1 : RootLength(path);
     std::string_view rest = path.substr(root);

@@ -60,6 +60,10 @@ std::string PathRemoveExtension(std::string_view path);
 // belongs to the last component ("E:\a\" -> "a\"); a root is its own last component.
 std::string_view PathFindFileName(std::string_view path);
 
+// Whether a and b name the same file on a drive of the Windows kind (as a set moved there, or a
+// FAT drive, sees them): equal but for the case of their ASCII letters.
+bool PathNamesEqual(std::string_view a, std::string_view b);
+
 // path without its last component and the separator before it: "E:\a\b" -> "E:\a",
 // "E:\a" -> "E:\", "E:\" -> "E:\", "a" -> "", "/a" -> "/".
 std::string PathRemoveFileSpec(std::string_view path);

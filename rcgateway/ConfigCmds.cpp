@@ -5,6 +5,7 @@
 #include "GWLog.h"
 #include "Gateway.h"
 #include "RcKeywords.h"
+#include "RcLocalError.h"
 
 using namespace RcKeywords;
 
@@ -126,6 +127,7 @@ RcCmd_CFG_READ_ITEM::RcCmd_CFG_READ_ITEM(GW_rctr* owner, const std::string& dest
 
 bool RcCmd_CFG_READ_ITEM::HandleAck_OK(Packet& ack, GWCmdResult& result) {
     if (ack.GetParamTag(2) != kw_CONFIG) return false;
+    bool hasValue = false;
     for (int i = 3; i <= ack.NumParams(); ++i) {
         std::string tag, v;
         ack.GetParam(i, &tag, &v);
@@ -135,9 +137,16 @@ bool RcCmd_CFG_READ_ITEM::HandleAck_OK(Packet& ack, GWCmdResult& result) {
             item = v;
         } else if (tag == kw_HAS) {
             value = v;
+            hasValue = true;
         } else {
             GWLogMsg(GWL_Warn, "RcCmd_CFG_READ_ITEM::HandleAck_OK - unexpected Param %s", tag.c_str());
         }
+    }
+    if (!hasValue) {
+        // A reply without a value answers nothing: an empty serial number is no serial number.
+        GWCmdResult failed = unreadableReplyResult("CONFIG READ ITEM");
+        docallback_(failed);
+        return false;
     }
     docallback_(result);
     return true;

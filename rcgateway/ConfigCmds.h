@@ -68,7 +68,8 @@ class RcCmd_CFG_READ_LIST : public RcCmdTmpl {
     GW_refct compRef_;
 };
 
-// CONFIG <READ>category<ITEM>item: one item's value.
+// CONFIG <READ>category<ITEM>item: one item's value. A reply without HAS fails the request with an
+// ERROR result (RCERR_UNREADABLE_REPLY).
 class RcCmd_CFG_READ_ITEM : public RcCmdTmplCB<RcCmd_CFG_READ_ITEM> {
   public:
     // owner: an optional composite held for the command's lifetime (may be null).

@@ -1,6 +1,7 @@
 #include "RcCmd_SEARCH_TRACK.h"
 
 #include "RcKeywords.h"
+#include "RcLocalError.h"
 #include "RcText.h"
 
 using namespace RcKeywords;
@@ -40,6 +41,12 @@ bool RcCmd_SEARCH_TRACK::HandleAck_OK(Packet& ack, GWCmdResult& r) {
         album_.artist = ack.GetParamValueIfTag(kw_ARTIST, p + 8, &ok);
         album_.genre = ack.GetParamValueIfTag(kw_GENRE, p + 9, &ok);
     }
-    docallback_(r);
+    if (ok) {
+        docallback_(r);
+    } else {
+        // An unreadable reply is no answer: its fields would pass for a track without audio.
+        GWCmdResult failed = unreadableReplyResult("SEARCH TRACK");
+        docallback_(failed);
+    }
     return ok;
 }

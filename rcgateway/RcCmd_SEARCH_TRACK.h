@@ -1,5 +1,6 @@
 // SEARCH TRACK request: the details of one track and, with full, of its album.
-// Completes on every OK reply, readable or not (fields after a mismatch stay empty).
+// Completes once on every OK reply: with the OK result when it could be read, else with an ERROR
+// result (RCERR_UNREADABLE_REPLY) and the fields after the mismatch left empty.
 // Sent from any thread, completed on the receive thread.
 #pragma once
 

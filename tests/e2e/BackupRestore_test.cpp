@@ -256,8 +256,8 @@ TEST_F(BackupRestoreE2ETest, AWrongPasswordFailsToReadTheCatalogue) {
     ASSERT_NE(destination, nullptr);
     LodkitResult run =
         Lodkit({"-D", destination->options().address, "-Restore", "E", "-RestorePassword", "not the serial"});
-    EXPECT_TRUE(Holds(run.out, "ERROR BackupXML: Failed to read XML file " + work_ +
-                                   "/Orvo Server Restore/Backup.xml.\r\n"))
+    EXPECT_TRUE(
+        Holds(run.out, "ERROR BackupXML: Failed to read XML file E:\\Orvo Server Backup\\Backup.enc.\r\n"))
         << run.out;
     EXPECT_TRUE(destination->library().albums.empty());
     EXPECT_EQ(FilesUnder(work_).size(), 1u);  // the log only

@@ -239,6 +239,14 @@ TEST_F(CFileMediaTest, SanitiseName) {
         {"x?y", "x_y"},
         {std::string("a\0b", 3), "a_b"},
         {"\xE9t\xE9", "\xE9t\xE9"},
+        // Control characters and DEL: a catalogue cannot hold them all, and a terminal acts on them.
+        {"a\x01"
+         "b\x1F",
+         "a_b_"},
+        {"\x1B]0;title\x07", "_]0;title_"},
+        {"tab\there\r\n", "tab_here__"},
+        {"del\x7F", "del_"},
+        {"\x80\x9F \xFF", "\x80\x9F \xFF"},  // Windows-1252 letters and signs stay
     };
     for (const auto& row : rows) {
         std::string text = row.first;

@@ -6,8 +6,11 @@
 #include "CLKRestore.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -81,12 +84,16 @@ class CLKRestoreTest : public BackupTest {
     }
     // Restores the set on drive E to the destination, with the restore drive R.
     void Run(const std::string& password = "", bool decrypt = true) {
-        restore_.SetDecrypt(decrypt);
-        restore_.SetBackupDrive("E");
-        restore_.SetDestination(destination_->options().address);
-        restore_.SetPassword(password);
-        restore_.SetRestoreDrive("R");
+        Prepare(restore_, decrypt, password);
         restore_.Run();
+    }
+    // Sets restore to restore the set on drive E to the destination, with the restore drive R.
+    void Prepare(CLKRestore& restore, bool decrypt = true, const std::string& password = "") {
+        restore.SetDecrypt(decrypt);
+        restore.SetBackupDrive("E");
+        restore.SetDestination(destination_->options().address);
+        restore.SetPassword(password);
+        restore.SetRestoreDrive("R");
     }
     // The differences between lib and what the destination holds.
     std::vector<std::string> Differences(const SimLibrary& lib) const {
@@ -242,7 +249,7 @@ TEST_F(CLKRestoreTest, AGivenPasswordOrTheSerialNumber) {
         if (row.code == 0) {
             EXPECT_EQ(Differences(lib), std::vector<std::string>{});
         } else {
-            EXPECT_EQ(text, "BackupXML: Failed to read XML file R:\\Orvo Server Restore\\Backup.xml.");
+            EXPECT_EQ(text, "BackupXML: Failed to read XML file E:\\Orvo Server Backup\\Backup.enc.");
             EXPECT_TRUE(destination_->library().albums.empty());
         }
         EXPECT_TRUE(std::filesystem::is_empty(Host('R')));  // the private folder is gone
@@ -356,8 +363,9 @@ TEST_F(CLKRestoreTest, AnAbortWhileDecryptingEndsTheRestoreAndRemovesTheDecrypte
     EXPECT_TRUE(std::filesystem::is_empty(Host('R')));
 }
 
-// A catalogue names files with ".." in their paths and two tracks by files of the same name: each
-// track is decrypted into a file of its own in the private folder, and nothing else is written.
+// A catalogue names a file with ".." in its path and two tracks by files of the same name: the
+// first is refused, as it lies outside the backup folder, and the others are each decrypted into a
+// file of their own in the private folder; nothing else is written.
 TEST_F(CLKRestoreTest, NamesFromTheCatalogueStayInThePrivateFolder) {
     SimLibrary lib = SmallLibrary(1, 3, 600);
     CAlbumList albums = MakeSet(lib, "DEST-0001");
@@ -374,10 +382,180 @@ TEST_F(CLKRestoreTest, NamesFromTheCatalogueStayInThePrivateFolder) {
     Serve("DEST-0001");
     const auto set = FilesUnder(Host('E'));
     Run();
-    EXPECT_TRUE(sink_.errors.empty()) << sink_.errors.front();
+    EXPECT_EQ(sink_.errors, std::vector<std::string>{"Restore Error: Track 1 - T1 could not be restored.\r\n"
+                                                     "The backup file " +
+                                                     elsewhere[0] + " is missing."});
+    lib.albums[0].tracks.erase(lib.albums[0].tracks.begin());
     EXPECT_EQ(Differences(lib), std::vector<std::string>{});
     EXPECT_EQ(FilesUnder(Host('E')), set);
     EXPECT_TRUE(std::filesystem::is_empty(Host('R')));
 }
 
 }  // namespace
+
+// A catalogue names files outside the set's backup folders, or reached through a link: each is an
+// error naming it, as a missing file, and its track goes without media; what lies in the backup
+// folders, on any of the set's drives, is restored. Whether the set is decrypted or not.
+TEST_F(CLKRestoreTest, CatalogueEntriesOutsideTheSetAreRefused) {
+    for (bool decrypt : {true, false}) {
+        SCOPED_TRACE(decrypt ? "decrypted" : "plain");
+        const std::string password = decrypt ? "DEST-0001" : "";
+        SimLibrary lib = SmallLibrary(1, 7, 300);
+        CAlbumList albums = MakeSet(lib, password);
+        const std::string outside = scratch_ / "outside";
+        std::filesystem::create_directories(outside);
+        std::filesystem::create_directories(Host('E') + "/Orvo Server Backup/A");
+        std::filesystem::create_directories(Host('F') + "/Orvo Server Backup/Album 1");
+        std::filesystem::create_directory_symlink(outside, Host('E') + "/Orvo Server Backup/L");
+        const struct {
+            std::string entry;  // the catalogue's file name
+            std::string host;   // where its bytes are written
+            bool read;
+        } entries[] = {
+            {"E:\\Orvo Server Backup\\x\\y\\..\\..\\..\\up.enc", Host('E') + "/up.enc", false},
+            {outside + "/host.enc", outside + "/host.enc", false},
+            {"E:\\Elsewhere.enc", Host('E') + "/Elsewhere.enc", false},
+            {"E:\\Orvo Server Backup\\A\\link.enc", outside + "/linked.enc", false},
+            {"E:\\Orvo Server Backup\\L\\in a linked folder.enc", outside + "/in a linked folder.enc", false},
+            {"F:\\Orvo Server Backup\\Album 1\\06_T6.enc",
+             Host('F') + "/Orvo Server Backup/Album 1/06_T6.enc", true},
+            {albums[0].GetTracks()[6].GetMedia().GetFileName(), "", true},  // as the set has it
+        };
+        std::filesystem::create_symlink(outside + "/linked.enc",
+                                        Host('E') + "/Orvo Server Backup/A/link.enc");
+        CTrackList& tracks = albums[0].GetTracks();
+        std::vector<std::string> expected;
+        for (size_t j = 0; j < 7; ++j) {
+            const std::string& media = lib.albums[0].tracks[j].media;
+            if (!entries[j].host.empty())
+                TempFolder::Write(entries[j].host, password.empty() ? media : Encrypted(media, password));
+            tracks[j].SetMediaFileName(entries[j].entry);
+            if (!entries[j].read)
+                expected.push_back("Restore Error: Track " + std::to_string(j + 1) + " - T" +
+                                   std::to_string(j + 1) + " could not be restored.\r\nThe backup file " +
+                                   entries[j].entry + " is missing.");
+        }
+        WriteCatalogue(albums, password);
+        Serve("DEST-0001");
+        EngineSink sink;
+        CLKRestore restore(sink);
+        Prepare(restore, decrypt);
+        restore.Run();
+        EXPECT_EQ(sink.errors, expected);
+        lib.albums[0].tracks.erase(lib.albums[0].tracks.begin(), lib.albums[0].tracks.begin() + 5);
+        EXPECT_EQ(Differences(lib), std::vector<std::string>{});
+        EXPECT_TRUE(std::filesystem::is_empty(Host('R')));
+        destination_->stop();
+        std::filesystem::remove_all(Host('E') + "/Orvo Server Backup");
+        std::filesystem::remove_all(Host('F') + "/Orvo Server Backup");
+        std::filesystem::remove_all(outside);
+    }
+}
+
+// What the restore decrypts is readable by the user only, whatever the umask: the private folder
+// is 0700 and each decrypted file 0600 while it is there.
+TEST_F(CLKRestoreTest, ThePrivateFolderAndItsFilesAreTheUsersOnly) {
+    // Records the modes under the restore drive when the second track's decryption is announced,
+    // the first track's file decrypted by then.
+    class ModeSink : public EngineSink {
+      public:
+        explicit ModeSink(std::string drive) : drive_(std::move(drive)) {}
+        void Info(const std::string& text) override {
+            EngineSink::Info(text);
+            if (text.rfind("Restore: Decrypting track  2 of 2", 0) != 0 || !modes.empty()) return;
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(drive_))
+                modes[std::filesystem::relative(entry.path(), drive_).string()] =
+                    entry.symlink_status().permissions() & std::filesystem::perms::all;
+        }
+        std::map<std::string, std::filesystem::perms> modes;
+
+      private:
+        std::string drive_;
+    };
+    MakeSet(SmallLibrary(1, 2, 700), "DEST-0001");
+    Serve("DEST-0001");
+    const mode_t umask = ::umask(022);
+    ModeSink sink(Host('R'));
+    CLKRestore restore(sink);
+    Prepare(restore);
+    restore.Run();
+    ::umask(umask);
+    EXPECT_TRUE(sink.errors.empty()) << sink.errors.front();
+    using std::filesystem::perms;
+    EXPECT_EQ(sink.modes, (std::map<std::string, perms>{
+                              {"Orvo Server Restore", perms::owner_all},
+                              {"Orvo Server Restore/01_T1.mp3", perms::owner_read | perms::owner_write}}));
+}
+
+// The catalogue is read only from a regular file of a sane size reached through no link; anything
+// else is refused with an error naming it, before anything is decrypted or sent.
+TEST_F(CLKRestoreTest, ACatalogueThatIsALinkOrTooLargeIsRefused) {
+    const std::string set = Host('E') + "/Orvo Server Backup";
+    const struct {
+        const char* name;
+        bool decrypt;
+        std::function<void(const std::string& catalogue)> make;
+    } rows[] = {
+        {"a link to a catalogue", true,
+         [&](const std::string& catalogue) {
+             std::filesystem::rename(catalogue, scratch_ / "elsewhere.enc");
+             std::filesystem::create_symlink(scratch_ / "elsewhere.enc", catalogue);
+         }},
+        {"a link to a plain catalogue", false,
+         [&](const std::string& catalogue) {
+             std::filesystem::rename(catalogue, scratch_ / "elsewhere.xml");
+             std::filesystem::create_symlink(scratch_ / "elsewhere.xml", catalogue);
+         }},
+        {"larger than any catalogue", true,
+         [](const std::string& catalogue) {
+             std::filesystem::resize_file(catalogue, CBackupXML::kMaxCatalogueBytes + 1);
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        MakeSet(SmallLibrary(1, 1, 300), row.decrypt ? "DEST-0001" : "");
+        const std::string name = row.decrypt ? "Backup.enc" : "Backup.xml";
+        row.make(set + "/" + name);
+        Serve("DEST-0001");
+        EngineSink sink;
+        CLKRestore restore(sink);
+        Prepare(restore, row.decrypt);
+        std::string text;
+        EXPECT_EQ(CodeOf<CBackupXMLException>([&] { restore.Run(); }, &text), 9);
+        EXPECT_EQ(text.rfind("BackupXML: Failed to read XML file E:\\Orvo Server Backup\\" + name + ". ", 0),
+                  0u)
+            << text;
+        EXPECT_TRUE(destination_->library().albums.empty());
+        EXPECT_TRUE(std::filesystem::is_empty(Host('R')));
+        destination_->stop();
+        std::filesystem::remove_all(set);
+    }
+}
+
+// The user aborts once the destination is connected, while the catalogue is decrypted: the restore
+// ends there, before the destination's albums are even looked at.
+TEST_F(CLKRestoreTest, AnAbortWhileTheCatalogueIsDecryptedEndsTheRestore) {
+    // Answers the abort question from its second asking after the connection's last message on: the
+    // exporter asks once right after that message, the catalogue's decryption after every chunk,
+    // and the next message (the filter's) ends it.
+    class AbortAfterConnectSink : public EngineSink {
+      public:
+        bool IsAborted() override {
+            if (lines.empty() || lines.back() != "I Exporter: Connection completed.") return false;
+            return ++asked > 1;
+        }
+        int asked = 0;
+    };
+    MakeSet(SmallLibrary(6, 4, 100), "DEST-0001");  // a catalogue of several chunks
+    ASSERT_GT(std::filesystem::file_size(Host('E') + "/Orvo Server Backup/Backup.enc"), 2000u);
+    Serve("DEST-0001");
+    AbortAfterConnectSink sink;
+    CLKRestore restore(sink);
+    Prepare(restore);
+    std::string text;
+    EXPECT_EQ(CodeOf<COrvoEncryptException>([&] { restore.Run(); }, &text), 13);
+    EXPECT_EQ(text.rfind("Encrypt Error: User aborted.", 0), 0u) << text;
+    EXPECT_EQ(sink.lines.back(), "I Exporter: Connection completed.");
+    EXPECT_TRUE(destination_->library().albums.empty());
+    EXPECT_TRUE(std::filesystem::is_empty(Host('R')));
+}

@@ -102,6 +102,84 @@ TEST(FileTest, WriteToAFullDeviceFails) {
     EXPECT_LT(put, block.size());
 }
 
+// Below a folder of either form, only a regular file reached through no link and by no way out of
+// the folder is opened; the folder itself may be reached through a link.
+TEST(FileTest, OpenRegularOpensOnlyARegularFileBelowItsFolder) {
+    TempFolder dir;
+    ScopedEnv drive("LODKIT_DRIVE_T", dir.path());
+    ::mkdir((dir / "set").c_str(), 0700);
+    ::mkdir((dir / "set/A").c_str(), 0700);
+    ::mkdir((dir / "set/\xC3\xA9").c_str(), 0700);  // "é" as the host holds it
+    ::mkdir((dir / "set/A\\B").c_str(), 0700);      // a backslash in a host name
+    TempFolder::Write(dir / "set/A/file", "in A");
+    TempFolder::Write(dir / "set/\xC3\xA9/file", "in e");
+    TempFolder::Write(dir / "set/A\\B/file", "in A-B");
+    TempFolder::Write(dir / "outside", "outside");
+    ASSERT_EQ(::symlink((dir / "outside").c_str(), (dir / "set/A/link").c_str()), 0);
+    ASSERT_EQ(::symlink((dir / "set/A").c_str(), (dir / "set/L").c_str()), 0);
+    ASSERT_EQ(::symlink((dir / "set").c_str(), (dir / "via").c_str()), 0);
+    ASSERT_EQ(::mkfifo((dir / "set/A/pipe").c_str(), 0600), 0);
+    const struct {
+        const char* name;
+        std::string folder, relative;
+        const char* bytes;  // null: refused, with the errno below
+        int error;
+    } rows[] = {
+        {"a drive path", "T:\\set", "A\\file", "in A", 0},
+        {"a drive path with '/'", "T:\\set", "A/file", "in A", 0},
+        {"program text below a drive path", "T:\\set", "\xE9\\file", "in e", 0},
+        {"a host path", dir / "set", "A/file", "in A", 0},
+        {"a backslash in a host name", dir / "set", "A\\B/file", "in A-B", 0},
+        {"a folder reached through a link", dir / "via", "A/file", "in A", 0},
+        {"a link to a file", dir / "set", "A/link", nullptr, ELOOP},
+        {"a folder that is a link", dir / "set", "L/file", nullptr, ELOOP},
+        {"a pipe", dir / "set", "A/pipe", nullptr, EINVAL},
+        {"a folder", dir / "set", "A", nullptr, EINVAL},
+        {"up and out", dir / "set", "A/../../outside", nullptr, EINVAL},
+        {"up and back", dir / "set", "A/../A/file", nullptr, EINVAL},
+        {"a dot", dir / "set", "./A/file", nullptr, EINVAL},
+        {"an empty component", dir / "set", "A//file", nullptr, EINVAL},
+        {"rooted", dir / "set", "/A/file", nullptr, EINVAL},
+        {"a drive", "T:\\set", "T:\\outside", nullptr, EINVAL},
+        {"empty", dir / "set", "", nullptr, EINVAL},
+        {"missing", dir / "set", "A/none", nullptr, ENOENT},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        File file;
+        const Status s = file.OpenRegular(row.folder, row.relative);
+        EXPECT_EQ(s.error(), row.error) << s.text();
+        EXPECT_EQ(file.IsOpen(), row.bytes != nullptr);
+        if (row.bytes == nullptr) continue;
+        char buffer[16];
+        size_t got = 0;
+        ASSERT_TRUE(file.Read(buffer, sizeof buffer, &got));
+        EXPECT_EQ(std::string(buffer, got), row.bytes);
+        EXPECT_EQ(TempFolder::Read(file.OpenedPath()), row.bytes);  // the same file, by its descriptor
+    }
+}
+
+TEST(FileTest, CreatePrivateIsTheOwnersOnlyWhateverTheUmask) {
+    TempFolder dir;
+    const mode_t umask = ::umask(0);
+    TempFolder::Write(dir / "old", "readable by all");
+    ::chmod((dir / "old").c_str(), 0644);
+    for (const char* name : {"new", "old"}) {
+        SCOPED_TRACE(name);
+        File file;
+        ASSERT_TRUE(file.CreatePrivate(dir / name));
+        struct stat st;
+        ASSERT_EQ(::stat((dir / name).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+        EXPECT_EQ(st.st_size, 0);
+    }
+    ASSERT_TRUE(platform::CreatePrivateFolder(dir / "folder"));
+    ::umask(umask);
+    struct stat st;
+    ASSERT_EQ(::stat((dir / "folder").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+}
+
 TEST(FileSystemTest, FoldersFilesAndExistence) {
     TempFolder dir;
     std::string folder = dir / "a";

@@ -93,6 +93,20 @@ TEST_F(ConfigGatewayTest, ReadItemReplyWithoutConfigTagNeverCompletes) {
     EXPECT_EQ(0, gateway_.getCmdGateway()->numRegistered());
 }
 
+// A reply that names no value is no answer to the read: it fails the request, so that an empty
+// serial number or version is never taken for the server's.
+TEST_F(ConfigGatewayTest, ReadItemReplyWithoutAValueFails) {
+    int id = config()->ReadItem(2, 0, "Information", "SerialNumber");
+    answerLast({{"CONFIG", ""}, {"READ", "Information"}, {"ITEM", "SerialNumber"}});
+    ASSERT_EQ(1u, listener_.calls.size());
+    const auto& c = listener_.calls[0];
+    EXPECT_EQ(id, c.cmdId);
+    EXPECT_EQ(GWCmdResult::ERROR, c.result.code);
+    EXPECT_NE(0, c.result.num);
+    EXPECT_NE(c.result.message.find("CONFIG READ"), std::string::npos) << c.result.message;
+    EXPECT_EQ(0, gateway_.getCmdGateway()->numRegistered());
+}
+
 TEST_F(ConfigGatewayTest, Categories) {
     int id = config()->getCats(2, 0);
     EXPECT_EQ("CATEGORIES", last()->GetParamTag(1));

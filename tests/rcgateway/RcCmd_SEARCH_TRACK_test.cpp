@@ -26,15 +26,19 @@ TEST_F(DetailsTest, TrackReplies) {
         const char* name;
         bool full;
         std::vector<TestParam> reply;
+        bool readable;  // false: the request fails
         int compr;
         uint32_t albumId;
         const char* albumName;
     } rows[] = {
-        {"plain", false, join({head, tail}), 0, 4, ""},
-        {"with compression", false, join({head, {{"COMPR", "2"}}, tail}), 2, 4, ""},
+        {"plain", false, join({head, tail}), true, 0, 4, ""},
+        {"with compression", false, join({head, {{"COMPR", "2"}}, tail}), true, 2, 4, ""},
+        {"full", true, join({head, tail, album}), true, 0, 4, "Gold"},
         {"album marker with a value", false,
-         join({head, {{"NAME", "Song"}, {"ARTIST", "Abba"}, {"MEDIA", "x"}, {"ID", "4"}}}), 0, 0, ""},
-        {"full", true, join({head, tail, album}), 0, 4, "Gold"},
+         join({head, {{"NAME", "Song"}, {"ARTIST", "Abba"}, {"MEDIA", "x"}, {"ID", "4"}}}), false, 0, 0, ""},
+        {"another shape", false, {{"BOGUS", "1"}}, false, 0, 0, ""},
+        {"no length", false, join({{{"ID", "9"}, {"TYPE", "MP3"}}, tail}), false, 0, 0, ""},
+        {"full without the album", true, join({head, tail}), false, 0, 0, ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -42,9 +46,17 @@ TEST_F(DetailsTest, TrackReplies) {
         const int id = bg()->searchTrack(9, row.full);
         answerLast(row.reply);
         const auto calls = cb_.of("track");
-        ASSERT_EQ(calls.size(), 1u);  // completes whatever the reply held
+        ASSERT_EQ(calls.size(), 1u);  // completes once, readable or not
         const auto& c = calls[0];
         EXPECT_EQ(c.cmdId, id);
+        if (!row.readable) {
+            // A reply that cannot be read is no answer: its request fails, never with the OK result.
+            EXPECT_EQ(c.result.code, GWCmdResult::ERROR);
+            EXPECT_NE(c.result.num, 0);
+            EXPECT_NE(c.result.message.find("SEARCH TRACK"), std::string::npos) << c.result.message;
+            continue;
+        }
+        EXPECT_EQ(c.result.code, GWCmdResult::OK);
         EXPECT_EQ(c.item.id, 9u);
         EXPECT_EQ(c.item.name, "Song");
         EXPECT_EQ(c.text, "Abba/MP3");

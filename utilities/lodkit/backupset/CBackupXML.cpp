@@ -15,10 +15,12 @@
 
 #include "CBackupXMLException.h"
 #include "COrvoEncrypt.h"
+#include "COrvoEncryptException.h"
 #include "CatalogueNames.h"
 #include "File.h"
 #include "FileSystem.h"
 #include "PathText.h"
+#include "ShellPath.h"
 #include "Text.h"
 
 namespace {
@@ -110,16 +112,24 @@ std::vector<xmlNodePtr> Select(xmlDocPtr document, const char* query) {
     return nodes;
 }
 
+// Reads the catalogue file at path, opened once: a regular file reached through no link, of at most
+// the largest catalogue's size, read only as far as it was long when it was opened. A file refused
+// for what it is throws XmlError with the reason; one that cannot be opened or read, LoadFailed.
 void ReadFile(const std::string& path, std::string* data) {
+    std::string folder = platform::PathRemoveFileSpec(path);
+    if (folder.empty()) folder = ".";
     platform::File file;
-    if (!file.OpenRead(path)) throw LoadFailed{};
-    char buffer[65536];
-    for (;;) {
-        size_t got = 0;
-        if (!file.Read(buffer, sizeof buffer, &got)) throw LoadFailed{};
-        data->append(buffer, got);
-        if (got < sizeof buffer) return;
-    }
+    platform::Status s = file.OpenRegular(folder, std::string(platform::PathFindFileName(path)));
+    if (s.error() == ELOOP || s.error() == EINVAL) throw XmlError{s.text()};
+    uint64_t size = 0;
+    if (!s || !file.Size(&size)) throw LoadFailed{};
+    if (size > CBackupXML::kMaxCatalogueBytes)
+        throw XmlError{"The file is larger than any catalogue: more than " +
+                       std::to_string(CBackupXML::kMaxCatalogueBytes) + " bytes"};
+    data->resize(static_cast<size_t>(size));
+    size_t got = 0;
+    if (!file.Read(data->data(), data->size(), &got)) throw LoadFailed{};
+    data->resize(got);
 }
 
 void WriteFile(const std::string& path, const std::vector<std::string_view>& pieces) {
@@ -235,6 +245,13 @@ void CBackupXML::SaveDocument(const std::string& path) {
 void CBackupXML::SaveEncrypted(const std::string& path, COrvoEncrypt& encrypt, const char* password) {
     if (document_ == nullptr && written_ == nullptr) throw CBackupXMLException(kNoDocument);
     const std::string side = SideFile(path);
+    // Only regular files are written and change places: a link, a pipe or a device is refused before
+    // anything is written, and so is a folder at path (a folder at the side file fails its write).
+    for (const std::string& file : {path, side}) {
+        platform::Status kind = platform::RegularFileStatus(file);
+        if (!kind && kind.error() != ENOENT && !(file == side && platform::IsFolder(side)))
+            throw CBackupXMLException(kSaveXml, platform::PathText(file), kind.text());
+    }
     if (written_ != nullptr) {
         encrypt.EncryptMemory(written_->Pieces(), side.c_str(), password);
     } else {
@@ -265,10 +282,19 @@ void CBackupXML::RemoveSideFile(const std::string& path) {
 }
 
 void CBackupXML::LoadDocument(const std::string& path) {
+    Load(path, nullptr, nullptr);
+}
+
+void CBackupXML::LoadEncrypted(const std::string& path, COrvoEncrypt& decrypt, const char* password) {
+    Load(path, &decrypt, password);
+}
+
+void CBackupXML::Load(const std::string& path, COrvoEncrypt* decrypt, const char* password) {
     if (document_ == nullptr && written_ == nullptr) throw CBackupXMLException(kNoDocument);
     try {
         std::string data;
         ReadFile(path, &data);
+        if (decrypt != nullptr) decrypt->DecryptMemory(data, password);
         xmlResetLastError();
         xmlDocPtr loaded = ParseMemory(data.data(), data.size());
         if (loaded == nullptr) throw LoadFailed{};
@@ -277,6 +303,8 @@ void CBackupXML::LoadDocument(const std::string& path) {
     } catch (const XmlError& e) {
         throw CBackupXMLException(kLoadXml, platform::PathText(path),
                                   e.text.empty() ? GetXmlErrorText() : e.text);
+    } catch (const COrvoEncryptException&) {
+        throw;
     } catch (...) {
         throw CBackupXMLException(kLoad, platform::PathText(path));
     }

@@ -6,6 +6,7 @@
 // program and UTF-8 in the document. Owns its document. Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,9 @@ struct _xmlNode;
 
 class CBackupXML {
   public:
+    // The largest catalogue file read: 256 MiB, about a million tracks, more than any server holds.
+    static constexpr uint64_t kMaxCatalogueBytes = uint64_t{256} << 20;
+
     CBackupXML() = default;
     virtual ~CBackupXML();
     CBackupXML(const CBackupXML&) = delete;
@@ -44,22 +48,32 @@ class CBackupXML {
     // file at path is replaced only once the new one is whole: the new bytes go into the side file
     // (SideFile), over the catalogue written there the time before, and the two files then change
     // places, so that rewriting after every album frees no disk blocks. Where the file system
-    // cannot exchange two files, the side file is renamed over path. Throws CBackupXMLException 6-8
-    // (7 when the exchange fails) or COrvoEncryptException; the file at path then stays as it was.
+    // cannot exchange two files, the side file is renamed over path. Only regular files are written
+    // or exchanged: a link or anything else at path or at the side file is refused (7, naming it;
+    // a folder at the side file fails its write, COrvoEncryptException 3).
+    // Throws CBackupXMLException 6-8 (7 when the exchange fails) or COrvoEncryptException; the file
+    // at path then stays as it was.
     void SaveEncrypted(const std::string& path, COrvoEncrypt& encrypt, const char* password);
     // The side file of SaveEncrypted for path: path + ".new".
     static std::string SideFile(const std::string& path);
     // Removes the side file of path, which holds the catalogue written before the last one; for the
     // end of a backup. Never throws: a side file left behind does no harm.
     static void RemoveSideFile(const std::string& path);
-    // Loads path into the document, replacing any. REQUIRES: Initialise or CreateDocument was called
-    // (else code 6).
-    // Throws CBackupXMLException 6, 9 or 10.
+    // Loads path into the document, replacing any. The file is opened once and read only as a
+    // regular file reached through no link, of at most kMaxCatalogueBytes, as far as it was long
+    // when opened; anything else is refused with code 9 saying why. REQUIRES: Initialise or
+    // CreateDocument was called (else code 6). Throws CBackupXMLException 6, 9 or 10.
     void LoadDocument(const std::string& path);
+    // LoadDocument of the catalogue encrypted at path, decrypted in memory with password (decrypt's
+    // sink is asked for the abort): no plain catalogue reaches a disk. Throws CBackupXMLException
+    // as LoadDocument (10 also for a wrong password) or COrvoEncryptException (13: aborted).
+    void LoadEncrypted(const std::string& path, COrvoEncrypt& decrypt, const char* password);
     // Appends the document's albums, with their tracks, to albums. Throws CBackupXMLException 4-6.
     void ReadAlbums(CAlbumList& albums);
 
   private:
+    // LoadDocument, with the file's bytes decrypted first when decrypt is not null.
+    void Load(const std::string& path, COrvoEncrypt* decrypt, const char* password);
     // The bytes of a loaded document, as the XML library saves it. Throws XmlError.
     std::string SerialiseDocument();
     // Parses the written catalogue into document_ for reading. Throws XmlError.

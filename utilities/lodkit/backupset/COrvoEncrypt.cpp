@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -60,25 +61,52 @@ COrvoEncrypt::COrvoEncrypt(COutputSink* sink, const char* container, const char*
 COrvoEncrypt::~COrvoEncrypt() = default;
 
 void COrvoEncrypt::EncryptFile(const char* source, const char* destination, const char* password) {
-    Run(source, destination, password, true);
+    Run([&] { OpenFiles(source, destination, true); }, password, true);
 }
 
 void COrvoEncrypt::DecryptFile(const char* source, const char* destination, const char* password) {
-    Run(source, destination, password, false);
+    Run([&] { OpenFiles(source, destination, false); }, password, false);
 }
 
-void COrvoEncrypt::Run(const char* source, const char* destination, const char* password, bool encrypt) {
+void COrvoEncrypt::DecryptFile(platform::File source, const char* destination, const char* password) {
+    Run(
+        [&] {
+            source_ = std::move(source);
+            OpenDestination(destination, false);
+        },
+        password, false);
+}
+
+void COrvoEncrypt::DecryptMemory(std::string& data, const char* password) {
+    if (!ready_) Fail(platform::Status::FromError(EINVAL), kInitialise);
+    lastError_ = 0;
+    std::unique_ptr<platform::Rc4Key> key = password != nullptr ? DeriveKey(password) : nullptr;
+    if (key == nullptr) Fail(platform::Status::FromError(EINVAL), kDecrypt);
+    auto* bytes = reinterpret_cast<uint8_t*>(data.data());
+    for (size_t at = 0; at < data.size(); at += kChunk) {
+        key->Transform(bytes + at, std::min(kChunk, data.size() - at));
+        if (sink_ != nullptr && sink_->IsAborted()) Fail(kNoSystemError, kAborted);
+    }
+}
+
+void COrvoEncrypt::Run(const std::function<void()>& open, const char* password, bool encrypt) {
     if (!ready_) Fail(platform::Status::FromError(EINVAL), kInitialise);
     lastError_ = 0;
     try {
-        OpenFiles(source, destination);
+        open();
         std::unique_ptr<platform::Rc4Key> key = MakeKey(password, encrypt);
         const uint64_t size = GetFileSize(source_);
         const uint64_t at = GetFilePosition(source_);
-        Reader read = [this](uint8_t* buffer, size_t wanted, size_t* got) {
-            return source_.Read(buffer, wanted, got);
+        const uint64_t total = size >= at ? size - at : 0;
+        // A source decrypted is read only as far as it was long now, however it grows meanwhile.
+        uint64_t left = encrypt ? UINT64_MAX : total;
+        Reader read = [this, &left](uint8_t* buffer, size_t wanted, size_t* got) {
+            platform::Status s =
+                source_.Read(buffer, static_cast<size_t>(std::min<uint64_t>(wanted, left)), got);
+            left -= *got;
+            return s;
         };
-        Transform(key.get(), encrypt, read, size >= at ? size - at : 0);
+        Transform(key.get(), encrypt, read, total);
         CloseFiles();
     } catch (...) {
         CloseFiles();  // the key goes with its unique_ptr
@@ -132,14 +160,19 @@ void COrvoEncrypt::CutToWritten() {
     if (!s) Fail(s, kWrite);
 }
 
-void COrvoEncrypt::OpenFiles(const char* source, const char* destination) {
+void COrvoEncrypt::OpenFiles(const char* source, const char* destination, bool encrypt) {
     platform::Status s = source_.OpenRead(source);
     if (!s) Fail(s, kOpenSource, platform::PathText(source));
+    OpenDestination(destination, encrypt);
+}
+
+void COrvoEncrypt::OpenDestination(const char* destination, bool encrypt) {
     // Creating the destination would empty a source of the same file before it is read.
     if (source_.IsSameFile(destination))
         Fail(platform::Status(EBUSY, "The destination file is the source file."), kCreateDestination,
              platform::PathText(destination));
-    s = destination_.Create(destination);
+    // What is decrypted is for this user's eyes only.
+    platform::Status s = encrypt ? destination_.Create(destination) : destination_.CreatePrivate(destination);
     if (!s) Fail(s, kCreateDestination, platform::PathText(destination));
 }
 

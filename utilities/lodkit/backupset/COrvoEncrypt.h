@@ -41,8 +41,15 @@ class COrvoEncrypt {
     // Encrypts source into destination (replaced). password null: generated-key mode.
     // Throws COrvoEncryptException; a partly written destination stays.
     void EncryptFile(const char* source, const char* destination, const char* password);
-    // Decrypts source into destination (replaced). password null: the key comes from the header.
+    // Decrypts source into destination (replaced; readable by its owner only). password null: the
+    // key comes from the header. Only as much of the source is read as it held when the call
+    // measured it.
     void DecryptFile(const char* source, const char* destination, const char* password);
+    // DecryptFile of a source the caller has opened; the file is taken over and closed.
+    void DecryptFile(platform::File source, const char* destination, const char* password);
+    // Decrypts data in place with password's key (not null): the bytes DecryptFile makes of a file
+    // holding them. The sink's abort is checked after every chunk (13); no progress is shown.
+    void DecryptMemory(std::string& data, const char* password);
     // Encrypts the bytes of pieces, one after another, into destination: exactly the file
     // EncryptFile makes of a source holding those bytes, with the same progress and abort checks,
     // without the source on disk. An existing destination is written over in place and then cut
@@ -58,8 +65,10 @@ class COrvoEncrypt {
     // Fills a buffer with up to size bytes of the source; *got is less than size only at its end.
     using Reader = std::function<platform::Status(uint8_t* buffer, size_t size, size_t* got)>;
 
-    void Run(const char* source, const char* destination, const char* password, bool encrypt);
-    void OpenFiles(const char* source, const char* destination);
+    // Opens both files with open, then transforms the source into the destination; closes both.
+    void Run(const std::function<void()>& open, const char* password, bool encrypt);
+    void OpenFiles(const char* source, const char* destination, bool encrypt);
+    void OpenDestination(const char* destination, bool encrypt);
     void CloseFiles();
     void CutToWritten();
     std::unique_ptr<platform::Rc4Key> DeriveKey(const char* password);

@@ -1,5 +1,6 @@
 #include "CLKBackup.h"
 
+#include "CFileMedia.h"
 #include "CLKBackupCatalogue.h"
 #include "CLKImporter.h"
 #include "CLKImporterException.h"
@@ -32,6 +33,27 @@ constexpr int kAborted = 1;
 // Error 3 counts in MiB.
 constexpr int kMiBShift = 20;
 
+// The names of the set's own files, kept free of album folders in every backup folder while the
+// backup runs.
+class SetNames {
+  public:
+    explicit SetNames(const std::vector<std::string>& folders) : folders_(folders) {
+        const std::string names[] = {kCatalogueFileName, CBackupXML::SideFile(kCatalogueFileName),
+                                     kPlainCatalogueFileName};
+        for (const std::string& folder : folders_) {
+            for (const std::string& name : names) CFileMedia::ReserveName(folder, name);
+        }
+    }
+    ~SetNames() {
+        for (const std::string& folder : folders_) CFileMedia::ReleaseNames(folder);
+    }
+    SetNames(const SetNames&) = delete;
+    SetNames& operator=(const SetNames&) = delete;
+
+  private:
+    std::vector<std::string> folders_;
+};
+
 std::vector<LKAlbumNeed> Needs(CAlbumList& albums) {
     std::vector<LKAlbumNeed> needs;
     for (CAlbum& album : albums)
@@ -56,6 +78,7 @@ void CLKBackup::Run() {
         return;
     }
     for (std::string& folder : folders_) folder = LKBackupFolder(folder);
+    const SetNames setNames(folders_);
     const std::string first = folders_.front();
     platform::CreateFolder(first);  // an existing one is fine; one that cannot be made fails the log
     sink_.Start(first.c_str());

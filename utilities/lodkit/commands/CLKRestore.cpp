@@ -11,6 +11,7 @@
 #include "CMessageBases.h"
 #include "COrvoEncrypt.h"
 #include "COrvoEncryptException.h"
+#include "File.h"
 #include "FileSystem.h"
 #include "LKBackupSet.h"
 #include "LKDriveText.h"
@@ -95,7 +96,7 @@ void CLKRestore::Run() {
     NormaliseRestoreDrive_();
     std::unique_ptr<CLKRestoreFolder> folder;
     if (decrypt_) folder = std::make_unique<CLKRestoreFolder>(restoreDrive_);
-    CAlbumList albums = ReadCatalogue_(folder.get());
+    CAlbumList albums = ReadCatalogue_();
     exporter.FilterAlbums(albums);
 
     const uint64_t largest = albums.GetLargestAlbumSize(false);
@@ -111,24 +112,42 @@ void CLKRestore::Run() {
         RestoreAlbum_(exporter, decryptor, folder.get(), albums[static_cast<size_t>(n - 1)], n, count);
 }
 
-CAlbumList CLKRestore::ReadCatalogue_(CLKRestoreFolder* folder) {
-    std::string catalogue = backupFile_;
-    if (folder != nullptr) {
-        catalogue = folder->File(kPlainCatalogueFileName);
-        MakeEncrypt(nullptr).DecryptFile(backupFile_.c_str(), catalogue.c_str(), password_.c_str());
-    }
+CAlbumList CLKRestore::ReadCatalogue_() {
     CBackupXML xml;
     xml.Initialise();
-    try {
-        xml.LoadDocument(catalogue);
-    } catch (...) {
-        if (folder != nullptr) folder->RemoveFiles();
-        throw;
+    if (decrypt_) {
+        COrvoEncrypt decryptor = MakeEncrypt(&sink_);  // for the abort question only
+        xml.LoadEncrypted(backupFile_, decryptor, password_.c_str());
+    } else {
+        xml.LoadDocument(backupFile_);
     }
-    if (folder != nullptr) folder->RemoveFiles();  // the plain catalogue stays no longer than needed
     CAlbumList albums;
     xml.ReadAlbums(albums);
     return albums;
+}
+
+bool CLKRestore::OpenTrackFile_(CTrack& track, int k, const std::string& file, platform::File* opened) {
+    std::string folder, relative;
+    if (track.GetHasMedia() &&
+        LKSplitSetPath(file, platform::PathRemoveFileSpec(backupFile_), &folder, &relative) &&
+        opened->OpenRegular(folder, relative))
+        return true;
+    if (track.GetHasMedia()) Report(kError, kMissingFile, k, track.GetName(), platform::PathText(file));
+    track.SetHasMedia(false);
+    return false;
+}
+
+void CLKRestore::OpenTracks_(CAlbum& album, std::vector<platform::File>* opened) {
+    CTrackList& tracks = album.GetTracks();
+    const int trackCount = MessageCount(tracks.size());
+    for (int k = 1; k <= trackCount; ++k) {
+        CTrack& track = tracks[static_cast<size_t>(k - 1)];
+        platform::File source;
+        if (!OpenTrackFile_(track, k, track.GetMedia().GetFileName(), &source)) continue;
+        // The upload reads the file opened here, whatever happens to its name meanwhile.
+        track.SetMediaFileName(source.OpenedPath());
+        opened->push_back(std::move(source));
+    }
 }
 
 void CLKRestore::RestoreAlbum_(CLKExporter& exporter, COrvoEncrypt& decryptor, CLKRestoreFolder* folder,
@@ -137,7 +156,12 @@ void CLKRestore::RestoreAlbum_(CLKExporter& exporter, COrvoEncrypt& decryptor, C
         if (folder != nullptr) folder->RemoveFiles();
     };
     try {
-        if (folder != nullptr) DecryptTracks_(decryptor, *folder, album, n, count);
+        std::vector<platform::File> opened;  // the plain files the upload reads, open until it ends
+        if (folder != nullptr) {
+            DecryptTracks_(decryptor, *folder, album, n, count);
+        } else {
+            OpenTracks_(album, &opened);
+        }
         exporter.ExportAlbum(album);
     } catch (const COrvoEncryptException& e) {
         cleanUp();
@@ -178,13 +202,9 @@ void CLKRestore::DecryptTracks_(COrvoEncrypt& decryptor, CLKRestoreFolder& folde
     for (int k = 1; k <= trackCount; ++k) {
         CTrack& track = tracks[static_cast<size_t>(k - 1)];
         const std::string& file = backedUp[static_cast<size_t>(k - 1)];
-        if (!file.empty() && platform::PathExists(file)) {
-            Report(kInfo, kDecryptingTrack, track.GetDisplayName(), k, trackCount);
-            decryptor.DecryptFile(file.c_str(), track.GetMedia().GetFileName().c_str(), password_.c_str());
-        } else {
-            if (track.GetHasMedia())
-                Report(kError, kMissingFile, k, track.GetName(), platform::PathText(file));
-            track.SetHasMedia(false);
-        }
+        platform::File source;
+        if (!OpenTrackFile_(track, k, file, &source)) continue;
+        Report(kInfo, kDecryptingTrack, track.GetDisplayName(), k, trackCount);
+        decryptor.DecryptFile(std::move(source), track.GetMedia().GetFileName().c_str(), password_.c_str());
     }
 }

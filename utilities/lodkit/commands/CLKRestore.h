@@ -2,18 +2,24 @@
 // reads the catalogue, leaves out the albums the destination holds already, and for each album
 // decrypts its track files into a private folder under the restore drive, uploads the album
 // through the exporter and deletes the decrypted files. With decrypt off it reads the plain
-// catalogue "Backup.xml" and uploads the files it names as they are. The private folder and
-// everything in it goes at the end, also after a failure; nothing is ever written into the
-// backup set. Borrows the sink; owns its exporter during Run. Main thread only.
+// catalogue "Backup.xml" and uploads the files it names as they are. Only files in the set's
+// backup folders are read, each opened once, as a regular file reached through no link. The
+// private folder (0700, its files 0600) and everything in it goes at the end, also after a
+// failure; nothing is ever written into the backup set. Borrows the sink; owns its exporter
+// during Run. Main thread only.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "CAlbumList.h"
 #include "CLKResString.h"
 #include "CReporter.h"
 
+namespace platform {
+class File;
+}
 class CLKExporter;
 class CLKRestoreFolder;
 class COrvoEncrypt;
@@ -60,14 +66,22 @@ class CLKRestore : public CReporter {
   private:
     // Applies the restore drive's defaults (GetRestoreDriveFreeSpace).
     void NormaliseRestoreDrive_();
-    // The albums of the catalogue, decrypted into folder when one is given.
-    CAlbumList ReadCatalogue_(CLKRestoreFolder* folder);
+    // The albums of the catalogue, decrypted in memory when decrypting.
+    CAlbumList ReadCatalogue_();
+    // Opens, once, into *opened the backed-up file of track k, file as the catalogue names it: true
+    // when the track has media and the file lies in one of the set's backup folders, a regular file
+    // reached through no link there. Otherwise a track with media is reported (as a missing file),
+    // and the track goes without media.
+    bool OpenTrackFile_(CTrack& track, int k, const std::string& file, platform::File* opened);
+    // Without decrypting: opens every track's backed-up file into *opened and names the open file
+    // in the track; a file refused or missing is an error, and its track goes without media.
+    void OpenTracks_(CAlbum& album, std::vector<platform::File>* opened);
     // Restores album n of count; a failure is reported, except the user's abort, which passes.
     // With folder, the tracks are decrypted into it first and deleted afterwards.
     void RestoreAlbum_(CLKExporter& exporter, COrvoEncrypt& decryptor, CLKRestoreFolder* folder,
                        CAlbum& album, int n, int count);
     // Decrypts every track's backed-up file into folder and names the decrypted file in the track;
-    // a missing file is an error, and its track goes without media.
+    // a file refused or missing is an error, and its track goes without media.
     void DecryptTracks_(COrvoEncrypt& decryptor, CLKRestoreFolder& folder, CAlbum& album, int n, int count);
 
     CLKResString res_;          // messages 247-256

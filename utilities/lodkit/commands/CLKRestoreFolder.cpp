@@ -26,7 +26,7 @@ CLKRestoreFolder::CLKRestoreFolder(const std::string& under) {
             std::snprintf(suffix, sizeof suffix, "(%d)", n);
             path += suffix;
         }
-        platform::Status s = platform::CreateFolder(path);
+        platform::Status s = platform::CreatePrivateFolder(path);
         if (s) {
             path_ = path;
             return;

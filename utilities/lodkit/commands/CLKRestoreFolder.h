@@ -1,7 +1,8 @@
 // The private folder a restore decrypts into: made under the restore drive with a name that no
-// file or folder there has yet ("Orvo Server Restore", then "(1)", "(2)" ... added), it holds only
-// the files named through it. At destruction the files that are still there go, then the folder;
-// nothing else is ever removed, the restore drive's own folder included. Main thread only.
+// file or folder there has yet ("Orvo Server Restore", then "(1)", "(2)" ... added), open to its
+// owner only (0700), it holds only the files named through it. At destruction the files that are still there
+// go, then the folder; nothing else is ever removed, the restore drive's own folder included. Main thread
+// only.
 #pragma once
 
 #include <set>

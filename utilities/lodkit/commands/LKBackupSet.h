@@ -17,3 +17,11 @@ constexpr const char* kPlainCatalogueFileName = "Backup.xml";
 // goes at the root ("D", "D:" and "D:\Data" all give "D:\Orvo Server Backup"). A host path stands
 // for a drive of its own: "/media/usb1" gives "/media/usb1/Orvo Server Backup".
 std::string LKBackupFolder(const std::string& drive);
+
+// Splits path, a file name from a set's catalogue, into the backup folder it lies in and its path
+// below that folder (which may still climb out; File::OpenRegular refuses that): the backup folder
+// of the drive it names ("E:\Orvo Server Backup\...", any drive letter), or setFolder, the backup
+// folder of the set's first drive (which a backup to a host path names as it is). False for a path
+// in neither.
+bool LKSplitSetPath(const std::string& path, const std::string& setFolder, std::string* folder,
+                    std::string* relative);

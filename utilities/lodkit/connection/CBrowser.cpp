@@ -11,6 +11,7 @@
 #include "CTransferConnection.h"
 #include "Drive.h"
 #include "LKWrapped.h"
+#include "PathText.h"
 #include "PlayerSession.h"
 
 namespace {
@@ -83,8 +84,9 @@ void DeleteQuietly(CFileMedia& media) {
     }
 }
 
+// fileName: the media's file name, of either form; shown as every message shows a path.
 std::string FileError(const std::string& fileName, const std::string& error) {
-    return "LKE: File error: Destination " + fileName + " : " + error;
+    return "LKE: File error: Destination " + platform::PathText(fileName) + " : " + error;
 }
 
 }  // namespace

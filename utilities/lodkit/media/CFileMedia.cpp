@@ -29,15 +29,17 @@ enum : int {
     kFolderFailed = 7,
 };
 
-// The characters replaced by SanitiseName (and the zero byte, which would cut a path short).
+// The characters replaced by SanitiseName, besides the control characters and DEL.
 constexpr const char* kBadCharacters = "?<>:/\\|*\"";
 
-// The album folders this process made, and the folder each (base, folder name) was last given
-// by a unique BuildPath, so that the album's later tracks go into that same folder.
+// The album folders this process made, the folder each (base, folder name) was last given by a
+// unique BuildPath, so that the album's later tracks go into that same folder, and the names kept
+// free under each base.
 struct AlbumFolders {
     std::mutex mutex;
     std::set<std::string> made;
     std::map<std::pair<std::string, std::string>, std::string> chosen;
+    std::map<std::string, std::vector<std::string>> reserved;
 };
 
 AlbumFolders& Folders() {
@@ -47,6 +49,18 @@ AlbumFolders& Folders() {
 
 std::string FirstCharacters(const std::string& text, size_t count) {
     return text.substr(0, count);
+}
+
+// Whether name is kept free under base.
+bool IsReserved(const std::string& base, const std::string& name) {
+    AlbumFolders& folders = Folders();
+    std::lock_guard<std::mutex> lock(folders.mutex);
+    auto it = folders.reserved.find(base);
+    if (it == folders.reserved.end()) return false;
+    for (const std::string& kept : it->second) {
+        if (platform::PathNamesEqual(kept, name)) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -100,9 +114,11 @@ void CFileMedia::BuildPath(const std::string& base, const std::string& folder, c
     const auto key = std::make_pair(base, folderName);
     std::string path = plain;
     if (unique) {
-        for (int n = 1; platform::PathExists(path); ++n) {
+        std::string name = folderName;
+        for (int n = 1; platform::PathExists(path) || IsReserved(base, name); ++n) {
             char suffix[16];
             std::snprintf(suffix, sizeof suffix, "(%d)", n);
+            name = folderName + suffix;
             path = plain + suffix;
         }
         platform::Status s = MakeAlbumFolder(path);
@@ -120,6 +136,18 @@ void CFileMedia::BuildPath(const std::string& base, const std::string& folder, c
         if (!platform::IsFolder(path)) MakeAlbumFolder(path);  // usually there already
     }
     FileName = platform::PathAddExtension(platform::PathAppendName(path, fileName), ext);
+}
+
+void CFileMedia::ReserveName(const std::string& base, const std::string& name) {
+    AlbumFolders& folders = Folders();
+    std::lock_guard<std::mutex> lock(folders.mutex);
+    folders.reserved[base].push_back(name);
+}
+
+void CFileMedia::ReleaseNames(const std::string& base) {
+    AlbumFolders& folders = Folders();
+    std::lock_guard<std::mutex> lock(folders.mutex);
+    folders.reserved.erase(base);
 }
 
 void CFileMedia::CreatePlaceholder(uint32_t size) {
@@ -145,7 +173,8 @@ void CFileMedia::CreatePlaceholder(uint32_t size) {
 
 void CFileMedia::SanitiseName(std::string& text) {
     for (char& c : text) {
-        if (c == '\0' || std::strchr(kBadCharacters, c) != nullptr) c = '_';
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F || std::strchr(kBadCharacters, c) != nullptr) c = '_';
     }
     if (!text.empty() && (text.back() == '.' || text.back() == ' ')) text.back() = '_';
 }

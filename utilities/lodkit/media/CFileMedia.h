@@ -32,12 +32,19 @@ class CFileMedia : public CMedia {
     void BuildPath(const std::string& base, const std::string& folder, const std::string& name,
                    const std::string& ext, bool unique);
 
+    // Keeps the album folders that a unique BuildPath makes under base off name, compared without
+    // regard to case, as if a file of that name were there: the names of a backup set's own files.
+    // Until ReleaseNames(base).
+    static void ReserveName(const std::string& base, const std::string& name);
+    static void ReleaseNames(const std::string& base);
+
     // Writes a file of size zero bytes at the file name (or, without one, at a new temporary
     // file that becomes the file name). Failures are ignored: the upload that follows reports them.
     void CreatePlaceholder(uint32_t size);
 
-    // Replaces the characters a file name cannot hold ("?<>:/\|*" and the double quote) by '_',
-    // then a final '.' or blank by '_'. A zero byte becomes '_' too.
+    // Replaces the characters a file name cannot hold ("?<>:/\|*" and the double quote) and the
+    // control characters (0x00-0x1F, DEL), which the catalogue cannot hold, by '_', then a final '.'
+    // or blank by '_'.
     static void SanitiseName(std::string& text);
 
   private:

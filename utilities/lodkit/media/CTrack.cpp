@@ -11,6 +11,8 @@ namespace {
 
 // The WAV type; every other type is stored as MP3.
 constexpr int kTypeWav = 4;
+// The extension of an encrypted track file.
+constexpr const char* kEncryptedExtension = ".enc";
 
 }  // namespace
 
@@ -64,11 +66,15 @@ void CTrack::MakeMediaPath(const std::string& base, const std::string& albumFold
     char prefix[16];
     std::snprintf(prefix, sizeof prefix, "%02d_", index);
     Media.BuildPath(base, albumFolder, prefix + Name, Extension(Type), index == 1);
+    // A name that ends in the encrypted files' extension would make the file its own encryption's
+    // target: it gets the type's extension after it all the same.
+    if (platform::PathNamesEqual(platform::PathFindExtension(Media.GetFileName()), kEncryptedExtension))
+        Media.SetFileName(Media.GetFileName() + Extension(Type));
 }
 
 void CTrack::EncryptMedia(const std::string& password, COutputSink* sink) {
     if (!HasMedia) return;
-    std::string target = platform::PathRenameExtension(Media.GetFileName(), ".enc");
+    std::string target = platform::PathRenameExtension(Media.GetFileName(), kEncryptedExtension);
     COrvoEncrypt encrypt(sink, nullptr, COrvoEncrypt::kBaseProvider, COrvoEncrypt::kRsaFull, 0);
     encrypt.EncryptFile(Media.GetFileName().c_str(), target.c_str(), password.c_str());
     platform::DeleteFile(Media.GetFileName());

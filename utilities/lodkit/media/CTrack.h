@@ -44,8 +44,9 @@ class CTrack {
     static uint64_t BytesPerSecond(int type);
     static const char* Extension(int type);
 
-    // Builds the media's path: base\albumFolder\"%02d_<Name>" plus the type's extension. Track 1
-    // decides the album's folder; the others go into the folder it chose.
+    // Builds the media's path: base\albumFolder\"%02d_<Name>" plus the type's extension (none
+    // when the name has an extension already, unless it is ".enc", which EncryptMedia writes).
+    // Track 1 decides the album's folder; the others go into the folder it chose.
     void MakeMediaPath(const std::string& base, const std::string& albumFolder, int index);
 
     // Encrypts the media's file with password into the same name with ".enc", deletes the plain
