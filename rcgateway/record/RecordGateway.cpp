@@ -218,14 +218,24 @@ bool RecordGateway::HandleUpdate(Packet& pkt, int code, intptr_t v1, intptr_t v2
                                  intptr_t, intptr_t) {
     const int mode = static_cast<int>(v1), id = static_cast<int>(v2), un = static_cast<int>(v3);
     GWLogMsg(GWL_Debug, "RecordGateway::HandleUpdate cmd %i mode %i id %i un %i", code, mode, id, un);
-    if (code == UPD_TRACKDB)
-        return HandleUpdate_Trackdb(pkt, mode, static_cast<uint32_t>(v2), static_cast<uint32_t>(v3));
+    bool (RecordGateway::*handler)(Packet&, int, int) = nullptr;
     switch (code) {
+        case UPD_TRACKDB:
+            return HandleUpdate_Trackdb(pkt, mode, static_cast<uint32_t>(v2), static_cast<uint32_t>(v3));
         case UPD_CD_TRAY:
+            handler = &RecordGateway::HandleUpdate_Tray;
+            break;
         case UPD_CD_MEDIA:
+            handler = &RecordGateway::HandleUpdate_Media;
+            break;
         case UPD_CD_RECORD:
+            handler = &RecordGateway::HandleUpdate_Record;
+            break;
         case UPD_CD_NONE:
+            handler = &RecordGateway::HandleUpdate_None;
+            break;
         case UPD_CD_TYPE:
+            handler = &RecordGateway::HandleUpdate_Type;
             break;
         default:
             GWLogMsg(GWL_Warn, "RecordGateway::HandleUpdate - cmd %i != UPDATE_CD_xxx", code);
@@ -235,18 +245,7 @@ bool RecordGateway::HandleUpdate(Packet& pkt, int code, intptr_t v1, intptr_t v2
         GWLogMsg(GWL_Warn, "RecordGateway::HandleUpdate - id %i != id_ %i", id, drive_);
         return false;
     }
-    switch (code) {
-        case UPD_CD_TRAY:
-            return HandleUpdate_Tray(pkt, mode, un);
-        case UPD_CD_MEDIA:
-            return HandleUpdate_Media(pkt, mode, un);
-        case UPD_CD_RECORD:
-            return HandleUpdate_Record(pkt, mode, un);
-        case UPD_CD_NONE:
-            return HandleUpdate_None(pkt, mode, un);
-        default:
-            return HandleUpdate_Type(pkt, mode, un);
-    }
+    return (this->*handler)(pkt, mode, un);
 }
 
 void RecordGateway::discGone_() {
