@@ -102,6 +102,9 @@ void CLKBackup::Run() {
         Report(kError, kNotEnoughSpace, static_cast<int>(*shortfall >> kMiBShift));
         return;
     }
+    // The set is a set from here on, even when no album gets into it: the catalogue guards the
+    // folder against a second backup, and the set restores.
+    catalogue.Write(importer.GetGateway().GetSerialNumber());
     const unsigned last = CopyAlbums_(importer, catalogue, albums);
     if (last == folders_.size()) {
         Report(kError, kRunOutOfSpace);
