@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "CLKExporterException.h"
+#include "CLKSettings.h"
 #include "ExporterFixture.h"
 
 namespace {
@@ -169,6 +171,24 @@ TEST_F(CLKExporterTest, APlaceholderDeletedByAFailedAttemptIsNotAskedForAgain) {
               std::vector<std::string>{"Exporter: Retrying removal of tracks with no media."});
     EXPECT_EQ(Count(*destination_, "DELETE"), 3);
     EXPECT_EQ(TrackNames(destination_->library(), "Album"), std::vector<std::string>{"T1"});
+}
+
+// Ctrl-C during the pause before the placeholders are removed ends that pause: the export ends
+// as aborted (the album removed) long before the pause would have.
+TEST_F(CLKExporterTest, AnAbortEndsThePauseBeforeThePlaceholdersGo) {
+    CLKSettings::Get().placeholderRetryPauseMs = 5000;
+    OpenSource(libraryOf({{"Album", "cd01", "MN"}}));
+    OpenDestination(SimLibrary());
+    CAlbumList albums = SourceAlbums();
+    exporter_.FilterAlbums(albums);
+    CAlbum album = Fetched("Album");
+    sink_.abortAt = "Exporter: Removing tracks with no media.";
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(ExporterCode([&] { exporter_.ExportAlbum(album); }), 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
+    album.GetTracks().DeleteMedia();
+    EXPECT_TRUE(destination_->library().albums.empty());  // removed
+    CLKSettings::Get().placeholderRetryPauseMs = 1;
 }
 
 TEST_F(CLKExporterTest, AFailedExportRemovesTheAlbumAndTheNextAlbumStillGoes) {

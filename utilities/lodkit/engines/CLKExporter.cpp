@@ -43,6 +43,9 @@ enum : int {
     kExportFailed = 3,
 };
 
+// How often a pause looks at the user's abort.
+constexpr std::chrono::milliseconds kAbortPoll{100};
+
 // The browser's code for an album that exists on the server already.
 constexpr int kBrowserAlbumExists = 7;
 
@@ -260,11 +263,20 @@ void CLKExporter::RemovePlaceholders_(CAlbum& album) {
     }
     for (int attempt = 1;; ++attempt) {
         gateway_.Disconnect();
-        std::this_thread::sleep_for(std::chrono::milliseconds(CLKSettings::Get().placeholderRetryPauseMs));
-        ConnectServer(destination_);  // a failure here fails the export at once
+        PauseUnlessAborted_(CLKSettings::Get().placeholderRetryPauseMs);
+        ConnectServer(destination_);  // a failure here fails the export at once; its first message
+                                      // sees an abort
         if (DeleteTracks_(left)) return;
         Report(kWarning, true, kRetryingRemoval);
         if (attempt == kRemovalAttempts) throw CLKExporterException(kExportFailed, album.GetDisplayName());
+    }
+}
+
+void CLKExporter::PauseUnlessAborted_(unsigned ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (auto now = std::chrono::steady_clock::now(); now < end && !sink_.IsAborted();
+         now = std::chrono::steady_clock::now()) {
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(kAbortPoll, end - now));
     }
 }
 

@@ -92,6 +92,8 @@ class CLKExporter : public CExporterBase {
     bool SendTracks_(CAlbum& album);
     // Deletes the placeholders of album's tracks without media over fresh connections.
     void RemovePlaceholders_(CAlbum& album);
+    // Sleeps ms, or less once the user has aborted.
+    void PauseUnlessAborted_(unsigned ms);
     // Deletes the tracks of left in order, each taken out once deleted; false at the first failure.
     bool DeleteTracks_(std::vector<const CTrack*>& left);
 
