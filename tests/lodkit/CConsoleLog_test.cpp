@@ -148,19 +148,23 @@ TEST_F(CConsoleLogTest, ProgressLine) {
               "\rCompleted 05%\rCompleted " + blanks + "\r\rCompleted 100%\rCompleted " + blanks + "\r");
 }
 
-// A short secret is hidden where it stands whole, never inside the words that hold it.
-TEST_F(CConsoleLogTest, AShortSecretLeavesTheWordsThatHoldItAlone) {
+// A short secret is hidden in the message that inserts it (the one right after its
+// registration), and there only where it stands whole: never inside a word, nor elsewhere.
+TEST_F(CConsoleLogTest, AShortSecretIsHiddenOnlyWhereItIsInserted) {
     {
         CConsoleLog sink(out_, FixedTime);
         sink.Start(folder_.path().c_str());
-        sink.HidePassword("S");
         sink.HidePassword("12");
+        sink.HidePassword("S");
         sink.Info("Exporter: Connected to Orvo Server : Serial Number - S.");
-        sink.Info("Found 12 albums, 120 tracks; key 12");
+        sink.Info("Found 12 albums, 120 tracks; S");
+        sink.HidePassword("12");
+        sink.Info("Backup: The serial number used is shown below.\r\n\r\n12");
         sink.Finish(false);
     }
     EXPECT_EQ(LogFile(), kBanner + Line("Exporter: Connected to Orvo Server : Serial Number - ********.") +
-                             Line("Found ******** albums, 120 tracks; key ********"));
+                             Line("Found 12 albums, 120 tracks; S") +
+                             Line("Backup: The serial number used is shown below.\r\n\r\n********"));
 }
 
 // A server's text cannot set the terminal's title or colours, nor go back to the start of a line

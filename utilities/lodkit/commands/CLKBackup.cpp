@@ -156,5 +156,7 @@ void CLKBackup::ReportEnd_(CLKImporter& importer, unsigned last) {
     std::string list;
     for (unsigned d = 0; d <= last; ++d) list += "\r\n\t" + platform::PathText(folders_[d]);
     Report(kInfo, kFoldersUsed, list);
-    Report(kInfo, kSerialNumber, importer.GetGateway().GetSerialNumber());
+    const std::string& serial = importer.GetGateway().GetSerialNumber();
+    sink_.HidePassword(serial);  // the message that inserts it follows
+    Report(kInfo, kSerialNumber, serial);
 }

@@ -18,6 +18,9 @@ namespace {
 
 constexpr int kControlSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr const char* kPasswordMask = "********";
+// A secret at least this long is hidden wherever it stands whole; a shorter one only in the
+// message that inserts it.
+constexpr std::size_t kLongSecret = 4;
 // What lastPercent_ holds once a progress line has ended.
 constexpr int kEndedPercent = 101;
 // The least time between two rewrites of the progress line.
@@ -154,6 +157,7 @@ bool CConsoleLog::IsAborted() {
 }
 
 void CConsoleLog::HidePassword(const std::string& password) {
+    insertSecret_ = password;
     if (password.empty() || std::find(passwords_.begin(), passwords_.end(), password) != passwords_.end())
         return;
     passwords_.push_back(password);
@@ -187,9 +191,11 @@ void CConsoleLog::Console(const std::string& text) {
 
 void CConsoleLog::LogLines(std::initializer_list<const char*> before, const std::string& text,
                            std::initializer_list<const char*> after) {
+    const std::string masked = Masked(text);
+    insertSecret_.clear();  // only the message right after its registration inserts it
     try {
         for (const char* line : before) log_.WriteLine(line);
-        log_.WriteLine(Masked(text));
+        log_.WriteLine(masked);
         for (const char* line : after) log_.WriteLine(line);
     } catch (const CLogException& e) {
         Console(e.GetMessage() + "\r\n");
@@ -200,7 +206,11 @@ void CConsoleLog::LogLines(std::initializer_list<const char*> before, const std:
 
 std::string CConsoleLog::Masked(const std::string& text) const {
     std::string masked = text;
+    std::vector<std::string> secrets;
     for (const std::string& password : passwords_) {
+        if (password.size() >= kLongSecret || password == insertSecret_) secrets.push_back(password);
+    }
+    for (const std::string& password : secrets) {
         // Only where it stands whole: a short serial number never cuts a word that holds it.
         for (std::size_t pos = masked.find(password); pos != std::string::npos;) {
             const std::size_t end = pos + password.size();

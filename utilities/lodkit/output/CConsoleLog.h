@@ -4,7 +4,9 @@
 // and SIGQUIT set (their handler restarts interrupted calls; the console stream retries the rest,
 // so a signal loses no console output). Texts are the program's Windows-1252 bytes; both outputs get UTF-8.
 // Every password registered with HidePassword is written to the log as "********" where it stands
-// as a whole (not inside a longer word). Control bytes in a message other than its line ends
+// as a whole (not inside a longer word): one of 4 bytes or more in every message, a shorter one in
+// the message that follows its registration (the one that inserts it) only. Control bytes in a message other
+// than its line ends
 // ("\r\n") and tabs are shown as "\xNN". The progress line is rewritten at most every 100 ms, but
 // its last percentage is always shown before the line ends, and a message ends an open line first. Main
 // thread only, but for the abort flag, which a signal handler sets (lock-free atomic).
@@ -72,6 +74,7 @@ class CConsoleLog : public COutputSink {
     std::string progressLabel_;  // the open progress line's label
     std::chrono::steady_clock::time_point shownAt_;  // when the progress line was last rewritten
     std::vector<std::string> passwords_;             // hidden in the log, longest first
-    bool handlerInstalled_ = false;                  // whether previous_ holds dispositions to restore
-    struct sigaction previous_[4] = {};              // the dispositions replaced by the handler
+    std::string insertSecret_;           // the secret the next message inserts, whatever its length
+    bool handlerInstalled_ = false;      // whether previous_ holds dispositions to restore
+    struct sigaction previous_[4] = {};  // the dispositions replaced by the handler
 };
