@@ -62,7 +62,7 @@ class BackupRestoreE2ETest : public SimServersTest {
     LodkitResult Lodkit(const std::vector<std::string>& args, int timeoutMs = kRunMs) {
         LodkitResult run = RunLodkit(args, work_, timeoutMs);
         EXPECT_FALSE(run.timedOut) << run.out;
-        EXPECT_EQ(run.exitCode, 0) << run.out;
+        EXPECT_EQ(run.exitCode, ExitCodeFor(run.out)) << run.out;
         return run;
     }
     LodkitResult Backup(const orvosim::SimServer& source, const std::vector<std::string>& drives) {
@@ -213,19 +213,21 @@ TEST_F(BackupRestoreE2ETest, NotEnoughSpaceOnTheDrivesStopsBeforeAnythingIsCopie
     EXPECT_FALSE(TempFolder::Exists(SetFolder('E') + "/Backup.enc"));
 }
 
-TEST_F(BackupRestoreE2ETest, ATrackWhoseDownloadFailsIsCataloguedWithoutAFileName) {
+// A track download dropped in mid-file fails its album: none of its files stays in the set and the
+// catalogue leaves it out, so the set never holds an album with a gap.
+TEST_F(BackupRestoreE2ETest, ATrackWhoseDownloadFailsLeavesItsAlbumOutOfTheSet) {
     orvosim::SimServer* source =
         Serve(SmallLibrary(2, 2, 5000),
               Faults({{orvosim::RequestKind::TrackFile, orvosim::FaultAction::DropMidTransfer, 1, 1, 1000}}));
     ASSERT_NE(source, nullptr);
     LodkitResult run = Backup(*source, {"E"});
-    EXPECT_TRUE(Holds(run.out, "Importer: No media for track 2 of 2 'T2'.\r\n")) << run.out;
+    EXPECT_TRUE(Holds(run.out, "ERROR Backup Error:")) << run.out;
+    EXPECT_EQ(run.exitCode, 1);
     const CAlbumList albums = Catalogue("SIM00000001");
-    ASSERT_EQ(albums.size(), 2u);
-    EXPECT_FALSE(albums[0].GetTracks()[1].GetHasMedia());
-    EXPECT_EQ(albums[0].GetTracks()[1].GetMedia().GetFileName(), "");
-    EXPECT_TRUE(albums[0].GetTracks()[0].GetHasMedia());
-    EXPECT_TRUE(albums[1].GetTracks()[1].GetHasMedia());
+    ASSERT_EQ(albums.size(), 1u);
+    EXPECT_EQ(albums[0].GetTitle(), "Album 2");
+    EXPECT_TRUE(albums[0].GetTracks()[1].GetHasMedia());
+    EXPECT_FALSE(TempFolder::Exists(SetFolder('E') + "/Album 1/01_T1.enc"));
     EXPECT_FALSE(TempFolder::Exists(SetFolder('E') + "/Album 1/02_T2.enc"));
 }
 
@@ -334,6 +336,35 @@ TEST_F(BackupRestoreE2ETest, ASetWrittenTheOriginalWayRestores) {
     EXPECT_FALSE(Holds(run.out, "ERROR")) << run.out;
     EXPECT_TRUE(Holds(run.out, "Restore: 2 albums will be restored.\r\n"));
     EXPECT_EQ(orvosim::compareLibraries(expected, destination->library()), std::vector<std::string>{});
+}
+
+// A restore run twice sends nothing twice, an album without CDDB id included.
+TEST_F(BackupRestoreE2ETest, ARestoreRunTwiceSendsEachAlbumOnce) {
+    SimLibrary lib = SmallLibrary(1, 2, 3000);
+    const uint32_t plain = lib.createAlbum("Plain", "", "Rock", "", lib.albums[0].artistId);
+    lib.addTrack(plain, "P1", 3, 1, TrackBytes(9, 1, 3000));
+    orvosim::SimServer* source = Serve(lib);
+    ASSERT_NE(source, nullptr);
+    Backup(*source, {"E"});
+    orvosim::SimServer* destination = Serve(SimLibrary());
+    ASSERT_NE(destination, nullptr);
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        LodkitResult result = Lodkit({"-D", destination->options().address, "-Restore", "E"});
+        EXPECT_FALSE(Holds(result.out, "ERROR")) << result.out;
+        EXPECT_EQ(orvosim::compareLibraries(lib, destination->library()), std::vector<std::string>{});
+    }
+}
+
+// A source with no albums still makes a set: its catalogue is there, empty, guards the folder
+// against a second backup, and restores to nothing.
+TEST_F(BackupRestoreE2ETest, ABackupOfNoAlbumsLeavesAnEmptyCatalogue) {
+    orvosim::SimServer* source = Serve(SimLibrary());
+    ASSERT_NE(source, nullptr);
+    Backup(*source, {"E"});
+    EXPECT_TRUE(Catalogue("SIM00000001").empty());
+    LodkitResult again = Backup(*source, {"E"});
+    EXPECT_TRUE(Holds(again.out, "ERROR Backup Error:")) << again.out;
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ class CommandsE2ETest : public SimServersTest {
     LodkitResult Lodkit(const std::vector<std::string>& args) {
         LodkitResult run = RunLodkit(args, folder_.path());
         EXPECT_FALSE(run.timedOut);
-        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.exitCode, ExitCodeFor(run.out)) << run.out;
         return run;
     }
     // The console's lines as a terminal leaves them: of each line the text after its last carriage
@@ -318,7 +318,7 @@ TEST_F(CommandsE2ETest, InterruptDuringACloneEndsItCleanly) {
         {"-S", s, "-D", destination->options().address, "-Clone", temp_.path(), "-Verify"}, folder_.path(),
         uploading);
     ASSERT_FALSE(run.timedOut);
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 130);
     const std::vector<std::string> errors = Starting(run.out, {"ERROR"});
     ASSERT_FALSE(errors.empty()) << run.out;
     const std::string last = errors.back();
@@ -334,6 +334,83 @@ TEST_F(CommandsE2ETest, InterruptDuringACloneEndsItCleanly) {
     for (const orvosim::SimAlbum& album : held.albums) arrived.push_back({album.title, album.cddbId, "MMMM"});
     EXPECT_EQ(orvosim::compareLibraries(libraryOf(arrived), held), std::vector<std::string>{});
     EXPECT_EQ(EntryNames(temp_.path()), std::vector<std::string>{});
+}
+
+// A track download dropped in mid-file fails its album: nothing of it reaches the destination, and
+// the temp folder keeps neither its files nor its folder. The next run copies it whole.
+TEST_F(CommandsE2ETest, ADroppedDownloadFailsItsAlbumAndTheNextRunCopiesIt) {
+    const SimLibrary source = libraryOf({kA, kB});
+    const std::string s =
+        Address(source, Faults({{RequestKind::TrackFile, FaultAction::DropMidTransfer, 2, 1, 500}}));
+    const std::string d = Address(SimLibrary());
+    LodkitResult run = Lodkit({"-S", s, "-D", d, "-Clone", temp_.path()});
+    EXPECT_EQ(run.exitCode, 1);
+    ASSERT_EQ(Starting(run.out, {"ERROR"}).size(), 1u) << run.out;
+    EXPECT_EQ(Held(d).albums.size(), 1u);
+    EXPECT_EQ(EntryNames(temp_.path()), std::vector<std::string>{});
+
+    run = Lodkit({"-S", s, "-D", d, "-Clone", temp_.path()});
+    EXPECT_EQ(Starting(run.out, {"ERROR"}), std::vector<std::string>{}) << run.out;
+    EXPECT_EQ(orvosim::compareLibraries(source, Held(d)), std::vector<std::string>{});
+}
+
+// A clone killed (kill -9) while an album's second track is being sent leaves that album on the
+// destination with one track; the next run takes it for what it is, removes it with a warning
+// that names it, and sends it again whole.
+TEST_F(CommandsE2ETest, AnAlbumLeftByAKilledCloneIsSentAgainWhole) {
+    const AlbumPlan a{"A", "cd0a", "MMMM"}, plain{"Plain", "", "MMMM"};
+    const SimLibrary source = libraryOf({a, plain});
+    const std::string s = Address(source);
+    orvosim::SimServer* destination =
+        Serve(SimLibrary(), Faults({{RequestKind::AddTrack, FaultAction::StallMidTransfer, 1, 1, 500}}));
+    ASSERT_NE(destination, nullptr);
+    const std::string d = destination->options().address;
+    auto secondUpload = [&] {
+        int uploads = 0;
+        for (const orvosim::TranscriptEntry& e : destination->transcript())
+            uploads += e.word == "AddTrackRequest";
+        return uploads == 2;
+    };
+    LodkitResult run = RunLodkitKilledWhen({"-S", s, "-D", d, "-Clone", temp_.path(), "-NoCuratorDuplicates"},
+                                           folder_.path(), secondUpload);
+    ASSERT_EQ(run.exitCode, -1) << run.out;  // killed
+    ASSERT_EQ(Held(d).albums.size(), 1u);
+
+    TempFolder rerunTemp;  // the killed run's files stay where it left them
+    run = Lodkit({"-S", s, "-D", d, "-Clone", rerunTemp.path(), "-NoCuratorDuplicates"});
+    EXPECT_EQ(Starting(run.out, {"WARNING"}),
+              std::vector<std::string>{"WARNING Exporter: Album A holds 1 of its 4 tracks on Orvo Server " +
+                                       d + ". It will be removed and transferred again."})
+        << run.out;
+    EXPECT_EQ(orvosim::compareLibraries(source, Held(d)), std::vector<std::string>{});
+    EXPECT_EQ(EntryNames(rerunTemp.path()), std::vector<std::string>{});
+}
+
+// A destination whose album list cannot be read ends the clone before anything is downloaded.
+TEST_F(CommandsE2ETest, ADestinationWhoseAlbumsCannotBeReadEndsTheClone) {
+    const std::string s = Address(libraryOf({kA}));
+    const std::string d = Address(SimLibrary(), Faults({{RequestKind::CacheOpen, FaultAction::Error}}));
+    LodkitResult run = Lodkit({"-S", s, "-D", d, "-Clone", temp_.path()});
+    EXPECT_EQ(Starting(run.out, {"ERROR"}).size(), 1u) << run.out;
+    EXPECT_TRUE(Starting(run.out, {"Importer: Getting", "Cloner: 1 albums"}).empty()) << run.out;
+    EXPECT_EQ(run.exitCode, 1);
+}
+
+// The console closed in mid-run, as `lodkit ... | head -c 300` does: the run goes on to its end
+// quietly, every album arrives whole, the temp folder is left empty and the log has the summary.
+TEST_F(CommandsE2ETest, AClosedConsolePipeEndsNothing) {
+    std::vector<AlbumPlan> albums;
+    for (char t = 'A'; t <= 'D'; ++t) albums.push_back({std::string(1, t), std::string("cd0") + t, "MMMM"});
+    const SimLibrary source = libraryOf(albums);
+    const std::string s = Address(source), d = Address(SimLibrary());
+    LodkitResult run = RunLodkitHead({"-S", s, "-D", d, "-Clone", temp_.path()}, folder_.path(), 300);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(orvosim::compareLibraries(source, Held(d)), std::vector<std::string>{});
+    EXPECT_EQ(EntryNames(temp_.path()), std::vector<std::string>{});
+    std::string log;
+    for (const std::string& name : EntryNames(folder_.path())) log += TempFolder::Read(folder_ / name);
+    EXPECT_NE(log.find("Completed with 0 Errors and 0 Warnings"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ TEST(CommandLineE2ETest, HelpOnlyWithQuestionMark) {
 TEST(CommandLineE2ETest, NoArgumentsPrintHelpAndLeaveABannerLog) {
     TempFolder folder;
     LodkitResult run = RunLodkit({}, folder.path());
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 2);  // no command asked for
     EXPECT_EQ(run.out, ExpectedHelpText());
     auto logs = LogFiles(folder.path());
     ASSERT_EQ(logs.size(), 1u);
@@ -61,7 +61,7 @@ TEST(CommandLineE2ETest, LogInACurrentFolderOfAnyName) {
     const std::string folder = outer / kNonLatin;
     ASSERT_TRUE(std::filesystem::create_directory(folder));
     LodkitResult run = RunLodkit({"-Clean", "-D", "127.0.3.1"}, folder);
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, ExitCodeFor(run.out)) << run.out;
     EXPECT_EQ(run.out.find("LogError"), std::string::npos) << run.out;
     auto logs = LogFiles(folder);
     ASSERT_EQ(logs.size(), 1u) << run.out;
@@ -85,16 +85,16 @@ TEST(CommandLineE2ETest, IncompleteOptions) {
         SCOPED_TRACE(row.command);
         TempFolder folder;
         LodkitResult run = RunLodkit(row.args, folder.path());
-        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.exitCode, 2);
         EXPECT_EQ(run.out, OptionsError(row.command));
         EXPECT_EQ(LogFiles(folder.path()).size(), row.log ? 1u : 0u);
     }
 }
 
-TEST(CommandLineE2ETest, LogThatCannotBeCreatedIsAnErrorAndTheExitCodeStaysZero) {
+TEST(CommandLineE2ETest, LogThatCannotBeCreatedIsAnErrorAndTheExitCodeOne) {
     // Nobody, not even root, creates files in /proc.
     LodkitResult run = RunLodkit({"-Clean", "-D", "127.0.3.1"}, "/proc");
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(
         std::regex_match(run.out, std::regex("ERROR LogError: Could not open file /proc/Log for [^\r\n]*"
                                              "\\.txt\\.\r\n\t[^\r\n]+\r\n")))

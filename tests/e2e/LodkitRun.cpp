@@ -46,8 +46,10 @@ bool ReadAll(int fd, std::string& out, std::chrono::steady_clock::time_point dea
 }
 
 // Runs lodkit; tick, when given, is called with the child's pid and its output so far while it runs.
+// With keepBytes, the pipe is closed once that many bytes have arrived, as `| head -c` does, and the
+// program is then left to end by itself before the deadline.
 LodkitResult Run(const std::vector<std::string>& args, const std::string& folder, int timeoutMs,
-                 const std::function<void(pid_t, const std::string&)>& tick) {
+                 const std::function<void(pid_t, const std::string&)>& tick, std::size_t keepBytes = 0) {
     LodkitResult result;
     std::string path = LodkitPath();
     std::vector<std::string> words = args;
@@ -71,6 +73,32 @@ LodkitResult Run(const std::vector<std::string>& args, const std::string& folder
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     std::function<void()> poke;
     if (tick && pid > 0) poke = [&] { tick(pid, result.out); };
+    if (keepBytes > 0 && pid > 0) {
+        // Read up to keepBytes, then close the pipe and leave the program the rest of the time to end.
+        char buffer[4096];
+        while (result.out.size() < keepBytes && std::chrono::steady_clock::now() < deadline) {
+            pollfd p = {fds[0], POLLIN, 0};
+            if (poll(&p, 1, kTickMs) <= 0) continue;
+            ssize_t got = read(fds[0], buffer, std::min(sizeof buffer, keepBytes - result.out.size()));
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) break;
+            result.out.append(buffer, static_cast<std::size_t>(got));
+        }
+        close(fds[0]);
+        int status = 0;
+        for (;;) {
+            if (waitpid(pid, &status, WNOHANG) == pid) break;
+            if (std::chrono::steady_clock::now() >= deadline) {
+                result.timedOut = true;
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                break;
+            }
+            usleep(kTickMs * 1000);
+        }
+        if (!result.timedOut && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+        return result;
+    }
     if (pid < 0 || !ReadAll(fds[0], result.out, deadline, poke)) {
         result.timedOut = pid > 0;
         if (pid > 0) kill(pid, SIGKILL);
@@ -96,10 +124,29 @@ LodkitResult RunLodkitInterrupted(const std::vector<std::string>& args, const st
     });
 }
 
+LodkitResult RunLodkitKilledWhen(const std::vector<std::string>& args, const std::string& folder,
+                                 const std::function<bool()>& when, int timeoutMs) {
+    bool sent = false;
+    return Run(args, folder, timeoutMs, [&](pid_t pid, const std::string&) {
+        if (!sent && when()) sent = kill(pid, SIGKILL) == 0;
+    });
+}
+
 LodkitResult RunLodkitUntil(const std::vector<std::string>& args, const std::string& folder,
                             const std::string& killAt, int timeoutMs) {
     bool sent = false;
     return Run(args, folder, timeoutMs, [&](pid_t pid, const std::string& out) {
         if (!sent && out.find(killAt) != std::string::npos) sent = kill(pid, SIGKILL) == 0;
     });
+}
+
+LodkitResult RunLodkitHead(const std::vector<std::string>& args, const std::string& folder, std::size_t bytes,
+                           int timeoutMs) {
+    return Run(args, folder, timeoutMs, nullptr, bytes);
+}
+
+int ExitCodeFor(const std::string& out) {
+    const bool error = out.rfind("ERROR ", 0) == 0 || out.find("\nERROR ") != std::string::npos ||
+                       out.find("\rERROR ") != std::string::npos;
+    return error ? 1 : 0;
 }

@@ -25,7 +25,20 @@ LodkitResult RunLodkit(const std::vector<std::string>& args, const std::string& 
 LodkitResult RunLodkitInterrupted(const std::vector<std::string>& args, const std::string& folder,
                                   const std::function<bool()>& interrupt, int timeoutMs = 20000);
 
+// RunLodkitInterrupted that kills the program (SIGKILL) instead, as soon as when() answers true.
+LodkitResult RunLodkitKilledWhen(const std::vector<std::string>& args, const std::string& folder,
+                                 const std::function<bool()>& when, int timeoutMs = 20000);
+
 // RunLodkit that kills the program (SIGKILL) as soon as its output holds killAt; timedOut then
 // stays false and exitCode -1.
 LodkitResult RunLodkitUntil(const std::vector<std::string>& args, const std::string& folder,
                             const std::string& killAt, int timeoutMs = 20000);
+
+// RunLodkit whose reader closes the pipe after the first bytes of the output, as `lodkit | head -c
+// bytes` does; out holds those bytes. The program must then end by itself within timeoutMs.
+LodkitResult RunLodkitHead(const std::vector<std::string>& args, const std::string& folder, std::size_t bytes,
+                           int timeoutMs = 20000);
+
+// The exit code of a run that was not aborted and whose command line was complete: 1 when out holds
+// an Error line, else 0.
+int ExitCodeFor(const std::string& out);

@@ -148,6 +148,76 @@ TEST_F(CConsoleLogTest, ProgressLine) {
               "\rCompleted 05%\rCompleted " + blanks + "\r\rCompleted 100%\rCompleted " + blanks + "\r");
 }
 
+// A short secret is hidden in the message that inserts it (the one right after its
+// registration), and there only where it stands whole: never inside a word, nor elsewhere.
+TEST_F(CConsoleLogTest, AShortSecretIsHiddenOnlyWhereItIsInserted) {
+    {
+        CConsoleLog sink(out_, FixedTime);
+        sink.Start(folder_.path().c_str());
+        sink.HidePassword("12");
+        sink.HidePassword("S");
+        sink.Info("Exporter: Connected to Orvo Server : Serial Number - S.");
+        sink.Info("Found 12 albums, 120 tracks; S");
+        sink.HidePassword("12");
+        sink.Info("Backup: The serial number used is shown below.\r\n\r\n12");
+        sink.Finish(false);
+    }
+    EXPECT_EQ(LogFile(), kBanner + Line("Exporter: Connected to Orvo Server : Serial Number - ********.") +
+                             Line("Found 12 albums, 120 tracks; S") +
+                             Line("Backup: The serial number used is shown below.\r\n\r\n********"));
+}
+
+// A server's text cannot set the terminal's title or colours, nor go back to the start of a line
+// to overwrite it: its control bytes are shown as codes, on the console and in the log alike.
+TEST_F(CConsoleLogTest, ControlBytesOfATextAreShownAsCodes) {
+    {
+        CConsoleLog sink(out_, FixedTime);
+        sink.Start(folder_.path().c_str());
+        sink.Info("Album '\x1b]0;owned\x07\x1b[31mred' \rCompleted\x7f");
+        sink.Error("Failed.\r\n\tinner");  // the program's own line end and tab stay
+        sink.Finish(false);
+    }
+    EXPECT_EQ(out_.str(),
+              "Album '\\x1B]0;owned\\x07\\x1B[31mred' \\x0DCompleted\\x7F\r\n"
+              "ERROR Failed.\r\n\tinner\r\n");
+    EXPECT_EQ(LogFile(), kBanner + Line("Album '\\x1B]0;owned\\x07\\x1B[31mred' \\x0DCompleted\\x7F") +
+                             Line("**** ERROR START ****") + Line("Failed.\r\n\tinner") +
+                             Line("**** ERROR END ****"));
+}
+
+// A file's hundred steps, given at once, rewrite the line far fewer times, but its last
+// percentage is shown before the line ends.
+TEST_F(CConsoleLogTest, TheProgressLineIsRewrittenAtMostEveryTenthOfASecond) {
+    CConsoleLog sink(out_, FixedTime);
+    for (int percent = 1; percent <= 64; ++percent) sink.Progress("Completed ", percent);
+    sink.Progress("Completed ", 101);
+    for (int percent = 1; percent <= 100; ++percent) sink.Progress("Completed ", percent);
+    sink.Progress("Completed ", 101);
+    sink.Finish(false);
+    const std::string out = out_.str();
+    std::size_t rewrites = 0;
+    for (std::size_t at = out.find("%"); at != std::string::npos; at = out.find("%", at + 1)) ++rewrites;
+    EXPECT_LT(rewrites, 20u) << out;
+    const std::string blanks(29, ' ');
+    EXPECT_NE(out.find("\rCompleted 64%\rCompleted " + blanks + "\r"), std::string::npos) << out;
+    EXPECT_NE(out.find("\rCompleted 100%\rCompleted " + blanks + "\r"), std::string::npos) << out;
+    EXPECT_EQ(out.rfind("\rCompleted 01%", 0), 0u) << out;  // the first step shows at once
+}
+
+// A message while a progress line is open (a transfer that failed) ends that line first, with its
+// last percentage, so the message starts a line of its own.
+TEST_F(CConsoleLogTest, AMessageEndsAnOpenProgressLine) {
+    CConsoleLog sink(out_, FixedTime);
+    sink.Progress("Completed ", 10);
+    sink.Progress("Completed ", 64);
+    sink.Error("Transfer failed.");
+    sink.Progress("Completed ", 101);  // the engine's own end: nothing more to end
+    sink.Finish(false);
+    const std::string blanks(29, ' ');
+    EXPECT_EQ(out_.str(),
+              "\rCompleted 10%\rCompleted 64%\rCompleted " + blanks + "\rERROR Transfer failed.\r\n");
+}
+
 TEST_F(CConsoleLogTest, LogFileThatCannotBeOpenedThrows) {
     CConsoleLog sink(out_, FixedTime);
     std::string missing = folder_ / "missing";

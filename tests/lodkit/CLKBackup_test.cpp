@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "BackupFixture.h"
+#include "CBrowser.h"
 #include "CLKImporterException.h"
 #include "LKBackupSet.h"
 #include "NonLatin.h"
@@ -63,10 +64,16 @@ class CLKBackupTest : public BackupTest {
             EXPECT_EQ(albums[i].GetID(), i);
             const orvosim::SimAlbum* served = Titled(lib_, titles[i]);
             ASSERT_NE(served, nullptr);
+            EXPECT_EQ(albums[i].GetCDDBID(), served->cddbId);
+            EXPECT_EQ(albums[i].GetArtist(), served->artist);
+            EXPECT_EQ(albums[i].GetGenre(), served->genre);
+            EXPECT_EQ(albums[i].GetSubGenre(), served->subGenre);
             ASSERT_EQ(albums[i].GetTracks().size(), served->tracks.size());
             for (size_t j = 0; j < served->tracks.size(); ++j) {
                 const CTrack& track = albums[i].GetTracks()[j];
                 EXPECT_EQ(track.GetName(), served->tracks[j].name);
+                EXPECT_EQ(CBrowser::FormatOfType(track.GetType()), served->tracks[j].format);
+                EXPECT_EQ(static_cast<uint32_t>(track.GetLength()), served->tracks[j].lengthSeconds);
                 EXPECT_TRUE(track.GetHasMedia());
                 EXPECT_EQ(Decrypted(track.GetMedia().GetFileName(), Serial()), served->tracks[j].media);
             }

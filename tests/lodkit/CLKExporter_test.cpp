@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "CLKExporterException.h"
+#include "CLKSettings.h"
 #include "ExporterFixture.h"
 
 namespace {
@@ -171,6 +173,24 @@ TEST_F(CLKExporterTest, APlaceholderDeletedByAFailedAttemptIsNotAskedForAgain) {
     EXPECT_EQ(TrackNames(destination_->library(), "Album"), std::vector<std::string>{"T1"});
 }
 
+// Ctrl-C during the pause before the placeholders are removed ends that pause: the export ends
+// as aborted (the album removed) long before the pause would have.
+TEST_F(CLKExporterTest, AnAbortEndsThePauseBeforeThePlaceholdersGo) {
+    CLKSettings::Get().placeholderRetryPauseMs = 5000;
+    OpenSource(libraryOf({{"Album", "cd01", "MN"}}));
+    OpenDestination(SimLibrary());
+    CAlbumList albums = SourceAlbums();
+    exporter_.FilterAlbums(albums);
+    CAlbum album = Fetched("Album");
+    sink_.abortAt = "Exporter: Removing tracks with no media.";
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(ExporterCode([&] { exporter_.ExportAlbum(album); }), 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
+    album.GetTracks().DeleteMedia();
+    EXPECT_TRUE(destination_->library().albums.empty());  // removed
+    CLKSettings::Get().placeholderRetryPauseMs = 1;
+}
+
 TEST_F(CLKExporterTest, AFailedExportRemovesTheAlbumAndTheNextAlbumStillGoes) {
     const struct {
         const char* name;
@@ -243,21 +263,102 @@ TEST_F(CLKExporterTest, AnAlbumTheDestinationGainedMeanwhileIsAWarning) {
     EXPECT_EQ(destination_->library().albums.size(), 1u);
 }
 
-TEST_F(CLKExporterTest, AFilterThatCannotReadTheDestinationSaysSoAndExportsNothing) {
+// A filter that cannot read the destination's albums tells its caller (the command ends there),
+// with the text that names the destination, and leaves the list and the record as they were.
+TEST_F(CLKExporterTest, AFilterThatCannotReadTheDestinationThrowsAndExportsNothing) {
     OpenSource(libraryOf({{"One", "cd01"}}));
     OpenDestination(SimLibrary(), Faults({{RequestKind::CacheOpen, FaultAction::Error}}));
     CAlbumList albums = SourceAlbums();
-    Clone(exporter_, albums);
+    std::string text;
+    try {
+        exporter_.FilterAlbums(albums);
+        ADD_FAILURE() << "the filter did not fail";
+    } catch (const CLKExporterException& e) {
+        EXPECT_NE(e.GetCode(), 1);  // not an abort
+        text = e.GetMessage();
+    }
     EXPECT_EQ(albums.size(), 1u);  // unchanged
-    ASSERT_EQ(sink_.errors.size(), 1u);
-    EXPECT_EQ(
-        sink_.errors[0].rfind("Exporter Error: Failed to read the albums of Orvo Server " + Address() +
-                                  ". No albums will be exported to it.\r\n\tOrvo Server Error: Failed to get "
-                                  "album list.\r\n\t",
-                              0),
-        0u)
-        << sink_.errors[0];
+    EXPECT_TRUE(sink_.errors.empty());
+    EXPECT_EQ(text.rfind("Exporter Error: Failed to read the albums of Orvo Server " + Address() +
+                             ". No albums will be exported to it.\r\n\tOrvo Server Error: Failed to get "
+                             "album list.\r\n\t",
+                         0),
+              0u)
+        << text;
+    importer_.GetAlbumInfo(albums);
+    importer_.ImportAlbum(albums[0]);
+    exporter_.ExportAlbum(albums[0]);  // not recorded: nothing is sent
+    albums[0].GetTracks().DeleteMedia();
     EXPECT_EQ(Count(*destination_, "CreateAlbumRequest"), 0);
+}
+
+// A destination album that matches a source album but holds fewer of its tracks is what an
+// interrupted copy left: it is named, removed and sent again whole. Albums whose copies are whole
+// (or hold more) stay as they are. The source's count comes from the counter, or, without one,
+// from the album's own tracks (a catalogue's).
+TEST_F(CLKExporterTest, AnAlbumHeldWithFewerTracksIsRemovedAndSentAgain) {
+    const SimLibrary source = libraryOf(
+        {{"Cut", "cd01", "MMMM"}, {"Whole", "cd02", "MM"}, {"Plain", "", "MMM"}, {"More", "cd04", "M"}});
+    const SimLibrary held = libraryOf(
+        {{"Cut", "cd01", "M"}, {"Whole", "cd02", "MM"}, {"Plain", "", "MM"}, {"More", "cd04", "MM"}});
+    OpenSource(source);
+    const CAlbumList listed = SourceAlbums();  // with their CDDB ids
+    for (bool counter : {true, false}) {
+        SCOPED_TRACE(counter ? "counted on the source" : "counted in the list");
+        const std::string address = Destination(held);
+        EngineSink sink;
+        CLKExporter exporter(sink);
+        exporter.ConnectServer(address);
+        exporter.SetNoDuplicates(true);
+        CAlbumList albums = listed;
+        if (counter) {
+            exporter.SetSourceTrackCount(
+                [&](const CAlbum& album) { return importer_.CountMediaTracks(album); });
+        } else {
+            importer_.GetAlbumInfo(albums);
+        }
+        exporter.FilterAlbums(albums);
+        std::vector<std::string> kept;
+        for (const CAlbum& album : albums) kept.push_back(album.GetTitle());
+        EXPECT_EQ(kept, (std::vector<std::string>{"Cut", "Plain"}));
+        EXPECT_EQ(sink.warnings, (std::vector<std::string>{
+                                     "Exporter: Album Cut holds 1 of its 4 tracks on Orvo Server " + address +
+                                         ". It will be removed and transferred again.",
+                                     "Exporter: Album Plain holds 2 of its 3 tracks on Orvo Server " +
+                                         address + ". It will be removed and transferred again.",
+                                     "Exporter: Album Whole already exists. It will not be transferred.",
+                                     "Exporter: Album More already exists. It will not be transferred."}));
+        importer_.GetAlbumInfo(albums);
+        for (CAlbum& album : albums) {
+            importer_.ImportAlbum(album);
+            exporter.ExportAlbum(album);
+            album.GetTracks().DeleteMedia();
+        }
+        SimLibrary expected = source;
+        expected.albums.back() = held.albums.back();  // "More" keeps what it had
+        EXPECT_EQ(orvosim::compareLibraries(expected, destinations_.back()->library()),
+                  std::vector<std::string>{});
+        EXPECT_TRUE(sink.errors.empty());
+    }
+}
+
+// An album that cannot be removed from the destination after its export failed is named in an
+// error: it stays there incomplete.
+TEST_F(CLKExporterTest, AnAlbumThatCannotBeRemovedIsAnError) {
+    OpenSource(libraryOf({{"Album", "cd01", "MM"}}));
+    OpenDestination(SimLibrary(), Faults({{RequestKind::AddTrack, FaultAction::DropMidTransfer, 1, 1, 500},
+                                          {RequestKind::DeleteAlbum, FaultAction::Error}}));
+    CAlbumList albums = SourceAlbums();
+    exporter_.FilterAlbums(albums);
+    CAlbum album = Fetched("Album");
+    EXPECT_EQ(ExporterCode([&] { exporter_.ExportAlbum(album); }), 3);
+    album.GetTracks().DeleteMedia();
+    ASSERT_EQ(sink_.errors.size(), 1u);
+    EXPECT_EQ(sink_.errors[0].rfind("Exporter Error: Failed to remove album 'Album' from Orvo Server " +
+                                        Address() + ". It stays there incomplete.",
+                                    0),
+              0u)
+        << sink_.errors[0];
 }
 
 TEST_F(CLKExporterTest, AnAbortIsSeenWhereTheMessagesSay) {

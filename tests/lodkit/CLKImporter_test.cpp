@@ -151,24 +151,25 @@ TEST_F(ImporterTest, EncryptsEveryFileWithTheGivenPasswordOrTheSerialNumber) {
     }
 }
 
-TEST_F(ImporterTest, AFailedFetchIsReportedAndTheTrackGoesWithoutMedia) {
+// A track that has media on the server and cannot be fetched fails its album: an album with a gap
+// would pass for whole with every later run. None of its files stays, and no later track is asked.
+TEST_F(ImporterTest, AFailedFetchFailsTheAlbumAndLeavesNoFile) {
     const SimLibrary lib = ThreeTracks();
     Open(lib, Faults({{RequestKind::TrackFile, FaultAction::DropMidTransfer, 1, 1, 1000}}));
     CAlbumList albums = List();
-    importer_.ImportAlbum(albums[0]);
-    const CTrackList& tracks = albums[0].GetTracks();
-    EXPECT_EQ(FileBytes(tracks[0].GetMedia().GetFileName()), lib.albums[0].tracks[0].media);
-    EXPECT_EQ(FileBytes(tracks[2].GetMedia().GetFileName()), lib.albums[0].tracks[2].media);
-    EXPECT_FALSE(tracks[1].GetHasMedia());
-    EXPECT_EQ(tracks[1].GetType(), 1);
-    EXPECT_EQ(tracks[1].GetLength(), 1);
-    EXPECT_FALSE(FileExists(tracks[1].GetMedia().GetFileName()));  // the partial file went
-    const size_t error = sink_.Find("E " + sink_.errors.at(0));
-    EXPECT_EQ(sink_.errors.at(0).rfind("Orvo Server Error: Failed to get track media for track 'T2'", 0), 0u);
-    EXPECT_EQ(sink_.lines.at(error - 1), "I Importer: Getting 2 of 3 'T2'.");
-    EXPECT_EQ(sink_.lines.at(error + 1), "I Importer: No media for track 2 of 3 'T2'.");
-    EXPECT_EQ(sink_.lines.at(error + 2), "I Importer: Getting 3 of 3 'T3'.");
-    EXPECT_EQ(sink_.errors.size(), 1u);
+    std::string text;
+    EXPECT_EQ(ImporterCode([&] { importer_.ImportAlbum(albums[0]); }, &text), 4);
+    EXPECT_EQ(
+        text.rfind("Importer Error: Failed to import album 'Three'.\r\n\tOrvo Server Error: Failed to get "
+                   "track media for track 'T2'",
+                   0),
+        0u)
+        << text;
+    for (const CTrack& track : albums[0].GetTracks())
+        EXPECT_FALSE(FileExists(track.GetMedia().GetFileName()));
+    EXPECT_TRUE(sink_.errors.empty());
+    EXPECT_EQ(sink_.Find("I Importer: No media for track 2 of 3 'T2'."), sink_.lines.size());
+    EXPECT_EQ(Count(*source_, "TrackFileRequest"), 2);
 }
 
 TEST_F(ImporterTest, TheMediaDriveMustHoldTheAlbumAndItsLargestTrack) {
@@ -212,7 +213,9 @@ TEST_F(ImporterTest, TheMediaDriveMustHoldTheAlbumAndItsLargestTrack) {
     ::unsetenv("LODKIT_DRIVE_M");
 }
 
-TEST_F(ImporterTest, AnAbortBetweenTracksLeavesTheFetchedFiles) {
+// An album the user aborted leaves none of its files either (in a backup set they would be files
+// no catalogue names).
+TEST_F(ImporterTest, AnAbortBetweenTracksLeavesNoFetchedFile) {
     const SimLibrary lib = ThreeTracks();
     Open(lib);
     CAlbumList albums = List();
@@ -220,7 +223,7 @@ TEST_F(ImporterTest, AnAbortBetweenTracksLeavesTheFetchedFiles) {
     std::string text;
     EXPECT_EQ(ImporterCode([&] { importer_.ImportAlbum(albums[0]); }, &text), 1);
     EXPECT_EQ(text, "Importer Error: Import has been aborted.");
-    EXPECT_EQ(FileBytes(albums[0].GetTracks()[0].GetMedia().GetFileName()), lib.albums[0].tracks[0].media);
+    EXPECT_FALSE(FileExists(albums[0].GetTracks()[0].GetMedia().GetFileName()));
     EXPECT_EQ(Count(*source_, "TrackFileRequest"), 1);
 }
 

@@ -117,6 +117,26 @@ TEST_F(CLKMultiExporterTest, AFailedExportIsAWarningAndTheNextDestinationFollows
     EXPECT_EQ(album.GetID(), sourceId);  // the caller's album is not changed
 }
 
+// A destination whose album list cannot be read is left out with an error that names it; the
+// others still get what they lack.
+TEST_F(CLKMultiExporterTest, ADestinationWhoseAlbumsCannotBeReadIsLeftOut) {
+    const SimLibrary source = libraryOf({{"One", "cd01"}});
+    OpenSource(source);
+    const std::string failing =
+        Destination(SimLibrary(), Faults({{RequestKind::CacheOpen, FaultAction::Error}}));
+    const std::string working = Destination(SimLibrary());
+    exporter_.Connect({failing, working});
+    CAlbumList albums = SourceAlbums();
+    Clone(exporter_, albums);
+    ASSERT_EQ(sink_.errors.size(), 1u);
+    EXPECT_EQ(
+        sink_.errors[0].rfind("Exporter Error: Failed to read the albums of Orvo Server " + failing + ".", 0),
+        0u)
+        << sink_.errors[0];
+    EXPECT_TRUE(destinations_[0]->library().albums.empty());
+    EXPECT_EQ(orvosim::compareLibraries(source, destinations_[1]->library()), std::vector<std::string>{});
+}
+
 TEST_F(CLKMultiExporterTest, TheUsersAbortEndsTheMultipleExport) {
     const struct {
         const char* name;

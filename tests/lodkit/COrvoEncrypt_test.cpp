@@ -197,6 +197,16 @@ TEST_F(COrvoEncryptTest, ProgressEndsAt100AndThenClosesTheLine) {
     }
 }
 
+// A file whose last block cannot be written never showed 100%.
+TEST_F(COrvoEncryptTest, HundredPercentIsShownOnlyOnceTheLastBlockIsWritten) {
+    TempFolder::Write(dir_ / "plain", Bytes(2000));
+    RecordingSink sink;
+    EXPECT_NE(CodeOf<COrvoEncryptException>(
+                  [&] { Make(&sink).EncryptFile((dir_ / "plain").c_str(), "/dev/full", kPassword); }),
+              0);
+    EXPECT_EQ(sink.Percents(), std::vector<int>{50});
+}
+
 TEST_F(COrvoEncryptTest, AbortAfterAChunkLeavesThePartialFile) {
     TempFolder::Write(dir_ / "plain", Bytes(5000));
     RecordingSink sink;

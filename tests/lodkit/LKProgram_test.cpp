@@ -1,6 +1,7 @@
 #include "LKProgram.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <stdexcept>
 
 #include "CLKImporterException.h"
+#include "ConsoleStream.h"
 #include "ExpectedHelp.h"
 #include "FixedClock.h"
 #include "NonLatin.h"
@@ -80,7 +82,7 @@ class LKProgramTest : public ::testing::Test {
         CLKOptions::SetHelpText(std::string());
     }
 
-    // Runs the command line; returns standard output.
+    // Runs the command line; returns standard output, and the exit code in lastCode_.
     std::string Run(std::vector<std::string> args) { return Run(std::move(args), drivers_); }
     std::string Run(std::vector<std::string> args, CLKCommandDrivers& drivers) {
         args.insert(args.begin(), "lodkit");
@@ -89,7 +91,7 @@ class LKProgramTest : public ::testing::Test {
         CLKOptions options;
         options.Build(static_cast<int>(argv.size()), argv.data());
         std::ostringstream out;
-        RunCommands(options, drivers, out, FixedTime);
+        lastCode_ = RunCommands(options, drivers, out, FixedTime);
         return out.str();
     }
     bool LogExists() const { return !TempFolder::Read(folder_ / kFixedLogName).empty(); }
@@ -98,6 +100,7 @@ class LKProgramTest : public ::testing::Test {
     TempFolder folder_;
     char cwd_[4096];
     FakeDrivers drivers_;
+    int lastCode_ = -1;
 };
 
 const std::string kNoErrors = "Completed with 0 Errors and 0 Warnings\r\n\r\n";
@@ -246,6 +249,49 @@ TEST_F(LKProgramTest, RealDriversRunTheCommands) {
         "Completed with 0 Errors and 0 Warnings\r\n\r\n";
     ASSERT_GE(out.size(), end.size());
     EXPECT_EQ(out.substr(out.size() - end.size()), end) << out;
+}
+
+// A script tells a run that reported an Error from one that worked, and both from a command line
+// that asked for nothing it could run.
+TEST_F(LKProgramTest, TheExitCodeTellsHowTheRunEnded) {
+    using Failure = FakeDrivers::Failure;
+    const struct {
+        std::vector<std::string> args;
+        std::map<std::string, Failure> throws;
+        int code;
+    } rows[] = {
+        {{"-Clean", "-D", "b"}, {}, kExitSuccess},
+        {{"-Clean", "-D", "b"}, {{"Clean", Failure::Messages}}, kExitSuccess},  // a warning only
+        {{"-Clean", "-D", "b"}, {{"Clean", Failure::Pellax}}, kExitErrors},
+        {{"-Verify", "-S", "a", "-D", "b"}, {{"Verify", Failure::Std}}, kExitErrors},
+        {{"-Clean"}, {}, kExitCommandLine},
+        {{"-Clean", "-Clone", "-D", "b"}, {}, kExitCommandLine},
+        {{}, {}, kExitCommandLine},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(Join(row.args));
+        drivers_.throws_ = row.throws;
+        Run(row.args);
+        EXPECT_EQ(lastCode_, row.code);
+    }
+}
+
+// The program's start-up leaves SIGPIPE ignored: a console pipe whose reader has gone fails the
+// write and marks the stream bad, and the process goes on.
+TEST_F(LKProgramTest, AConsoleNobodyReadsFailsItsWritesAndEndsNothing) {
+    struct sigaction previous = {};
+    ASSERT_EQ(sigaction(SIGPIPE, nullptr, &previous), 0);
+    PrepareProcess();
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    close(fds[0]);
+    {
+        platform::ConsoleStream out(fds[1]);
+        out << "nobody reads" << std::flush;
+        EXPECT_TRUE(out.bad());
+    }
+    close(fds[1]);
+    sigaction(SIGPIPE, &previous, nullptr);
 }
 
 }  // namespace

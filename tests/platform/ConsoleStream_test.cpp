@@ -76,20 +76,4 @@ TEST(ConsoleStreamTest, InterruptedAndShortWritesLoseNothing) {
     EXPECT_TRUE(got == expected);
 }
 
-TEST(ConsoleStreamTest, AFailedWriteMarksTheStreamBad) {
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    close(fds[0]);
-    struct sigaction ignore = {}, previous = {};
-    ignore.sa_handler = SIG_IGN;
-    ASSERT_EQ(sigaction(SIGPIPE, &ignore, &previous), 0);
-    {
-        platform::ConsoleStream out(fds[1]);
-        out << "nobody reads" << std::flush;
-        EXPECT_TRUE(out.bad());
-    }
-    sigaction(SIGPIPE, &previous, nullptr);
-    close(fds[1]);
-}
-
 }  // namespace

@@ -262,14 +262,16 @@ void COrvoEncrypt::Transform(platform::Rc4Key* key, bool encrypt, const Reader& 
         if (key == nullptr) Fail(platform::Status::FromError(EINVAL), encrypt ? kEncrypt : kDecrypt);
         key->Transform(buffer.data() + at, got);  // the final chunk needs no padding for a stream cipher
         at += got;
-        ShowProgress(label, processed, total);
+        const bool last = got < kChunk || processed == total;
+        if (!last) ShowProgress(label, processed, total);  // 100% once the last block is written
         if (sink_ != nullptr && sink_->IsAborted()) {
             WriteBlock(buffer.data(), at);  // every chunk done so far is in the file, as without blocks
             Fail(kNoSystemError, kAborted);
         }
-        if (got < kChunk || processed == total) break;
+        if (last) break;
     }
     WriteBlock(buffer.data(), at);
+    ShowProgress(label, processed, total);
     if (sink_ != nullptr) sink_->Progress(label, 101);
     const uint64_t written = GetFilePosition(destination_) - start;
     if (processed != total || written != total) Fail(kNoSystemError, kWrite);

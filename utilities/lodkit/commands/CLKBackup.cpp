@@ -102,6 +102,9 @@ void CLKBackup::Run() {
         Report(kError, kNotEnoughSpace, static_cast<int>(*shortfall >> kMiBShift));
         return;
     }
+    // The set is a set from here on, even when no album gets into it: the catalogue guards the
+    // folder against a second backup, and the set restores.
+    catalogue.Write(importer.GetGateway().GetSerialNumber());
     const unsigned last = CopyAlbums_(importer, catalogue, albums);
     if (last == folders_.size()) {
         Report(kError, kRunOutOfSpace);
@@ -153,5 +156,7 @@ void CLKBackup::ReportEnd_(CLKImporter& importer, unsigned last) {
     std::string list;
     for (unsigned d = 0; d <= last; ++d) list += "\r\n\t" + platform::PathText(folders_[d]);
     Report(kInfo, kFoldersUsed, list);
-    Report(kInfo, kSerialNumber, importer.GetGateway().GetSerialNumber());
+    const std::string& serial = importer.GetGateway().GetSerialNumber();
+    sink_.HidePassword(serial);  // the message that inserts it follows
+    Report(kInfo, kSerialNumber, serial);
 }

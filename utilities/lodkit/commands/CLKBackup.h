@@ -1,8 +1,9 @@
 // CLKBackup: the Backup command. It copies every album of the source server, each track file
 // encrypted with the server's serial number, into the folder "Orvo Server Backup" on the drives
-// given, filling them in order and keeping 800 MiB free on each; after every album the catalogue
-// of the albums backed up so far is rewritten, encrypted, into "Backup.enc" on the first drive,
-// where the run's log goes too. An album whose import failed is left out of the catalogue.
+// given, filling them in order and keeping 800 MiB free on each; before the first album (an empty
+// catalogue) and after every album the catalogue of the albums backed up so far is written,
+// encrypted, into "Backup.enc" on the first drive, where the run's log goes too. An album whose
+// import failed is left out of the catalogue, and none of its files stays.
 // Borrows the sink; owns its importer during Run. Main thread only.
 #pragma once
 

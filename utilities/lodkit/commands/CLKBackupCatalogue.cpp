@@ -13,6 +13,11 @@ CLKBackupCatalogue::~CLKBackupCatalogue() {
     if (wroteSide_) CBackupXML::RemoveSideFile(path_);
 }
 
+void CLKBackupCatalogue::Write(const std::string& password) {
+    wroteSide_ = true;
+    xml_.SaveEncrypted(path_, encrypt_, password.c_str());
+}
+
 void CLKBackupCatalogue::Add(const CAlbum& album, const std::string& password) {
     xml_.AppendAlbum(album);  // on failure the document stays as it was
     try {

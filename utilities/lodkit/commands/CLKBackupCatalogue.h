@@ -28,6 +28,9 @@ class CLKBackupCatalogue {
     // The file the new catalogue is written to before it replaces "Backup.enc".
     std::string GetSideFile() const { return CBackupXML::SideFile(path_); }
 
+    // Writes "Backup.enc" with the albums added so far (none yet: an empty catalogue), encrypted
+    // with password. Throws CBackupXMLException or COrvoEncryptException.
+    void Write(const std::string& password);
     // Adds album (its tracks named after their backed-up files) and rewrites "Backup.enc",
     // encrypted with password. On failure the album is not added and "Backup.enc" stays as it
     // was. Throws CBackupXMLException or COrvoEncryptException.

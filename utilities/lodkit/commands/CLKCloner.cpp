@@ -36,6 +36,19 @@ int WholeMiB(std::uint64_t bytes) {
     return static_cast<int>(bytes / kMiB);
 }
 
+// Deletes an album's track files when it goes, whatever the end of its copy (each album folder
+// made for them goes with its last file).
+class AlbumFiles {
+  public:
+    explicit AlbumFiles(CAlbum& album) : album_(album) {}
+    ~AlbumFiles() { album_.GetTracks().DeleteMedia(); }
+    AlbumFiles(const AlbumFiles&) = delete;
+    AlbumFiles& operator=(const AlbumFiles&) = delete;
+
+  private:
+    CAlbum& album_;
+};
+
 }  // namespace
 
 CLKCloner::CLKCloner(COutputSink& sink) : CReporter(sink), res_(CMessageBases::cloner) {}
@@ -81,6 +94,8 @@ void CLKCloner::Run() {
     importer.GetAlbums(albums);
     std::unique_ptr<CExporterBase> exporter = ConnectExporter_();
     exporter->SetNoDuplicates(noDuplicates_);
+    exporter->SetSourceTrackCount(
+        [&importer](const CAlbum& album) { return importer.CountMediaTracks(album); });
     exporter->FilterAlbums(albums);
     importer.GetAlbumInfo(albums);
     // Each album's files are deleted before the next is fetched: the largest has to fit.
@@ -99,17 +114,14 @@ void CLKCloner::Run() {
 }
 
 void CLKCloner::CloneAlbum_(CLKImporter& importer, CExporterBase& exporter, CAlbum& album) {
-    CTrackList& tracks = album.GetTracks();
+    const AlbumFiles files(album);
     try {
         importer.ImportAlbum(album);
         exporter.ExportAlbum(album);
-        tracks.DeleteMedia();
     } catch (const CLKExporterException& e) {
-        tracks.DeleteMedia();
         if (e.GetCode() == kAborted) throw;
         Report(kError, kAlbumFailed, e.GetMessage());
     } catch (const CLKImporterException& e) {
-        tracks.DeleteMedia();
         if (e.GetCode() == kAborted) throw;
         if (e.GetCode() == kImporterNoSpace) {
             Send(kWarning, e.GetMessage());
@@ -117,10 +129,9 @@ void CLKCloner::CloneAlbum_(CLKImporter& importer, CExporterBase& exporter, CAlb
             Report(kError, kAlbumFailed, e.GetMessage());
         }
     } catch (const CPellaxException& e) {
-        tracks.DeleteMedia();  // also after the multiple exporter's abort: the importer sees it next
+        // also after the multiple exporter's abort: the importer sees it next
         Report(kError, kAlbumFailed, e.GetMessage());
     } catch (...) {
-        tracks.DeleteMedia();
         Report(kError, kAlbumFailed, std::string());
     }
 }

@@ -97,6 +97,9 @@ void CLKRestore::Run() {
     std::unique_ptr<CLKRestoreFolder> folder;
     if (decrypt_) folder = std::make_unique<CLKRestoreFolder>(restoreDrive_);
     CAlbumList albums = ReadCatalogue_();
+    // A restore sends what the destination lacks: an album without CDDB id is matched by its
+    // title, artist and genre there, so a second run sends nothing twice.
+    exporter.SetNoDuplicates(true);
     exporter.FilterAlbums(albums);
 
     const uint64_t largest = albums.GetLargestAlbumSize(false);

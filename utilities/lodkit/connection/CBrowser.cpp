@@ -165,6 +165,13 @@ void CBrowser::GetAlbumTracks(CAlbum& album) {
         });
 }
 
+std::size_t CBrowser::CountMediaTracks(const CAlbum& album) {
+    CAlbum listed = album;
+    Request_([&] { ListTracks_(listed); },
+             [&] { return CBrowserException(kTrackInfoFailed, album.GetTitle(), std::string(" ")); });
+    return listed.GetTracks().CountWithMedia();
+}
+
 void CBrowser::ListTracks_(CAlbum& album) {
     CTrackList& tracks = album.GetTracks();
     tracks.clear();

@@ -51,6 +51,9 @@ class CBrowser : public BrowseGWCB {
     // Replaces album's tracks by its first 999 tracks on the server, each with Name, ServerId,
     // HasMedia, Type and Length. Code 2, naming the album and the track being read.
     void GetAlbumTracks(CAlbum& album);
+    // The number of album's first 999 tracks on the server (by its ID) that have media. Code 2,
+    // naming the album.
+    std::size_t CountMediaTracks(const CAlbum& album);
     // Replaces out by the server's playlists (Name, Id), leaving out those whose name begins with
     // four 0xFF bytes. On failure out is left as it was. Code 13.
     void GetPlaylists(CPlaylistList& out);

@@ -3,6 +3,9 @@
 // Main thread only.
 #pragma once
 
+#include <cstddef>
+#include <functional>
+
 #include "CAlbumList.h"
 #include "CReporter.h"
 
@@ -17,4 +20,10 @@ class CExporterBase : public CReporter {
     virtual void FilterAlbums(CAlbumList& albums) = 0;
     // Whether an album without CDDB id matches one of equal title, artist and genre.
     virtual void SetNoDuplicates(bool noDuplicates) = 0;
+
+    // How many tracks with media a source album has; may throw.
+    using TrackCount = std::function<std::size_t(const CAlbum&)>;
+    // Where FilterAlbums learns a matched album's track count on its source; unset, it counts the
+    // album's own tracks (a catalogue's).
+    virtual void SetSourceTrackCount(TrackCount count) = 0;
 };

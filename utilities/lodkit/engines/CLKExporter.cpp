@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
+#include <set>
 #include <thread>
+#include <utility>
 
 #include "CBrowser.h"
 #include "CBrowserException.h"
@@ -29,6 +32,8 @@ enum : int {
     kFilterFailed = 22,
     kAlreadyExported = 23,
     kRetryingRemoval = 24,
+    kIncomplete = 25,
+    kNotRemoved = 26,
 };
 
 // CLKExporterException codes.
@@ -37,6 +42,9 @@ enum : int {
     kConnectFailed = 2,
     kExportFailed = 3,
 };
+
+// How often a pause looks at the user's abort.
+constexpr std::chrono::milliseconds kAbortPoll{100};
 
 // The browser's code for an album that exists on the server already.
 constexpr int kBrowserAlbumExists = 7;
@@ -83,39 +91,91 @@ void CLKExporter::FilterAlbums(CAlbumList& albums) {
         ConnectTransfer();  // the destination's CDDB ids are read over it
         CAlbumList existing;
         gateway_.GetBrowser().GetAlbums(existing);
-        CAlbumList missing, matched;
-        for (const CAlbum& album : albums) (TakeMatch_(album, existing) ? matched : missing).push_back(album);
+        std::set<std::uint32_t> wanted;  // the IDs of the albums that go, in the source list
+        CAlbumList matched;
+        std::vector<std::pair<const CAlbum*, CAlbum>> incomplete;  // source album, its destination copy
+        for (const CAlbum& album : albums) {
+            std::optional<CAlbum> match = TakeMatch_(album, existing);
+            if (!match) {
+                wanted.insert(album.GetID());
+            } else if (IsIncomplete_(album, *match)) {
+                incomplete.emplace_back(&album, std::move(*match));
+            } else {
+                matched.push_back(album);
+            }
+        }
         for (const CAlbum& album : matched)
             Report(kWarning, false, kAlreadyTransferred, album.GetDisplayName());
-        for (const CAlbum& album : missing) toExport_.insert_or_assign(album.GetID(), album);
-        albums = std::move(missing);
+        for (auto& [album, there] : incomplete) {
+            if (RemoveIncomplete_(*album, there)) wanted.insert(album->GetID());
+        }
+        CAlbumList kept;
+        for (const CAlbum& album : albums) {
+            if (wanted.count(album.GetID()) == 0) continue;
+            toExport_.insert_or_assign(album.GetID(), album);
+            kept.push_back(album);
+        }
+        albums = std::move(kept);
         gateway_.CloseTransfer();
+    } catch (const CLKExporterException&) {
+        gateway_.CloseTransfer();
+        throw;
     } catch (const CPellaxException& e) {
         gateway_.CloseTransfer();
-        ReportFilterFailure_(e.GetMessage());
+        throw FilterFailure_(e.GetMessage());
     } catch (...) {
         gateway_.CloseTransfer();
-        ReportFilterFailure_("");
+        throw FilterFailure_("");
     }
 }
 
-void CLKExporter::ReportFilterFailure_(const std::string& inner) {
+CLKExporterException CLKExporter::FilterFailure_(const std::string& inner) {
     std::string text;
     res_.Format(text, kFilterFailed, destination_);
     if (!inner.empty()) text += "\r\n\t" + inner;
-    Send(kError, text);
+    CLKExporterException failure(kExportFailed);
+    failure.SetMessage(text);
+    return failure;
 }
 
-bool CLKExporter::TakeMatch_(const CAlbum& album, CAlbumList& existing) const {
+std::optional<CAlbum> CLKExporter::TakeMatch_(const CAlbum& album, CAlbumList& existing) const {
     auto matches = [&](const CAlbum& other) {
         if (!album.GetCDDBID().empty()) return other.GetCDDBID() == album.GetCDDBID();
         return noDuplicates_ && other.GetTitle() == album.GetTitle() &&
                other.GetArtist() == album.GetArtist() && other.GetGenre() == album.GetGenre();
     };
     auto it = std::find_if(existing.begin(), existing.end(), matches);
-    if (it == existing.end()) return false;
+    if (it == existing.end()) return std::nullopt;
+    CAlbum match = std::move(*it);
     existing.erase(it);
+    return match;
+}
+
+bool CLKExporter::IsIncomplete_(const CAlbum& album, const CAlbum& there) {
+    const std::size_t want = sourceTracks_ ? sourceTracks_(album) : album.GetTracks().CountWithMedia();
+    if (want == 0) return false;
+    const std::size_t held = gateway_.GetBrowser().CountMediaTracks(there);
+    if (held >= want) return false;
+    Report(kWarning, false, kIncomplete, album.GetDisplayName(), static_cast<int>(held),
+           static_cast<int>(want), destination_);
     return true;
+}
+
+bool CLKExporter::RemoveIncomplete_(const CAlbum& album, const CAlbum& there) {
+    try {
+        gateway_.GetBrowser().DeleteAlbum(there);
+        return true;
+    } catch (const CPellaxException& e) {
+        ReportNotRemoved_(album, e.GetMessage());
+    }
+    return false;
+}
+
+void CLKExporter::ReportNotRemoved_(const CAlbum& album, const std::string& inner) {
+    std::string text;
+    res_.Format(text, kNotRemoved, album.GetTitle(), destination_);
+    if (!inner.empty()) text += "\r\n\t" + inner;
+    Send(kError, text);
 }
 
 void CLKExporter::ExportAlbum(CAlbum& album) {
@@ -203,11 +263,20 @@ void CLKExporter::RemovePlaceholders_(CAlbum& album) {
     }
     for (int attempt = 1;; ++attempt) {
         gateway_.Disconnect();
-        std::this_thread::sleep_for(std::chrono::milliseconds(CLKSettings::Get().placeholderRetryPauseMs));
-        ConnectServer(destination_);  // a failure here fails the export at once
+        PauseUnlessAborted_(CLKSettings::Get().placeholderRetryPauseMs);
+        ConnectServer(destination_);  // a failure here fails the export at once; its first message
+                                      // sees an abort
         if (DeleteTracks_(left)) return;
         Report(kWarning, true, kRetryingRemoval);
         if (attempt == kRemovalAttempts) throw CLKExporterException(kExportFailed, album.GetDisplayName());
+    }
+}
+
+void CLKExporter::PauseUnlessAborted_(unsigned ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (auto now = std::chrono::steady_clock::now(); now < end && !sink_.IsAborted();
+         now = std::chrono::steady_clock::now()) {
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(kAbortPoll, end - now));
     }
 }
 
@@ -228,10 +297,12 @@ void CLKExporter::RemoveAlbum(CAlbum& album) {
     try {
         Report(kInfo, false, kRemovingAlbum, album.GetTitle());
         // An abort the user asked for meanwhile does not stop the removal: the album would stay
-        // half written on the destination, where the next run would take it for complete.
+        // half written on the destination.
         Open_(false, false);
         gateway_.GetBrowser().DeleteAlbum(album);
+    } catch (const CPellaxException& e) {
+        ReportNotRemoved_(album, e.GetMessage());
     } catch (...) {
-        // Nothing more can be done for this album; the error that led here is reported instead.
+        ReportNotRemoved_(album, "");
     }
 }

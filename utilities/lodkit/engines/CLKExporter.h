@@ -8,11 +8,13 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "CExporterBase.h"
 #include "CGatewayConnection.h"
+#include "CLKExporterException.h"
 #include "CLKResString.h"
 
 class CLKExporter : public CExporterBase {
@@ -39,18 +41,23 @@ class CLKExporter : public CExporterBase {
     const std::string& GetDestination() const { return destination_; }
     CGatewayConnection& GetGateway() { return gateway_; }
 
+    void SetSourceTrackCount(TrackCount count) override { sourceTracks_ = std::move(count); }
+
     // Keeps in albums, in their order, those the destination lacks, warns about the others and
     // records the kept ones by ID for ExportAlbum. A destination album matches one source album at
-    // most. When the destination's list cannot be read, albums and the record stay as they were
-    // and an error says so.
+    // most. A match that holds fewer tracks with media than the source album is the rest of an
+    // interrupted copy: a warning names it, it is deleted and the album is kept (an error names one
+    // that cannot be deleted, which is then left out). When the destination's list cannot be read,
+    // albums and the record stay as they were and CLKExporterException 3 says so (an abort: 1).
     void FilterAlbums(CAlbumList& albums) override;
     // Exports album when FilterAlbums recorded its ID (otherwise nothing happens): creates it (it
     // takes the destination's album and artist ids), uploads its tracks and removes the
     // placeholders. One that exists already is a warning. Throws CLKExporterException 1 (abort),
     // 2 (a reconnection failed) or 3, after removing the album when it was created.
     void ExportAlbum(CAlbum& album) override;
-    // After a failed export: reconnects and deletes album (by its destination ID). Every failure
-    // is ignored, and so is the user's abort. The exporter stays connected for the next album.
+    // After a failed export: reconnects and deletes album (by its destination ID). A failure is an
+    // error naming the album left on the destination; the user's abort is ignored. The exporter
+    // stays connected for the next album.
     void RemoveAlbum(CAlbum& album);
 
     // Formats message code with the inserts and sends it as type; with checkAbort, then throws
@@ -65,10 +72,17 @@ class CLKExporter : public CExporterBase {
     // Connects to the destination and initialises; with wake, brings it out of standby between.
     // With checkAbort, the messages that the table marks are followed by the abort check.
     void Open_(bool wake, bool checkAbort);
-    // The error of a filter that could not read the destination's list, with inner's text.
-    void ReportFilterFailure_(const std::string& inner);
-    // Takes the album of existing that matches album out of it; false when none matches.
-    bool TakeMatch_(const CAlbum& album, CAlbumList& existing) const;
+    // The failure of a filter that could not read the destination's list, with inner's text.
+    CLKExporterException FilterFailure_(const std::string& inner);
+    // Takes the album of existing that matches album out of it and returns it; none when none does.
+    std::optional<CAlbum> TakeMatch_(const CAlbum& album, CAlbumList& existing) const;
+    // Whether there, album's match on the destination, holds fewer tracks with media than album
+    // has on its source; a warning says so.
+    bool IsIncomplete_(const CAlbum& album, const CAlbum& there);
+    // Deletes there, the incomplete copy of album; false after an error that names it.
+    bool RemoveIncomplete_(const CAlbum& album, const CAlbum& there);
+    // The error that album stays on the destination, with inner's text.
+    void ReportNotRemoved_(const CAlbum& album, const std::string& inner);
     // The export after the check that album is wanted; *created tells whether it was created.
     void Export_(CAlbum& album, bool* created);
     // Creates album on the destination; false (after a warning) when it exists there already.
@@ -78,6 +92,8 @@ class CLKExporter : public CExporterBase {
     bool SendTracks_(CAlbum& album);
     // Deletes the placeholders of album's tracks without media over fresh connections.
     void RemovePlaceholders_(CAlbum& album);
+    // Sleeps ms, or less once the user has aborted.
+    void PauseUnlessAborted_(unsigned ms);
     // Deletes the tracks of left in order, each taken out once deleted; false at the first failure.
     bool DeleteTracks_(std::vector<const CTrack*>& left);
 
@@ -86,4 +102,5 @@ class CLKExporter : public CExporterBase {
     std::string destination_;                   // its address
     bool noDuplicates_ = false;                 // match albums without CDDB id by title, artist, genre
     std::map<std::uint32_t, CAlbum> toExport_;  // what FilterAlbums found missing, by source ID
+    TrackCount sourceTracks_;                   // the source's count; empty: the album's own tracks
 };

@@ -112,6 +112,11 @@ void CLKImporter::GetAlbumInfo(CAlbumList& albums) {
     });
 }
 
+std::size_t CLKImporter::CountMediaTracks(const CAlbum& album) {
+    return RunWrapped([&] { return gateway_.GetBrowser().CountMediaTracks(album); },
+                      [] { return CLKImporterException(kAlbumInfoFailed); });
+}
+
 void CLKImporter::GetPlaylists(CPlaylistList& playlists) {
     Listing_(kPlaylistsFailed, false, [&] {
         Report(kInfo, kRequestingPlaylists);
@@ -131,19 +136,21 @@ void CLKImporter::GetPlaylistTracks(CPlaylistList& playlists) {
 
 void CLKImporter::ImportAlbum(CAlbum& album) {
     CTrackList& tracks = album.GetTracks();
-    RunWrappedPassing<COrvoEncryptException, CLKImporterException>(
-        [&] {
-            CheckSpace_(album);
-            std::string label;
-            res_.Format(label, kProgressLabel);
-            const int count = MessageCount(tracks.size());
-            for (int i = 0; i < count; ++i)
-                ImportTrack_(album, tracks[static_cast<std::size_t>(i)], i + 1, count, label);
-        },
-        [&] {
-            tracks.DeleteMedia();
-            return CLKImporterException(kImportFailed, album.GetTitle());
-        });
+    try {
+        RunWrappedPassing<COrvoEncryptException, CLKImporterException>(
+            [&] {
+                CheckSpace_(album);
+                std::string label;
+                res_.Format(label, kProgressLabel);
+                const int count = MessageCount(tracks.size());
+                for (int i = 0; i < count; ++i)
+                    ImportTrack_(album, tracks[static_cast<std::size_t>(i)], i + 1, count, label);
+            },
+            [&] { return CLKImporterException(kImportFailed, album.GetTitle()); });
+    } catch (...) {
+        tracks.DeleteMedia();  // an album that failed leaves none of its files
+        throw;
+    }
 }
 
 void CLKImporter::CheckSpace_(CAlbum& album) {
@@ -162,8 +169,9 @@ void CLKImporter::ImportTrack_(CAlbum& album, CTrack& track, int i, int count, c
     track.MakeMediaPath(mediaPath_, album.GetTitle(), i);
     if (track.GetHasMedia()) {
         Report(kInfo, kGettingTrack, track.GetDisplayName(), i, count);
-        FetchTrack_(track, label);
-        if (PrepareMedia_(track)) return;
+        FetchTrack_(album, track, label);
+        PrepareMedia_(album, track);
+        return;
     }
     Report(kInfo, kNoMedia, track.GetDisplayName(), i, count);
     track.SetType(kNoMediaType);
@@ -171,33 +179,35 @@ void CLKImporter::ImportTrack_(CAlbum& album, CTrack& track, int i, int count, c
     track.SetHasMedia(false);
 }
 
-void CLKImporter::FetchTrack_(CTrack& track, const std::string& label) {
+void CLKImporter::FetchTrack_(const CAlbum& album, CTrack& track, const std::string& label) {
+    // A track that has media on the server and cannot be fetched fails its album: an album with a
+    // gap would be taken for whole by every later run.
     try {
-        gateway_.ConnectTransfer();
-        CTransferForwarder forwarder(&sink_, label);
-        gateway_.GetBrowser().FetchTrackMedia(track, &forwarder);
-        gateway_.CloseTransfer();
-    } catch (const CPellaxException& e) {
-        gateway_.CloseTransfer();
-        sink_.Error(e.GetMessage());
+        RunWrapped(
+            [&] {
+                gateway_.ConnectTransfer();
+                CTransferForwarder forwarder(&sink_, label);
+                gateway_.GetBrowser().FetchTrackMedia(track, &forwarder);
+            },
+            [&] { return CLKImporterException(kImportFailed, album.GetTitle()); });
     } catch (...) {
         gateway_.CloseTransfer();
-        sink_.Error("");
+        sink_.Progress(label, kProgressEnd);
+        if (sink_.IsAborted()) throw CLKImporterException(kAborted);
+        throw;
     }
+    gateway_.CloseTransfer();
     sink_.Progress(label, kProgressEnd);
 }
 
-bool CLKImporter::PrepareMedia_(CTrack& track) {
-    try {
-        track.GetMedia().GetSize();  // the file is there
-        if (encrypt_) {
-            if (password_.empty()) password_ = gateway_.GetSerialNumber();
-            track.EncryptMedia(password_, &sink_);
-        }
-        return true;
-    } catch (const COrvoEncryptException&) {
-        throw;
-    } catch (...) {
-        return false;
-    }
+void CLKImporter::PrepareMedia_(const CAlbum& album, CTrack& track) {
+    RunWrappedPassing<COrvoEncryptException>(
+        [&] {
+            track.GetMedia().GetSize();  // the file is there
+            if (encrypt_) {
+                if (password_.empty()) password_ = gateway_.GetSerialNumber();
+                track.EncryptMedia(password_, &sink_);
+            }
+        },
+        [&] { return CLKImporterException(kImportFailed, album.GetTitle()); });
 }

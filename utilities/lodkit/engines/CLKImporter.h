@@ -42,10 +42,13 @@ class CLKImporter : public CImporterBase {
     // CLKImporterException 1 or 3; closes the transfer connection first.
     void GetAlbumInfo(CAlbumList& albums) override;
     // Checks the local free space, then fetches (and encrypts) each track's file into
-    // mediaPath\<Title>\. A track whose file cannot be fetched is reported and becomes a track
-    // without media (Type 1, 1 s). Throws CLKImporterException 1 (abort), 5 (space) or 4 (its
-    // files deleted first), or COrvoEncryptException from the encryption (13: abort).
+    // mediaPath\<Title>\. A track without media becomes one of Type 1, 1 s; a track with media
+    // whose file cannot be fetched fails the album. On every failure the album's files are deleted:
+    // CLKImporterException 1 (abort), 5 (space) or 4, or COrvoEncryptException from the encryption
+    // (13: abort).
     void ImportAlbum(CAlbum& album) override;
+    // The number of album's tracks on the server that have media. Throws CLKImporterException 3.
+    std::size_t CountMediaTracks(const CAlbum& album);
     // Replaces playlists by the server's playlists. Throws CLKImporterException 1 or 6.
     virtual void GetPlaylists(CPlaylistList& playlists);
     // Replaces each playlist's TrackIds by its tracks' server ids, in order. Throws
@@ -68,14 +71,15 @@ class CLKImporter : public CImporterBase {
     // Throws code 5 when the media path's drive lacks the album's estimate plus its largest
     // track's, code 4 when its free space cannot be read.
     void CheckSpace_(CAlbum& album);
-    // Fetches track i of count into its file and prepares it; a track without media (or whose
-    // file could not be had) is said so and marked.
+    // Fetches track i of count into its file and prepares it; a track without media is said so and
+    // marked. A track with media whose file cannot be had fails the album (code 4).
     void ImportTrack_(CAlbum& album, CTrack& track, int i, int count, const std::string& label);
-    // Downloads the file; a failure is reported as an error and the import goes on.
-    void FetchTrack_(CTrack& track, const std::string& label);
-    // Checks that the file is there and encrypts it when asked. False when the track has no file;
+    // Downloads the file and ends the progress line; a failure is code 4 with its text, or code 1
+    // when the user aborted meanwhile.
+    void FetchTrack_(const CAlbum& album, CTrack& track, const std::string& label);
+    // Checks that the file is there and encrypts it when asked; otherwise code 4.
     // COrvoEncryptException passes.
-    bool PrepareMedia_(CTrack& track);
+    void PrepareMedia_(const CAlbum& album, CTrack& track);
 
     CLKResString res_;            // messages 50-71
     CGatewayConnection gateway_;  // the session with the source server

@@ -61,6 +61,10 @@ void CLKMultiExporter::SetNoDuplicates(bool noDuplicates) {
     for (auto& exporter : exporters_) exporter->SetNoDuplicates(noDuplicates);
 }
 
+void CLKMultiExporter::SetSourceTrackCount(TrackCount count) {
+    for (auto& exporter : exporters_) exporter->SetSourceTrackCount(count);
+}
+
 void CLKMultiExporter::FilterAlbums(CAlbumList& albums) {
     Report(kInfo, kFiltering);
     std::map<std::uint32_t, CAlbum> missing;  // by ID; a later destination's copy replaces
@@ -68,8 +72,12 @@ void CLKMultiExporter::FilterAlbums(CAlbumList& albums) {
         CAlbumList copy = albums;
         try {
             exporter->FilterAlbums(copy);
+        } catch (const CLKExporterException& e) {
+            if (e.GetCode() == kExporterAborted) throw CLKMultiExporterException(kAborted);
+            Send(kError, e.GetMessage());  // this destination contributes nothing
+            continue;
         } catch (...) {
-            continue;  // this destination contributes nothing
+            continue;
         }
         for (CAlbum& album : copy) missing.insert_or_assign(album.GetID(), std::move(album));
     }

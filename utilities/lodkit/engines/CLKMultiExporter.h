@@ -27,8 +27,10 @@ class CLKMultiExporter : public CExporterBase {
     void Connect(const std::vector<std::string>& addresses);
     // Stores the flag and gives it to every exporter connected so far.
     void SetNoDuplicates(bool noDuplicates) override;
+    // Gives count to every exporter connected so far.
+    void SetSourceTrackCount(TrackCount count) override;
     // Replaces albums by those that at least one destination lacks, in ascending ID order. A
-    // destination whose filter fails contributes nothing.
+    // destination whose filter fails contributes nothing, with an error that names it.
     void FilterAlbums(CAlbumList& albums) override;
     // Gives each destination its own copy of album as passed here; a failure is a warning and the
     // next destination follows. album itself is not changed.

@@ -75,8 +75,16 @@ void CTrack::MakeMediaPath(const std::string& base, const std::string& albumFold
 void CTrack::EncryptMedia(const std::string& password, COutputSink* sink) {
     if (!HasMedia) return;
     std::string target = platform::PathRenameExtension(Media.GetFileName(), kEncryptedExtension);
-    COrvoEncrypt encrypt(sink, nullptr, COrvoEncrypt::kBaseProvider, COrvoEncrypt::kRsaFull, 0);
-    encrypt.EncryptFile(Media.GetFileName().c_str(), target.c_str(), password.c_str());
+    const bool targetWasThere = platform::PathExists(target);
+    try {
+        COrvoEncrypt encrypt(sink, nullptr, COrvoEncrypt::kBaseProvider, COrvoEncrypt::kRsaFull, 0);
+        encrypt.EncryptFile(Media.GetFileName().c_str(), target.c_str(), password.c_str());
+    } catch (...) {
+        // Neither the plain file nor a partial encrypted one stays behind.
+        platform::DeleteFile(Media.GetFileName());
+        if (!targetWasThere) platform::DeleteFile(target);
+        throw;
+    }
     platform::DeleteFile(Media.GetFileName());
     Media.SetFileName(target);
 }

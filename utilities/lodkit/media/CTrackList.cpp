@@ -22,3 +22,8 @@ void CTrackList::DeleteMedia() {
         }
     }
 }
+
+std::size_t CTrackList::CountWithMedia() const {
+    return static_cast<std::size_t>(
+        std::count_if(begin(), end(), [](const CTrack& track) { return track.GetHasMedia(); }));
+}

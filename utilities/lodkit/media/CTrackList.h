@@ -1,6 +1,7 @@
 // The tracks of an album, in album order, held by value. Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -16,4 +17,6 @@ class CTrackList : public std::vector<CTrack> {
     uint64_t GetLargestTrackSize(bool rethrow);
     // Deletes every track's media file, ignoring every failure.
     void DeleteMedia();
+    // The number of tracks that have media.
+    std::size_t CountWithMedia() const;
 };

@@ -80,6 +80,12 @@ constexpr Entry kEntries[] = {
     {101, "Exporter Error: Failed to read the albums of Orvo Server %1. No albums will be exported to it."},
     {102, "Exporter: Album '%1' already exists. It will not be exported."},
     {103, "Exporter: Retrying removal of tracks with no media."},
+    // Not in the original table: an album left incomplete by an earlier run is sent again, and one
+    // that cannot be removed from a destination is named.
+    {104,
+     "Exporter: Album %1 holds %2!d! of its %3!d! tracks on Orvo Server %4. It will be removed and "
+     "transferred again."},
+    {105, "Exporter Error: Failed to remove album '%1' from Orvo Server %2. It stays there incomplete."},
     {109, "Multi Exporter: Connecting to destinations."},
     {110, "Multi Exporter: The destination %1 has failed to connect."},
     {112, "Multi Exporter: Exporting album to '%1'."},

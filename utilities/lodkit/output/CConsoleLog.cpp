@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 
@@ -17,6 +18,38 @@ namespace {
 
 constexpr int kControlSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr const char* kPasswordMask = "********";
+// A secret at least this long is hidden wherever it stands whole; a shorter one only in the
+// message that inserts it.
+constexpr std::size_t kLongSecret = 4;
+// What lastPercent_ holds once a progress line has ended.
+constexpr int kEndedPercent = 101;
+// The least time between two rewrites of the progress line.
+constexpr std::chrono::milliseconds kProgressInterval{100};
+
+bool IsWordByte(char c) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    return std::isalnum(u) != 0 || u >= 0x80;
+}
+
+// text with every control byte but the line end "\r\n" and the tab written as "\xNN", so that no
+// text reaches a terminal as an escape sequence, or moves to the start of a line to overwrite it.
+std::string Visible(const std::string& text) {
+    std::string shown;
+    shown.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const bool lineEnd = (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ||
+                             (c == '\n' && i > 0 && text[i - 1] == '\r');
+        if ((c < 0x20 && c != '\t' && !lineEnd) || c == 0x7F) {
+            char code[8];
+            std::snprintf(code, sizeof code, "\\x%02X", c);
+            shown += code;
+        } else {
+            shown += static_cast<char>(c);
+        }
+    }
+    return shown;
+}
 
 std::atomic<bool> g_aborted{false};        // the user asked to stop; never goes back
 std::atomic<bool> g_deadlineArmed{false};  // a session-ending signal started the console wait
@@ -66,34 +99,57 @@ void CConsoleLog::Start(const char* folder) {
 }
 
 void CConsoleLog::Info(const std::string& text) {
-    Console(text + "\r\n");
-    LogLines({}, text, {});
+    MessageLine("", text);
+    LogLines({}, Visible(text), {});
 }
 
 void CConsoleLog::Warning(const std::string& text) {
     ++warnings_;
-    Console("WARNING " + text + "\r\n");
-    LogLines({"**** WARNING START ****"}, text, {"**** WARNING END ****"});
+    MessageLine("WARNING ", text);
+    LogLines({"**** WARNING START ****"}, Visible(text), {"**** WARNING END ****"});
 }
 
 void CConsoleLog::Error(const std::string& text) {
     ++errors_;
-    Console("ERROR " + text + "\r\n");
-    LogLines({"**** ERROR START ****"}, text, {"**** ERROR END ****"});
+    MessageLine("ERROR ", text);
+    LogLines({"**** ERROR START ****"}, Visible(text), {"**** ERROR END ****"});
+}
+
+void CConsoleLog::MessageLine(const std::string& prefix, const std::string& text) {
+    EndProgressLine();
+    Console(prefix + Visible(text) + "\r\n");
 }
 
 void CConsoleLog::Progress(const std::string& label, int percent) {
     if (percent == lastPercent_) return;
-    std::string line = "\r" + label;
-    if (percent >= 0 && percent <= 100) {
-        char number[16];
-        std::snprintf(number, sizeof number, "%02d%%", percent);
-        line += number;
-    } else {
-        line += std::string(29, ' ') + "\r";
+    if (percent < 0 || percent > 100) {
+        if (progressLabel_.empty()) progressLabel_ = label;  // a line that showed nothing yet ends too
+        EndProgressLine();
+        lastPercent_ = percent;
+        return;
     }
-    Console(line);
     lastPercent_ = percent;
+    progressLabel_ = label;
+    const auto now = std::chrono::steady_clock::now();
+    if (shownPercent_ >= 0 && percent != 100 && now - shownAt_ < kProgressInterval) return;
+    ShowPercent(percent);
+    shownAt_ = now;
+}
+
+void CConsoleLog::ShowPercent(int percent) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%02d%%", percent);
+    Console("\r" + progressLabel_ + number);
+    shownPercent_ = percent;
+}
+
+void CConsoleLog::EndProgressLine() {
+    if (progressLabel_.empty()) return;  // no line open
+    if (shownPercent_ != lastPercent_ && lastPercent_ >= 0 && lastPercent_ <= 100) ShowPercent(lastPercent_);
+    Console("\r" + progressLabel_ + std::string(29, ' ') + "\r");
+    shownPercent_ = -1;
+    progressLabel_.clear();
+    lastPercent_ = kEndedPercent;
 }
 
 bool CConsoleLog::IsAborted() {
@@ -101,6 +157,7 @@ bool CConsoleLog::IsAborted() {
 }
 
 void CConsoleLog::HidePassword(const std::string& password) {
+    insertSecret_ = password;
     if (password.empty() || std::find(passwords_.begin(), passwords_.end(), password) != passwords_.end())
         return;
     passwords_.push_back(password);
@@ -134,9 +191,11 @@ void CConsoleLog::Console(const std::string& text) {
 
 void CConsoleLog::LogLines(std::initializer_list<const char*> before, const std::string& text,
                            std::initializer_list<const char*> after) {
+    const std::string masked = Masked(text);
+    insertSecret_.clear();  // only the message right after its registration inserts it
     try {
         for (const char* line : before) log_.WriteLine(line);
-        log_.WriteLine(Masked(text));
+        log_.WriteLine(masked);
         for (const char* line : after) log_.WriteLine(line);
     } catch (const CLogException& e) {
         Console(e.GetMessage() + "\r\n");
@@ -147,10 +206,23 @@ void CConsoleLog::LogLines(std::initializer_list<const char*> before, const std:
 
 std::string CConsoleLog::Masked(const std::string& text) const {
     std::string masked = text;
+    std::vector<std::string> secrets;
     for (const std::string& password : passwords_) {
-        for (std::size_t pos = masked.find(password); pos != std::string::npos;
-             pos = masked.find(password, pos + std::char_traits<char>::length(kPasswordMask))) {
+        if (password.size() >= kLongSecret || password == insertSecret_) secrets.push_back(password);
+    }
+    for (const std::string& password : secrets) {
+        // Only where it stands whole: a short serial number never cuts a word that holds it.
+        for (std::size_t pos = masked.find(password); pos != std::string::npos;) {
+            const std::size_t end = pos + password.size();
+            const bool whole =
+                (pos == 0 || !IsWordByte(masked[pos - 1]) || !IsWordByte(password.front())) &&
+                (end == masked.size() || !IsWordByte(masked[end]) || !IsWordByte(password.back()));
+            if (!whole) {
+                pos = masked.find(password, pos + 1);
+                continue;
+            }
             masked.replace(pos, password.size(), kPasswordMask);
+            pos = masked.find(password, pos + std::char_traits<char>::length(kPasswordMask));
         }
     }
     return masked;

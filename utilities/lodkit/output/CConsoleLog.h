@@ -3,10 +3,16 @@
 // errors and warnings with the closing summary, and the abort flag that SIGINT, SIGTERM, SIGHUP
 // and SIGQUIT set (their handler restarts interrupted calls; the console stream retries the rest,
 // so a signal loses no console output). Texts are the program's Windows-1252 bytes; both outputs get UTF-8.
-// Every password registered with HidePassword is written to the log as "********". Main thread only, but for
-// the abort flag, which a signal handler sets (lock-free atomic).
+// Every password registered with HidePassword is written to the log as "********" where it stands
+// as a whole (not inside a longer word): one of 4 bytes or more in every message, a shorter one in
+// the message that follows its registration (the one that inserts it) only. Control bytes in a message other
+// than its line ends
+// ("\r\n") and tabs are shown as "\xNN". The progress line is rewritten at most every 100 ms, but
+// its last percentage is always shown before the line ends, and a message ends an open line first. Main
+// thread only, but for the abort flag, which a signal handler sets (lock-free atomic).
 #pragma once
 
+#include <chrono>
 #include <csignal>
 #include <ostream>
 #include <string>
@@ -38,6 +44,8 @@ class CConsoleLog : public COutputSink {
 
     // Records whether a command ran and releases a pending end-of-session deadline.
     void Finish(bool ran);
+    // The number of errors reported so far.
+    int GetErrorCount() const { return errors_; }
 
     // The closing summary for the given counts.
     static std::string Summary(int errors, int warnings);
@@ -47,16 +55,26 @@ class CConsoleLog : public COutputSink {
     void LogLines(std::initializer_list<const char*> before, const std::string& text,
                   std::initializer_list<const char*> after);
     std::string Masked(const std::string& text) const;
+    // Writes a message line (its text shown with control bytes made visible), after ending an
+    // open progress line.
+    void MessageLine(const std::string& prefix, const std::string& text);
+    // Ends an open progress line, showing the last percentage first when it was held back.
+    void EndProgressLine();
+    void ShowPercent(int percent);
     void InstallControlHandler();
     void RemoveControlHandler();
 
-    CLog log_;                            // the log file
-    bool ran_ = true;                     // whether a command ran; set by Finish
-    int errors_ = 0;                      // Error calls so far
-    int warnings_ = 0;                    // Warning calls so far
-    std::ostream& out_;                   // standard output, or a test's stream
-    int lastPercent_ = 0;                 // the percentage the progress line shows
-    std::vector<std::string> passwords_;  // hidden in the log, longest first
-    bool handlerInstalled_ = false;       // whether previous_ holds dispositions to restore
-    struct sigaction previous_[4] = {};   // the dispositions replaced by the handler
+    CLog log_;                   // the log file
+    bool ran_ = true;            // whether a command ran; set by Finish
+    int errors_ = 0;             // Error calls so far
+    int warnings_ = 0;           // Warning calls so far
+    std::ostream& out_;          // standard output, or a test's stream
+    int lastPercent_ = 0;        // the last percentage given, or the end value
+    int shownPercent_ = -1;      // the percentage the progress line shows; -1: no line open
+    std::string progressLabel_;  // the open progress line's label
+    std::chrono::steady_clock::time_point shownAt_;  // when the progress line was last rewritten
+    std::vector<std::string> passwords_;             // hidden in the log, longest first
+    std::string insertSecret_;           // the secret the next message inserts, whatever its length
+    bool handlerInstalled_ = false;      // whether previous_ holds dispositions to restore
+    struct sigaction previous_[4] = {};  // the dispositions replaced by the handler
 };

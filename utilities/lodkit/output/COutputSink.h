@@ -17,6 +17,7 @@ class COutputSink {
     virtual void Progress(const std::string& label, int percent) = 0;
     virtual bool IsAborted() = 0;
     // Registers a password in use (a serial number used as a key, a restore password): a sink that
-    // keeps a log writes "********" there in its place. The console still shows it.
+    // keeps a log writes "********" there in its place. The console still shows it. A message that
+    // inserts a password comes right after its registration.
     virtual void HidePassword(const std::string& password) { (void)password; }
 };

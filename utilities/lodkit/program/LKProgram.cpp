@@ -2,6 +2,8 @@
 
 #include <libxml/parser.h>
 
+#include <csignal>
+
 #include "CConsoleLog.h"
 #include "CGatewayConnection.h"
 #include "CMessageBases.h"
@@ -101,19 +103,25 @@ bool RunVerify(CLKOptions& options, COutputSink& sink, CLKCommandDrivers& driver
     return true;
 }
 
-void RunCommands(CLKOptions& options, CLKCommandDrivers& drivers, std::ostream& out, LocalTimeSource clock) {
+int RunCommands(CLKOptions& options, CLKCommandDrivers& drivers, std::ostream& out, LocalTimeSource clock) {
     StartWinsock();
     InitMessageBases();
     const std::string& help = CLKOptions::GetHelpText();
+    int code = kExitSuccess;
     try {
         CConsoleLog sink(out, std::move(clock));
         bool ran = false;
+        bool lineError = false;
         try {
             TryCommands(options, sink, drivers, ran);
-            if (!ran) out << help;
+            if (!ran) {
+                out << help;
+                lineError = true;  // no command was asked for
+            }
         } catch (const CPellaxException& e) {
             if (e.GetCode() == 0) {
                 out << e.GetMessage() << "\r\n\r\n" << help;
+                lineError = true;
             } else {
                 sink.Error(e.GetMessage());
             }
@@ -122,32 +130,49 @@ void RunCommands(CLKOptions& options, CLKCommandDrivers& drivers, std::ostream& 
         }
         out.flush();
         sink.Finish(ran);
+        if (sink.IsAborted()) {
+            code = kExitAborted;
+        } else if (sink.GetErrorCount() > 0) {
+            code = kExitErrors;
+        } else if (lineError) {
+            code = kExitCommandLine;
+        }
     } catch (const CPellaxException& e) {
         out << e.GetMessage() << "\r\n";
+        code = kExitErrors;
     }
     out.flush();
     StopWinsock();
+    return code;
 }
 
-void RunCommands(CLKOptions& options) {
+int RunCommands(CLKOptions& options) {
     CLKCommandDrivers drivers;
-    RunCommands(options, drivers, platform::ConsoleStream::StandardOutput());
+    return RunCommands(options, drivers, platform::ConsoleStream::StandardOutput());
+}
+
+void PrepareProcess() {
+    // A console that can no longer be written (a closed pipe) fails its writes instead of ending the
+    // process: the run goes on quietly, and the log gets every line.
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 int ProgramMain(int argc, char** argv) {
+    PrepareProcess();
     xmlInitParser();  // the catalogue's XML library, ready for the main thread
     CGatewayConnection::SetRequiredVersion(1, 2, 4, 0);
     CLKOptions options;
     CLKOptions::SetHelpText(LoadHelpText());
     options.Build(argc, argv);
+    int code = kExitSuccess;
     if (options.HasHelp()) {
         std::ostream& out = platform::ConsoleStream::StandardOutput();
         out << CLKOptions::GetHelpText();
         out.flush();
     } else {
-        RunCommands(options);
+        code = RunCommands(options);
     }
     CLKOptions::SetHelpText(std::string());
     xmlCleanupParser();
-    return 0;
+    return code;
 }

@@ -18,12 +18,24 @@ bool RunClean(CLKOptions& options, COutputSink& sink, CLKCommandDrivers& drivers
 bool RunClone(CLKOptions& options, COutputSink& sink, CLKCommandDrivers& drivers);
 bool RunVerify(CLKOptions& options, COutputSink& sink, CLKCommandDrivers& drivers);
 
-// Runs the requested commands with drivers, writing to out (standard output) with the local time
-// from clock.
-void RunCommands(CLKOptions& options, CLKCommandDrivers& drivers, std::ostream& out,
-                 LocalTimeSource clock = LocalNow);
-// The same with the real drivers on standard output.
-void RunCommands(CLKOptions& options);
+// The program's exit codes.
+enum LKExitCode : int {
+    kExitSuccess = 0,      // no Error reported (warnings allowed), or the help asked for
+    kExitErrors = 1,       // at least one Error reported
+    kExitCommandLine = 2,  // incomplete options, or no command asked for
+    kExitAborted = 130,    // the user aborted
+};
 
-// The whole run below main; always 0.
+// Runs the requested commands with drivers, writing to out (standard output) with the local time
+// from clock; the exit code.
+int RunCommands(CLKOptions& options, CLKCommandDrivers& drivers, std::ostream& out,
+                LocalTimeSource clock = LocalNow);
+// The same with the real drivers on standard output.
+int RunCommands(CLKOptions& options);
+
+// What the process needs before any output: SIGPIPE ignored, so that writing to a closed console
+// fails the write and ends nothing.
+void PrepareProcess();
+
+// The whole run below main; the exit code.
 int ProgramMain(int argc, char** argv);
