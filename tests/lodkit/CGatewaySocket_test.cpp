@@ -1,6 +1,7 @@
 #include "CGatewaySocket.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 
 #include <cerrno>
 #include <chrono>
@@ -113,8 +114,13 @@ TEST(CGatewaySocketConcurrency, PacketsOfTwoThreadsNeverInterleave) {
     CGatewaySocket socket;
     socket.Connect("127.0.0.1", peer.port());
     ASSERT_TRUE(peer.accept());
-    const std::string a = "#" + std::string(997, 'a') + "\r\n", b = "#" + std::string(997, 'b') + "\r\n";
-    constexpr int kEach = 300;
+    // A send buffer far smaller than a packet: every send waits for room part-way through its
+    // packet, where the other thread's send would slip its bytes in but for the send lock.
+    const int small = 4096;
+    ASSERT_EQ(::setsockopt(socket.getHandle(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small), 0);
+    const std::string a = "#" + std::string(32 * 1024, 'a') + "\r\n",
+                      b = "#" + std::string(32 * 1024, 'b') + "\r\n";
+    constexpr int kEach = 40;
     auto sender = [&socket](const std::string& packet) {
         for (int i = 0; i < kEach; ++i)
             if (!socket.send(packet)) return false;
