@@ -358,6 +358,10 @@ TEST(PlayerSession, StalledDownloadStopsAtThePollTimeout) {
     ASSERT_EQ(session.connect(at(peer)), 0);
     EXPECT_FALSE(session.getTrackFile((dir / "t").c_str(), 3, &controller));
     EXPECT_EQ(session.lastError(), "Transfer timed out");
+    EXPECT_FALSE(session.isConnected());  // the rest of the file may come yet: no later read is safe
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(session.close(), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
     EXPECT_PEER_OK(peer);
 }
 
