@@ -1,7 +1,6 @@
 #include "FileData.h"
 
 #include <algorithm>
-#include <iostream>
 #include <vector>
 
 #include "ControlMessages.h"
@@ -52,12 +51,7 @@ void FileData::send(Socket& socket) {
         throw DebugException("Error Reading Input File", 0, __FILE__, __LINE__);
     }
     out.advance(length);
-    try {
-        socket.writeAll(out.data(), static_cast<int>(out.size()));
-    } catch (const SocketError& error) {
-        std::cerr << error.what() << std::endl;
-        throw;
-    }
+    socket.writeAll(out.data(), static_cast<int>(out.size()));
 }
 
 }  // namespace orvo

@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <iostream>
 #include <limits>
 
 #include "DebugException.h"
@@ -42,9 +41,8 @@ FileMessage::FileMessage(const MessageHeader& received, Socket& socket) : Player
         if (size > kMaxAnnouncedFileSize)
             throw DebugException("fileSize", kBadArgumentError, __FILE__, __LINE__);
         valid = true;
-    } catch (const std::exception& error) {
-        std::cerr << error.what() << std::endl;
-        size = 0;
+    } catch (const std::exception&) {
+        size = 0;  // refused: the message stays invalid
     }
 }
 
@@ -63,8 +61,8 @@ FileSizeMessage::FileSizeMessage(const char* localPath) : PlayerMessage(kFileSiz
 FileSizeMessage::FileSizeMessage(const MessageHeader& received, Socket& socket) : PlayerMessage(received) {
     try {
         size = readU32(socket);
-    } catch (const SocketError& error) {
-        std::cerr << error.what() << std::endl;
+    } catch (const SocketError&) {
+        // the size stays zero
     }
 }
 

@@ -1,6 +1,6 @@
 // The file messages: FileMessage announces a file (type 1: name and size, followed by its chunks) or
 // asks for one (type 2: name, size 0); FileSizeMessage carries a local file's size. Their receive
-// constructors swallow read failures (written to standard error) and leave the message invalid.
+// constructors swallow read failures and leave the message invalid.
 // Value types; one thread.
 #pragma once
 

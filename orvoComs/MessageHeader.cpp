@@ -1,10 +1,8 @@
 #include "MessageHeader.h"
 
 #include <atomic>
-#include <iostream>
 
 #include "Socket.h"
-#include "SocketError.h"
 
 namespace orvo {
 
@@ -20,12 +18,7 @@ MessageHeader::MessageHeader(uint8_t type_, uint8_t rev_, uint8_t info_)
 MessageHeader readHeader(Socket& socket) {
     MessageHeader header;
     unsigned char bytes[4];
-    try {
-        socket.read(reinterpret_cast<char*>(bytes), 4, true);
-    } catch (const SocketError& error) {
-        std::cerr << error.what() << std::endl;
-        return header;
-    }
+    socket.read(reinterpret_cast<char*>(bytes), 4, true);
     header.seq = bytes[0];
     header.rev = bytes[1];
     header.info = bytes[2];

@@ -55,8 +55,8 @@ struct MessageHeader {
     uint8_t type = 0;
 };
 
-// Reads a header with one exact 4-byte read. A socket failure is written to standard error and gives
-// an all-zero header.
+// Reads a header with one exact 4-byte read; socket failures pass on, so the caller's error text says
+// why no answer came.
 MessageHeader readHeader(Socket& socket);
 
 // Reads exactly 4 bytes and converts them from network byte order; socket failures pass on.

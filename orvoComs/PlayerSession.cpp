@@ -38,6 +38,19 @@ void readGreeting(Socket& socket) {
     }
 }
 
+// text with the line ends of the program's output (CR LF) and without a line end before or after it.
+std::string asErrorText(const std::string& text) {
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
+        out += text[i];
+    }
+    const size_t first = out.find_first_not_of("\r\n");
+    if (first == std::string::npos) return std::string();
+    return out.substr(first, out.find_last_not_of("\r\n") - first + 1);
+}
+
 }  // namespace
 
 PlayerSession::PlayerSession() = default;
@@ -45,7 +58,7 @@ PlayerSession::PlayerSession() = default;
 PlayerSession::~PlayerSession() = default;
 
 int PlayerSession::reportFailure(int code, const char* text) {
-    lastError_ = text;
+    lastError_ = asErrorText(text);
     return code;
 }
 
@@ -64,28 +77,36 @@ int PlayerSession::reportingFailures(Body body) {
 }
 
 bool PlayerSession::failDownload(const std::string& text) {
-    lastError_ = text;
+    lastError_ = asErrorText(text);
     return false;
+}
+
+void PlayerSession::outOfStep(const MessageHeader& reply) {
+    if (reply.type != kErrorReplyType) socket_.reset();  // its body, if any, is still unread
 }
 
 int PlayerSession::connect(ServerInfo server) {
     Lock lock(mutex_);
     socket_.reset();
-    return reportingFailures([this, &server] {
+    const int result = reportingFailures([this, &server] {
         openSocket();
         socket_->associate(server.address, kPlayerPort);
         socket_->connect();
         readGreeting(*socket_);
     });
+    if (result != kOk) socket_.reset();  // no later request goes into a connection that never opened
+    return result;
 }
 
 int PlayerSession::connectToServer() {
     Lock lock(mutex_);
     socket_.reset();
-    return reportingFailures([this] {
+    const int result = reportingFailures([this] {
         openSocket();
         connectToOnlyServer(*socket_);
     });
+    if (result != kOk) socket_.reset();
+    return result;
 }
 
 void PlayerSession::openSocket() {
@@ -99,15 +120,16 @@ void PlayerSession::openSocket() {
 int PlayerSession::close() {
     Lock lock(mutex_);
     if (!socket_) return kOk;
-    return reportingFailures([this] {
+    const int result = reportingFailures([this] {
         if (changesPending_) {
             MessageHeader reply;
             EndChangesMessage().exchange(&reply, *socket_, kAckMessageType);
             changesPending_ = false;
         }
         ByeMessage().send(*socket_);
-        socket_.reset();
     });
+    socket_.reset();  // also after a failure: a later close must not wait on it again
+    return result;
 }
 
 MessageHeader PlayerSession::sendAndRead(PlayerMessage& request) {
@@ -129,10 +151,14 @@ int PlayerSession::getFreeSpace(uint32_t* kib) {
         const MessageHeader reply = readHeader(*socket_);
         protocolRevision_ = reply.rev;
         ErrorReply::readBodyIfError(reply, *socket_);
-        if (reply.type != kFreeSpaceReplyType) return kOtherFailure;
+        if (reply.type != kFreeSpaceReplyType) {
+            outOfStep(reply);
+            return kOtherFailure;
+        }
         result = readU32(*socket_);
         return kOk;
     } catch (...) {
+        socket_.reset();
         return kOtherFailure;
     }
 }
@@ -150,13 +176,21 @@ uint8_t PlayerSession::getProtocolRevision() {
 
 uint32_t PlayerSession::idExchange(PlayerMessage& request) {
     const MessageHeader reply = sendAndRead(request);
-    return reply.type == kIdReplyType ? readU32(*socket_) : 0;
+    if (reply.type != kIdReplyType) {
+        outOfStep(reply);
+        return 0;
+    }
+    return readU32(*socket_);
 }
 
 template <typename Accept>
 bool PlayerSession::statusExchange(PlayerMessage& request, Accept accept) {
     const MessageHeader reply = sendAndRead(request);
-    return reply.type == kStatusReplyType && accept(readU32(*socket_));
+    if (reply.type != kStatusReplyType) {
+        outOfStep(reply);
+        return false;
+    }
+    return accept(readU32(*socket_));
 }
 
 uint32_t PlayerSession::createArtist(const char* name, const char* name2) {
@@ -167,6 +201,7 @@ uint32_t PlayerSession::createArtist(const char* name, const char* name2) {
         CreateArtistRequest request(name, name2);
         return idExchange(request);
     } catch (...) {
+        socket_.reset();
         return 0;
     }
 }
@@ -181,6 +216,7 @@ uint32_t PlayerSession::createAlbum(const char* title, const char* title2, const
         if (getProtocolRevision() == 1) request.header.rev = 1;
         return idExchange(request);
     } catch (...) {
+        socket_.reset();
         return 0;
     }
 }
@@ -196,10 +232,17 @@ uint32_t PlayerSession::addTrack(uint32_t albumId, const char* name, const char*
         const uint32_t id = idExchange(request);
         if (id == 0) return 0;
         SendFileObject upload(path, size, controller);
-        if (!upload.ready) return 0;
+        if (!upload.ready) {
+            socket_.reset();  // the server waits for file bytes that never come
+            return 0;
+        }
         upload.transfer(*socket_);
-        return upload.ready ? id : 0;
+        if (upload.ready) return id;
+        // Stopped by the controller, the AbortMessage ended it in step; anything else did not.
+        if (!upload.errorText.empty()) socket_.reset();
+        return 0;
     } catch (...) {
+        socket_.reset();
         return 0;
     }
 }
@@ -213,17 +256,27 @@ bool PlayerSession::getTrackFile(const char* destPath, uint32_t trackId, Transfe
         }
         TrackFileRequest request(trackId);
         const MessageHeader reply = sendAndRead(request);
-        if (reply.type != kTrackFileReplyType) return failDownload("Track response not recieved");
+        if (reply.type != kTrackFileReplyType) {
+            outOfStep(reply);
+            return failDownload("Track response not recieved");
+        }
         const uint32_t size = readU32(*socket_);
         if (size == kNoMediaFile) return failDownload("Message data is -1");
         ReceiveFileObject download(destPath, size, controller);
-        if (!download.ready) return failDownload(download.errorText);
+        if (!download.ready) {
+            socket_.reset();  // the file's chunks come all the same
+            return failDownload(download.errorText);
+        }
         download.transfer(*socket_);
-        if (!download.ready) return failDownload(download.errorText);
-        return true;
+        if (download.ready) return true;
+        // Stopped by the controller, the AbortMessage ended it in step; anything else did not.
+        if (!download.errorText.empty()) socket_.reset();
+        return failDownload(download.errorText);
     } catch (const std::exception& error) {
+        socket_.reset();
         return failDownload(error.what());
     } catch (...) {
+        socket_.reset();
         return failDownload("Unknown error recieving file data");
     }
 }
@@ -235,6 +288,7 @@ bool PlayerSession::checkCddb(const char* cddbId) {
         CheckCddbRequest request(cddbId);
         return statusExchange(request, [](uint32_t status) { return status != 0; });
     } catch (...) {
+        socket_.reset();
         return false;
     }
 }
@@ -247,6 +301,7 @@ bool PlayerSession::checkCddb(const char* cddbId, uint32_t value) {
         CheckCddbValueRequest request(cddbId, value);
         return statusExchange(request, [](uint32_t status) { return status != 0; });
     } catch (...) {
+        socket_.reset();
         return false;
     }
 }
@@ -260,6 +315,7 @@ bool PlayerSession::setLookupInfo(uint32_t albumId, const char* cddbId, uint32_t
         LookupInfoRequest request(albumId, cddbId, flags);
         return statusExchange(request, [](uint32_t status) { return status == 1; });
     } catch (...) {
+        socket_.reset();
         return false;
     }
 }
@@ -271,6 +327,7 @@ bool PlayerSession::statusRequest(uint32_t value) {
         StatusRequest request(value);
         return statusExchange(request, [](uint32_t status) { return status == 1; });
     } catch (...) {
+        socket_.reset();
         return false;
     }
 }
@@ -284,6 +341,7 @@ bool PlayerSession::updateGenre(uint32_t id, const char* genre, const char* subG
         if (getProtocolRevision() == 1) request.header.rev = 1;
         return statusExchange(request, [](uint32_t status) { return status != 0; });
     } catch (...) {
+        socket_.reset();
         return false;
     }
 }
@@ -294,7 +352,10 @@ int PlayerSession::getCddbId(uint32_t albumId, char* buffer, uint32_t bufferSize
     try {
         CddbIdRequest request(albumId);
         const MessageHeader reply = sendAndRead(request);
-        if (reply.type != kCddbIdReplyType) return kCddbWrongReply;
+        if (reply.type != kCddbIdReplyType) {
+            outOfStep(reply);
+            return kCddbWrongReply;
+        }
         const String cddbId(*socket_);
         if (cddbId == "MERR_BADTYPE") return kCddbBadType;
         if (cddbId == "MERR_NOTFOUND") return kCddbNotFound;
@@ -302,8 +363,10 @@ int PlayerSession::getCddbId(uint32_t albumId, char* buffer, uint32_t bufferSize
         std::memcpy(buffer, cddbId.c_str(), cddbId.size() + 1);
         return kOk;
     } catch (const SocketError&) {
+        socket_.reset();
         return kSocketFailure;
     } catch (...) {
+        socket_.reset();
         return kOtherFailure;
     }
 }

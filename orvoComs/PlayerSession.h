@@ -2,7 +2,12 @@
 // which artists, albums and tracks are created, CDDB identifiers checked and read, free space asked
 // and track files downloaded and uploaded. Every operation sends one request and reads its answer in
 // full; failures come back as result values (connect, connectToServer, close and getTrackFile also
-// leave a text in lastError), never as exceptions, except from getProtocolRevision.
+// leave a text in lastError, with CR LF line ends), never as exceptions, except from
+// getProtocolRevision. An exchange that fails on the socket (a time-out, a closed connection) or
+// falls out of step (an answer of another type than asked for, a transfer that failed or timed out)
+// drops the socket, so no later request reads what was meant for an earlier one: later operations
+// fail as on a closed session. An ErrorReply is read whole, and a transfer its controller stopped
+// ends with an AbortMessage: both keep the connection.
 // Owns its socket; the destructor closes a held socket without sending anything.
 // Thread-safe: one mutex serialises the public operations.
 #pragma once
@@ -47,14 +52,15 @@ class PlayerSession {
     ~PlayerSession();
 
     // Connects to port 6732 of server.address and reads the greeting (waiting at most the socket
-    // time-out). Replaces a held socket without sending anything on it.
+    // time-out). Replaces a held socket without sending anything on it; holds none after a failure.
     int connect(ServerInfo server);
     // The same for the one server discovery finds (connectToOnlyServer). Failures as for connect;
     // when discovery finds no server or several: 5, "No server responded" or "More than one server
     // responded" in lastError.
     int connectToServer();
-    // Sends EndChangesMessage (when changes are pending) and ByeMessage, then drops the connection.
-    // Without a connection: 0, nothing sent.
+    // Sends EndChangesMessage (when changes are pending) and ByeMessage, then drops the connection,
+    // also when that failed (changesPending then keeps its value). Without a connection: 0, nothing
+    // sent.
     int close();
     // *kib = the server's free space in KiB, 999999 on failure. Learns the server's revision.
     int getFreeSpace(uint32_t* kib);
@@ -100,6 +106,8 @@ class PlayerSession {
     template <typename Body>
     int reportingFailures(Body body);
     bool failDownload(const std::string& text);
+    // After an answer of the wrong type: drops the socket unless it was an ErrorReply (read whole).
+    void outOfStep(const MessageHeader& reply);
     // Replaces the socket with a new, unconnected one.
     void openSocket();
 

@@ -1,7 +1,5 @@
 #include "Replies.h"
 
-#include <iostream>
-
 #include "SocketError.h"
 
 namespace orvo {
@@ -9,16 +7,16 @@ namespace orvo {
 ValueMessage::ValueMessage(const MessageHeader& received, Socket& socket) : PlayerMessage(received) {
     try {
         value = readU32(socket);
-    } catch (const SocketError& error) {
-        std::cerr << error.what() << std::endl;
+    } catch (const SocketError&) {
+        // the fields read so far stand; the rest stay zero
     }
 }
 
 FourValueMessage::FourValueMessage(const MessageHeader& received, Socket& socket) : PlayerMessage(received) {
     try {
         for (uint32_t& value : values) value = readU32(socket);
-    } catch (const SocketError& error) {
-        std::cerr << error.what() << std::endl;
+    } catch (const SocketError&) {
+        // the fields read so far stand; the rest stay zero
     }
 }
 

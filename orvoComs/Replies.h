@@ -42,15 +42,14 @@ class CddbIdReply : public PlayerMessage {
     explicit CddbIdReply(const MessageHeader& received) : PlayerMessage(received) {}
 };
 
-// A received record of one u32. A socket failure is written to standard error; the value stays 0.
+// A received record of one u32. A socket failure leaves the value 0.
 class ValueMessage : public PlayerMessage {
   public:
     ValueMessage(const MessageHeader& received, Socket& socket);
     uint32_t value = 0;
 };
 
-// A received record of four u32. A socket failure is written to standard error; the values read so
-// far are kept, the rest stay 0.
+// A received record of four u32. A socket failure keeps the values read so far; the rest stay 0.
 class FourValueMessage : public PlayerMessage {
   public:
     FourValueMessage(const MessageHeader& received, Socket& socket);

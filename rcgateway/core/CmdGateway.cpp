@@ -56,7 +56,9 @@ void CmdGateway::setConnection(RcConnection* connection) {
         alphaPos_ = 0;
     }
     rcconnection_ = connection;
-    if (rcconnection_) rcconnection_->AddPktHandler(this);
+    if (!rcconnection_) return;
+    rcconnection_->ResetReceive();  // what an earlier stream left half read is no packet of this one
+    rcconnection_->AddPktHandler(this);
 }
 
 bool CmdGateway::clearConnection() {

@@ -36,7 +36,8 @@ class CmdGateway : public PktCmdHandler {
     CmdGateway& operator=(const CmdGateway&) = delete;
 
     // Releases every registered command, restarts the sequence alphabet at 'A', then sends through
-    // *connection and registers as its handler. *connection must stay live until clearConnection.
+    // *connection, resets its packet framing and registers as its handler. *connection must stay live
+    // until clearConnection.
     void setConnection(RcConnection* connection);
     // False when detached; otherwise releases every registered command, unregisters and forgets the
     // connection, returning whether unregistering succeeded.

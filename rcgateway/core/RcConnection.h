@@ -33,6 +33,9 @@ class RcConnection {
     bool RemovePktHandler(PktCmdHandler* handler);
     // Feeds count received bytes; nothing happens when count is 0 or negative.
     void ReceiveChars(const char* data, int count);
+    // Drops the packet being collected, so the next byte is read as the start of a new stream (a
+    // new connection's). Only while no thread feeds bytes.
+    void ResetReceive();
 
     // Longest packet received, CR LF included.
     static constexpr unsigned kMaxPacket = 1029;
@@ -41,7 +44,6 @@ class RcConnection {
     enum RxState { kWaitStart = 0, kInPacket = 1, kAfterCr = 2 };
 
     void PacketComplete();
-    void ResetReceive();
 
     std::vector<PktCmdHandler*> handlers_;  // registration order; not owned
     int rxState_ = kWaitStart;              // RxState

@@ -2,6 +2,7 @@
 // free addresses of 127.0.7.x: what the console shows, and what the servers hold afterwards.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -245,6 +246,35 @@ TEST_F(CommandsE2ETest, CleanGoesOnPastFailingDeletes) {
                   "Completed with 2 Errors and 0 Warnings",
               }));
     EXPECT_EQ(orvosim::compareLibraries(libraryOf({kB, kC}), Held(d)), std::vector<std::string>{});
+}
+
+TEST_F(CommandsE2ETest, CleanOfAServerThatDropsItsConnectionEndsInSecondsNamingWhatStays) {
+    const SimLibrary lib = libraryOf({kA, kB, kC, kPlain});
+    const std::string d = Address(lib, Faults({{RequestKind::DeleteAlbum, FaultAction::Drop, 1, 1}}));
+    const auto start = std::chrono::steady_clock::now();
+    LodkitResult run = Lodkit({"-Clean", "-D", d});
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));  // one delete waits 40 s
+    const std::string failed = "ERROR Cleaner: Failed to delete the album.";
+    const std::string lost =
+        "\tThe transaction failed with the following error : The connection to the server was lost.";
+    EXPECT_EQ(Starting(run.out, {"Cleaner: Deleting", "ERROR", "Orvo Server Error", "\t", "Completed"}),
+              (std::vector<std::string>{
+                  "Cleaner: Deleting album - A.",
+                  "Cleaner: Deleting album - B.",
+                  failed,
+                  "Orvo Server Error: Failed to delete album 'B'.",
+                  lost,
+                  "Cleaner: Deleting album - C.",
+                  failed,
+                  "Orvo Server Error: Failed to delete album 'C'.",
+                  lost,
+                  "Cleaner: Deleting album - Plain.",
+                  failed,
+                  "Orvo Server Error: Failed to delete album 'Plain'.",
+                  lost,
+                  "Completed with 3 Errors and 0 Warnings",
+              }));
+    EXPECT_EQ(orvosim::compareLibraries(libraryOf({kB, kC, kPlain}), Held(d)), std::vector<std::string>{});
 }
 
 TEST_F(CommandsE2ETest, UnreachableServers) {

@@ -154,7 +154,7 @@ TEST_F(DiscoveryInterop, PlayerSessionConnectsToTheServerDiscoveryFinds) {
 
     server->stop();
     EXPECT_EQ(session.connectToServer(), orvo::PlayerSession::kProtocolFailure);
-    EXPECT_EQ(session.lastError(), "\nError:\nNo server responded\nInvalid argument");
+    EXPECT_EQ(session.lastError(), "Error:\r\nNo server responded\r\nInvalid argument");
 }
 
 }  // namespace

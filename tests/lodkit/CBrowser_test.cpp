@@ -13,6 +13,7 @@
 #include "BrowsePLTracks.h"
 #include "BrowserFixture.h"
 #include "CMessageBases.h"
+#include "ComsSettings.h"
 
 namespace {
 
@@ -154,6 +155,41 @@ TEST_F(BrowserTest, CddbLookupsLongerThanTheListWaitDoNotFailTheList) {
     Browser().GetAlbums(albums);
     ASSERT_EQ(albums.size(), 12u);
     for (size_t i = 0; i < albums.size(); ++i) EXPECT_EQ(albums[i].GetCDDBID(), lib.albums[i].cddbId) << i;
+}
+
+// The player session's socket time-out for one test.
+class SocketTimeout {
+  public:
+    explicit SocketTimeout(int ms) : saved_(orvo::comsSettings().socketTimeoutMs) {
+        orvo::comsSettings().socketTimeoutMs = ms;
+    }
+    ~SocketTimeout() { orvo::comsSettings().socketTimeoutMs = saved_; }
+
+  private:
+    int saved_;
+};
+
+TEST_F(BrowserTest, ALookupAnsweredAfterItsTimeOutGivesNoAlbumAnotherAlbumsId) {
+    SocketTimeout shortened(300);
+    SimLibrary lib = orvosim::generateLibrary({3, 1, 1});
+    // The first album's id comes after its read has timed out, while the next lookups are made.
+    Open(lib, Faults({{RequestKind::CddbId, FaultAction::Late, 0, 1, 0, 600}}));
+    CAlbumList albums(1);
+    albums[0].SetTitle("kept");
+    std::string text;
+    EXPECT_EQ(Code([&] { Browser().GetAlbums(albums); }, &text), 1);
+    EXPECT_EQ(
+        text,
+        "Orvo Server Error: Failed to get album list.\r\n\tLKE: Could not read the CDDB ids of 3 albums, "
+        "the first '" +
+            lib.albums[0].title + "'");
+    ASSERT_EQ(albums.size(), 1u);
+    EXPECT_EQ(albums[0].GetTitle(), "kept");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the late id has been sent by now
+    // The session was dropped: a listing now has no ids, as without a transfer connection.
+    Browser().GetAlbums(albums);
+    ASSERT_EQ(albums.size(), 3u);
+    for (const CAlbum& album : albums) EXPECT_EQ(album.GetCDDBID(), "") << album.GetTitle();
 }
 
 TEST_F(BrowserTest, WithoutAnOpenTransferConnectionAlbumsHaveNoCddbId) {
@@ -309,6 +345,47 @@ TEST_F(BrowserTest, DeletesATrackAndAnAlbum) {
     EXPECT_EQ(text,
               "Orvo Server Error: Failed to delete album 'also gone'.\r\n\tThe transaction failed with the "
               "following error : <ERROR> 2 02 No such album");
+}
+
+TEST_F(BrowserTest, AReplyLateBeforeAReconnectNeverAnswersARequestAfterIt) {
+    CLKSettings::Get().albumEditWaitMs = 300;
+    SimLibrary lib = Library();
+    Open(lib, Faults({{RequestKind::DeleteAlbum, FaultAction::Late, 0, 1, 0, 500},
+                      {RequestKind::DeleteAlbum, FaultAction::NoReply, 1, 0}}));
+    CAlbum album;
+    album.SetTitle("first");
+    album.SetID(lib.albums[0].id);
+    const std::string timedOut = "\r\n\tTransaction Error: The transaction timed out after 0 seconds.";
+    std::string text;
+    EXPECT_EQ(Code([&] { Browser().DeleteAlbum(album); }, &text), 10);
+    EXPECT_EQ(text, "Orvo Server Error: Failed to delete album 'first'." + timedOut);
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));  // its late OK has been received
+    // The same opening requests again: the next delete gets the command id of the first one.
+    connection_.Connect(Host(), 6789, true);
+    connection_.Initialise(false, false, true, true);
+    album.SetTitle("second");
+    album.SetID(lib.albums[1].id);
+    EXPECT_EQ(Code([&] { Browser().DeleteAlbum(album); }, &text), 10);
+    EXPECT_EQ(text, "Orvo Server Error: Failed to delete album 'second'." + timedOut);
+    EXPECT_EQ(sim_->library().albums.size(), 1u);  // only the first went
+}
+
+TEST_F(BrowserTest, AConnectionTheServerDropsFailsThisAndEveryLaterWaitAtOnce) {
+    CLKSettings::Get().albumEditWaitMs = 5000;
+    SimLibrary lib = Library();
+    Open(lib, Faults({{RequestKind::DeleteAlbum, FaultAction::Drop, 0, 1}}));
+    const std::string lost =
+        "\r\n\tThe transaction failed with the following error : The connection to the server was lost";
+    const auto start = std::chrono::steady_clock::now();
+    for (const orvosim::SimAlbum& a : lib.albums) {
+        CAlbum album;
+        album.SetTitle(a.title);
+        album.SetID(a.id);
+        std::string text;
+        EXPECT_EQ(Code([&] { Browser().DeleteAlbum(album); }, &text), 10);
+        EXPECT_EQ(text, "Orvo Server Error: Failed to delete album '" + a.title + "'." + lost);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));  // not one wait
 }
 
 TEST_F(BrowserTest, DeletingAnAlbumWaitsItsOwnLength) {

@@ -152,6 +152,30 @@ TEST_F(CGatewayConnectionTest, AServerThatNeverWakesTimesOutNamingTheRequestWait
     EXPECT_EQ(CLKSettings().requestWaitMs, 20000u);  // by default the text names 20 seconds
 }
 
+TEST_F(CGatewayConnectionTest, StandbyPollsPauseBetweenPolls) {
+    CLKSettings::Get().standbyLimitMs = 500;
+    CLKSettings::Get().standbyPollPauseMs = 100;
+    Serve(Library(), Faults({}, 1000000));  // never wakes
+    connection_.Connect(Host(), 6789, false);
+    EXPECT_EQ(Code([&] { connection_.SetStandby(false); }), 4);
+    EXPECT_GE(Count(kPoll), 3);
+    EXPECT_LE(Count(kPoll), 2 + 500 / 100 + 1);  // without a pause: hundreds
+}
+
+TEST_F(CGatewayConnectionTest, AReplyCutShortIsNoPartOfTheNextConnectionsFirstReply) {
+    CLKSettings::Get().requestWaitMs = 1000;
+    Serve(Library(), Faults({{RequestKind::ConfigRead, FaultAction::Cut, 0, 1, 12}}));
+    connection_.Connect(Host(), 6789, false);
+    std::string text;
+    EXPECT_EQ(Code([&] { connection_.Initialise(false, false, false, true); }, &text), 3);
+    EXPECT_EQ(text,
+              kInitFailed +
+                  "The transaction failed with the following error : The connection to the server was lost");
+    connection_.Connect(Host(), 6789, false);  // the same socket object, a new stream
+    EXPECT_EQ(Code([&] { connection_.Initialise(false, false, false, true); }, &text), 0) << text;
+    EXPECT_EQ(connection_.GetSerialNumber(), "SIM00000001");
+}
+
 TEST_F(CGatewayConnectionTest, InitialiseReportsEachFaultByItsText) {
     struct Row {
         const char* name;
@@ -165,7 +189,8 @@ TEST_F(CGatewayConnectionTest, InitialiseReportsEachFaultByItsText) {
           Row{"error acknowledgement", RequestKind::ConfigRead, FaultAction::Error,
               "The transaction failed with the following error : <ERROR> 5 05 Simulated failure"},
           Row{"malformed reply", RequestKind::ConfigRead, FaultAction::Malformed, timedOut},
-          Row{"connection dropped", RequestKind::Version, FaultAction::Drop, timedOut}}) {
+          Row{"connection dropped", RequestKind::Version, FaultAction::Drop,
+              "The transaction failed with the following error : The connection to the server was lost"}}) {
         SCOPED_TRACE(row.name);
         CLKSettings::Get().requestWaitMs = 1000;
         Serve(Library(), Faults({{row.kind, row.action, 0, 0}}));

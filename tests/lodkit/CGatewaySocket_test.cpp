@@ -1,6 +1,7 @@
 #include "CGatewaySocket.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 
 #include <cerrno>
 #include <chrono>
@@ -109,31 +110,44 @@ TEST_F(CGatewaySocketTest, ShutdownWakesABlockedReader) {
 }
 
 TEST(CGatewaySocketConcurrency, PacketsOfTwoThreadsNeverInterleave) {
-    LoopbackPeer peer;
-    CGatewaySocket socket;
-    socket.Connect("127.0.0.1", peer.port());
-    ASSERT_TRUE(peer.accept());
-    const std::string a = "#" + std::string(997, 'a') + "\r\n", b = "#" + std::string(997, 'b') + "\r\n";
-    constexpr int kEach = 300;
-    auto sender = [&socket](const std::string& packet) {
-        for (int i = 0; i < kEach; ++i)
-            if (!socket.send(packet)) return false;
-        return true;
-    };
-    auto first = std::async(std::launch::async, sender, a);
-    auto second = std::async(std::launch::async, sender, b);
-    std::string got = peer.read(2 * kEach * a.size());  // read while they send
-    EXPECT_TRUE(first.get());
-    EXPECT_TRUE(second.get());
-    ASSERT_EQ(got.size(), 2 * kEach * a.size());
-    int as = 0, bs = 0;
-    for (size_t at = 0; at < got.size(); at += a.size()) {
-        std::string packet = got.substr(at, a.size());
-        as += packet == a;
-        bs += packet == b;
+    // A send buffer far smaller than a packet and a reader that pauses keep both senders blocked
+    // part-way through their packets, where the other thread's bytes could slip in but for the send
+    // lock. Whether they do is up to the scheduler: several rounds make a missing lock show.
+    const std::string a = "#" + std::string(32 * 1024, 'a') + "\r\n",
+                      b = "#" + std::string(32 * 1024, 'b') + "\r\n";
+    constexpr int kEach = 40, kRounds = 4, kBursts = 4;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        LoopbackPeer peer;
+        CGatewaySocket socket;
+        socket.Connect("127.0.0.1", peer.port());
+        ASSERT_TRUE(peer.accept());
+        const int small = 4096;
+        ASSERT_EQ(::setsockopt(socket.getHandle(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small), 0);
+        auto sender = [&socket](const std::string& packet) {
+            for (int i = 0; i < kEach; ++i)
+                if (!socket.send(packet)) return false;
+            return true;
+        };
+        auto first = std::async(std::launch::async, sender, a);
+        auto second = std::async(std::launch::async, sender, b);
+        std::string got;
+        for (int i = 0; i < kBursts; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));  // both block on full buffers
+            got += peer.read(2 * kEach * a.size() / kBursts);
+        }
+        EXPECT_TRUE(first.get());
+        EXPECT_TRUE(second.get());
+        ASSERT_EQ(got.size(), 2 * kEach * a.size());
+        int as = 0, bs = 0;
+        for (size_t at = 0; at < got.size(); at += a.size()) {
+            std::string packet = got.substr(at, a.size());
+            as += packet == a;
+            bs += packet == b;
+        }
+        EXPECT_EQ(as, kEach);
+        EXPECT_EQ(bs, kEach);
     }
-    EXPECT_EQ(as, kEach);
-    EXPECT_EQ(bs, kEach);
 }
 
 }  // namespace

@@ -272,7 +272,7 @@ TEST_F(PeerNames, ReceivingARefusedSizeIsNotAcknowledged) {
     testing::internal::CaptureStdout();
     EXPECT_FALSE(receiveFile(headerOf(kFileMessageType), *pair.socket, &controller, base));
     const std::string printed = testing::internal::GetCapturedStdout();
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("fileSize"), std::string::npos);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_NE(printed.find("Unable to receive file: "), std::string::npos) << printed;
     EXPECT_EQ(pair.drain(), "");  // no AckMessage: the sender must not take it as received
     EXPECT_FALSE(TempFolder::Exists(base + "/big.bin"));

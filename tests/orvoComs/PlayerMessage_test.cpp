@@ -316,15 +316,19 @@ TEST(PlayerMessageExchange, ExpectedAnswerFillsTheHeader) {
     EXPECT_EQ(pair.drain().substr(1), message(21).substr(1));
 }
 
-TEST(PlayerMessageRead, ClosedConnectionGivesAnAllZeroHeader) {
+TEST(PlayerMessageRead, AClosedConnectionFailsTheHeaderReadWithItsTextAndPrintsNothing) {
     SocketPair pair;
     pair.feed(std::string("\x01\x02", 2));
     pair.closePeer();
     testing::internal::CaptureStderr();
-    const MessageHeader header = readHeader(*pair.socket);
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(header.seq + header.rev + header.info + header.type, 0);
-    EXPECT_NE(err.find("Connection closed"), std::string::npos);
+    std::string what;
+    try {
+        readHeader(*pair.socket);
+    } catch (const SocketError& error) {
+        what = error.what();
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(what.rfind("\nError:\nConnection closed\n", 0), 0u) << what;
 }
 
 TEST(PlayerMessageRead, FileMessageRefusesASizeAbove512MiB) {
@@ -342,6 +346,6 @@ TEST(PlayerMessageRead, FileMessageRefusesASizeAbove512MiB) {
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(m.valid, row.valid);
         EXPECT_EQ(m.size, row.valid ? row.size : 0u);
-        EXPECT_EQ(err.find("fileSize") != std::string::npos, !row.valid);
+        EXPECT_EQ(err, "");  // a refusal is the message's state, not a line on standard error
     }
 }

@@ -89,7 +89,8 @@ TEST(PlayerSession, ConnectWhereNothingListensFailsWithCode4) {
     ServerInfo nowhere;
     nowhere.address = 0x7F00010Bu;  // 127.0.1.11, no listener
     EXPECT_EQ(session.connect(nowhere), 4);
-    EXPECT_EQ(session.lastError(), "\nError:\nconnect\nConnection refused");
+    EXPECT_EQ(session.lastError(), "Error:\r\nconnect\r\nConnection refused");
+    EXPECT_FALSE(session.isConnected());
 }
 
 TEST(PlayerSession, GreetingWaitIsBoundedByTheSocketTimeout) {
@@ -100,7 +101,8 @@ TEST(PlayerSession, GreetingWaitIsBoundedByTheSocketTimeout) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(session.connect(at(peer)), 4);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2400));
-    EXPECT_EQ(session.lastError().rfind("\nError:\nRead timed out\n", 0), 0u);
+    EXPECT_EQ(session.lastError().rfind("Error:\r\nRead timed out\r\n", 0), 0u);
+    EXPECT_FALSE(session.isConnected());  // no later request waits on it
     EXPECT_PEER_OK(peer);
 }
 
@@ -110,7 +112,7 @@ TEST(PlayerSession, ServerClosingInsteadOfGreetingFailsTheConnect) {
     peer.start();
     PlayerSession session;
     EXPECT_EQ(session.connect(at(peer)), 4);
-    EXPECT_EQ(session.lastError().rfind("\nError:\nConnection closed\n", 0), 0u);
+    EXPECT_EQ(session.lastError().rfind("Error:\r\nConnection closed\r\n", 0), 0u);
     EXPECT_PEER_OK(peer);
 }
 
@@ -291,8 +293,7 @@ TEST(PlayerSession, TrackWithoutMediaAndRefusedTrack) {
         .send(message(33, u32(0)))
         .expect(message(32, u32(0) + str("n") + str("") + u32(3) + u32(1) + u32(0) + u32(0) + u32(1)))
         .send(message(33, u32(5)))
-        .expect(message(21))  // the missing file sent nothing before close
-        .closeConnection();
+        .expectClosed();  // the missing file sent nothing, and the stream is no longer in step
     peer.start();
     PlayerSession session;
     ASSERT_EQ(session.connect(at(peer)), 0);
@@ -301,8 +302,8 @@ TEST(PlayerSession, TrackWithoutMediaAndRefusedTrack) {
     EXPECT_FALSE(TempFolder::Exists(dir / "none"));
     EXPECT_EQ(session.addTrack(1, "n", "", (dir / "up").c_str(), 1, 0, 3, 0, false, nullptr), 0u);
     EXPECT_EQ(session.addTrack(1, "n", "", (dir / "missing").c_str(), 1, 0, 3, 0, false, nullptr), 0u);
-    EXPECT_NE(session.close(), 0);  // the peer never acknowledges the end of changes
-    EXPECT_TRUE(session.isConnected());
+    EXPECT_FALSE(session.isConnected());
+    EXPECT_EQ(session.close(), 0);
     EXPECT_TRUE(session.changesPending());
     EXPECT_PEER_OK(peer);
 }
@@ -322,7 +323,8 @@ TEST(PlayerSession, PeerClosingMidTransferFailsTheDownload) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(session.getTrackFile((dir / "t").c_str(), 2, nullptr));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
-    EXPECT_EQ(session.lastError().rfind("\nError:\nConnection closed\n", 0), 0u) << session.lastError();
+    EXPECT_EQ(session.lastError().rfind("Error:\r\nConnection closed\r\n", 0), 0u) << session.lastError();
+    EXPECT_FALSE(session.isConnected());
     EXPECT_PEER_OK(peer);
 }
 
@@ -356,6 +358,10 @@ TEST(PlayerSession, StalledDownloadStopsAtThePollTimeout) {
     ASSERT_EQ(session.connect(at(peer)), 0);
     EXPECT_FALSE(session.getTrackFile((dir / "t").c_str(), 3, &controller));
     EXPECT_EQ(session.lastError(), "Transfer timed out");
+    EXPECT_FALSE(session.isConnected());  // the rest of the file may come yet: no later read is safe
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(session.close(), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
     EXPECT_PEER_OK(peer);
 }
 
@@ -394,7 +400,7 @@ TEST(PlayerSession, RevisionOneServer) {
     EXPECT_TRUE(session.setLookupInfo(12, "c", 1));
     EXPECT_FALSE(session.getTrackFile("/tmp/orvo-unused", 1, nullptr));
     EXPECT_EQ(session.lastError(), "Track download is not supported by this server");
-    EXPECT_EQ(session.close(), 5);  // end of changes unanswered
+    EXPECT_EQ(session.close(), 4);  // end of changes unanswered: the connection closed
     EXPECT_EQ(session.protocolRevision(), 1);
     EXPECT_PEER_OK(peer);
 }
@@ -411,7 +417,7 @@ TEST(PlayerSession, CddbIdAnswers) {
         {"too small", message(43, str("7a0b3c09")), 8, 10},
         {"bad type", message(43, str("MERR_BADTYPE")), 64, 7},
         {"not found", message(43, str("MERR_NOTFOUND")), 64, 9},
-        {"wrong reply", message(26, u32(0)), 64, 8},
+        {"wrong reply", message(26, u32(0)), 64, 8},  // out of step: the last one on this connection
     };
     ScriptedPeer peer("127.0.1.46");
     peer.send(kGreeting);
@@ -426,29 +432,63 @@ TEST(PlayerSession, CddbIdAnswers) {
         if (row.result != 0) {
             EXPECT_STREQ(buffer, "unchanged");
         }
+        EXPECT_EQ(session.isConnected(), row.result != 8);
     }
     EXPECT_PEER_OK(peer);
 }
 
-TEST(PlayerSession, CloseRefusedByTheServerKeepsTheConnection) {
-    ScriptedPeer peer("127.0.1.47");
+TEST(PlayerSession, ACloseThatFailsDropsTheConnection) {
+    struct Row {
+        const char* name;
+        Bytes answer;  // to the end of changes; none: the wait runs out
+        int result;
+        const char* error;
+    };
+    const std::vector<Row> rows = {
+        {"refused", message(27, u32(0) + str("disk full")), 5, "Error:\r\ndisk full"},
+        {"unanswered", Bytes(), 4, "Error:\r\nRead timed out\r\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ScriptedPeer peer("127.0.1.47");
+        peer.send(kGreeting)
+            .expect(message(31, str("a") + str("")))
+            .send(message(33, u32(1)))
+            .expect(message(21));
+        if (!row.answer.empty()) peer.send(row.answer);
+        peer.expectClosed();  // nothing more: a second close sends nothing
+        peer.start();
+        PlayerSession session;
+        ASSERT_EQ(session.connect(at(peer)), 0);
+        EXPECT_EQ(session.createArtist("a", ""), 1u);
+        EXPECT_EQ(session.close(), row.result);
+        EXPECT_EQ(session.lastError().rfind(row.error, 0), 0u) << session.lastError();
+        EXPECT_FALSE(session.isConnected());
+        EXPECT_TRUE(session.changesPending());
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(session.close(), 0);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+        EXPECT_PEER_OK(peer);
+    }
+}
+
+TEST(PlayerSession, AnAnswerLaterThanTheTimeOutNeverAnswersTheNextRequest) {
+    ScriptedPeer peer("127.0.1.102");
+    // The first id comes after the read has timed out; the session must not read it for the second.
     peer.send(kGreeting)
-        .expect(message(31, str("a") + str("")))
-        .send(message(33, u32(1)))
-        .expect(message(21))
-        .send(message(27, u32(0) + str("disk full")))
-        .expect(message(21))
-        .send(message(11))
-        .expect(message(12));
+        .expect(message(42, u32(1)))
+        .pause(2000)
+        .send(message(43, str("first-id")))
+        .expectClosed();
     peer.start();
     PlayerSession session;
     ASSERT_EQ(session.connect(at(peer)), 0);
-    EXPECT_EQ(session.createArtist("a", ""), 1u);
-    EXPECT_EQ(session.close(), 5);
-    EXPECT_EQ(session.lastError(), "\nError:\ndisk full\n");
-    EXPECT_TRUE(session.isConnected());
-    EXPECT_TRUE(session.changesPending());
-    EXPECT_EQ(session.close(), 0);
+    char buffer[64] = "";
+    EXPECT_EQ(session.getCddbId(1, buffer, sizeof buffer), 4);
+    EXPECT_FALSE(session.isConnected());
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));  // the late answer is on its way
+    EXPECT_EQ(session.getCddbId(2, buffer, sizeof buffer), 6);    // as a closed session fails
+    EXPECT_STREQ(buffer, "");
     EXPECT_PEER_OK(peer);
 }
 
@@ -494,7 +534,7 @@ TEST(PlayerSessionConcurrency, OperationsFromTwoThreadsDoNotInterleave) {
     EXPECT_PEER_OK(peer);
 }
 
-TEST(PlayerSession, ErrorReplyInPlaceOfAChunkIsNotLaterTakenForAnAck) {
+TEST(PlayerSession, ErrorReplyInPlaceOfAChunkEndsTheSessionSoNothingLaterIsTakenForAnAck) {
     ScriptedPeer peer("127.0.1.101");
     peer.send(kGreeting)
         .expect(message(31, str("a") + str("")))
@@ -503,16 +543,15 @@ TEST(PlayerSession, ErrorReplyInPlaceOfAChunkIsNotLaterTakenForAnAck) {
         .send(freeSpaceReply(2))
         .expect(message(38, u32(6)))
         .send(message(39, u32(10)) + message(27, u32(11) + str("no such track")))
-        .expect(message(21))
-        .send(message(27, u32(0) + str("refused")));
+        .expectClosed();  // a download cut short leaves the stream where no one knows: nothing more is sent
     peer.start();
     TempFolder dir;
     PlayerSession session;
     ASSERT_EQ(session.connect(at(peer)), 0);
     EXPECT_EQ(session.createArtist("a", ""), 1u);
     EXPECT_FALSE(session.getTrackFile((dir / "t").c_str(), 6, nullptr));
-    EXPECT_EQ(session.close(), 5);  // the refusal, not the error code 11 read as an AckMessage
-    EXPECT_EQ(session.lastError(), "\nError:\nrefused\n");
+    EXPECT_FALSE(session.isConnected());
+    EXPECT_EQ(session.close(), 0);  // nothing to end: the error code 11 is never read as an AckMessage
     EXPECT_TRUE(session.changesPending());
     EXPECT_PEER_OK(peer);
 }

@@ -21,8 +21,12 @@ TEST(FaultPlan, ParsesRules) {
     EXPECT_EQ(r.atByte, 0u);
     ASSERT_TRUE(parseFaultRule("cddb-id:late:0:1:10", &r));  // a player reply held back
     EXPECT_EQ(r.lateMs, 10u);
-    for (const char* bad : {"who", "who:explode", "nothing:error", "who:error:x", "who:drop-mid-transfer",
-                            "who:error:1:2:3:4", "track-file:late:0:1:10", "add-track:late"}) {
+    ASSERT_TRUE(parseFaultRule("config-read:cut:0:1:12", &r));  // a remote-control reply cut short
+    EXPECT_EQ(r.action, FaultAction::Cut);
+    EXPECT_EQ(r.atByte, 12u);
+    for (const char* bad :
+         {"who", "who:explode", "nothing:error", "who:error:x", "who:drop-mid-transfer", "who:error:1:2:3:4",
+          "track-file:late:0:1:10", "add-track:late", "cddb-id:cut:0:1:5"}) {
         EXPECT_FALSE(parseFaultRule(bad, &r)) << bad;
     }
 }

@@ -321,6 +321,20 @@ TEST_F(RcSessionTest, HoldsALateReplyBackAndAnswersInOrder) {
     EXPECT_EQ(next.inSeq, 'B');
 }
 
+TEST_F(RcSessionTest, CutsAReplyAfterItsFirstBytesAndCloses) {
+    FaultPlan faults;
+    ASSERT_TRUE(faults.add({RequestKind::Version, FaultAction::Cut, 0, 1, 10}));
+    serve(smallLibrary(), faults);
+    std::string text;
+    ASSERT_TRUE(rcEncode(request("VERSION", {{"SUPPORT", ""}}), 2, &text));
+    ASSERT_TRUE(client_.send(text));
+    const std::string cut = client_.readExact(10);
+    ASSERT_EQ(cut.size(), 10u);
+    EXPECT_EQ(cut[0], '#');
+    EXPECT_EQ(cut.find('\n'), std::string::npos);  // no whole packet
+    EXPECT_TRUE(client_.waitClosed());
+}
+
 TEST_F(RcSessionTest, SurvivesGarbageAndPacketsSentByteByByte) {
     serve(smallLibrary());
     std::string text;

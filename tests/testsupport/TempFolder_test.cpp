@@ -1,12 +1,12 @@
-// The shared temporary folder of the tests: a folder it cannot make fails the test and is never
-// replaced by another; at the end it removes its own folder and nothing beside it.
+// The shared temporary folder of the tests: a folder it cannot make ends the test, which never goes
+// on with a path that is not its own; at the end it removes its own folder and nothing beside it.
 #include "TempFolder.h"
 
-#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -52,18 +52,22 @@ TEST(TempFolder, MakesAFolderAndRemovesOnlyThatFolder) {
     EXPECT_TRUE(TempFolder::Exists(outer.path()));
 }
 
-TEST(TempFolder, AFolderItCannotMakeFailsTheTestAndNothingIsRemoved) {
+TEST(TempFolder, AFolderItCannotMakeEndsTheTestAndNothingIsRemoved) {
     TempFolder outer;
     const std::string keep = outer / "keep";
     TempFolder::Write(keep, "x");
     // A file where the parent folder should be: mkdtemp cannot make anything below it.
     TestTmpDir tmp(keep + "/");
-    EXPECT_NONFATAL_FAILURE(
-        {
-            TempFolder broken;
-            EXPECT_TRUE(broken.path().empty());
-        },
-        "cannot make a temporary folder");
+    bool wentOn = false;
+    std::string what;
+    try {
+        TempFolder broken;
+        wentOn = true;  // a test here would write to broken / "x"
+    } catch (const std::runtime_error& e) {
+        what = e.what();
+    }
+    EXPECT_FALSE(wentOn);
+    EXPECT_EQ(what.rfind("cannot make a temporary folder from " + keep + "/lodkit-", 0), 0u) << what;
     EXPECT_EQ(TempFolder::Read(keep), "x");
 }
 

@@ -86,6 +86,7 @@ constexpr ActionName kActions[] = {
     {FaultAction::DropMidTransfer, "drop-mid-transfer"},
     {FaultAction::StallMidTransfer, "stall-mid-transfer"},
     {FaultAction::Late, "late"},
+    {FaultAction::Cut, "cut"},
 };
 
 bool parseNumber(const std::string& text, uint32_t* out) {
@@ -103,6 +104,7 @@ bool FaultPlan::add(const FaultRule& rule) {
     bool transferKind = rule.kind == RequestKind::TrackFile || rule.kind == RequestKind::AddTrack;
     if (transfer && !transferKind) return false;
     if (rule.action == FaultAction::Late && transferKind) return false;
+    if (rule.action == FaultAction::Cut && isPlayerKind(rule.kind)) return false;
     rules.push_back(rule);
     return true;
 }

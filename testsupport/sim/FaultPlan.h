@@ -59,13 +59,14 @@ enum class RequestKind {
 };
 
 enum class FaultAction {
-    NoReply,          // read the request, answer nothing
-    Error,            // an ERROR acknowledgement, or an ErrorReply message
-    Malformed,        // an OK acknowledgement of the wrong shape, or a reply of an unexpected type
-    Drop,             // close the connection instead of answering
-    DropMidTransfer,  // TrackFile, AddTrack: close after atByte bytes of the file
-    Late,             // the normal reply, sent lateMs after the request (not TrackFile, AddTrack)
-    StallMidTransfer  // TrackFile, AddTrack: stop after atByte bytes of the file and wait
+    NoReply,           // read the request, answer nothing
+    Error,             // an ERROR acknowledgement, or an ErrorReply message
+    Malformed,         // an OK acknowledgement of the wrong shape, or a reply of an unexpected type
+    Drop,              // close the connection instead of answering
+    DropMidTransfer,   // TrackFile, AddTrack: close after atByte bytes of the file
+    Late,              // the normal reply, sent lateMs after the request (not TrackFile, AddTrack)
+    StallMidTransfer,  // TrackFile, AddTrack: stop after atByte bytes of the file and wait
+    Cut                // remote-control kinds: send the first atByte bytes of the reply, then close
 };
 
 struct FaultRule {
@@ -73,7 +74,8 @@ struct FaultRule {
     FaultAction action = FaultAction::NoReply;
     uint32_t skip = 0;    // requests of this kind answered normally first
     uint32_t times = 0;   // requests faulted after those; 0 = every one
-    uint32_t atByte = 0;  // for the transfer actions: file bytes moved before the fault
+    uint32_t atByte = 0;  // for the transfer actions: file bytes moved before the fault; for Cut:
+                          // reply bytes sent before the close
     uint32_t lateMs = 0;  // for Late: how long the reply is held back
 };
 

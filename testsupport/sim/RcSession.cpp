@@ -77,6 +77,12 @@ bool RcSession::respond(const SimPacket& request) {
             bad.add("BOGUS", "1");
             return send(request, bad);
         }
+        case FaultAction::Cut: {
+            std::string text;
+            if (rcEncode(answer(request, *kind), core_.options().checksumBytes, &text))
+                stream_.sendAll(text.substr(0, fault->atByte));
+            return false;
+        }
         default:  // Drop; the transfer actions are refused for these kinds by FaultPlan::add
             return false;
     }

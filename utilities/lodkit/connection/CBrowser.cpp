@@ -7,6 +7,7 @@
 #include "BrowseGateway.h"
 #include "BrowsePLTracks.h"
 #include "CBrowserException.h"
+#include "CGatewaySocket.h"
 #include "CLKSettings.h"
 #include "CTransferConnection.h"
 #include "Drive.h"
@@ -84,6 +85,13 @@ void DeleteQuietly(CFileMedia& media) {
     }
 }
 
+// The reason of an album list whose CDDB ids could not all be read; titles in list order.
+std::string UnreadIdsText(const std::vector<std::string>& titles) {
+    if (titles.size() == 1) return "LKE: Could not read the CDDB id of album '" + titles.front() + "'";
+    return "LKE: Could not read the CDDB ids of " + std::to_string(titles.size()) + " albums, the first '" +
+           titles.front() + "'";
+}
+
 // fileName: the media's file name, of either form; shown as every message shows a path.
 std::string FileError(const std::string& fileName, const std::string& error) {
     return "LKE: File error: Destination " + platform::PathText(fileName) + " : " + error;
@@ -107,6 +115,7 @@ std::uint32_t CBrowser::FormatOfType(int type) {
 
 void CBrowser::Attach(BrowseGateway* gateway, CTransferConnection* transfer, std::uint32_t version) {
     transaction_.Create();
+    transaction_.Follow(gateway != nullptr ? CGatewaySocket::LinkOf(gateway->gateway()) : nullptr);
     browseGateway_ = gateway;
     transfer_ = transfer;
     if (gateway != nullptr) gateway->setCallback(this);
@@ -124,13 +133,16 @@ orvo::PlayerSession& CBrowser::Session_() const {
 }
 
 void CBrowser::GetAlbums(CAlbumList& out) {
+    CAlbumList albums;
+    std::vector<std::string> unread;  // titles of the albums whose CDDB id could not be read
     Request_(
         [&] {
             Entries entries;
             int id = browseGateway_->doCacheListMedia("", false, kListFrom, kWholeList);
             transaction_.Wait(id, RequestWaitMs(), &entries);
-            // The lookups follow the wait, so their time does not count against the list's.
-            CAlbumList albums;
+            // The lookups follow the wait, so their time does not count against the list's. A session
+            // closed from the start gives no ids; one that fails on the way is reported.
+            const bool lookUp = transfer_ != nullptr && Session_().isConnected();
             albums.reserve(entries.size());
             for (const BrowseItem& entry : entries) {
                 CAlbum album;
@@ -138,18 +150,30 @@ void CBrowser::GetAlbums(CAlbumList& out) {
                 album.SetGenre(entry.genre);
                 album.SetArtist(entry.artist);
                 album.SetID(entry.id);
-                if (transfer_ != nullptr) album.SetCDDBID(LookUpCddbId_(entry.id));
+                if (transfer_ != nullptr) {
+                    std::string cddbId;
+                    if (!LookUpCddbId_(entry.id, &cddbId) && lookUp) unread.push_back(entry.name);
+                    album.SetCDDBID(cddbId);
+                }
                 albums.push_back(std::move(album));
             }
-            out = std::move(albums);
         },
         [] { return CBrowserException(kAlbumListFailed); });
+    if (!unread.empty()) {
+        CBrowserException e(kAlbumListFailed);
+        e.SetMessage(e.GetMessage() + "\r\n\t" + UnreadIdsText(unread));
+        throw e;
+    }
+    out = std::move(albums);
 }
 
-std::string CBrowser::LookUpCddbId_(std::uint32_t albumId) const {
+bool CBrowser::LookUpCddbId_(std::uint32_t albumId, std::string* cddbId) const {
     std::string buffer(kCddbBufferBytes, '\0');
-    if (Session_().getCddbId(albumId, buffer.data(), kCddbBufferSize) != orvo::PlayerSession::kOk) return {};
-    return buffer.c_str();
+    const int result = Session_().getCddbId(albumId, buffer.data(), kCddbBufferSize);
+    if (result == orvo::PlayerSession::kOk) *cddbId = buffer.c_str();
+    // The server's answers that the album has no id, or one too long to keep, are lookups done.
+    return result == orvo::PlayerSession::kOk || result == orvo::PlayerSession::kCddbNotFound ||
+           result == orvo::PlayerSession::kCddbBadType || result == orvo::PlayerSession::kCddbBufferTooSmall;
 }
 
 void CBrowser::GetAlbumTracks(CAlbum& album) {

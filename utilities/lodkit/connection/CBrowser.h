@@ -40,13 +40,16 @@ class CBrowser : public BrowseGWCB {
     CBrowser(const CBrowser&) = delete;
     CBrowser& operator=(const CBrowser&) = delete;
 
-    // Makes the transaction usable, stores the gateway, the transfer connection and the server's
-    // packed software version, and becomes the gateway's listener when gateway is not null. Null
-    // pointers detach. *gateway and *transfer must outlive the attachment.
+    // Makes the transaction usable, follows the link of the gateway's connection (so nothing an
+    // earlier connection completed answers a request, and a lost connection fails the waits at
+    // once), stores the gateway, the transfer connection and the server's packed software version,
+    // and becomes the gateway's listener when gateway is not null. Null pointers detach. *gateway and
+    // *transfer must outlive the attachment.
     void Attach(BrowseGateway* gateway, CTransferConnection* transfer, std::uint32_t version);
 
     // Replaces out by the server's albums (Title, Artist, Genre, ID, and the CDDBID the player
-    // session reports, empty when it reports none). On failure out is left as it was. Code 1.
+    // session reports, empty when it reports none). On failure out is left as it was. Code 1, also
+    // when the session was open and a lookup failed (the text names the albums not looked up).
     void GetAlbums(CAlbumList& out);
     // Replaces album's tracks by its first 999 tracks on the server, each with Name, ServerId,
     // HasMedia, Type and Length. Code 2, naming the album and the track being read.
@@ -118,8 +121,9 @@ class CBrowser : public BrowseGWCB {
     void CompleteListing_(int cmdId, const GWCmdResult& result, const Entries& entries);
     // REQUIRES: a transfer connection.
     orvo::PlayerSession& Session_() const;
-    // The album's CDDB identifier as the player session reports it; empty when it reports none.
-    std::string LookUpCddbId_(std::uint32_t albumId) const;
+    // Sets *cddbId to the album's CDDB identifier when the player session reports one; false when
+    // the lookup failed (not for an album the server says has none).
+    bool LookUpCddbId_(std::uint32_t albumId, std::string* cddbId) const;
     // Lists album's tracks into it, then reads each one's details, keeping *current on the track
     // being read.
     void ListTracks_(CAlbum& album);

@@ -1,6 +1,7 @@
 #include "CCDRecorder.h"
 
 #include "CCDRecorderException.h"
+#include "CGatewaySocket.h"
 #include "CLKSettings.h"
 #include "LKWrapped.h"
 #include "RecordGateway.h"
@@ -12,6 +13,7 @@ CCDRecorder::~CCDRecorder() {
 void CCDRecorder::Attach(RecordGateway* gateway) {
     transaction_.Create();
     if (gateway != recordGateway_) Detach_();
+    transaction_.Follow(gateway != nullptr ? CGatewaySocket::LinkOf(gateway->gateway()) : nullptr);
     recordGateway_ = gateway;
     if (gateway != nullptr) gateway->set_listener(this);
 }
@@ -20,7 +22,6 @@ void CCDRecorder::Detach_() {
     if (recordGateway_ == nullptr) return;
     if (recordGateway_->listener() == this) recordGateway_->set_listener(nullptr);
     recordGateway_ = nullptr;
-    transaction_.Discard();  // late replies of the gateway left must not answer the next one's ids
 }
 
 void CCDRecorder::StartRecording() {

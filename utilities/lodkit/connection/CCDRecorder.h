@@ -20,9 +20,10 @@ class CCDRecorder : public RecordGWCB {
     CCDRecorder(const CCDRecorder&) = delete;
     CCDRecorder& operator=(const CCDRecorder&) = delete;
 
-    // Makes the transaction usable, unregisters from the gateway attached before (dropping what it
-    // completed), stores gateway and registers as its listener. Null (a server without record drives, or a
-    // closed connection) detaches. *gateway must outlive the attachment. REQUIRES: the receive thread does
+    // Makes the transaction usable, unregisters from the gateway attached before, follows the link of
+    // the gateway's connection (what an earlier connection completed is never taken), stores gateway
+    // and registers as its listener. Null (a server without record drives, or a closed connection)
+    // detaches. *gateway must outlive the attachment. REQUIRES: the receive thread does
     // not call the gateway attached before (it has stopped, or that gateway is gateway).
     void Attach(RecordGateway* gateway);
 
@@ -43,7 +44,7 @@ class CCDRecorder : public RecordGWCB {
   private:
     // Switches the record updates on and waits for the acknowledgement; the record state then.
     int UpdatesOn_();
-    // Unregisters from the attached gateway, when still its listener, and drops its completions.
+    // Unregisters from the attached gateway, when still its listener.
     void Detach_();
 
     CTransaction transaction_;                // the wait of every request made here

@@ -45,7 +45,9 @@ unsigned RequestWaitMs() {
 
 }  // namespace
 
-CGatewayConnection::CGatewayConnection() = default;
+CGatewayConnection::CGatewayConnection() {
+    transaction_.Follow(&socket_.Link());
+}
 
 CGatewayConnection::~CGatewayConnection() {
     Disconnect();
@@ -116,8 +118,7 @@ void CGatewayConnection::Disconnect() {
     CloseTransfer();
     socket_.Shutdown();           // a read blocked in the socket returns at once
     receiveThread_.Run(nullptr);  // no listener runs after this
-    socket_.close();
-    transaction_.Discard();  // completions of this connection must not answer the next one's ids
+    socket_.close();  // what this connection completed is never taken by the next (the link's generation)
     browser_.Attach(nullptr, nullptr, 0);
     cdRecorder_.Attach(nullptr);
     if (!gateway_) return;
@@ -178,6 +179,7 @@ void CGatewayConnection::SetStandby(bool standby) {
             if (std::chrono::steady_clock::now() - changed >=
                 std::chrono::milliseconds(settings.standbyLimitMs))
                 throw CGatewayConnectionException(5, static_cast<int>(settings.requestWaitMs / 1000));
+            std::this_thread::sleep_for(std::chrono::milliseconds(settings.standbyPollPauseMs));
             PollPowerMode_();
         }
         if (powerMode_ == PM_RUN)

@@ -56,9 +56,9 @@ class CGatewayConnection : public GatewayCB, public ConfigGWCB {
     // version check. Throws CGatewayConnectionException 3 with the inner text, or 6 for a server
     // older than the required version.
     virtual void Initialise(bool wantZones, bool wantDrives, bool wantBrowse, bool getInfo);
-    // Puts the server into standby (true) or brings it out (false), waiting until it reports that
-    // mode; after a wake-up it pauses before returning. Throws CGatewayConnectionException 4 with the
-    // inner text (5 when the mode was not reached in time).
+    // Puts the server into standby (true) or brings it out (false), polling with a pause between
+    // polls until it reports that mode; after a wake-up it pauses before returning. Throws
+    // CGatewayConnectionException 4 with the inner text (5 when the mode was not reached in time).
     void SetStandby(bool standby);
 
     std::uint32_t GetVersion() const { return version_; }

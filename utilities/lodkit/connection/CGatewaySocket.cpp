@@ -10,9 +10,17 @@
 #include <cerrno>
 
 #include "CGatewaySocketException.h"
+#include "CmdGateway.h"
+#include "Gateway.h"
 
 CGatewaySocket::~CGatewaySocket() {
     close();
+}
+
+CConnectionLink* CGatewaySocket::LinkOf(const Gateway* gateway) {
+    if (gateway == nullptr) return nullptr;
+    auto* socket = dynamic_cast<CGatewaySocket*>(gateway->getCmdGateway()->getConnection());
+    return socket != nullptr ? &socket->link_ : nullptr;
 }
 
 void CGatewaySocket::Connect(const std::string& host, std::uint16_t port) {
@@ -22,6 +30,8 @@ void CGatewaySocket::Connect(const std::string& host, std::uint16_t port) {
     }
     peerAddress_ = 0;
     shut_ = false;
+    link_.Open();
+    ResetReceive();  // a packet cut short on the connection before is not continued here
     fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd_ < 0) throw CGatewaySocketException(1, true, host, static_cast<int>(port));
     std::uint32_t address = 0;
@@ -85,7 +95,10 @@ int CGatewaySocket::sockReadable() {
     do {
         got = ::recv(fd, buffer, sizeof buffer, 0);
     } while (got < 0 && errno == EINTR);
-    if (got < 1) return static_cast<int>(got);
+    if (got < 1) {
+        link_.Lose();  // the server closed, or the connection failed
+        return static_cast<int>(got);
+    }
     ReceiveChars(buffer, static_cast<int>(got));
     return static_cast<int>(got);
 }
@@ -98,7 +111,10 @@ bool CGatewaySocket::send(const std::string& packetText) {
     while (sent < packetText.size()) {
         ssize_t n = ::send(fd, packetText.data() + sent, packetText.size() - sent, MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
+        if (n <= 0) {
+            link_.Lose();
+            return false;
+        }
         sent += static_cast<size_t>(n);
     }
     return true;
@@ -107,6 +123,7 @@ bool CGatewaySocket::send(const std::string& packetText) {
 void CGatewaySocket::Shutdown() {
     int fd = fd_;
     if (fd >= 0 && !shut_.exchange(true)) ::shutdown(fd, SHUT_RDWR);
+    link_.Lose();
 }
 
 bool CGatewaySocket::close() {

@@ -5,6 +5,9 @@
 // the receive thread has been joined.
 // Threads: Connect, Shutdown and close run on the main thread; sockReadable on the receive thread;
 // send on either, one whole packet at a time under the send lock, so packets never interleave.
+// Its link (CConnectionLink) opens a new generation with every connect and is lost once a read sees
+// the end of the stream or fails, a send fails, or the socket is shut down; the waits of every owner
+// attached to the connection follow it.
 #pragma once
 
 #include <atomic>
@@ -12,7 +15,10 @@
 #include <mutex>
 #include <string>
 
+#include "CConnectionLink.h"
 #include "RcConnection.h"
+
+class Gateway;
 
 class CGatewaySocket : public RcConnection {
   public:
@@ -25,7 +31,12 @@ class CGatewaySocket : public RcConnection {
     CGatewaySocket(const CGatewaySocket&) = delete;
     CGatewaySocket& operator=(const CGatewaySocket&) = delete;
 
-    // Opens the TCP connection to host (dotted IPv4, or a name looked up) and port. Throws
+    // The link of the connection behind gateway (a CGatewaySocket attached to its CmdGateway); null
+    // without one.
+    static CConnectionLink* LinkOf(const Gateway* gateway);
+
+    // Opens the TCP connection to host (dotted IPv4, or a name looked up) and port, with a new link
+    // generation and the packet framing reset. Throws
     // CGatewaySocketException 2 (after closing it) when a socket is already open, 1 with the system
     // text when the socket, the lookup or the connect fails; the descriptor then stays held until
     // close.
@@ -34,6 +45,8 @@ class CGatewaySocket : public RcConnection {
     // open or it has been shut down; otherwise the read's count, 0 when the server closed, -1 on an
     // error.
     int sockReadable() override;
+    // The descriptor; -1 when none is held.
+    int getHandle() override { return fd_; }
     // Sends the whole packet (retrying interrupted and partial sends); false when no socket is open,
     // it has been shut down, or the send failed.
     bool send(const std::string& packetText) override;
@@ -45,6 +58,7 @@ class CGatewaySocket : public RcConnection {
     bool close() override;
     // The server's IPv4 address as connected, host byte order; 0 before a connect succeeded.
     std::uint32_t GetPeerAddress() const;
+    CConnectionLink& Link() { return link_; }
 
   private:
     // Resolves host into *address (network byte order): 0, or a getaddrinfo error.
@@ -56,4 +70,5 @@ class CGatewaySocket : public RcConnection {
     std::atomic<bool> shut_{false};  // Shutdown since the socket was opened
     std::uint32_t peerAddress_ = 0;  // network byte order; 0 until a connect succeeds
     std::mutex sendLock_;            // one packet on the wire at a time
+    CConnectionLink link_;           // the waits' view of this connection
 };

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "CConnectionLink.h"
 #include "CTransactionException.h"
 
 namespace {
@@ -9,6 +10,7 @@ using Clock = std::chrono::steady_clock;
 }
 
 CTransaction::~CTransaction() {
+    Follow(nullptr);
     Close();
 }
 
@@ -17,12 +19,26 @@ void CTransaction::Create() {
     created_ = true;
 }
 
+void CTransaction::Follow(CConnectionLink* link) {
+    CConnectionLink* before = link_;
+    if (before == link) return;
+    if (before != nullptr) before->Remove_(this);
+    link_ = link;
+    if (link != nullptr) link->Add_(this);
+}
+
+unsigned CTransaction::Generation_() const {
+    CConnectionLink* link = link_;
+    return link != nullptr ? link->Generation() : 0;
+}
+
 void CTransaction::Complete(int cmdId, const GWCmdResult& result, std::any payload) {
+    const unsigned generation = Generation_();
     {
         std::lock_guard<std::mutex> guard(lock_);
         if (!created_) return;
         completions_.push_back(
-            {cmdId, result.num != 0 ? result.toString() : std::string(), std::move(payload)});
+            {generation, cmdId, result.num != 0 ? result.toString() : std::string(), std::move(payload)});
     }
     recorded_.Set();
 }
@@ -51,7 +67,9 @@ CTransaction::Completion CTransaction::Take_(int cmdId, std::uint32_t timeoutMs)
     Clock::time_point start = Clock::now();
     Clock::time_point deadline = start + std::chrono::milliseconds(timeoutMs);
     Completion done;
-    while (!TakeRecorded_(cmdId, &done)) {
+    while (!TakeRecorded_(cmdId, Generation_(), &done)) {
+        CConnectionLink* link = link_;
+        if (link != nullptr && link->Lost()) throw CTransactionException(3, std::string(kConnectionLost));
         Clock::time_point now = Clock::now();
         if (now >= deadline) throw CTransactionException(1, static_cast<int>(timeoutMs / 1000));
         auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
@@ -62,12 +80,12 @@ CTransaction::Completion CTransaction::Take_(int cmdId, std::uint32_t timeoutMs)
     return done;
 }
 
-bool CTransaction::TakeRecorded_(int cmdId, Completion* out) {
+bool CTransaction::TakeRecorded_(int cmdId, unsigned generation, Completion* out) {
     std::lock_guard<std::mutex> guard(lock_);
     bool found = false;
     while (!completions_.empty() && !found) {
         Completion& front = completions_.front();
-        if (front.id == cmdId) {
+        if (front.id == cmdId && front.generation == generation) {
             *out = std::move(front);
             found = true;
         }

@@ -13,12 +13,15 @@
 //   - Main thread: id = gateway->Request(...); Wait(id, ms, &payload); then apply the payload.
 //     Only the main thread changes the owner's data, after its wait has returned.
 // Wait takes the completion of its own id and drops every other one (they answer requests whose
-// waits have already ended), so stale completions never pile up beyond one wait.
+// waits have already ended), so stale completions never pile up beyond one wait. A transaction that
+// follows its connection's link (CConnectionLink) takes only completions of the link's current
+// generation, and fails a wait at once when that connection is lost.
 // Threads: Complete runs on the receive thread, everything else on the main thread. One mutex
 // guards the recorded completions; an auto-reset event wakes the wait.
 #pragma once
 
 #include <any>
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -27,24 +30,34 @@
 #include "AutoEvent.h"
 #include "GWCmdResult.h"
 
+class CConnectionLink;
+
 class CTransaction {
   public:
     // The id of the completions that carry no command id; the library's ids are never negative.
     static constexpr int kReadyId = -1;
 
+    // The text of a wait that failed because its connection was lost.
+    static constexpr const char* kConnectionLost = "The connection to the server was lost";
+
     CTransaction() = default;
+    // Stops following its link, then closes.
     virtual ~CTransaction();
     CTransaction(const CTransaction&) = delete;
     CTransaction& operator=(const CTransaction&) = delete;
 
     // Makes the transaction usable; does nothing when it already is.
     void Create();
+    // Follows link (null: none) in place of the one followed before. Main thread; *link must outlive
+    // the following or end it first.
+    void Follow(CConnectionLink* link);
     // Receive thread: records the completion of request cmdId with its error text (when result.num
     // is not 0) and payload, and wakes the wait. Does nothing before Create or after Close.
     void Complete(int cmdId, const GWCmdResult& result, std::any payload = std::any());
     // Waits up to timeoutMs for the completion of cmdId; returns the milliseconds the wait took.
     // Throws CTransactionException 2 before Create, 1 (with timeoutMs / 1000) when nothing came in
-    // time, 3 (with the error text) when the result failed.
+    // time, 3 (with the error text) when the result failed, and 3 with kConnectionLost as soon as the
+    // followed connection is lost with no completion of cmdId recorded.
     std::uint32_t Wait(int cmdId, std::uint32_t timeoutMs);
     // As Wait, and hands the completion's payload over to *payload when it holds a T, also when
     // the result failed (before code 3 is thrown); *payload is left as it is otherwise.
@@ -54,8 +67,7 @@ class CTransaction {
         if (T* value = std::any_cast<T>(&done.payload)) *payload = std::move(*value);
         return Finish_(done);
     }
-    // Drops every recorded completion: those of a connection that has been closed, whose command ids
-    // the next connection hands out again. REQUIRES: its receive thread has stopped.
+    // Drops every recorded completion. REQUIRES: its receive thread has stopped.
     void Discard();
     // Drops every recorded completion and makes the transaction unusable; called by the destructor.
     void Close();
@@ -64,22 +76,29 @@ class CTransaction {
     std::uint32_t GetElapsed() const { return elapsed_; }
 
   private:
+    friend class CConnectionLink;
+
     struct Completion {
-        int id = 0;         // the command id completed
-        std::string error;  // the failed result's text; empty on success
-        std::any payload;   // what the listener recorded
+        unsigned generation = 0;  // the link's generation it arrived in; 0 without a link
+        int id = 0;               // the command id completed
+        std::string error;        // the failed result's text; empty on success
+        std::any payload;         // what the listener recorded
     };
 
     // Waits for and removes the completion of cmdId, dropping all others; throws codes 1 and 2.
     Completion Take_(int cmdId, std::uint32_t timeoutMs);
-    // Removes the completion of cmdId into *out when recorded, dropping every other one.
-    bool TakeRecorded_(int cmdId, Completion* out);
+    // Removes the completion of cmdId in generation into *out when recorded, dropping every other
+    // one.
+    bool TakeRecorded_(int cmdId, unsigned generation, Completion* out);
+    // The generation of the followed link; 0 without one.
+    unsigned Generation_() const;
     // The elapsed time, or CTransactionException 3 for a failed result.
     std::uint32_t Finish_(const Completion& done) const;
 
-    std::mutex lock_;                     // guards created_ and completions_
-    bool created_ = false;                // Create called, Close not yet
-    std::deque<Completion> completions_;  // recorded, not yet taken, in arrival order
-    platform::AutoEvent recorded_;        // set by Complete
-    std::uint32_t elapsed_ = 0;           // main thread only
+    std::mutex lock_;                              // guards created_ and completions_
+    bool created_ = false;                         // Create called, Close not yet
+    std::deque<Completion> completions_;           // recorded, not yet taken, in arrival order
+    platform::AutoEvent recorded_;                 // set by Complete
+    std::uint32_t elapsed_ = 0;                    // main thread only
+    std::atomic<CConnectionLink*> link_{nullptr};  // followed; cleared by a link that goes first
 };

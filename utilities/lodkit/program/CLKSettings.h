@@ -12,6 +12,8 @@ struct CLKSettings {
     unsigned requestWaitMs = 20000;
     // How long a server may take to reach the power mode asked for before standby fails.
     unsigned standbyLimitMs = 120000;
+    // The pause between two polls of the power mode while waiting for it to change.
+    unsigned standbyPollPauseMs = 100;
     // The pause after a server has been woken from standby, before it is used.
     unsigned wakeSleepMs = 20000;
     // The receive thread's pause after a read that got nothing (the server closed the connection,

@@ -1,0 +1,33 @@
+#include "CConnectionLink.h"
+
+#include <algorithm>
+
+#include "CTransaction.h"
+
+CConnectionLink::~CConnectionLink() {
+    std::lock_guard<std::mutex> guard(lock_);
+    for (CTransaction* follower : followers_) follower->link_ = nullptr;
+    followers_.clear();
+}
+
+void CConnectionLink::Open() {
+    lost_ = false;
+    ++generation_;
+}
+
+void CConnectionLink::Lose() {
+    std::lock_guard<std::mutex> guard(lock_);
+    lost_ = true;
+    for (CTransaction* follower : followers_) follower->recorded_.Set();
+}
+
+void CConnectionLink::Add_(CTransaction* follower) {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (std::find(followers_.begin(), followers_.end(), follower) == followers_.end())
+        followers_.push_back(follower);
+}
+
+void CConnectionLink::Remove_(CTransaction* follower) {
+    std::lock_guard<std::mutex> guard(lock_);
+    followers_.erase(std::remove(followers_.begin(), followers_.end(), follower), followers_.end());
+}
