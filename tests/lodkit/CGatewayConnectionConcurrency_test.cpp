@@ -3,6 +3,9 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "CGatewayConnection.h"
 #include "CGatewayConnectionException.h"
 #include "ConnectionFixture.h"
@@ -16,6 +19,17 @@ int ThreadCount() {
     if (DIR* tasks = ::opendir("/proc/self/task")) {
         while (dirent* e = ::readdir(tasks)) n += e->d_name[0] != '.';
         ::closedir(tasks);
+    }
+    return n;
+}
+
+// The thread count once it has come down to want, or after a second. A joined thread can still be
+// listed for a moment while the kernel finishes its exit; a thread left running stays listed.
+int SettledThreadCount(int want) {
+    int n = ThreadCount();
+    for (int i = 0; i < 100 && n > want; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        n = ThreadCount();
     }
     return n;
 }
@@ -42,7 +56,7 @@ TEST_F(CGatewayConnectionConcurrency, ConnectAndDisconnectWhileRepliesArrive) {
         }
         if (round % 4 == 1) connection_.ConnectAs("Again", Host(), 6789, false);  // reconnect without closing
         connection_.Disconnect();
-        EXPECT_EQ(ThreadCount(), threads);
+        EXPECT_EQ(SettledThreadCount(threads), threads);
     }
 }
 
