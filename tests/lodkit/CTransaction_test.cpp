@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <any>
 #include <string>
 #include <thread>
 
@@ -88,10 +89,22 @@ TEST_F(CTransactionTest, PayloadArrivesEvenWhenTheResultFailed) {
     transaction_.Complete(5, kFailed, 2);
     EXPECT_EQ(CodeOf<CTransactionException>([&] { transaction_.Wait(5, 1000, &mode); }), 3);
     EXPECT_EQ(mode, 2);
-    std::string other = "kept";
-    transaction_.Complete(6, kOk, 6);  // an int where a string is waited for
-    transaction_.Wait(6, 1000, &other);
-    EXPECT_EQ(other, "kept");
+}
+
+TEST_F(CTransactionTest, ASuccessWithoutThePayloadAskedForFails) {
+    struct Row {
+        const char* name;
+        std::any payload;
+    };
+    int id = 10;
+    for (const Row& row : {Row{"another type", std::any(6)}, Row{"none", std::any()}}) {
+        SCOPED_TRACE(row.name);
+        std::string waited = "kept", text;
+        transaction_.Complete(++id, kOk, row.payload);
+        EXPECT_EQ(CodeOf<CTransactionException>([&] { transaction_.Wait(id, 1000, &waited); }, &text), 3);
+        EXPECT_NE(text.find(CTransaction::kNoPayload), std::string::npos) << text;
+        EXPECT_EQ(waited, "kept");
+    }
 }
 
 TEST_F(CTransactionTest, DiscardDropsTheClosedConnectionsCompletions) {

@@ -39,6 +39,8 @@ class CTransaction {
 
     // The text of a wait that failed because its connection was lost.
     static constexpr const char* kConnectionLost = "The connection to the server was lost";
+    // The text of a successful completion that carried no payload of the type its wait asked for.
+    static constexpr const char* kNoPayload = "The server's answer did not carry the result asked for";
 
     CTransaction() = default;
     // Stops following its link, then closes.
@@ -60,11 +62,15 @@ class CTransaction {
     // followed connection is lost with no completion of cmdId recorded.
     std::uint32_t Wait(int cmdId, std::uint32_t timeoutMs);
     // As Wait, and hands the completion's payload over to *payload when it holds a T, also when
-    // the result failed (before code 3 is thrown); *payload is left as it is otherwise.
+    // the result failed (before code 3 is thrown); *payload is left as it is otherwise. A successful
+    // completion without a T (none, or one of another type) fails with code 3 and kNoPayload.
     template <typename T>
     std::uint32_t Wait(int cmdId, std::uint32_t timeoutMs, T* payload) {
         Completion done = Take_(cmdId, timeoutMs);
-        if (T* value = std::any_cast<T>(&done.payload)) *payload = std::move(*value);
+        if (T* value = std::any_cast<T>(&done.payload))
+            *payload = std::move(*value);
+        else if (done.error.empty())
+            done.error = kNoPayload;
         return Finish_(done);
     }
     // Drops every recorded completion. REQUIRES: its receive thread has stopped.
