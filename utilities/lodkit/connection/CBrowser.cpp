@@ -128,6 +128,10 @@ void CBrowser::Request_(Body body, Make failure) {
     RunWrapped(body, failure);
 }
 
+bool CBrowser::AttachedWithTransfer_() const {
+    return browseGateway_ != nullptr && transfer_ != nullptr;
+}
+
 orvo::PlayerSession& CBrowser::Session_() const {
     return transfer_->Session();
 }
@@ -286,7 +290,7 @@ void CBrowser::FetchTrackMedia(CTrack& track, orvo::TransferController* controll
     auto failure = [&](const std::string& reason) {
         return CBrowserException(kTrackMediaFailed, track.GetName(), track.GetServerId(), reason);
     };
-    if (browseGateway_ == nullptr || transfer_ == nullptr) throw failure(kNotConnected);
+    if (!AttachedWithTransfer_()) throw failure(kNotConnected);
     if (!track.GetHasMedia()) return;
     CFileMedia& media = track.GetMedia();
     std::string host;
@@ -302,7 +306,7 @@ void CBrowser::FetchTrackMedia(CTrack& track, orvo::TransferController* controll
 
 void CBrowser::CreateAlbum(CAlbum& album) {
     const std::string& title = album.GetTitle();
-    if (browseGateway_ == nullptr || transfer_ == nullptr)
+    if (!AttachedWithTransfer_())
         throw CBrowserException(kCreateAlbumFailed, title, kNotConnected);
     orvo::PlayerSession& session = Session_();
     const std::string& cddbId = album.GetCDDBID();
@@ -330,7 +334,7 @@ void CBrowser::AddTrack(CAlbum& album, CTrack& track, orvo::TransferController* 
     auto failure = [&](const std::string& error) {
         return CBrowserException(kAddTrackFailed, track.GetName(), album.GetTitle(), error);
     };
-    if (browseGateway_ == nullptr || transfer_ == nullptr) throw failure(kNotConnected);
+    if (!AttachedWithTransfer_()) throw failure(kNotConnected);
     CFileMedia& media = track.GetMedia();
     bool placeholder = !track.GetHasMedia();
     if (placeholder) media.CreatePlaceholder(kPlaceholderBytes);
@@ -370,7 +374,7 @@ void CBrowser::DeleteAlbum(const CAlbum& album) {
 }
 
 bool CBrowser::AlbumExists(const CAlbum& album) {
-    if (browseGateway_ == nullptr || transfer_ == nullptr) return false;
+    if (!AttachedWithTransfer_()) return false;
     return Session_().checkCddb(album.GetCDDBID().c_str());
 }
 

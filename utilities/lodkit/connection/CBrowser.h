@@ -119,6 +119,8 @@ class CBrowser : public BrowseGWCB {
     void Request_(Body body, Make failure);
     // Records a listing's entries when it succeeded, and completes it.
     void CompleteListing_(int cmdId, const GWCmdResult& result, const Entries& entries);
+    // Whether a gateway is attached together with a transfer connection for the player messages.
+    bool AttachedWithTransfer_() const;
     // REQUIRES: a transfer connection.
     orvo::PlayerSession& Session_() const;
     // Sets *cddbId to the album's CDDB identifier when the player session reports one; false when
