@@ -43,6 +43,8 @@ class PmSession {
     // Applies a fault; false ends the connection.
     bool applyFault(const FaultRule& fault);
     bool download(uint32_t trackId, const std::optional<FaultRule>& fault);
+    // Sends chunks of no bytes until the client sends something or closes.
+    void sendEmptyChunks();
     bool upload(const TranscriptEntry& request, const std::optional<FaultRule>& fault);
     // Receives size bytes of chunks into the new track id; false ends the connection.
     bool receiveChunks(uint32_t id, uint32_t size, const std::optional<FaultRule>& fault);
@@ -51,6 +53,7 @@ class PmSession {
     SimCore& core_;      // the server's shared state
     SimStream& stream_;  // the connection
     PmReader reader_;    // reads from stream_
+    std::string outgoing_;  // the track being downloaded, copied once per download into one buffer
 };
 
 }  // namespace orvosim
