@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -330,4 +332,102 @@ TEST(FileObject, DefaultControllerGoesOnAfterStepsAndStopsAtATimeout) {
     EXPECT_EQ(defaultTransferController.pollTimeoutMs, 30000u);
     EXPECT_TRUE(defaultTransferController.onEvent(true, nullptr, true));
     EXPECT_FALSE(defaultTransferController.onEvent(false, nullptr, true));
+}
+
+TEST(FileObject, ReceiverRefusesAChunkOfNoBytesBeforeTheEnd) {
+    TempFolder dir;
+    SocketPair pair;
+    pair.feed(message(14, u32(4) + "abcd") + message(14, u32(0)) + message(14, u32(0)));
+    RecordingController controller(10, 200);
+    ReceiveFileObject receiver((dir / "out").c_str(), 10, &controller);
+    try {
+        receiver.transfer(*pair.socket);
+        FAIL() << receiver.errorText;
+    } catch (const SocketError& error) {
+        EXPECT_EQ(error.error(), EINVAL);
+        EXPECT_NE(std::string(error.what()).find("FileData chunk of no bytes"), std::string::npos)
+            << error.what();
+    }
+    EXPECT_EQ(receiver.bytesLeft, 6u);
+}
+
+// The receiver reads ahead, but never into the message after the transfer's last chunk.
+TEST(FileObject, ReceiverLeavesWhatFollowsTheLastChunkInTheStream) {
+    TempFolder dir;
+    const std::string data = wire::pattern(5000);
+    SocketPair pair;
+    pair.feed(wire::chunks(data, 1234) + "NEXT");
+    TransferController controller(10, 1000);
+    ReceiveFileObject receiver((dir / "out").c_str(), 5000, &controller);
+    receiver.transfer(*pair.socket);
+    EXPECT_TRUE(receiver.ready);
+    EXPECT_EQ(TempFolder::Read(dir / "out"), data);
+    char next[4] = {};
+    ASSERT_EQ(pair.socket->read(next, 4, true), 4);
+    EXPECT_EQ(std::string(next, 4), "NEXT");
+    EXPECT_EQ(pair.drain().substr(1), message(11).substr(1));
+}
+
+namespace {
+
+// Asks to abort from `afterMs` on. Its waits and the socket's are far longer, so only the abort
+// can end a stalled transfer soon.
+class AbortingController : public TransferController {
+  public:
+    explicit AbortingController(int afterMs)
+        : TransferController(10, 20000),
+          at_(std::chrono::steady_clock::now() + std::chrono::milliseconds(afterMs)) {}
+    bool onEvent(bool event, FileObject*, bool) override { return event && !aborted(); }
+    bool aborted() override { return std::chrono::steady_clock::now() >= at_; }
+
+  private:
+    std::chrono::steady_clock::time_point at_;
+};
+
+}  // namespace
+
+TEST(FileObject, AStalledTransferEndsSoonAfterTheAbort) {
+    struct Row {
+        const char* name;
+        bool send;
+        std::string fed;  // what the peer sends; it reads nothing
+        bool throws;      // ended inside a message: the stream cannot go on
+    };
+    const Row rows[] = {
+        {"upload stalled inside a chunk", true, "", true},
+        {"download stalled inside a chunk", false, message(14, u32(10) + "abcde"), true},
+        {"download stalled between chunks", false, "", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempFolder dir;
+        const uint32_t size = row.send ? 8u << 20 : 10u;
+        if (row.send) TempFolder::Write(dir / "in", std::string(size, 'u'));
+        SocketPair pair;
+        pair.socket->setTimeoutMs(20000);
+        if (!row.fed.empty()) pair.feed(row.fed);
+        AbortingController controller(100);
+        std::unique_ptr<FileObject> file;
+        if (row.send) {
+            file = std::make_unique<SendFileObject>(dir / "in", size, &controller);
+        } else {
+            file = std::make_unique<ReceiveFileObject>((dir / "out").c_str(), size, &controller);
+        }
+        ASSERT_TRUE(file->ready);
+        const auto start = std::chrono::steady_clock::now();
+        bool threw = false;
+        try {
+            file->transfer(*pair.socket);
+        } catch (const SocketError& error) {
+            threw = true;
+            EXPECT_EQ(error.error(), ECANCELED) << error.what();
+        }
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 5000);
+        EXPECT_EQ(threw, row.throws);
+        EXPECT_FALSE(!threw && file->ready);
+        if (!row.throws) {
+            EXPECT_EQ(pair.drain().substr(1), message(13).substr(1));  // at a message boundary
+        }
+    }
 }
