@@ -60,6 +60,32 @@ COrvoEncrypt::COrvoEncrypt(COutputSink* sink, const char* container, const char*
 
 COrvoEncrypt::~COrvoEncrypt() = default;
 
+COrvoEncrypt::Keystream::~Keystream() {
+    explicit_bzero(bytes.data(), bytes.size());
+    explicit_bzero(password.data(), password.size());
+}
+
+const uint8_t* COrvoEncrypt::KeystreamOf(const char* password, size_t size) {
+    if (keystream_.key == nullptr || keystream_.password != password) {
+        std::unique_ptr<platform::Rc4Key> key = DeriveKey(password);
+        explicit_bzero(keystream_.bytes.data(), keystream_.bytes.size());
+        keystream_.bytes.clear();
+        keystream_.password = password;
+        keystream_.key = std::move(key);
+    }
+    std::vector<uint8_t>& bytes = keystream_.bytes;
+    if (bytes.size() < size) {
+        // Grown by at least half again, so a file growing in small steps makes few calls.
+        const size_t have = bytes.size();
+        std::vector<uint8_t> grown(std::max(size, have + have / 2 + kBlock));
+        std::memcpy(grown.data(), bytes.data(), have);
+        keystream_.key->Transform(grown.data() + have, grown.size() - have);  // RC4 of zeros: the stream
+        explicit_bzero(bytes.data(), bytes.size());
+        bytes.swap(grown);
+    }
+    return bytes.data();
+}
+
 void COrvoEncrypt::EncryptFile(const char* source, const char* destination, const char* password) {
     Run([&] { OpenFiles(source, destination, true); }, password, true);
 }
@@ -135,8 +161,18 @@ void COrvoEncrypt::EncryptMemory(const std::vector<std::string_view>& pieces, co
     try {
         platform::Status s = destination_.OpenWrite(destination);
         if (!s) Fail(s, kCreateDestination, platform::PathText(destination));
-        std::unique_ptr<platform::Rc4Key> key = MakeKey(password, true);
-        Transform(key.get(), true, read, total);
+        if (password != nullptr) {
+            const uint8_t* stream = KeystreamOf(password, static_cast<size_t>(total));
+            Transform(
+                [&stream](uint8_t* data, size_t size) {
+                    for (size_t i = 0; i < size; ++i) data[i] ^= stream[i];
+                    stream += size;
+                },
+                true, read, total);
+        } else {
+            std::unique_ptr<platform::Rc4Key> key = MakeKey(password, true);
+            Transform(key.get(), true, read, total);
+        }
         CutToWritten();
         CloseFiles();
     } catch (...) {
@@ -234,6 +270,11 @@ std::unique_ptr<platform::Rc4Key> COrvoEncrypt::ReadSessionKey() {
 // after each; the reads and writes themselves go in blocks of whole chunks. Invariant: buffer[0, at)
 // holds the transformed chunks not yet written, buffer[at, filled) the bytes read but not yet used.
 void COrvoEncrypt::Transform(platform::Rc4Key* key, bool encrypt, const Reader& read, uint64_t total) {
+    if (key == nullptr) Fail(platform::Status::FromError(EINVAL), encrypt ? kEncrypt : kDecrypt);
+    Transform([key](uint8_t* data, size_t size) { key->Transform(data, size); }, encrypt, read, total);
+}
+
+void COrvoEncrypt::Transform(const Cipher& cipher, bool encrypt, const Reader& read, uint64_t total) {
     const char* label = encrypt ? "Encrypting " : "Decrypting ";
     const uint64_t start = GetFilePosition(destination_);
     std::vector<uint8_t> buffer(kBlock);
@@ -259,8 +300,7 @@ void COrvoEncrypt::Transform(platform::Rc4Key* key, bool encrypt, const Reader& 
         }
         const size_t got = std::min(kChunk, filled - at);
         processed += got;
-        if (key == nullptr) Fail(platform::Status::FromError(EINVAL), encrypt ? kEncrypt : kDecrypt);
-        key->Transform(buffer.data() + at, got);  // the final chunk needs no padding for a stream cipher
+        cipher(buffer.data() + at, got);  // the final chunk needs no padding for a stream cipher
         at += got;
         ShowProgress(label, processed, total);
         if (sink_ != nullptr && sink_->IsAborted()) {
