@@ -130,13 +130,6 @@ void FileObject::createFile(const char* path) {
     ::close(fd);
 }
 
-namespace {
-
-// Read-ahead of a receiver: several chunks of a typical track per call.
-constexpr size_t kReadAhead = 128 * 1024;
-
-}  // namespace
-
 void FileObject::transfer(Socket& socket) {
     pollEntry_.handle = socket.getFd();
     socket_ = &socket;
@@ -254,15 +247,20 @@ ReceiveFileObject::ReceiveFileObject(const FileMessage& message, TransferControl
     : FileObject(message.name.c_str(), message.size, controller, false) {}
 
 size_t ReceiveFileObject::fill(uint64_t owed, bool wait) {
-    if (chunkBuffer_.size() < kReadAhead) chunkBuffer_.resize(kReadAhead);
+    if (!readAhead_) {
+        // As much as the largest chunk and its header, or the whole file when that is less; not
+        // zeroed, as every byte is read before it is used.
+        capacity_ = static_cast<size_t>(std::min<uint64_t>(kMaxChunkSize + 8, uint64_t{fileSize} + 8));
+        readAhead_.reset(new char[capacity_]);
+    }
     if (begin_ == end_) begin_ = end_ = 0;
-    if (end_ == chunkBuffer_.size()) {
-        std::memmove(chunkBuffer_.data(), chunkBuffer_.data() + begin_, buffered());
+    if (end_ == capacity_) {
+        std::memmove(readAhead_.get(), readAhead_.get() + begin_, buffered());
         end_ -= begin_;
         begin_ = 0;
     }
-    const uint64_t room = std::min<uint64_t>(chunkBuffer_.size() - end_, owed - buffered());
-    char* into = chunkBuffer_.data() + end_;
+    const uint64_t room = std::min<uint64_t>(capacity_ - end_, owed - buffered());
+    char* into = readAhead_.get() + end_;
     const int got = wait ? socket().readSome(into, static_cast<int>(room))
                          : socket().tryRead(into, static_cast<int>(room));
     end_ += static_cast<size_t>(got);
@@ -284,7 +282,7 @@ bool ReceiveFileObject::doData() {
             return false;
         }
         need(4, uint64_t{bytesLeft} + 8);
-        const auto* bytes = reinterpret_cast<const unsigned char*>(chunkBuffer_.data() + begin_);
+        const auto* bytes = reinterpret_cast<const unsigned char*>(readAhead_.get() + begin_);
         MessageHeader header;
         header.seq = bytes[0];
         header.rev = bytes[1];
@@ -298,13 +296,13 @@ bool ReceiveFileObject::doData() {
                           "ReceiveFileObject::doData(): wrong header type (seq %d, rev %d, info %d, type %d)",
                           static_cast<int8_t>(header.seq), static_cast<int8_t>(header.rev),
                           static_cast<int8_t>(header.info), static_cast<int8_t>(header.type));
-            socket().unread(chunkBuffer_.data() + begin_, static_cast<int>(buffered()));  // its body
+            socket().unread(readAhead_.get() + begin_, static_cast<int>(buffered()));  // its body
             begin_ = end_;
             ErrorReply::readBodyIfError(header, socket());
             throw SocketError(kBadArgumentError, text, __FILE__, __LINE__);
         }
         need(4, uint64_t{bytesLeft} + 4);
-        bytes = reinterpret_cast<const unsigned char*>(chunkBuffer_.data() + begin_);
+        bytes = reinterpret_cast<const unsigned char*>(readAhead_.get() + begin_);
         const uint32_t length =
             (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8) | bytes[3];
         begin_ += 4;
@@ -321,7 +319,7 @@ bool ReceiveFileObject::doData() {
         for (uint32_t left = length; left > 0;) {
             if (buffered() == 0) fill(uint64_t{left} + (after > 0 ? uint64_t{after} + 8 : 0), true);
             const uint32_t take = static_cast<uint32_t>(std::min<size_t>(left, buffered()));
-            output_.write(chunkBuffer_.data() + begin_, take);
+            output_.write(readAhead_.get() + begin_, take);
             if (!output_) throw LocalFileWriteError{};
             begin_ += take;
             left -= take;

@@ -67,8 +67,7 @@ class FileObject {
     std::ostream output_{nullptr};                          // the receiving side's file, through file_
     std::istream input_{nullptr};                           // the sending side's file, through file_
     std::string path_;                                      // the local file's path
-    // A sender's chunk in turn (at most kMaxChunkSize + 32); a receiver's read-ahead.
-    std::vector<char> chunkBuffer_;
+    std::vector<char> chunkBuffer_;  // a sender's chunk in turn; at most kMaxChunkSize + 32
     bool stalled_ = false;  // set by doData when nothing could move: wait, then call it again
 
   private:
@@ -128,7 +127,9 @@ class ReceiveFileObject : public FileObject {
     size_t fill(uint64_t owed, bool wait);
     // Waits until `count` bytes are buffered.
     void need(size_t count, uint64_t owed);
-    size_t begin_ = 0;  // chunkBuffer_[begin_, end_) is read and not parsed yet
+    std::unique_ptr<char[]> readAhead_;  // made at the first read
+    size_t capacity_ = 0;                // of readAhead_
+    size_t begin_ = 0;                   // readAhead_[begin_, end_) is read and not parsed yet
     size_t end_ = 0;
 };
 
