@@ -12,6 +12,8 @@ namespace {
 constexpr uint8_t kUnexpectedType = 0xEE;
 // Largest track an upload may announce.
 constexpr uint32_t kMaxUpload = 0x20000000;
+// Largest piece of an uploaded chunk read at once.
+constexpr uint32_t kChunkBuffer = 256 * 1024;
 // Most chunks of no bytes an EmptyChunksMidTransfer fault sends.
 constexpr uint32_t kMaxEmptyChunks = 10000000;
 
@@ -52,6 +54,13 @@ bool isTransferFault(const std::optional<FaultRule>& f) {
 }
 
 static_assert(std::char_traits<char>::length(kPmGreeting) == kPmGreetingSize, "a whole greeting");
+
+// The copy of the track being downloaded: one buffer for every connection its port's thread serves
+// (one transfer connection per track), so its memory is not made anew for each.
+std::string& outgoing() {
+    thread_local std::string buffer;
+    return buffer;
+}
 
 }  // namespace
 
@@ -195,8 +204,9 @@ bool PmSession::download(uint32_t trackId, const std::optional<FaultRule>& fault
     {
         auto guard = core_.lock();
         const SimTrack* t = core_.lib().findTrack(trackId);
-        if (t && t->hasMedia) outgoing_.assign(t->media), found = true;  // reuses the buffer
+        if (t && t->hasMedia) outgoing().assign(t->media), found = true;
     }
+    const std::string& outgoing_ = outgoing();
     uint32_t size = found ? static_cast<uint32_t>(outgoing_.size()) : pm::kNoMedia;
     if (!send(core_.pmReply(pm::kTrackFileReply).u32(size))) return false;
     if (!found) return true;
@@ -252,8 +262,9 @@ bool PmSession::receiveChunks(uint32_t id, uint32_t size, const std::optional<Fa
         core_.lib().deleteTrack(id);
     };
     bool cut = isTransferFault(fault);
-    std::string media(size, '\0');  // the announced size at once: chunks are read into place
-    // Invariant: media's first `received` bytes are those of every chunk received so far.
+    std::string media;
+    media.reserve(size);  // the announced size at once: no chunk moves the bytes before it
+    // Invariant: media holds the bytes of every chunk received so far (received of them).
     for (uint32_t received = 0;;) {
         if (cut && received >= fault->atByte) {
             discard();
@@ -269,9 +280,16 @@ bool PmSession::receiveChunks(uint32_t id, uint32_t size, const std::optional<Fa
             entry.fields.emplace_back("length", std::to_string(length));
         core_.transcript().add(std::move(entry));
         if (h.type == pm::kAbort) return discard(), true;
-        if (h.type != pm::kFileData || length > size - received || length > pm::kMaxChunk ||
-            !reader_.raw(length, &media[received]))
+        if (h.type != pm::kFileData || length > size - received || length > pm::kMaxChunk)
             return discard(), false;
+        // Through one small buffer that stays in the cache, so the track's memory is written once.
+        chunk_.resize(std::max<size_t>(chunk_.size(), std::min<uint32_t>(length, kChunkBuffer)));
+        for (uint32_t left = length; left > 0;) {
+            const uint32_t piece = std::min<uint32_t>(left, static_cast<uint32_t>(chunk_.size()));
+            if (!reader_.raw(piece, chunk_.data())) return discard(), false;
+            media.append(chunk_.data(), piece);
+            left -= piece;
+        }
         received += length;
     }
     {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "PmWire.h"
 #include "SimCore.h"
@@ -53,7 +54,7 @@ class PmSession {
     SimCore& core_;      // the server's shared state
     SimStream& stream_;  // the connection
     PmReader reader_;    // reads from stream_
-    std::string outgoing_;  // the track being downloaded, copied once per download into one buffer
+    std::vector<char> chunk_;  // an uploaded chunk's bytes in turn
 };
 
 }  // namespace orvosim
