@@ -1,6 +1,10 @@
 #include "FileObject.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -429,5 +433,74 @@ TEST(FileObject, AStalledTransferEndsSoonAfterTheAbort) {
         if (!row.throws) {
             EXPECT_EQ(pair.drain().substr(1), message(13).substr(1));  // at a message boundary
         }
+    }
+}
+
+namespace {
+
+// A loopback TCP connection: the library's Socket on one end, a plain descriptor on the other.
+struct TcpPair {
+    TcpPair() {
+        const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in where{};
+        where.sin_family = AF_INET;
+        where.sin_addr.s_addr = htonl(0x7F00013Cu);  // 127.0.1.60, any port
+        socklen_t length = sizeof where;
+        if (::bind(listener, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0 ||
+            ::listen(listener, 1) != 0 ||
+            ::getsockname(listener, reinterpret_cast<sockaddr*>(&where), &length) != 0)
+            throw std::runtime_error("listen");
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0)
+            throw std::runtime_error("connect");
+        peer = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        ::close(listener);
+        socket = std::make_unique<Socket>(kStreamSocket, fd);
+    }
+    ~TcpPair() {
+        if (peer >= 0) ::close(peer);
+    }
+    bool corked() const {
+        int on = 1;
+        socklen_t size = sizeof on;
+        ::getsockopt(socket->getFd(), IPPROTO_TCP, TCP_CORK, &on, &size);
+        return on != 0;
+    }
+    std::unique_ptr<Socket> socket;
+    int peer = -1;
+};
+
+}  // namespace
+
+// An upload's chunks are held back only while it runs: whatever ends it, nothing stays corked.
+TEST(FileObject, UploadReleasesItsChunksHeldBackOnEveryEnd) {
+    enum class End { Acknowledged, StoppedByTheController, PeerGone };
+    for (End end : {End::Acknowledged, End::StoppedByTheController, End::PeerGone}) {
+        SCOPED_TRACE(static_cast<int>(end));
+        TempFolder dir;
+        TempFolder::Write(dir / "in", wire::pattern(4000));
+        TcpPair pair;
+        if (end == End::Acknowledged) {
+            const std::string ack = message(11);
+            ASSERT_EQ(::send(pair.peer, ack.data(), ack.size(), MSG_NOSIGNAL), 4);
+        }
+        if (end == End::PeerGone) {
+            ::close(pair.peer);
+            pair.peer = -1;
+        }
+        RecordingController controller(4, 1000);
+        if (end == End::StoppedByTheController) controller.stopAfter = 1;
+        SendFileObject sender(dir / "in", 4000, &controller);
+        try {
+            sender.transfer(*pair.socket);
+        } catch (const SocketError&) {
+            EXPECT_EQ(end, End::PeerGone);
+        } catch (const DebugException&) {
+            EXPECT_EQ(end, End::PeerGone);
+        }
+        if (end != End::PeerGone) {
+            EXPECT_EQ(sender.ready, end == End::Acknowledged);
+        }
+        EXPECT_FALSE(pair.corked());
     }
 }
