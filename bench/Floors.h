@@ -200,8 +200,8 @@ inline double BackupFloorSeconds(const std::string& address, const orvosim::SimL
     return ok ? seconds : -1;
 }
 
-// The encrypted files BackupFloorSeconds leaves in folder, as Restore's floor reads them.
-// Restore's floor: every encrypted file of folder decrypted into a temporary file that goes up.
+// Restore's floor: every encrypted file that BackupFloorSeconds left in folder decrypted into a
+// temporary file that goes up.
 inline double RestoreFloorSeconds(const std::string& address, const orvosim::SimLibrary& lib,
                                   const std::string& folder) {
     using namespace floor_detail;
