@@ -1,6 +1,10 @@
 #include "PmSession.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdint>
 
 #include "PmFileExchange.h"
 #include "RcRequests.h"
@@ -54,6 +58,17 @@ bool isTransferFault(const std::optional<FaultRule>& f) {
 }
 
 static_assert(std::char_traits<char>::length(kPmGreeting) == kPmGreetingSize, "a whole greeting");
+
+// Makes the memory of a track about to be received in one call, not in a fault per page as the
+// chunks arrive (a fault per 4 KiB is what keeping uploads in memory costs most). Best effort: a
+// kernel without MADV_POPULATE_WRITE leaves it to the faults.
+void prefault(char* data, size_t size) {
+    const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + page - 1) & ~(page - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + size) & ~(page - 1);
+    if (end <= begin) return;
+    ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+}
 
 // The copy of the track being downloaded: one buffer for every connection its port's thread serves
 // (one transfer connection per track), so its memory is not made anew for each.
@@ -264,6 +279,7 @@ bool PmSession::receiveChunks(uint32_t id, uint32_t size, const std::optional<Fa
     bool cut = isTransferFault(fault);
     std::string media;
     media.reserve(size);  // the announced size at once: no chunk moves the bytes before it
+    prefault(media.data(), size);
     // Invariant: media holds the bytes of every chunk received so far (received of them).
     for (uint32_t received = 0;;) {
         if (cut && received >= fault->atByte) {
