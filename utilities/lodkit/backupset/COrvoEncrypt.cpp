@@ -60,15 +60,24 @@ COrvoEncrypt::COrvoEncrypt(COutputSink* sink, const char* container, const char*
 
 COrvoEncrypt::~COrvoEncrypt() = default;
 
+namespace {
+
+// Wipes what bytes holds (nothing for an empty vector, whose data may be null).
+void Wipe(std::vector<uint8_t>& bytes) {
+    if (!bytes.empty()) explicit_bzero(bytes.data(), bytes.size());
+}
+
+}  // namespace
+
 COrvoEncrypt::Keystream::~Keystream() {
-    explicit_bzero(bytes.data(), bytes.size());
+    Wipe(bytes);
     explicit_bzero(password.data(), password.size());
 }
 
 const uint8_t* COrvoEncrypt::KeystreamOf(const char* password, size_t size) {
     if (keystream_.key == nullptr || keystream_.password != password) {
         std::unique_ptr<platform::Rc4Key> key = DeriveKey(password);
-        explicit_bzero(keystream_.bytes.data(), keystream_.bytes.size());
+        Wipe(keystream_.bytes);
         keystream_.bytes.clear();
         keystream_.password = password;
         keystream_.key = std::move(key);
@@ -78,9 +87,9 @@ const uint8_t* COrvoEncrypt::KeystreamOf(const char* password, size_t size) {
         // Grown by at least half again, so a file growing in small steps makes few calls.
         const size_t have = bytes.size();
         std::vector<uint8_t> grown(std::max(size, have + have / 2 + kBlock));
-        std::memcpy(grown.data(), bytes.data(), have);
+        if (have > 0) std::memcpy(grown.data(), bytes.data(), have);
         keystream_.key->Transform(grown.data() + have, grown.size() - have);  // RC4 of zeros: the stream
-        explicit_bzero(bytes.data(), bytes.size());
+        Wipe(bytes);
         bytes.swap(grown);
     }
     return bytes.data();
