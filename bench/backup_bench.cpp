@@ -158,10 +158,11 @@ void BM_Restore(benchmark::State& state) {
         command.Run();
         restore += Seconds(start);
         const size_t restored = destination->library().albums.size();
+        const std::string address = destination->options().address;
+        destination.reset();  // its memory goes before the floor runs
         if (!sink.errors.empty()) return state.SkipWithError(sink.errors.c_str());
         if (restored != lib.albums.size()) return state.SkipWithError("incomplete restore");
-        const double seconds = bench::RestoreFloorSeconds(destination->options().address, lib, plain.path());
-        destination->stop();
+        const double seconds = bench::RestoreFloorSeconds(address, lib, plain.path());
         if (seconds < 0) return state.SkipWithError("the floor's copy failed");
         floor += seconds;
     }

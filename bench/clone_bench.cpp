@@ -139,7 +139,7 @@ void BM_Clone(benchmark::State& state) {
 
         state.PauseTiming();
         const size_t cloned = destination->library().albums.size();
-        destination->stop();
+        destination.reset();  // its memory goes before the floor runs
         if (cloned != lib.albums.size())
             return state.SkipWithError(("incomplete clone: " + sink.lastError).c_str());
         const double floor = bench::CloneFloorSeconds(source->options().address, lib, temp.path());
@@ -175,7 +175,7 @@ void BM_CloneProgram(benchmark::State& state) {
 
         state.PauseTiming();
         const size_t cloned = destination->library().albums.size();
-        destination->stop();
+        destination.reset();
         if (cloned != lib.albums.size()) return state.SkipWithError("incomplete clone");
         const double floor = bench::CloneFloorSeconds(source->options().address, lib, temp.path());
         if (floor < 0) return state.SkipWithError("the floor's copy failed");
