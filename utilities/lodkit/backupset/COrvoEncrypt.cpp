@@ -62,6 +62,19 @@ COrvoEncrypt::~COrvoEncrypt() = default;
 
 namespace {
 
+// data ^= stream, size bytes, eight at a time.
+void XorInto(uint8_t* data, const uint8_t* stream, size_t size) {
+    size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        uint64_t word, key;
+        std::memcpy(&word, data + i, 8);
+        std::memcpy(&key, stream + i, 8);
+        word ^= key;
+        std::memcpy(data + i, &word, 8);
+    }
+    for (; i < size; ++i) data[i] ^= stream[i];
+}
+
 // Wipes what bytes holds (nothing for an empty vector, whose data may be null).
 void Wipe(std::vector<uint8_t>& bytes) {
     if (!bytes.empty()) explicit_bzero(bytes.data(), bytes.size());
@@ -174,7 +187,7 @@ void COrvoEncrypt::EncryptMemory(const std::vector<std::string_view>& pieces, co
             const uint8_t* stream = KeystreamOf(password, static_cast<size_t>(total));
             Transform(
                 [&stream](uint8_t* data, size_t size) {
-                    for (size_t i = 0; i < size; ++i) data[i] ^= stream[i];
+                    XorInto(data, stream, size);
                     stream += size;
                 },
                 true, read, total);
