@@ -39,7 +39,7 @@ class TempFolder {
     std::string path_;
 };
 
-// A server serving lib on the first free address of range ("127.0.9."), from .254 down; null
+// A server serving lib on the first free address of range ("127.0.31."), from .254 down; null
 // when none is free.
 inline std::unique_ptr<orvosim::SimServer> StartSim(const std::string& range,
                                                     const orvosim::SimLibrary& lib) {

@@ -29,7 +29,7 @@ constexpr int kTracks = 12;
 constexpr int kBackupAlbums = 2000;
 constexpr size_t kTrackBytes = 4u << 20;
 constexpr const char* kSerial = "F00123456789";
-constexpr uint32_t kPeerAddress = 0x7F0001C9u;  // 127.0.1.201
+constexpr uint32_t kPeerAddress = 0x7F002102u;  // 127.0.33.2, this benchmark's own
 constexpr uint32_t kPeerChunk = 1u << 20;
 
 CAlbumList MakeAlbums(int count) {

@@ -1,14 +1,17 @@
 // The Clone command between two simulated servers on loopback: a generated library cloned from a
-// source to an empty destination, beside a plain loopback TCP copy of the same media bytes made in
-// the same run (twice over, since a clone moves each byte down from the source and up to the
-// destination; the "clone_per_copy" counter is clone time / copy time), and the clone's cost per album at
-// 100 and 1000 albums ("per_album_ms").
+// source to an empty destination, in this process and as the shipped program (with its log file and
+// console), each beside its floor made in the same iteration: the same bytes down a loopback TCP
+// connection into a temporary file and up another ("clone_per_floor" is clone time / floor time),
+// and the clone's cost per album at 100 and 1000 albums ("per_album_ms").
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +25,7 @@
 #include "CLKCloner.h"
 #include "CMessageBases.h"
 #include "COutputSink.h"
+#include "Floors.h"
 #include "LibraryGenerator.h"
 #include "SimServer.h"
 
@@ -51,67 +55,75 @@ uint64_t MediaBytes(const orvosim::SimLibrary& lib) {
     return bytes;
 }
 
-// Seconds to send bytes over a fresh loopback TCP connection on address to a reader on this thread;
-// negative when the connection could not be made.
-double LoopbackCopySeconds(const std::string& address, uint64_t bytes) {
-    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in where{};
-    where.sin_family = AF_INET;
-    ::inet_pton(AF_INET, address.c_str(), &where.sin_addr);
-    socklen_t length = sizeof where;
-    if (::bind(listener, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0 ||
-        ::listen(listener, 1) != 0 ||
-        ::getsockname(listener, reinterpret_cast<sockaddr*>(&where), &length) != 0) {
-        ::close(listener);
-        return -1;
-    }
+// Runs the built lodkit program with args in folder (its log file goes there), its console read
+// through a pipe to the end; the seconds it took, or a negative value when it did not exit with 0.
+double ProgramSeconds(const std::vector<std::string>& args, const std::string& folder) {
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0) return -1;
+    std::vector<std::string> words = args;
+    words.insert(words.begin(), LODKIT_PROGRAM);
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
     const auto start = Clock::now();
-    std::thread sender([&] {
-        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (::connect(fd, reinterpret_cast<sockaddr*>(&where), sizeof where) == 0) {
-            std::vector<char> chunk(65536, 'c');
-            for (uint64_t left = bytes; left > 0;) {
-                const size_t n = left < chunk.size() ? static_cast<size_t>(left) : chunk.size();
-                const ssize_t sent = ::send(fd, chunk.data(), n, MSG_NOSIGNAL);
-                if (sent <= 0) break;
-                left -= static_cast<uint64_t>(sent);
-            }
-        }
-        ::close(fd);
-    });
-    const int fd = ::accept(listener, nullptr, nullptr);
-    std::vector<char> buffer(65536);
-    uint64_t got = 0;
-    for (ssize_t n; got < bytes && (n = ::recv(fd, buffer.data(), buffer.size(), 0)) > 0;)
-        got += static_cast<uint64_t>(n);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(out[1], STDOUT_FILENO);
+        if (::chdir(folder.c_str()) != 0) ::_exit(127);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    char buffer[4096];
+    while (::read(out[0], buffer, sizeof buffer) > 0) {
+    }
+    ::close(out[0]);
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return -1;
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    sender.join();
-    ::close(fd);
-    ::close(listener);
-    return got == bytes ? seconds : -1;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
 }
 
-// Arguments: albums, tracks per album, bytes per track.
+orvosim::SimLibrary Generated(const benchmark::State& state) {
+    return orvosim::generateLibrary({static_cast<uint32_t>(state.range(0)),
+                                     static_cast<uint32_t>(state.range(1)),
+                                     static_cast<uint32_t>(state.range(2)), 1, 0, true});
+}
+
+orvosim::SimLibrary EmptyDestination() {
+    orvosim::SimLibrary empty;
+    empty.nextAlbum = 100000;  // its albums' ids are its own
+    return empty;
+}
+
+// Sets the counters of a clone beside its floor: the seconds summed over the iterations, and the
+// median over the iterations of clone time / floor time (on a machine whose load changes, the
+// steadiest figure, as the two ran back to back).
+void Report(benchmark::State& state, const orvosim::SimLibrary& lib, double cloneSeconds, double floorSeconds,
+            std::vector<double> ratios) {
+    const double n = static_cast<double>(state.iterations());
+    std::sort(ratios.begin(), ratios.end());
+    state.counters["per_album_ms"] = 1000 * cloneSeconds / n / static_cast<double>(lib.albums.size());
+    state.counters["floor_ms"] = 1000 * floorSeconds / n;
+    state.counters["clone_per_floor"] = ratios.empty() ? 0 : ratios[ratios.size() / 2];
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * MediaBytes(lib)));
+}
+
+// Arguments: albums, tracks per album, bytes per track. The clone runs in this process, with no
+// console and no log file; the floor runs after it in the same iteration.
 void BM_Clone(benchmark::State& state) {
     InitMessageBases();
     CGatewayConnection::SetRequiredVersion(1, 2, 4, 0);
-    const orvosim::LibraryShape shape{static_cast<uint32_t>(state.range(0)),
-                                      static_cast<uint32_t>(state.range(1)),
-                                      static_cast<uint32_t>(state.range(2)),
-                                      1,
-                                      0,
-                                      true};
-    const orvosim::SimLibrary lib = orvosim::generateLibrary(shape);
+    const orvosim::SimLibrary lib = Generated(state);
     auto source = bench::StartSim(kRange, lib);
     if (!source) return state.SkipWithError("no free address for the source");
     const bench::TempFolder temp("clone-bench");
 
-    double cloneSeconds = 0;
+    double cloneSeconds = 0, floorSeconds = 0;
+    std::vector<double> ratios;
     for (auto _ : state) {
         state.PauseTiming();
-        orvosim::SimLibrary empty;
-        empty.nextAlbum = 100000;  // its albums' ids are its own
-        auto destination = bench::StartSim(kRange, empty);
+        auto destination = bench::StartSim(kRange, EmptyDestination());
         if (!destination) return state.SkipWithError("no free address for the destination");
         QuietSink sink;
         CLKCloner cloner(sink);
@@ -122,37 +134,70 @@ void BM_Clone(benchmark::State& state) {
 
         const auto start = Clock::now();
         cloner.Run();
-        cloneSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        cloneSeconds += seconds;
 
         state.PauseTiming();
         const size_t cloned = destination->library().albums.size();
-        destination->stop();
+        destination.reset();  // its memory goes before the floor runs
         if (cloned != lib.albums.size())
             return state.SkipWithError(("incomplete clone: " + sink.lastError).c_str());
+        const double floor = bench::CloneFloorSeconds(source->options().address, lib, temp.path());
+        if (floor < 0) return state.SkipWithError("the floor's copy failed");
+        floorSeconds += floor;
+        ratios.push_back(seconds / floor);
         state.ResumeTiming();
     }
+    source->stop();
+    Report(state, lib, cloneSeconds, floorSeconds, ratios);
+}
 
-    // A clone moves each byte twice: down from the source and up to the destination.
-    const uint64_t bytes = MediaBytes(lib);
-    double copySeconds = 0;
-    for (int64_t i = 0; i < state.iterations(); ++i) {
-        const double s = LoopbackCopySeconds(source->options().address, 2 * bytes);
-        if (s < 0) return state.SkipWithError("loopback copy failed");
-        copySeconds += s;
+// The shipped program: lodkit run as a user would, with its log file and its console, between two
+// servers of this process; the floor as above.
+void BM_CloneProgram(benchmark::State& state) {
+    const orvosim::SimLibrary lib = Generated(state);
+    auto source = bench::StartSim(kRange, lib);
+    if (!source) return state.SkipWithError("no free address for the source");
+    double cloneSeconds = 0, floorSeconds = 0;
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const bench::TempFolder temp("clone-program"), run("clone-program-run");
+        auto destination = bench::StartSim(kRange, EmptyDestination());
+        if (!destination) return state.SkipWithError("no free address for the destination");
+        state.ResumeTiming();
+
+        const double seconds = ProgramSeconds(
+            {"-S", source->options().address, "-D", destination->options().address, "-Clone", temp.path()},
+            run.path());
+        if (seconds < 0) return state.SkipWithError("lodkit failed");
+        cloneSeconds += seconds;
+
+        state.PauseTiming();
+        const size_t cloned = destination->library().albums.size();
+        destination.reset();
+        if (cloned != lib.albums.size()) return state.SkipWithError("incomplete clone");
+        const double floor = bench::CloneFloorSeconds(source->options().address, lib, temp.path());
+        if (floor < 0) return state.SkipWithError("the floor's copy failed");
+        floorSeconds += floor;
+        ratios.push_back(seconds / floor);
+        state.ResumeTiming();
     }
     source->stop();
-
-    const double n = static_cast<double>(state.iterations());
-    state.counters["per_album_ms"] = 1000 * cloneSeconds / n / static_cast<double>(lib.albums.size());
-    state.counters["tcp_copy_ms"] = 1000 * copySeconds / n;
-    state.counters["clone_per_copy"] = copySeconds > 0 ? cloneSeconds / copySeconds : 0;
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+    Report(state, lib, cloneSeconds, floorSeconds, ratios);
 }
 
 }  // namespace
 
-// Throughput beside the plain copy: 20 albums of 8 tracks of 256 KiB (40 MiB).
+// Throughput beside the floor: 20 albums of 8 tracks of 256 KiB (40 MiB), and a shape like a real
+// library's: 10 albums of 12 tracks of 4 MiB (480 MiB).
 BENCHMARK(BM_Clone)->Args({20, 8, 256 << 10})->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Clone)->Args({10, 12, 4 << 20})->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CloneProgram)
+    ->Args({10, 12, 4 << 20})
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 // Cost per album.
 BENCHMARK(BM_Clone)->Args({100, 2, 4096})->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Clone)->Args({1000, 2, 4096})->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

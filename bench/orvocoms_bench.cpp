@@ -29,7 +29,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr uint32_t kFileSize = 64u << 20;
 constexpr uint32_t kPeerChunk = 1u << 20;
-constexpr uint32_t kPeerAddress = 0x7F0001C8u;  // 127.0.1.200
+constexpr uint32_t kPeerAddress = 0x7F002101u;  // 127.0.33.1, this benchmark's own
 
 StreamingPeer& peer() {
     static StreamingPeer instance(kPeerAddress, kPeerChunk);

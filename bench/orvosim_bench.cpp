@@ -23,6 +23,9 @@ namespace {
 
 using namespace orvosim;
 
+// The servers of this benchmark listen on free addresses of this loopback range.
+constexpr const char* kRange = "127.0.32.";
+
 // A blocking loopback connection that reads whole lines and exact byte counts.
 class Conn : public ByteSource {
   public:
@@ -95,7 +98,7 @@ SimPacket ask(Conn& c, const std::string& cmd, std::vector<SimParam> params) {
 }
 
 void BM_ListAlbums(benchmark::State& state) {
-    auto server = bench::StartSim("127.0.2.", generateLibrary({uint32_t(state.range(0)), 1, 1}));
+    auto server = bench::StartSim(kRange, generateLibrary({uint32_t(state.range(0)), 1, 1}));
     if (!server) return state.SkipWithError("no free loopback address");
     Conn rc(server->options().address, 6789);
     if (!rc.ok()) return state.SkipWithError("cannot connect");
@@ -116,7 +119,7 @@ BENCHMARK(BM_ListAlbums)->Arg(1000);
 void BM_DownloadTrack(benchmark::State& state) {
     SimLibrary lib = generateLibrary({1, 1, uint32_t(state.range(0))});
     uint32_t id = lib.albums[0].tracks[0].id;
-    auto server = bench::StartSim("127.0.2.", lib);
+    auto server = bench::StartSim(kRange, lib);
     if (!server) return state.SkipWithError("no free loopback address");
     Conn pm(server->options().address, 6732);
     PmReader reader(pm);

@@ -40,18 +40,21 @@ uint32_t FileData::serialise(MessageWriter& out) {
     return out.writtenSince(start);
 }
 
-void FileData::send(Socket& socket) {
-    const size_t size = size_t{length} + 32;
-    if (buffer_->size() < size) buffer_->resize(size);
-    MessageWriter out(buffer_->data(), size);
+bool FileData::build() {
+    const size_t capacity = size_t{length} + 32;
+    if (buffer_->size() < capacity) buffer_->resize(capacity);
+    MessageWriter out(buffer_->data(), capacity);
     serialise(out);
     input_->read(out.cursor(), length);
-    if (static_cast<uint64_t>(input_->gcount()) != length) {
+    return static_cast<uint64_t>(input_->gcount()) == length;
+}
+
+void FileData::send(Socket& socket) {
+    if (!build()) {
         AbortMessage().send(socket);
         throw DebugException("Error Reading Input File", 0, __FILE__, __LINE__);
     }
-    out.advance(length);
-    socket.writeAll(out.data(), static_cast<int>(out.size()));
+    socket.writeAll(data(), static_cast<int>(size()));
 }
 
 }  // namespace orvo

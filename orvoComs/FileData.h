@@ -39,6 +39,12 @@ class FileData : public PlayerMessage {
     // Sends header, length and the bytes in one writeAll. An input that delivers fewer bytes than
     // `length` sends an AbortMessage instead and throws DebugException "Error Reading Input File".
     void send(Socket& socket) override;
+    // Builds header, length and the bytes in the buffer for the caller to send; false (nothing to
+    // send) when the input delivers fewer than `length` bytes.
+    bool build();
+    // The bytes build() made.
+    const char* data() const { return buffer_->data(); }
+    size_t size() const { return size_t{length} + 8; }
     // Writes the header and the length (8 bytes); the data follows them in send().
     uint32_t serialise(MessageWriter& out) override;
 

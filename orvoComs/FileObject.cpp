@@ -4,10 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cassert>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 
 #include "ControlMessages.h"
 #include "DebugException.h"
@@ -57,6 +60,7 @@ FileObject::FileObject(int fd, const char* path, uint32_t size, TransferControll
 }
 
 bool FileObject::prepare(uint32_t size, bool isSender) {
+    isSender_ = isSender;
     trace(kTraceProtocol, 20, "FileObject ctor called");
     if (isSender) trace(kTraceProtocol, 20, "FileObject : sending `%s'", path_.c_str());
     if (!isSender && size == 0) trace(kTraceProtocol, 200, "FileObject : Zero Length File");
@@ -129,8 +133,39 @@ void FileObject::createFile(const char* path) {
 void FileObject::transfer(Socket& socket) {
     pollEntry_.handle = socket.getFd();
     socket_ = &socket;
+    const bool corked = isSender_ && bytesLeft > 0;
+    if (corked) socket.setCork(true);
+    socket.setAbortCheck([this] { return controller_->aborted(); });
+    struct Restore {
+        Socket& socket;
+        bool corked;
+        ~Restore() {
+            if (corked) socket.setCork(false);  // whatever the end: nothing is left held back
+            socket.setAbortCheck({});
+        }
+    } restore{socket, corked};
     doAction();
     socket_ = nullptr;
+}
+
+int FileObject::wait(int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const int slice = static_cast<int>(std::clamp<int64_t>(left.count(), 0, kAbortPollMs));
+        const int rc = orvo::poll(&pollEntry_, 1, slice);
+        if (rc < 0) throw DebugException("poll", errno, __FILE__, __LINE__);
+        if (rc > 0) return 1;
+        if (controller_->aborted()) return -1;
+        if (left.count() <= kAbortPollMs) return 0;
+    }
+}
+
+void FileObject::stop() {
+    socket_->setCork(false);
+    AbortMessage().send(*socket_);
+    ready = false;
 }
 
 // Invariant: `counter` chunks remain before the next onEvent(true); `first` until a call returned true.
@@ -141,25 +176,25 @@ void FileObject::doAction() {
     uint32_t counter = chunksPerStep;
     bool first = true;
     for (;;) {
-        const int rc = orvo::poll(&pollEntry_, 1, timeoutMs);
-        if (rc < 0) throw DebugException("poll", errno, __FILE__, __LINE__);
-        if (rc == 0) {
-            if (!controller_->onEvent(false, this, first)) {
-                ready = false;
-                errorText = "Transfer timed out";
-                return;
+        if (stalled_) {
+            const int rc = wait(timeoutMs);
+            if (rc < 0) return stop();
+            if (rc == 0) {
+                if (!controller_->onEvent(false, this, first)) {
+                    ready = false;
+                    errorText = "Transfer timed out";
+                    return;
+                }
+                first = false;
+                continue;
             }
-            first = false;
-            continue;
+            stalled_ = false;
         }
         if (doData()) return;
+        if (stalled_) continue;  // nothing moved
         if (--counter != 0) continue;
         counter = chunksPerStep;
-        if (!controller_->onEvent(true, this, first)) {
-            AbortMessage().send(*socket_);
-            ready = false;
-            return;
-        }
+        if (!controller_->onEvent(true, this, first)) return stop();
         first = false;
     }
 }
@@ -167,9 +202,27 @@ void FileObject::doAction() {
 bool SendFileObject::doData() {
     if (bytesLeft > 0) {
         assert(chunkSize > 0 && chunkSize <= bytesLeft);
-        FileData(input_, chunkSize, &chunkBuffer_).send(socket());
+        if (pendingSize_ == 0) {
+            FileData chunk(input_, chunkSize, &chunkBuffer_);
+            if (!chunk.build()) {
+                stop();
+                throw DebugException("Error Reading Input File", 0, __FILE__, __LINE__);
+            }
+            pendingSize_ = chunk.size();
+        }
+        // Tried first; only a socket with no room at all is waited for (as a time-out of the controller).
+        const int sent = socket().trySend(chunkBuffer_.data(), static_cast<int>(pendingSize_));
+        if (sent == 0) {
+            stalled_ = true;
+            return false;
+        }
+        if (static_cast<size_t>(sent) < pendingSize_) {
+            socket().writeAll(chunkBuffer_.data() + sent, static_cast<int>(pendingSize_ - sent));
+        }
+        pendingSize_ = 0;
         bytesLeft -= chunkSize;
         if (bytesLeft == 0) {
+            socket().setCork(false);  // the last chunk leaves now
             if (!ackEnabled) return true;
             setWanted(kPollReadable);
             return false;
@@ -178,6 +231,12 @@ bool SendFileObject::doData() {
         return false;
     }
     if (!ackEnabled) return true;
+    if (!ackAwaited_ && !socket().hasUnread()) {
+        ackAwaited_ = true;
+        setWanted(kPollReadable);
+        stalled_ = true;  // the receiver answers after its last write: wait as for a chunk
+        return false;
+    }
     const MessageHeader header = readHeader(socket());
     if (header.type == kAckMessageType) return true;
     ErrorReply::readBodyIfError(header, socket());  // keeps the stream in step for the next request
@@ -187,11 +246,49 @@ bool SendFileObject::doData() {
 ReceiveFileObject::ReceiveFileObject(const FileMessage& message, TransferController* controller)
     : FileObject(message.name.c_str(), message.size, controller, false) {}
 
+size_t ReceiveFileObject::fill(uint64_t owed, bool wait) {
+    if (!readAhead_) {
+        // As much as the largest chunk and its header, or the whole file when that is less; not
+        // zeroed, as every byte is read before it is used.
+        capacity_ = static_cast<size_t>(std::min<uint64_t>(kMaxChunkSize + 8, uint64_t{fileSize} + 8));
+        readAhead_.reset(new char[capacity_]);
+    }
+    if (begin_ == end_) begin_ = end_ = 0;
+    if (end_ == capacity_) {
+        std::memmove(readAhead_.get(), readAhead_.get() + begin_, buffered());
+        end_ -= begin_;
+        begin_ = 0;
+    }
+    const uint64_t room = std::min<uint64_t>(capacity_ - end_, owed - buffered());
+    char* into = readAhead_.get() + end_;
+    const int got = wait ? socket().readSome(into, static_cast<int>(room))
+                         : socket().tryRead(into, static_cast<int>(room));
+    end_ += static_cast<size_t>(got);
+    return static_cast<size_t>(got);
+}
+
+void ReceiveFileObject::need(size_t count, uint64_t owed) {
+    while (buffered() < count) fill(owed, true);
+}
+
+// The bytes a well-formed stream still owes from the first unparsed byte are at least those of one
+// chunk holding every byte left; reading no further never takes a byte of the next message.
 bool ReceiveFileObject::doData() {
     trace(kTraceProtocol, 10, "Rx: Do Data Called");
     trace(kTraceProtocol, 10, "Rx: %u bytes left", bytesLeft);
     if (bytesLeft > 0) {
-        const MessageHeader header = readHeader(socket());
+        if (buffered() == 0 && fill(uint64_t{bytesLeft} + 8, false) == 0) {
+            stalled_ = true;
+            return false;
+        }
+        need(4, uint64_t{bytesLeft} + 8);
+        const auto* bytes = reinterpret_cast<const unsigned char*>(readAhead_.get() + begin_);
+        MessageHeader header;
+        header.seq = bytes[0];
+        header.rev = bytes[1];
+        header.info = bytes[2];
+        header.type = bytes[3];
+        begin_ += 4;
         if (header.type != kFileDataType) {
             trace(kTraceProtocol, 500, "ReceiveFileObject::doData(): wrong header type (%d)", header.type);
             char text[128];
@@ -199,11 +296,35 @@ bool ReceiveFileObject::doData() {
                           "ReceiveFileObject::doData(): wrong header type (seq %d, rev %d, info %d, type %d)",
                           static_cast<int8_t>(header.seq), static_cast<int8_t>(header.rev),
                           static_cast<int8_t>(header.info), static_cast<int8_t>(header.type));
+            socket().unread(readAhead_.get() + begin_, static_cast<int>(buffered()));  // its body
+            begin_ = end_;
             ErrorReply::readBodyIfError(header, socket());
             throw SocketError(kBadArgumentError, text, __FILE__, __LINE__);
         }
-        const FileData chunk(header, socket(), output_, bytesLeft, &chunkBuffer_);
-        bytesLeft -= chunk.length;
+        need(4, uint64_t{bytesLeft} + 4);
+        bytes = reinterpret_cast<const unsigned char*>(readAhead_.get() + begin_);
+        const uint32_t length =
+            (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8) | bytes[3];
+        begin_ += 4;
+        if (length > bytesLeft) {
+            throw SocketError(kBadArgumentError, "FileData chunk longer than the bytes expected", __FILE__,
+                              __LINE__);
+        }
+        if (length == 0) {
+            // It would move nothing, for as long as the peer sends them.
+            throw SocketError(kBadArgumentError, "FileData chunk of no bytes before the end of the file",
+                              __FILE__, __LINE__);
+        }
+        const uint32_t after = bytesLeft - length;
+        for (uint32_t left = length; left > 0;) {
+            if (buffered() == 0) fill(uint64_t{left} + (after > 0 ? uint64_t{after} + 8 : 0), true);
+            const uint32_t take = static_cast<uint32_t>(std::min<size_t>(left, buffered()));
+            output_.write(readAhead_.get() + begin_, take);
+            if (!output_) throw LocalFileWriteError{};
+            begin_ += take;
+            left -= take;
+        }
+        bytesLeft = after;
         if (bytesLeft == 0) setWanted(kPollWritable);
         return false;
     }

@@ -1,7 +1,10 @@
 // Moves one file over a player-message connection as a run of FileData chunks. The base sizes the
 // chunks from the controller's steps, opens the local file (or takes one already open) and runs the
-// loop: wait on the socket, move one chunk (doData), and after every step of chunks ask the
-// controller whether to go on. The file is read and written through its descriptor only.
+// loop: move one chunk (doData), waiting on the socket only when nothing could move, and after every
+// step of chunks ask the controller whether to go on. Every wait asks the controller whether the
+// transfer was aborted at least every kAbortPollMs. A sender holds its chunks back (TCP_CORK) until
+// the last one has gone or the transfer ends; a receiver reads through a buffer, never past the
+// bytes the transfer still owes. The file is read and written through its descriptor only.
 // SendFileObject and ReceiveFileObject give the two directions. Lives on the caller's stack for one
 // file; borrows the controller and the socket. Runs on the calling thread; no lock.
 #pragma once
@@ -56,13 +59,16 @@ class FileObject {
   protected:
     void setWanted(short events) { pollEntry_.events = events; }
     Socket& socket() { return *socket_; }
+    // Stops the transfer at a message boundary: an AbortMessage goes out at once, ready is cleared.
+    void stop();
 
     TransferController* controller_;                        // borrowed
     std::unique_ptr<__gnu_cxx::stdio_filebuf<char>> file_;  // the local file; null when none is open
     std::ostream output_{nullptr};                          // the receiving side's file, through file_
     std::istream input_{nullptr};                           // the sending side's file, through file_
     std::string path_;                                      // the local file's path
-    std::vector<char> chunkBuffer_;  // every chunk's bytes in turn; at most kMaxChunkSize + 32
+    std::vector<char> chunkBuffer_;  // a sender's chunk in turn; at most kMaxChunkSize + 32
+    bool stalled_ = false;  // set by doData when nothing could move: wait, then call it again
 
   private:
     // The fields, before the chunks are sized and the file is opened.
@@ -74,9 +80,13 @@ class FileObject {
     // Reads or writes through fd from now on; ready.
     void adopt(int fd, bool isSender);
     void doAction();
+    // Waits for the wanted event up to timeoutMs in slices that ask controller_->aborted(): 1 when
+    // ready, 0 when the time ran out, -1 when aborted.
+    int wait(int timeoutMs);
 
     pollfd pollEntry_{kNoSocket, 0, 0};  // the one entry of each wait
     Socket* socket_ = nullptr;           // borrowed during transfer()
+    bool isSender_ = false;
 };
 
 class SendFileObject : public FileObject {
@@ -90,6 +100,10 @@ class SendFileObject : public FileObject {
         : FileObject(fd, path.c_str(), size, controller, true) {}
 
     bool doData() override;
+
+  private:
+    size_t pendingSize_ = 0;   // bytes of the chunk built and not sent whole; 0 when none is
+    bool ackAwaited_ = false;  // the wait for the acknowledgement has been done
 };
 
 class FileMessage;
@@ -105,6 +119,18 @@ class ReceiveFileObject : public FileObject {
         : FileObject(fd, path.c_str(), size, controller, false) {}
 
     bool doData() override;
+
+  private:
+    size_t buffered() const { return end_ - begin_; }
+    // Reads more of the stream behind the buffered bytes, never past `owed` bytes from the first
+    // unparsed one; waits as a read would when `wait`, else takes only what has arrived. The count.
+    size_t fill(uint64_t owed, bool wait);
+    // Waits until `count` bytes are buffered.
+    void need(size_t count, uint64_t owed);
+    std::unique_ptr<char[]> readAhead_;  // made at the first read
+    size_t capacity_ = 0;                // of readAhead_
+    size_t begin_ = 0;                   // readAhead_[begin_, end_) is read and not parsed yet
+    size_t end_ = 0;
 };
 
 }  // namespace orvo

@@ -3,10 +3,12 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
+#include <netinet/tcp.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -265,16 +267,27 @@ int Socket::waitFor(short events, int timeoutMs) {
 // wait of 0 ms: a socket that is ready is never timed out, however short the time-out.
 void Socket::waitUntil(short events, std::chrono::steady_clock::time_point deadline,
                        const char* timeoutText) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-    const int rc = waitFor(events, left.count() > 0 ? static_cast<int>(left.count()) : 0);
-    if (rc < 0 && !wouldBlock(errno)) fail(errno, "poll");
-    if (rc <= 0) fail(kTimedOutError, timeoutText);
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        int wait = left.count() > 0 ? static_cast<int>(left.count()) : 0;
+        const bool sliced = abortCheck_ && wait > kAbortPollMs;
+        if (sliced) wait = kAbortPollMs;
+        const int rc = waitFor(events, wait);
+        if (rc < 0 && !wouldBlock(errno)) fail(errno, "poll");
+        if (rc > 0) return;
+        if (abortCheck_ && abortCheck_()) fail(kAbortedError, "Transfer aborted");
+        if (!sliced) fail(kTimedOutError, timeoutText);
+    }
+}
+
+int Socket::trySend(const char* data, int length) {
+    return length > 0 ? send(data, length, MSG_DONTWAIT) : 0;
 }
 
 int Socket::writeAll(const char* data, int length) {
-    if (timeoutMs_ < 0) return length > 0 ? send(data, length, MSG_DONTWAIT) : 0;
+    if (timeoutMs_ < 0) return trySend(data, length);
     // Each wait gets the full time-out: a peer that keeps reading, however slowly, is not timed out.
-    int done = 0;
+    int done = trySend(data, length);
     while (done < length) {
         waitUntil(kPollWritable, Clock::now() + std::chrono::milliseconds(timeoutMs_), "Write timed out");
         done += send(data + done, length - done, MSG_DONTWAIT);
@@ -282,8 +295,47 @@ int Socket::writeAll(const char* data, int length) {
     return done;
 }
 
+int Socket::takeUnread(char* data, int length) {
+    const size_t take = std::min(unread_.size(), static_cast<size_t>(length));
+    std::memcpy(data, unread_.data(), take);
+    unread_.erase(0, take);
+    return static_cast<int>(take);
+}
+
+void Socket::unread(const char* data, int length) {
+    if (length > 0) unread_.insert(0, data, static_cast<size_t>(length));
+}
+
+int Socket::tryRead(char* data, int length) {
+    if (length <= 0) return 0;
+    if (!unread_.empty()) return takeUnread(data, length);
+    for (;;) {
+        const ssize_t got = ::recv(handle_, data, static_cast<size_t>(length), MSG_DONTWAIT);
+        if (got > 0) return static_cast<int>(got);
+        if (got == 0 && type_ == kStreamSocket) fail(kConnectionClosedError, "Connection closed");
+        if (got == 0) return 0;
+        if (errno == EINTR) continue;
+        if (wouldBlock(errno)) return 0;
+        fail(errno, "recv");
+    }
+}
+
+int Socket::readSome(char* data, int length) {
+    if (length <= 0) return 0;
+    const int got = tryRead(data, length);
+    if (got > 0) return got;
+    if (timeoutMs_ < 0) fail(kTimedOutError, "Read timed out");
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs_);
+    for (;;) {
+        waitUntil(kPollReadable, deadline, "Read timed out");
+        const int more = tryRead(data, length);
+        if (more > 0) return more;
+    }
+}
+
 int Socket::read(char* data, int length, bool waitAll) {
     if (!waitAll) {
+        if (!unread_.empty() && length > 0) return takeUnread(data, length);
         for (;;) {
             const ssize_t got = ::recv(handle_, data, length > 0 ? static_cast<size_t>(length) : 0, 0);
             if (got >= 0) return static_cast<int>(got);
@@ -293,21 +345,25 @@ int Socket::read(char* data, int length, bool waitAll) {
         }
     }
     if (length <= 0) return 0;
+    int done = unread_.empty() ? 0 : takeUnread(data, length);
+    if (done == length) return done;
     if (timeoutMs_ < 0) fail(kTimedOutError, "Read timed out");
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs_);
-    int done = 0;
+    // Tried before each wait: bytes that have arrived are taken without one.
     while (done < length) {
-        waitUntil(kPollReadable, deadline, "Read timed out");
-        const ssize_t got = ::recv(handle_, data + done, static_cast<size_t>(length - done), MSG_DONTWAIT);
+        const int got = tryRead(data + done, length - done);
         if (got > 0) {
-            done += static_cast<int>(got);
-        } else if (got == 0 && type_ == kStreamSocket) {
-            fail(kConnectionClosedError, "Connection closed");
-        } else if (got < 0 && errno != EINTR && !wouldBlock(errno)) {
-            fail(errno, "recv");
+            done += got;
+        } else {
+            waitUntil(kPollReadable, deadline, "Read timed out");
         }
     }
     return done;
+}
+
+void Socket::setCork(bool on) {
+    const int value = on ? 1 : 0;
+    ::setsockopt(handle_, IPPROTO_TCP, TCP_CORK, &value, sizeof value);  // fails harmlessly off TCP
 }
 
 void Socket::setNonBlocking() {

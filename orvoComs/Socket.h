@@ -1,7 +1,9 @@
 // One IPv4 socket (stream or datagram) with blocking calls and an optional time-out. Every failure is
 // thrown as a SocketError; a call that would block counts as nothing transferred. writeAll and
 // read(waitAll) move an exact number of bytes or throw: writeAll fails when one wait for room sees
-// nothing for timeoutMs, read(waitAll) when the whole read takes timeoutMs.
+// nothing for timeoutMs, read(waitAll) when the whole read takes timeoutMs. Every transfer is tried
+// first and waits only when nothing could move. While an abort check is set, each wait asks it at
+// least every kAbortPollMs and ends with a SocketError (kAbortedError) when it says so.
 // The socket owns its handle and closes it on destruction. Not synchronised: one thread at a time.
 #pragma once
 
@@ -9,6 +11,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "SocketBase.h"
 
@@ -17,6 +21,9 @@ namespace orvo {
 // Socket types of the constructors.
 constexpr int kStreamSocket = 1;
 constexpr int kDatagramSocket = 2;
+
+// Longest a wait goes without asking the abort check.
+constexpr int kAbortPollMs = 200;
 
 class Socket : public SocketBase {
   public:
@@ -67,6 +74,21 @@ class Socket : public SocketBase {
     int timeoutMs() const { return timeoutMs_; }
     void setTimeoutMs(int timeoutMs) { timeoutMs_ = timeoutMs; }
 
+    // Sends what fits now, up to length bytes, without waiting: the count sent, 0 when none fit.
+    int trySend(const char* data, int length);
+    // Receives what has arrived, up to length bytes, without waiting: the count, 0 when nothing has.
+    // Throws like read(waitAll) when the peer has closed.
+    int tryRead(char* data, int length);
+    // Receives at least one and at most length bytes, waiting up to timeoutMs: throws like read(waitAll).
+    int readSome(char* data, int length);
+    // Puts bytes read past a message back in front of the stream: the next reads take them first.
+    void unread(const char* data, int length);
+    bool hasUnread() const { return !unread_.empty(); }
+    // Holds small writes back until set false again (TCP_CORK; no effect where unsupported).
+    void setCork(bool on);
+    // Asked by every wait while set; an empty function clears it.
+    void setAbortCheck(std::function<bool()> check) { abortCheck_ = std::move(check); }
+
   protected:
     bool connected_ = false;   // set by connect and by wrapping an accepted handle
     bool associated_ = false;  // set by associate
@@ -85,8 +107,12 @@ class Socket : public SocketBase {
     int timeoutMs_;          // wait limit; -1 untimed
     sockaddr_in address_{};  // associated address, network order
     SocketHandle handle_ = kNoSocket;
+    int takeUnread(char* data, int length);
+
     pollfd pollEntry_{kNoSocket, 0, 0};  // the entry of the current wait
     bool debug_ = false;                 // trace lines on standard output
+    std::string unread_;                 // bytes put back, read before the handle's
+    std::function<bool()> abortCheck_;   // empty: waits are not abortable
 };
 
 }  // namespace orvo

@@ -20,6 +20,8 @@ constexpr int kTimedOutError = ETIMEDOUT;
 constexpr int kBadArgumentError = EINVAL;
 // Error number given when the peer has closed the connection during a read.
 constexpr int kConnectionClosedError = ECONNRESET;
+// Error number of a wait ended because the transfer was aborted.
+constexpr int kAbortedError = ECANCELED;
 // Error number of an operation this kind of socket does not support.
 constexpr int kUnsupportedError = -1;
 

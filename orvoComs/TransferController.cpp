@@ -10,4 +10,8 @@ bool TransferController::onEvent(bool event, FileObject*, bool) {
     return event;
 }
 
+bool TransferController::aborted() {
+    return false;
+}
+
 }  // namespace orvo

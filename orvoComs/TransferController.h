@@ -1,6 +1,7 @@
 // The caller's hook into a file transfer: how many progress steps a file is cut into, how long each
 // wait on the socket may take, and onEvent, called after each step (event true) and on each wait that
-// timed out (event false); its result says whether to go on.
+// timed out (event false); its result says whether to go on. aborted is asked during every wait of a
+// transfer, so a stalled one ends soon after an abort instead of at its time-out.
 // Owned by the caller and borrowed by the transfer; called on the transferring thread.
 #pragma once
 
@@ -20,6 +21,8 @@ class TransferController {
     // `first` is true until one call has returned true. The base goes on after a step and stops at
     // the first time-out.
     virtual bool onEvent(bool event, FileObject* file, bool first);
+    // Whether the transfer should end now, whatever it waits for. The base never aborts.
+    virtual bool aborted();
 
     uint32_t steps;          // progress steps per file; the file size divided by it gives the chunk size
     uint32_t pollTimeoutMs;  // limit of each wait on the socket

@@ -1,4 +1,4 @@
-// The library log: formatting outside the lock, one line under it.
+// The library log: a disabled level costs one check; formatting outside the lock, one line under it.
 #include "GWLog.h"
 
 #include <ace/OS_NS_sys_time.h>
@@ -15,6 +15,7 @@ bool GWLog::IsEnabled(int level) const {
 }
 
 void GWLog::Write(int level, const char* format, va_list args) {
+    if (!IsEnabled(level) || output_ == nullptr) return;  // nothing formatted, no lock taken
     char message[kMessageSize];
     int n = std::vsnprintf(message, sizeof message, format, args);
     if (n < 0 || n >= kMessageSize) {
@@ -23,8 +24,7 @@ void GWLog::Write(int level, const char* format, va_list args) {
         if (output_ != nullptr) *output_ << "truncated log message..\n";
     }
     ACE_GUARD(ACE_Token, guard, lock_);
-    if (IsEnabled(level) && output_ != nullptr)
-        *output_ << Timestamp() << "[" << names_[level] << "] " << message << std::endl;
+    *output_ << Timestamp() << "[" << names_[level] << "] " << message << std::endl;
 }
 
 bool GWLog::SetOptions(const std::string& options) {

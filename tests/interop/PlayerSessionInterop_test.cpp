@@ -243,6 +243,20 @@ TEST_F(PlayerSessionInterop, DownloadCutOrStalledMidTransfer) {
     }
 }
 
+TEST_F(PlayerSessionInterop, DownloadOfChunksWithNoBytesFails) {
+    const orvosim::SimLibrary lib = orvosim::generateLibrary({1, 1, 50000});
+    FaultPlan plan;
+    ASSERT_TRUE(plan.add({RequestKind::TrackFile, FaultAction::EmptyChunksMidTransfer, 0, 0, 20000}));
+    orvosim::SimOptions options;
+    options.chunkSize = 10000;
+    start(lib, plan, options);
+    orvo::TransferController controller(10, 300);
+    EXPECT_FALSE(
+        session_.getTrackFile((dir_ / "empty.bin").c_str(), lib.albums[0].tracks[0].id, &controller));
+    EXPECT_NE(session_.lastError().find("FileData chunk of no bytes"), std::string::npos)
+        << session_.lastError();
+}
+
 TEST_F(PlayerSessionInterop, UploadCutMidTransfer) {
     const orvosim::SimLibrary lib = orvosim::generateLibrary({1, 1, 10});
     std::string media(40000, 'm');

@@ -139,6 +139,36 @@ TEST_F(COrvoEncryptTest, MemoryEncryptsAsTheFileOfItsPiecesJoined) {
     EXPECT_EQ(TempFolder::Read(dir_ / "memory.enc"), TempFolder::Read(dir_ / "file.enc"));
 }
 
+// One object rewriting a file as it grows, shrinks, changes password or alternates with files: every
+// write is the file a fresh object makes of the same bytes.
+TEST_F(COrvoEncryptTest, MemoryRewrittenByOneObjectIsAlwaysTheFreshEncryption) {
+    const std::string bytes = Bytes(3 * COrvoEncrypt::kBlock + 5);
+    struct Step {
+        size_t size;
+        const char* password;
+    };
+    const Step steps[] = {{10, kPassword},
+                          {2500, kPassword},
+                          {2 * COrvoEncrypt::kBlock + 3, kPassword},
+                          {100, kPassword},
+                          {3 * COrvoEncrypt::kBlock + 5, kPassword},
+                          {3000, "another"},
+                          {4000, kPassword},
+                          {0, kPassword}};
+    COrvoEncrypt rewriter = Make();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::to_string(step.size) + " " + step.password);
+        const std::string_view piece(bytes.data(), step.size);
+        rewriter.EncryptMemory({piece.substr(0, step.size / 3), piece.substr(step.size / 3)},
+                               (dir_ / "rewritten.enc").c_str(), step.password);
+        Make().EncryptMemory({piece}, (dir_ / "fresh.enc").c_str(), step.password);
+        EXPECT_TRUE(TempFolder::Read(dir_ / "rewritten.enc") == TempFolder::Read(dir_ / "fresh.enc"));
+        TempFolder::Write(dir_ / "plain", std::string(piece));
+        rewriter.EncryptFile((dir_ / "plain").c_str(), (dir_ / "file.enc").c_str(), step.password);
+        EXPECT_TRUE(TempFolder::Read(dir_ / "file.enc") == TempFolder::Read(dir_ / "fresh.enc"));
+    }
+}
+
 TEST_F(COrvoEncryptTest, MemoryInGeneratedKeyModeAndItsFailures) {
     const std::string plain = Bytes(2500);
     COrvoEncrypt encrypt = Make();

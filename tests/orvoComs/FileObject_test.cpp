@@ -1,11 +1,17 @@
 #include "FileObject.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -330,4 +336,171 @@ TEST(FileObject, DefaultControllerGoesOnAfterStepsAndStopsAtATimeout) {
     EXPECT_EQ(defaultTransferController.pollTimeoutMs, 30000u);
     EXPECT_TRUE(defaultTransferController.onEvent(true, nullptr, true));
     EXPECT_FALSE(defaultTransferController.onEvent(false, nullptr, true));
+}
+
+TEST(FileObject, ReceiverRefusesAChunkOfNoBytesBeforeTheEnd) {
+    TempFolder dir;
+    SocketPair pair;
+    pair.feed(message(14, u32(4) + "abcd") + message(14, u32(0)) + message(14, u32(0)));
+    RecordingController controller(10, 200);
+    ReceiveFileObject receiver((dir / "out").c_str(), 10, &controller);
+    try {
+        receiver.transfer(*pair.socket);
+        FAIL() << receiver.errorText;
+    } catch (const SocketError& error) {
+        EXPECT_EQ(error.error(), EINVAL);
+        EXPECT_NE(std::string(error.what()).find("FileData chunk of no bytes"), std::string::npos)
+            << error.what();
+    }
+    EXPECT_EQ(receiver.bytesLeft, 6u);
+}
+
+// The receiver reads ahead, but never into the message after the transfer's last chunk.
+TEST(FileObject, ReceiverLeavesWhatFollowsTheLastChunkInTheStream) {
+    TempFolder dir;
+    const std::string data = wire::pattern(5000);
+    SocketPair pair;
+    pair.feed(wire::chunks(data, 1234) + "NEXT");
+    TransferController controller(10, 1000);
+    ReceiveFileObject receiver((dir / "out").c_str(), 5000, &controller);
+    receiver.transfer(*pair.socket);
+    EXPECT_TRUE(receiver.ready);
+    EXPECT_EQ(TempFolder::Read(dir / "out"), data);
+    char next[4] = {};
+    ASSERT_EQ(pair.socket->read(next, 4, true), 4);
+    EXPECT_EQ(std::string(next, 4), "NEXT");
+    EXPECT_EQ(pair.drain().substr(1), message(11).substr(1));
+}
+
+namespace {
+
+// Asks to abort from `afterMs` on. Its waits and the socket's are far longer, so only the abort
+// can end a stalled transfer soon.
+class AbortingController : public TransferController {
+  public:
+    explicit AbortingController(int afterMs)
+        : TransferController(10, 20000),
+          at_(std::chrono::steady_clock::now() + std::chrono::milliseconds(afterMs)) {}
+    bool onEvent(bool event, FileObject*, bool) override { return event && !aborted(); }
+    bool aborted() override { return std::chrono::steady_clock::now() >= at_; }
+
+  private:
+    std::chrono::steady_clock::time_point at_;
+};
+
+}  // namespace
+
+TEST(FileObject, AStalledTransferEndsSoonAfterTheAbort) {
+    struct Row {
+        const char* name;
+        bool send;
+        std::string fed;  // what the peer sends; it reads nothing
+        bool throws;      // ended inside a message: the stream cannot go on
+    };
+    const Row rows[] = {
+        {"upload stalled inside a chunk", true, "", true},
+        {"download stalled inside a chunk", false, message(14, u32(10) + "abcde"), true},
+        {"download stalled between chunks", false, "", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempFolder dir;
+        const uint32_t size = row.send ? 8u << 20 : 10u;
+        if (row.send) TempFolder::Write(dir / "in", std::string(size, 'u'));
+        SocketPair pair;
+        pair.socket->setTimeoutMs(20000);
+        if (!row.fed.empty()) pair.feed(row.fed);
+        AbortingController controller(100);
+        std::unique_ptr<FileObject> file;
+        if (row.send) {
+            file = std::make_unique<SendFileObject>(dir / "in", size, &controller);
+        } else {
+            file = std::make_unique<ReceiveFileObject>((dir / "out").c_str(), size, &controller);
+        }
+        ASSERT_TRUE(file->ready);
+        const auto start = std::chrono::steady_clock::now();
+        bool threw = false;
+        try {
+            file->transfer(*pair.socket);
+        } catch (const SocketError& error) {
+            threw = true;
+            EXPECT_EQ(error.error(), ECANCELED) << error.what();
+        }
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 5000);
+        EXPECT_EQ(threw, row.throws);
+        EXPECT_FALSE(!threw && file->ready);
+        if (!row.throws) {
+            EXPECT_EQ(pair.drain().substr(1), message(13).substr(1));  // at a message boundary
+        }
+    }
+}
+
+namespace {
+
+// A loopback TCP connection: the library's Socket on one end, a plain descriptor on the other.
+struct TcpPair {
+    TcpPair() {
+        const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in where{};
+        where.sin_family = AF_INET;
+        where.sin_addr.s_addr = htonl(0x7F00013Cu);  // 127.0.1.60, any port
+        socklen_t length = sizeof where;
+        if (::bind(listener, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0 ||
+            ::listen(listener, 1) != 0 ||
+            ::getsockname(listener, reinterpret_cast<sockaddr*>(&where), &length) != 0)
+            throw std::runtime_error("listen");
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0)
+            throw std::runtime_error("connect");
+        peer = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        ::close(listener);
+        socket = std::make_unique<Socket>(kStreamSocket, fd);
+    }
+    ~TcpPair() {
+        if (peer >= 0) ::close(peer);
+    }
+    bool corked() const {
+        int on = 1;
+        socklen_t size = sizeof on;
+        ::getsockopt(socket->getFd(), IPPROTO_TCP, TCP_CORK, &on, &size);
+        return on != 0;
+    }
+    std::unique_ptr<Socket> socket;
+    int peer = -1;
+};
+
+}  // namespace
+
+// An upload's chunks are held back only while it runs: whatever ends it, nothing stays corked.
+TEST(FileObject, UploadReleasesItsChunksHeldBackOnEveryEnd) {
+    enum class End { Acknowledged, StoppedByTheController, PeerGone };
+    for (End end : {End::Acknowledged, End::StoppedByTheController, End::PeerGone}) {
+        SCOPED_TRACE(static_cast<int>(end));
+        TempFolder dir;
+        TempFolder::Write(dir / "in", wire::pattern(4000));
+        TcpPair pair;
+        if (end == End::Acknowledged) {
+            const std::string ack = message(11);
+            ASSERT_EQ(::send(pair.peer, ack.data(), ack.size(), MSG_NOSIGNAL), 4);
+        }
+        if (end == End::PeerGone) {
+            ::close(pair.peer);
+            pair.peer = -1;
+        }
+        RecordingController controller(4, 1000);
+        if (end == End::StoppedByTheController) controller.stopAfter = 1;
+        SendFileObject sender(dir / "in", 4000, &controller);
+        try {
+            sender.transfer(*pair.socket);
+        } catch (const SocketError&) {
+            EXPECT_EQ(end, End::PeerGone);
+        } catch (const DebugException&) {
+            EXPECT_EQ(end, End::PeerGone);
+        }
+        if (end != End::PeerGone) {
+            EXPECT_EQ(sender.ready, end == End::Acknowledged);
+        }
+        EXPECT_FALSE(pair.corked());
+    }
 }

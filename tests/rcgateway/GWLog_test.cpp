@@ -82,7 +82,7 @@ TEST(GWLog, OverlongMessageIsTruncatedWithNotice) {
     std::string big(3000, 'm');
     CapturedLog off;
     Log(off.log, GWL_Warn, "%s", big.c_str());
-    EXPECT_EQ(off.out.str(), "truncated log message..\n");
+    EXPECT_EQ(off.out.str(), "");  // a disabled level is not even formatted
 
     CapturedLog on;
     on.log.SetOptions("w");

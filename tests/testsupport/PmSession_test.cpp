@@ -197,6 +197,27 @@ TEST_F(PmSessionTest, DownloadDroppedOrStalledMidTransfer) {
     EXPECT_TRUE(client_.quietFor(200));  // stalled, connection still open
 }
 
+TEST_F(PmSessionTest, DownloadTurnsToChunksOfNoBytesUntilTheClientSpeaks) {
+    SimLibrary lib = smallLibrary();
+    lib.albums[0].tracks[0].media = std::string(3000, 'm');
+    FaultPlan faults;
+    ASSERT_TRUE(faults.add({RequestKind::TrackFile, FaultAction::EmptyChunksMidTransfer, 0, 1, 1000}));
+    SimOptions options;
+    options.chunkSize = 1000;
+    serve(lib, faults, options);
+    ASSERT_EQ(ask(message(pm::kTrackFileRequest).u32(lib.albums[0].tracks[0].id)).type, pm::kTrackFileReply);
+    EXPECT_EQ(u32(), 3000u);
+    EXPECT_EQ(chunkData(1000), std::string(1000, 'm'));
+    for (int i = 0; i < 1000; ++i) {
+        PmHeader h;
+        ASSERT_TRUE(reader_.header(&h));
+        ASSERT_EQ(h.type, pm::kFileData);
+        ASSERT_EQ(u32(), 0u);
+    }
+    ASSERT_TRUE(client_.send(message(pm::kAbort).bytes()));
+    EXPECT_TRUE(client_.waitClosed());  // after the last chunk sent, the server ends the connection
+}
+
 TEST_F(PmSessionTest, BrokenUploadsLeaveNoTrack) {
     SimLibrary lib = smallLibrary();
     uint32_t album = lib.albums[0].id;

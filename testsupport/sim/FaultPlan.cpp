@@ -85,6 +85,7 @@ constexpr ActionName kActions[] = {
     {FaultAction::Drop, "drop"},
     {FaultAction::DropMidTransfer, "drop-mid-transfer"},
     {FaultAction::StallMidTransfer, "stall-mid-transfer"},
+    {FaultAction::EmptyChunksMidTransfer, "empty-chunks-mid-transfer"},
     {FaultAction::Late, "late"},
     {FaultAction::Cut, "cut"},
 };
@@ -103,6 +104,8 @@ bool FaultPlan::add(const FaultRule& rule) {
         rule.action == FaultAction::DropMidTransfer || rule.action == FaultAction::StallMidTransfer;
     bool transferKind = rule.kind == RequestKind::TrackFile || rule.kind == RequestKind::AddTrack;
     if (transfer && !transferKind) return false;
+    if (rule.action == FaultAction::EmptyChunksMidTransfer && rule.kind != RequestKind::TrackFile)
+        return false;
     if (rule.action == FaultAction::Late && transferKind) return false;
     if (rule.action == FaultAction::Cut && isPlayerKind(rule.kind)) return false;
     rules.push_back(rule);

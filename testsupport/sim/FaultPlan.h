@@ -59,14 +59,15 @@ enum class RequestKind {
 };
 
 enum class FaultAction {
-    NoReply,           // read the request, answer nothing
-    Error,             // an ERROR acknowledgement, or an ErrorReply message
-    Malformed,         // an OK acknowledgement of the wrong shape, or a reply of an unexpected type
-    Drop,              // close the connection instead of answering
-    DropMidTransfer,   // TrackFile, AddTrack: close after atByte bytes of the file
-    Late,              // the normal reply, sent lateMs after the request (not TrackFile, AddTrack)
-    StallMidTransfer,  // TrackFile, AddTrack: stop after atByte bytes of the file and wait
-    Cut                // remote-control kinds: send the first atByte bytes of the reply, then close
+    NoReply,                 // read the request, answer nothing
+    Error,                   // an ERROR acknowledgement, or an ErrorReply message
+    Malformed,               // an OK acknowledgement of the wrong shape, or a reply of an unexpected type
+    Drop,                    // close the connection instead of answering
+    DropMidTransfer,         // TrackFile, AddTrack: close after atByte bytes of the file
+    Late,                    // the normal reply, sent lateMs after the request (not TrackFile, AddTrack)
+    StallMidTransfer,        // TrackFile, AddTrack: stop after atByte bytes of the file and wait
+    Cut,                     // remote-control kinds: send the first atByte bytes of the reply, then close
+    EmptyChunksMidTransfer,  // TrackFile: after atByte bytes, chunks of no bytes until the client speaks
 };
 
 struct FaultRule {

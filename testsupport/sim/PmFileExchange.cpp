@@ -22,24 +22,23 @@ bool PmFileExchange::serve(const PmHeader& header) {
     return header.type == pm::kFileMessage ? receive(name, size) : send(name);
 }
 
-// Invariant: file holds the bytes of every chunk received so far, never more than size.
+// Invariant: file's first `received` bytes are those of every chunk received so far.
 bool PmFileExchange::receive(const std::string& name, uint32_t size) {
     if (size > kMaxFile) return false;  // its chunks cannot be followed
-    std::string file;
-    while (file.size() < size) {
+    std::string file(size, '\0');       // chunks are read into place
+    for (uint32_t received = 0; received < size;) {
         PmHeader h;
         uint32_t length = 0;
         if (!reader_.header(&h)) return false;
         TranscriptEntry entry{Channel::PlayerMessages, pmTypeName(h.type), {}};
         if (h.type == pm::kFileData && reader_.u32(&length))
             entry.fields.emplace_back("length", std::to_string(length));
-        core_.transcript().add(entry);
+        core_.transcript().add(std::move(entry));
         if (h.type == pm::kAbort) return true;  // nothing kept
-        std::string bytes;
-        if (h.type != pm::kFileData || length > size - file.size() || length > pm::kMaxChunk ||
-            !reader_.raw(length, &bytes))
+        if (h.type != pm::kFileData || length > size - received || length > pm::kMaxChunk ||
+            !reader_.raw(length, &file[received]))
             return false;
-        file += bytes;
+        received += length;
     }
     {
         auto guard = core_.lock();
@@ -64,7 +63,7 @@ bool PmFileExchange::send(const std::string& name) {
     const uint32_t chunk = std::clamp<uint32_t>(core_.options().chunkSize, 1, pm::kMaxChunk);
     for (uint32_t sent = 0; sent < size; sent += std::min(chunk, size - sent)) {
         const uint32_t n = std::min(chunk, size - sent);
-        if (!stream_.sendAll(core_.pmReply(pm::kFileData).u32(n).raw(file.substr(sent, n)).bytes()))
+        if (!stream_.sendAll(core_.pmReply(pm::kFileData).u32(n).bytes(), file.data() + sent, n))
             return false;
     }
     return true;  // the client's AckMessage arrives as the next message

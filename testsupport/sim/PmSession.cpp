@@ -1,6 +1,10 @@
 #include "PmSession.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdint>
 
 #include "PmFileExchange.h"
 #include "RcRequests.h"
@@ -12,6 +16,10 @@ namespace {
 constexpr uint8_t kUnexpectedType = 0xEE;
 // Largest track an upload may announce.
 constexpr uint32_t kMaxUpload = 0x20000000;
+// Largest piece of an uploaded chunk read at once.
+constexpr uint32_t kChunkBuffer = 256 * 1024;
+// Most chunks of no bytes an EmptyChunksMidTransfer fault sends.
+constexpr uint32_t kMaxEmptyChunks = 10000000;
 
 std::optional<RequestKind> kindOf(uint8_t type) {
     switch (type) {
@@ -45,10 +53,29 @@ uint32_t number(const TranscriptEntry& e, const char* name) {
 }
 
 bool isTransferFault(const std::optional<FaultRule>& f) {
-    return f && (f->action == FaultAction::DropMidTransfer || f->action == FaultAction::StallMidTransfer);
+    return f && (f->action == FaultAction::DropMidTransfer || f->action == FaultAction::StallMidTransfer ||
+                 f->action == FaultAction::EmptyChunksMidTransfer);
 }
 
 static_assert(std::char_traits<char>::length(kPmGreeting) == kPmGreetingSize, "a whole greeting");
+
+// Makes the memory of a track about to be received in one call, not in a fault per page as the
+// chunks arrive (a fault per 4 KiB is what keeping uploads in memory costs most). Best effort: a
+// kernel without MADV_POPULATE_WRITE leaves it to the faults.
+void prefault(char* data, size_t size) {
+    const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + page - 1) & ~(page - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + size) & ~(page - 1);
+    if (end <= begin) return;
+    ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+}
+
+// The copy of the track being downloaded: one buffer for every connection its port's thread serves
+// (one transfer connection per track), so its memory is not made anew for each.
+std::string& outgoing() {
+    thread_local std::string buffer;
+    return buffer;
+}
 
 }  // namespace
 
@@ -188,36 +215,44 @@ bool PmSession::answer(RequestKind kind, const TranscriptEntry& r) {
 }
 
 bool PmSession::download(uint32_t trackId, const std::optional<FaultRule>& fault) {
-    std::string media;
     bool found = false;
     {
         auto guard = core_.lock();
         const SimTrack* t = core_.lib().findTrack(trackId);
-        if (t && t->hasMedia) media = t->media, found = true;
+        if (t && t->hasMedia) outgoing().assign(t->media), found = true;
     }
-    uint32_t size = found ? static_cast<uint32_t>(media.size()) : pm::kNoMedia;
+    const std::string& outgoing_ = outgoing();
+    uint32_t size = found ? static_cast<uint32_t>(outgoing_.size()) : pm::kNoMedia;
     if (!send(core_.pmReply(pm::kTrackFileReply).u32(size))) return false;
     if (!found) return true;
     bool cut = isTransferFault(fault);
     auto act = [&] {
         if (fault->action == FaultAction::StallMidTransfer) stream_.drainUntilClosed();
+        if (fault->action == FaultAction::EmptyChunksMidTransfer) sendEmptyChunks();
         return false;
     };
     uint32_t chunk = std::clamp<uint32_t>(core_.options().chunkSize, 1, pm::kMaxChunk);
     // Invariant: sent bytes of media have gone out in whole chunks.
     for (uint32_t sent = 0; sent < size;) {
         uint32_t n = std::min(chunk, size - sent);
+        const std::string head = core_.pmReply(pm::kFileData).u32(n).bytes();
         if (cut && sent + n > fault->atByte) {
             // Announce the whole chunk but deliver only the bytes up to the fault.
-            std::string part = media.substr(sent, fault->atByte - sent);
-            if (!send(core_.pmReply(pm::kFileData).u32(n).raw(part))) return false;
+            if (!stream_.sendAll(head, outgoing_.data() + sent, fault->atByte - sent)) return false;
             return act();
         }
-        if (!send(core_.pmReply(pm::kFileData).u32(n).raw(media.substr(sent, n)))) return false;
+        if (!stream_.sendAll(head, outgoing_.data() + sent, n)) return false;
         sent += n;
         if (cut && sent == fault->atByte) return act();
     }
     return true;  // the client's AckMessage arrives as the next message
+}
+
+void PmSession::sendEmptyChunks() {
+    // Bounded, and only until the client answers or goes: a hostile server, not a runaway one.
+    for (uint32_t i = 0; i < kMaxEmptyChunks && !stream_.peerSpoke(); ++i) {
+        if (!send(core_.pmReply(pm::kFileData).u32(0))) return;
+    }
 }
 
 bool PmSession::upload(const TranscriptEntry& r, const std::optional<FaultRule>& fault) {
@@ -243,27 +278,35 @@ bool PmSession::receiveChunks(uint32_t id, uint32_t size, const std::optional<Fa
     };
     bool cut = isTransferFault(fault);
     std::string media;
-    // Invariant: media holds the bytes of every chunk received so far, never more than size.
-    for (;;) {
-        if (cut && media.size() >= fault->atByte) {
+    media.reserve(size);  // the announced size at once: no chunk moves the bytes before it
+    prefault(media.data(), size);
+    // Invariant: media holds the bytes of every chunk received so far (received of them).
+    for (uint32_t received = 0;;) {
+        if (cut && received >= fault->atByte) {
             discard();
             if (fault->action == FaultAction::StallMidTransfer) stream_.drainUntilClosed();
             return false;
         }
-        if (media.size() == size) break;
+        if (received == size) break;
         PmHeader h;
         uint32_t length = 0;
         if (!reader_.header(&h)) return discard(), false;
         TranscriptEntry entry{Channel::PlayerMessages, pmTypeName(h.type), {}};
         if (h.type == pm::kFileData && reader_.u32(&length))
             entry.fields.emplace_back("length", std::to_string(length));
-        core_.transcript().add(entry);
+        core_.transcript().add(std::move(entry));
         if (h.type == pm::kAbort) return discard(), true;
-        std::string bytes;
-        if (h.type != pm::kFileData || length > size - media.size() || length > pm::kMaxChunk ||
-            !reader_.raw(length, &bytes))
+        if (h.type != pm::kFileData || length > size - received || length > pm::kMaxChunk)
             return discard(), false;
-        media += bytes;
+        // Through one small buffer that stays in the cache, so the track's memory is written once.
+        chunk_.resize(std::max<size_t>(chunk_.size(), std::min<uint32_t>(length, kChunkBuffer)));
+        for (uint32_t left = length; left > 0;) {
+            const uint32_t piece = std::min<uint32_t>(left, static_cast<uint32_t>(chunk_.size()));
+            if (!reader_.raw(piece, chunk_.data())) return discard(), false;
+            media.append(chunk_.data(), piece);
+            left -= piece;
+        }
+        received += length;
     }
     {
         auto guard = core_.lock();

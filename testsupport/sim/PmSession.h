@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "PmWire.h"
 #include "SimCore.h"
@@ -43,6 +44,8 @@ class PmSession {
     // Applies a fault; false ends the connection.
     bool applyFault(const FaultRule& fault);
     bool download(uint32_t trackId, const std::optional<FaultRule>& fault);
+    // Sends chunks of no bytes until the client sends something or closes.
+    void sendEmptyChunks();
     bool upload(const TranscriptEntry& request, const std::optional<FaultRule>& fault);
     // Receives size bytes of chunks into the new track id; false ends the connection.
     bool receiveChunks(uint32_t id, uint32_t size, const std::optional<FaultRule>& fault);
@@ -51,6 +54,7 @@ class PmSession {
     SimCore& core_;      // the server's shared state
     SimStream& stream_;  // the connection
     PmReader reader_;    // reads from stream_
+    std::vector<char> chunk_;  // an uploaded chunk's bytes in turn
 };
 
 }  // namespace orvosim

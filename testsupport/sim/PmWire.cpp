@@ -147,7 +147,11 @@ bool PmReader::str(std::string* out) {
 
 bool PmReader::raw(size_t n, std::string* out) {
     out->assign(n, '\0');
-    if (n > 0 && !source_.readExact(&(*out)[0], n)) return fail("connection ended");
+    return raw(n, &(*out)[0]);
+}
+
+bool PmReader::raw(size_t n, char* out) {
+    if (n > 0 && !source_.readExact(out, n)) return fail("connection ended");
     return true;
 }
 

@@ -87,6 +87,8 @@ class PmReader {
     bool str(std::string* out);
     // Raw bytes, n of them.
     bool raw(size_t n, std::string* out);
+    // Raw bytes, n of them, into out (which holds n).
+    bool raw(size_t n, char* out);
     // The genre field of a message of revision rev: a table index for revision 1, two strings
     // (sub-genre, genre) otherwise.
     bool genre(uint8_t rev, std::string* genre, std::string* subGenre);

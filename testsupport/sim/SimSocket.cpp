@@ -6,12 +6,20 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 namespace orvosim {
+namespace {
+
+// Read-ahead of a connection: many small fields per call, while a large read bypasses it.
+constexpr size_t kReadAhead = 64 * 1024;
+
+}  // namespace
 
 StopSignal::StopSignal() : fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
@@ -93,13 +101,30 @@ bool SimStream::wait(short events) {
     return false;
 }
 
-ssize_t SimStream::readSome(char* buffer, size_t n) {
-    while (wait(POLLIN)) {
-        ssize_t got = ::recv(fd_, buffer, n, 0);
+ssize_t SimStream::receive(char* out, size_t n) {
+    while (fd_ >= 0 && !stop_.raised()) {
+        ssize_t got = ::recv(fd_, out, n, 0);
         if (got >= 0) return got;
-        if (errno != EAGAIN && errno != EINTR) return -1;
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) return -1;
+        if (!wait(POLLIN)) return -1;
     }
     return -1;
+}
+
+ssize_t SimStream::readSome(char* buffer, size_t n) {
+    if (begin_ == end_) {
+        if (n >= kReadAhead) return receive(buffer, n);
+        if (buffer_.empty()) buffer_.resize(kReadAhead);
+        ssize_t got = receive(buffer_.data(), buffer_.size());
+        if (got <= 0) return got;
+        begin_ = 0;
+        end_ = static_cast<size_t>(got);
+    }
+    const size_t take = std::min(n, end_ - begin_);
+    std::memcpy(buffer, buffer_.data() + begin_, take);
+    begin_ += take;
+    return static_cast<ssize_t>(take);
 }
 
 bool SimStream::readExact(void* buffer, size_t n) {
@@ -114,18 +139,40 @@ bool SimStream::readExact(void* buffer, size_t n) {
 }
 
 bool SimStream::sendAll(const void* data, size_t n) {
-    const char* in = static_cast<const char*>(data);
-    while (n > 0) {
-        if (!wait(POLLOUT)) return false;
-        ssize_t sent = ::send(fd_, in, n, MSG_NOSIGNAL);
+    return sendAll(std::string(), static_cast<const char*>(data), n);
+}
+
+bool SimStream::sendAll(const std::string& head, const char* data, size_t n) {
+    iovec parts[2] = {{const_cast<char*>(head.data()), head.size()}, {const_cast<char*>(data), n}};
+    iovec* next = parts[0].iov_len > 0 ? parts : parts + 1;
+    iovec* end = n > 0 ? parts + 2 : parts + 1;
+    while (next != end) {
+        if (fd_ < 0 || stop_.raised()) return false;
+        msghdr message{};
+        message.msg_iov = next;
+        message.msg_iovlen = static_cast<size_t>(end - next);
+        ssize_t sent = ::sendmsg(fd_, &message, MSG_NOSIGNAL);
         if (sent < 0) {
-            if (errno == EAGAIN || errno == EINTR) continue;
-            return false;
+            if (errno == EINTR) continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
+            if (!wait(POLLOUT)) return false;
+            continue;
         }
-        in += sent;
-        n -= static_cast<size_t>(sent);
+        // Invariant: the parts before next went out whole.
+        size_t done = static_cast<size_t>(sent);
+        while (next != end && done >= next->iov_len) done -= next->iov_len, ++next;
+        if (next != end) {
+            next->iov_base = static_cast<char*>(next->iov_base) + done;
+            next->iov_len -= done;
+        }
     }
     return true;
+}
+
+bool SimStream::peerSpoke() {
+    if (begin_ != end_) return true;
+    pollfd p{fd_, POLLIN, 0};
+    return fd_ < 0 || ::poll(&p, 1, 0) != 0;
 }
 
 void SimStream::drainUntilClosed() {

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "PmWire.h"
 
@@ -40,7 +41,8 @@ int listenOn(const std::string& address, uint16_t port, std::string* error);
 // signal was raised or accepting failed.
 int acceptOn(int listenFd, const StopSignal& stop);
 
-// One accepted connection; owns its descriptor.
+// One accepted connection; owns its descriptor. Reads go through a buffer, so the small fields of
+// a message cost no call of their own; every read and write is tried before it waits.
 class SimStream : public ByteSource {
   public:
     // REQUIRES: fd is a connected, non-blocking socket. *stop must outlive the stream.
@@ -55,6 +57,10 @@ class SimStream : public ByteSource {
     // Writes every byte, or false when the peer went or the server stopped.
     bool sendAll(const void* data, size_t n);
     bool sendAll(const std::string& bytes) { return sendAll(bytes.data(), bytes.size()); }
+    // Writes head and then n bytes of data as one stream, without joining them first.
+    bool sendAll(const std::string& head, const char* data, size_t n);
+    // Whether the peer has sent something or closed, without waiting.
+    bool peerSpoke();
     // Reads and throws away whatever arrives until the peer closes or the server stops.
     void drainUntilClosed();
     // Sleeps up to ms milliseconds; false when the server stopped.
@@ -64,8 +70,13 @@ class SimStream : public ByteSource {
   private:
     // Waits until the socket is ready for events; false on a stop or a poll failure.
     bool wait(short events);
-    int fd_;                  // the connection; -1 once closed
-    const StopSignal& stop_;  // the server's stop signal
+    // One recv into out, waiting only when nothing has arrived: as readSome, unbuffered.
+    ssize_t receive(char* out, size_t n);
+    int fd_;                    // the connection; -1 once closed
+    const StopSignal& stop_;    // the server's stop signal
+    std::vector<char> buffer_;  // bytes read ahead; the unread ones are [begin_, end_)
+    size_t begin_ = 0;
+    size_t end_ = 0;
 };
 
 }  // namespace orvosim

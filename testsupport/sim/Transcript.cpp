@@ -18,7 +18,16 @@ std::string TranscriptEntry::field(const std::string& name) const {
 
 void Transcript::add(TranscriptEntry entry) {
     std::lock_guard<std::mutex> lock(mutex_);
-    entries_.push_back(std::move(entry));
+    if (entries_.size() < limit_) {
+        entries_.push_back(std::move(entry));
+    } else {
+        ++dropped_;
+    }
+}
+
+size_t Transcript::dropped() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return dropped_;
 }
 
 std::vector<TranscriptEntry> Transcript::entries() const {
@@ -29,6 +38,7 @@ std::vector<TranscriptEntry> Transcript::entries() const {
 void Transcript::clear() {
     std::lock_guard<std::mutex> lock(mutex_);
     entries_.clear();
+    dropped_ = 0;
 }
 
 }  // namespace orvosim

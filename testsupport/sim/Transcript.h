@@ -1,6 +1,7 @@
 // The record of what a simulated server was asked, in arrival order across both ports: each
 // remote-control request (word and parameters), each player message (type name and fields), and the
-// opening and closing of connections. Thread-safe (provides internal synchronization).
+// opening and closing of connections. It keeps the first kLimit entries and counts the rest, so a
+// long-running server's memory stays bounded. Thread-safe (provides internal synchronization).
 #pragma once
 
 #include <mutex>
@@ -25,13 +26,21 @@ struct TranscriptEntry {
 
 class Transcript {
   public:
+    static constexpr size_t kLimit = 200000;  // entries kept
+
+    explicit Transcript(size_t limit = kLimit) : limit_(limit) {}
+    // Keeps entry while fewer than the limit are kept; counts it as dropped otherwise.
     void add(TranscriptEntry entry);
     std::vector<TranscriptEntry> entries() const;
+    // Entries not kept since the last clear.
+    size_t dropped() const;
     void clear();
 
   private:
-    mutable std::mutex mutex_;              // guards entries_
+    const size_t limit_;
+    mutable std::mutex mutex_;              // guards entries_ and dropped_
     std::vector<TranscriptEntry> entries_;  // in arrival order
+    size_t dropped_ = 0;
 };
 
 }  // namespace orvosim

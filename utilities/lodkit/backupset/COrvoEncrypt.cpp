@@ -60,6 +60,54 @@ COrvoEncrypt::COrvoEncrypt(COutputSink* sink, const char* container, const char*
 
 COrvoEncrypt::~COrvoEncrypt() = default;
 
+namespace {
+
+// data ^= stream, size bytes, eight at a time.
+void XorInto(uint8_t* data, const uint8_t* stream, size_t size) {
+    size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        uint64_t word, key;
+        std::memcpy(&word, data + i, 8);
+        std::memcpy(&key, stream + i, 8);
+        word ^= key;
+        std::memcpy(data + i, &word, 8);
+    }
+    for (; i < size; ++i) data[i] ^= stream[i];
+}
+
+// Wipes what bytes holds (nothing for an empty vector, whose data may be null).
+void Wipe(std::vector<uint8_t>& bytes) {
+    if (!bytes.empty()) explicit_bzero(bytes.data(), bytes.size());
+}
+
+}  // namespace
+
+COrvoEncrypt::Keystream::~Keystream() {
+    Wipe(bytes);
+    explicit_bzero(password.data(), password.size());
+}
+
+const uint8_t* COrvoEncrypt::KeystreamOf(const char* password, size_t size) {
+    if (keystream_.key == nullptr || keystream_.password != password) {
+        std::unique_ptr<platform::Rc4Key> key = DeriveKey(password);
+        Wipe(keystream_.bytes);
+        keystream_.bytes.clear();
+        keystream_.password = password;
+        keystream_.key = std::move(key);
+    }
+    std::vector<uint8_t>& bytes = keystream_.bytes;
+    if (bytes.size() < size) {
+        // Grown by at least half again, so a file growing in small steps makes few calls.
+        const size_t have = bytes.size();
+        std::vector<uint8_t> grown(std::max(size, have + have / 2 + kBlock));
+        if (have > 0) std::memcpy(grown.data(), bytes.data(), have);
+        keystream_.key->Transform(grown.data() + have, grown.size() - have);  // RC4 of zeros: the stream
+        Wipe(bytes);
+        bytes.swap(grown);
+    }
+    return bytes.data();
+}
+
 void COrvoEncrypt::EncryptFile(const char* source, const char* destination, const char* password) {
     Run([&] { OpenFiles(source, destination, true); }, password, true);
 }
@@ -135,8 +183,18 @@ void COrvoEncrypt::EncryptMemory(const std::vector<std::string_view>& pieces, co
     try {
         platform::Status s = destination_.OpenWrite(destination);
         if (!s) Fail(s, kCreateDestination, platform::PathText(destination));
-        std::unique_ptr<platform::Rc4Key> key = MakeKey(password, true);
-        Transform(key.get(), true, read, total);
+        if (password != nullptr) {
+            const uint8_t* stream = KeystreamOf(password, static_cast<size_t>(total));
+            Transform(
+                [&stream](uint8_t* data, size_t size) {
+                    XorInto(data, stream, size);
+                    stream += size;
+                },
+                true, read, total);
+        } else {
+            std::unique_ptr<platform::Rc4Key> key = MakeKey(password, true);
+            Transform(key.get(), true, read, total);
+        }
         CutToWritten();
         CloseFiles();
     } catch (...) {
@@ -234,6 +292,11 @@ std::unique_ptr<platform::Rc4Key> COrvoEncrypt::ReadSessionKey() {
 // after each; the reads and writes themselves go in blocks of whole chunks. Invariant: buffer[0, at)
 // holds the transformed chunks not yet written, buffer[at, filled) the bytes read but not yet used.
 void COrvoEncrypt::Transform(platform::Rc4Key* key, bool encrypt, const Reader& read, uint64_t total) {
+    if (key == nullptr) Fail(platform::Status::FromError(EINVAL), encrypt ? kEncrypt : kDecrypt);
+    Transform([key](uint8_t* data, size_t size) { key->Transform(data, size); }, encrypt, read, total);
+}
+
+void COrvoEncrypt::Transform(const Cipher& cipher, bool encrypt, const Reader& read, uint64_t total) {
     const char* label = encrypt ? "Encrypting " : "Decrypting ";
     const uint64_t start = GetFilePosition(destination_);
     std::vector<uint8_t> buffer(kBlock);
@@ -259,8 +322,7 @@ void COrvoEncrypt::Transform(platform::Rc4Key* key, bool encrypt, const Reader& 
         }
         const size_t got = std::min(kChunk, filled - at);
         processed += got;
-        if (key == nullptr) Fail(platform::Status::FromError(EINVAL), encrypt ? kEncrypt : kDecrypt);
-        key->Transform(buffer.data() + at, got);  // the final chunk needs no padding for a stream cipher
+        cipher(buffer.data() + at, got);  // the final chunk needs no padding for a stream cipher
         at += got;
         const bool last = got < kChunk || processed == total;
         if (!last) ShowProgress(label, processed, total);  // 100% once the last block is written

@@ -55,6 +55,8 @@ class COrvoEncrypt {
     // without the source on disk. An existing destination is written over in place and then cut
     // to length, so rewriting a file reuses its disk blocks. The pieces must stay unchanged during
     // the call. Throws COrvoEncryptException as EncryptFile; a partly written destination stays.
+    // With a password, the keystream made so far is kept for the next call with the same password
+    // and grown as far as it needs, so rewriting a growing file costs no keystream twice.
     void EncryptMemory(const std::vector<std::string_view>& pieces, const char* destination,
                        const char* password);
 
@@ -64,6 +66,15 @@ class COrvoEncrypt {
   private:
     // Fills a buffer with up to size bytes of the source; *got is less than size only at its end.
     using Reader = std::function<platform::Status(uint8_t* buffer, size_t size, size_t* got)>;
+    // Encrypts or decrypts size bytes in place, continuing one stream from call to call.
+    using Cipher = std::function<void(uint8_t* data, size_t size)>;
+    // The keystream of one password from its first byte, as far as it was needed.
+    struct Keystream {
+        std::string password;
+        std::unique_ptr<platform::Rc4Key> key;  // positioned after bytes
+        std::vector<uint8_t> bytes;
+        ~Keystream();
+    };
 
     // Opens both files with open, then transforms the source into the destination; closes both.
     void Run(const std::function<void()>& open, const char* password, bool encrypt);
@@ -76,6 +87,9 @@ class COrvoEncrypt {
     void WriteSessionKey(const platform::Rc4Key& key);
     std::unique_ptr<platform::Rc4Key> ReadSessionKey();
     void Transform(platform::Rc4Key* key, bool encrypt, const Reader& read, uint64_t total);
+    void Transform(const Cipher& cipher, bool encrypt, const Reader& read, uint64_t total);
+    // The first size bytes of password's keystream.
+    const uint8_t* KeystreamOf(const char* password, size_t size);
     void WriteBlock(const uint8_t* data, size_t size);
     uint64_t GetFilePosition(const platform::File& file);
     uint64_t GetFileSize(const platform::File& file);
@@ -90,4 +104,5 @@ class COrvoEncrypt {
     COutputSink* sink_;                                   // progress and abort; may be null; not owned
     platform::File source_;                               // open during a call
     platform::File destination_;                          // open during a call
+    Keystream keystream_;                                 // of EncryptMemory's last password
 };

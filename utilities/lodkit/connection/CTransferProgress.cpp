@@ -11,3 +11,7 @@ bool CTransferProgress::onEvent(bool event, orvo::FileObject* file, bool /*first
     Progress(label_, static_cast<int>(CFileObjectRef(file).TransferPercent()));
     return !IsAborted();
 }
+
+bool CTransferProgress::aborted() {
+    return IsAborted();
+}

@@ -22,6 +22,8 @@ class CTransferProgress : public orvo::TransferController, public COutputSink {
     // event false (a wait ran out): false, nothing shown. Otherwise Progress(label, percent done;
     // 0 without a file object) and whether the user has not aborted. first is not used.
     bool onEvent(bool event, orvo::FileObject* file, bool first) override;
+    // Whether the user has aborted: asked while the transfer waits for the peer.
+    bool aborted() override;
 
     const std::string& GetLabel() const { return label_; }
 

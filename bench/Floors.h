@@ -1,0 +1,228 @@
+// The floors the command benchmarks are measured against: the same bytes moved the plainest way the
+// command's work allows. A track comes down a loopback TCP connection from a sender thread into a
+// temporary file and goes up another to a receiver thread that keeps it in memory (Clone); comes
+// down into a file and is RC4-encrypted into another (Backup); or is decrypted from its encrypted
+// file into a temporary one that goes up (Restore). No protocol, no server, one connection per
+// direction. Each returns the seconds taken, or a negative value when a step failed.
+// Main thread only (each starts and joins its own threads).
+#pragma once
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Rc4Key.h"
+#include "SimLibrary.h"
+
+namespace bench {
+
+namespace floor_detail {
+
+using Clock = std::chrono::steady_clock;
+constexpr size_t kPiece = 64 * 1024;  // one read or write
+
+inline bool WriteAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+inline bool SendAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// A connected loopback TCP pair on address (any port): fds[0] the connecting end, fds[1] accepted.
+inline bool LoopbackPair(const std::string& address, int fds[2]) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in where{};
+    where.sin_family = AF_INET;
+    ::inet_pton(AF_INET, address.c_str(), &where.sin_addr);
+    socklen_t length = sizeof where;
+    bool ok = ::bind(listener, reinterpret_cast<sockaddr*>(&where), sizeof where) == 0 &&
+              ::listen(listener, 1) == 0 &&
+              ::getsockname(listener, reinterpret_cast<sockaddr*>(&where), &length) == 0;
+    fds[0] = ok ? ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0) : -1;
+    ok = ok && ::connect(fds[0], reinterpret_cast<sockaddr*>(&where), sizeof where) == 0;
+    fds[1] = ok ? ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC) : -1;
+    ::close(listener);
+    if (fds[1] >= 0) return true;
+    if (fds[0] >= 0) ::close(fds[0]);
+    return false;
+}
+
+// Receives size bytes from fd into a new file at path; false on a failure.
+inline bool ReceiveToFile(int fd, uint64_t size, const std::string& path, std::vector<char>& buffer) {
+    const int out = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    bool ok = out >= 0;
+    for (uint64_t left = size; ok && left > 0;) {
+        const ssize_t got = ::recv(fd, buffer.data(), left < buffer.size() ? left : buffer.size(), 0);
+        ok = got > 0 && WriteAll(out, buffer.data(), static_cast<size_t>(got));
+        left -= ok ? static_cast<uint64_t>(got) : 0;
+    }
+    return out >= 0 && ::close(out) == 0 && ok;
+}
+
+// Sends the file at path over fd; false on a failure.
+inline bool SendFile(int fd, const std::string& path, std::vector<char>& buffer) {
+    const int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    bool ok = in >= 0;
+    for (ssize_t got; ok && (got = ::read(in, buffer.data(), buffer.size())) != 0;)
+        ok = got > 0 && SendAll(fd, buffer.data(), static_cast<size_t>(got));
+    if (in >= 0) ::close(in);
+    return ok;
+}
+
+// RC4 of the file at from into a new file at to, with password's first 5 bytes as the key (any
+// 40-bit key costs the same).
+inline bool Rc4File(const std::string& from, const std::string& to, const std::string& password,
+                    std::vector<char>& buffer) {
+    uint8_t key[16] = {};
+    for (size_t i = 0; i < 5 && i < password.size(); ++i) key[i] = static_cast<uint8_t>(password[i]);
+    platform::Rc4Key rc4(key, sizeof key);
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    bool ok = in >= 0 && out >= 0;
+    for (ssize_t got; ok && (got = ::read(in, buffer.data(), buffer.size())) != 0;) {
+        ok = got > 0;
+        if (!ok) break;
+        rc4.Transform(reinterpret_cast<uint8_t*>(buffer.data()), static_cast<size_t>(got));
+        ok = WriteAll(out, buffer.data(), static_cast<size_t>(got));
+    }
+    if (in >= 0) ::close(in);
+    if (out >= 0) ok = ::close(out) == 0 && ok;
+    return ok;
+}
+
+inline double Since(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Feeds every track's bytes down fd, in order.
+inline void Serve(int fd, const orvosim::SimLibrary& lib) {
+    for (const orvosim::SimAlbum& album : lib.albums)
+        for (const orvosim::SimTrack& t : album.tracks)
+            if (t.hasMedia && !SendAll(fd, t.media.data(), t.media.size())) return;
+}
+
+// Takes size bytes from fd into memory, a track at a time, as a server that keeps it would.
+inline void Keep(int fd, const std::vector<uint64_t>& sizes) {
+    std::vector<char> piece(kPiece);
+    for (uint64_t size : sizes) {
+        std::string track;
+        track.reserve(size);
+        for (uint64_t left = size; left > 0;) {
+            const ssize_t got = ::recv(fd, piece.data(), left < piece.size() ? left : piece.size(), 0);
+            if (got <= 0) return;
+            track.append(piece.data(), static_cast<size_t>(got));
+            left -= static_cast<uint64_t>(got);
+        }
+    }
+}
+
+inline std::vector<uint64_t> Sizes(const orvosim::SimLibrary& lib) {
+    std::vector<uint64_t> sizes;
+    for (const orvosim::SimAlbum& album : lib.albums)
+        for (const orvosim::SimTrack& t : album.tracks)
+            if (t.hasMedia) sizes.push_back(t.media.size());
+    return sizes;
+}
+
+}  // namespace floor_detail
+
+// Clone's floor: every track down into a file of folder and up again, one after another.
+inline double CloneFloorSeconds(const std::string& address, const orvosim::SimLibrary& lib,
+                                const std::string& folder) {
+    using namespace floor_detail;
+    int down[2], up[2];
+    if (!LoopbackPair(address, down)) return -1;
+    if (!LoopbackPair(address, up)) return ::close(down[0]), ::close(down[1]), -1;
+    const std::vector<uint64_t> sizes = Sizes(lib);
+    const auto start = Clock::now();
+    std::thread source([&] { Serve(down[1], lib); });
+    std::thread destination([&] { Keep(up[1], sizes); });
+    std::vector<char> buffer(kPiece);
+    bool ok = true;
+    const std::string temp = folder + "/floor.tmp";
+    for (uint64_t size : sizes) {
+        ok = ok && ReceiveToFile(down[0], size, temp, buffer) && SendFile(up[0], temp, buffer);
+        std::remove(temp.c_str());
+    }
+    ::shutdown(up[0], SHUT_WR);
+    destination.join();
+    const double seconds = Since(start);
+    ::close(down[0]);  // ends the source's sends if the loop stopped early
+    source.join();
+    for (int fd : {down[1], up[0], up[1]}) ::close(fd);
+    return ok ? seconds : -1;
+}
+
+// Backup's floor: every track down into a file of folder, encrypted into another there.
+inline double BackupFloorSeconds(const std::string& address, const orvosim::SimLibrary& lib,
+                                 const std::string& folder) {
+    using namespace floor_detail;
+    int down[2];
+    if (!LoopbackPair(address, down)) return -1;
+    const std::vector<uint64_t> sizes = Sizes(lib);
+    const auto start = Clock::now();
+    std::thread source([&] { Serve(down[1], lib); });
+    std::vector<char> buffer(kPiece);
+    bool ok = true;
+    size_t n = 0;
+    for (uint64_t size : sizes) {
+        const std::string plain = folder + "/floor.tmp";
+        ok = ok && ReceiveToFile(down[0], size, plain, buffer) &&
+             Rc4File(plain, folder + "/" + std::to_string(n++) + ".enc", lib.serialNumber, buffer);
+        std::remove(plain.c_str());
+    }
+    const double seconds = Since(start);
+    ::close(down[0]);
+    source.join();
+    ::close(down[1]);
+    return ok ? seconds : -1;
+}
+
+// Restore's floor: every encrypted file that BackupFloorSeconds left in folder decrypted into a
+// temporary file that goes up.
+inline double RestoreFloorSeconds(const std::string& address, const orvosim::SimLibrary& lib,
+                                  const std::string& folder) {
+    using namespace floor_detail;
+    int up[2];
+    if (!LoopbackPair(address, up)) return -1;
+    const std::vector<uint64_t> sizes = Sizes(lib);
+    const auto start = Clock::now();
+    std::thread destination([&] { Keep(up[1], sizes); });
+    std::vector<char> buffer(kPiece);
+    bool ok = true;
+    const std::string temp = folder + "/floor.tmp";
+    for (size_t n = 0; n < sizes.size(); ++n) {
+        ok = ok && Rc4File(folder + "/" + std::to_string(n) + ".enc", temp, lib.serialNumber, buffer) &&
+             SendFile(up[0], temp, buffer);
+        std::remove(temp.c_str());
+    }
+    ::shutdown(up[0], SHUT_WR);
+    destination.join();
+    const double seconds = Since(start);
+    for (int fd : {up[0], up[1]}) ::close(fd);
+    return ok ? seconds : -1;
+}
+
+}  // namespace bench
