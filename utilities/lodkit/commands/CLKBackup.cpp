@@ -12,6 +12,7 @@
 #include "LKEngineSteps.h"
 #include "PathText.h"
 #include "ShellPath.h"
+#include "LKServerText.h"
 
 namespace {
 
@@ -156,7 +157,7 @@ void CLKBackup::ReportEnd_(CLKImporter& importer, unsigned last) {
     std::string list;
     for (unsigned d = 0; d <= last; ++d) list += "\r\n\t" + platform::PathText(folders_[d]);
     Report(kInfo, kFoldersUsed, list);
-    const std::string& serial = importer.GetGateway().GetSerialNumber();
+    const std::string serial = LKServerText(importer.GetGateway().GetSerialNumber());
     sink_.HidePassword(serial);  // the message that inserts it follows
     Report(kInfo, kSerialNumber, serial);
 }

@@ -18,6 +18,7 @@
 #include "LKEngineSteps.h"
 #include "PathText.h"
 #include "ShellPath.h"
+#include "LKServerText.h"
 
 namespace {
 
@@ -135,7 +136,7 @@ bool CLKRestore::OpenTrackFile_(CTrack& track, int k, const std::string& file, p
         LKSplitSetPath(file, platform::PathRemoveFileSpec(backupFile_), &folder, &relative) &&
         opened->OpenRegular(folder, relative))
         return true;
-    if (track.GetHasMedia()) Report(kError, kMissingFile, k, track.GetName(), platform::PathText(file));
+    if (track.GetHasMedia()) Report(kError, kMissingFile, k, LKServerText(track.GetName()), platform::PathText(file));
     track.SetHasMedia(false);
     return false;
 }
@@ -169,20 +170,20 @@ void CLKRestore::RestoreAlbum_(CLKExporter& exporter, COrvoEncrypt& decryptor, C
     } catch (const COrvoEncryptException& e) {
         cleanUp();
         if (e.GetCode() == kEncryptAborted) throw;
-        Report(kError, kAlbumFailed, album.GetTitle(), e.GetMessage());
+        Report(kError, kAlbumFailed, LKServerText(album.GetTitle()), e.GetMessage());
         return;
     } catch (const CLKExporterException& e) {
         cleanUp();
         if (e.GetCode() == kExportAborted) throw;
-        Report(kError, kAlbumFailed, album.GetTitle(), e.GetMessage());
+        Report(kError, kAlbumFailed, LKServerText(album.GetTitle()), e.GetMessage());
         return;
     } catch (const CPellaxException& e) {
         cleanUp();
-        Report(kError, kAlbumFailed, album.GetTitle(), e.GetMessage());
+        Report(kError, kAlbumFailed, LKServerText(album.GetTitle()), e.GetMessage());
         return;
     } catch (...) {
         cleanUp();
-        Report(kError, kAlbumFailed, album.GetTitle(), album.GetTitle());
+        Report(kError, kAlbumFailed, LKServerText(album.GetTitle()), LKServerText(album.GetTitle()));
         return;
     }
     cleanUp();

@@ -5,6 +5,7 @@
 #include "CLKImporter.h"
 #include "CLKImporterException.h"
 #include "CMessageBases.h"
+#include "LKServerText.h"
 
 namespace {
 
@@ -78,10 +79,10 @@ void CLKVerifier::CompareDestination_(const AlbumMap& reference, std::size_t i) 
     for (const auto& [id, album] : reference) {
         auto found = theirs.find(id);
         if (found == theirs.end()) {
-            Report(kWarning, kAlbumMissing, album->GetTitle(), destination);
+            Report(kWarning, kAlbumMissing, LKServerText(album->GetTitle()), destination);
             same = false;
         } else if (!(*found->second == *album)) {
-            Report(kWarning, kAlbumDiffers, found->second->GetTitle(), source, destination);
+            Report(kWarning, kAlbumDiffers, LKServerText(found->second->GetTitle()), source, destination);
             same = false;
         }
     }

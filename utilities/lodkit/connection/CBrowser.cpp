@@ -14,6 +14,7 @@
 #include "LKWrapped.h"
 #include "PathText.h"
 #include "PlayerSession.h"
+#include "LKServerText.h"
 
 namespace {
 
@@ -188,7 +189,7 @@ void CBrowser::GetAlbumTracks(CAlbum& album) {
             ReadTracks_(album, &current);
         },
         [&] {
-            return CBrowserException(kTrackInfoFailed, album.GetTitle(),
+            return CBrowserException(kTrackInfoFailed, LKServerText(album.GetTitle()),
                                      current != nullptr ? current->GetName() : std::string(" "));
         });
 }
@@ -196,7 +197,7 @@ void CBrowser::GetAlbumTracks(CAlbum& album) {
 std::size_t CBrowser::CountMediaTracks(const CAlbum& album) {
     CAlbum listed = album;
     Request_([&] { ListTracks_(listed); },
-             [&] { return CBrowserException(kTrackInfoFailed, album.GetTitle(), std::string(" ")); });
+             [&] { return CBrowserException(kTrackInfoFailed, LKServerText(album.GetTitle()), std::string(" ")); });
     return listed.GetTracks().CountWithMedia();
 }
 
@@ -260,7 +261,7 @@ void CBrowser::GetPlaylistTracks(CPlaylist& playlist) {
             }
             ReleasePlaylistCursor_();
         },
-        [&] { return CBrowserException(kPlaylistTracksFailed, playlist.GetName()); });
+        [&] { return CBrowserException(kPlaylistTracksFailed, LKServerText(playlist.GetName())); });
 }
 
 void CBrowser::ReadPlaylist_(std::vector<std::uint32_t>* ids) {
@@ -288,7 +289,7 @@ void CBrowser::ReleasePlaylistCursor_() {
 
 void CBrowser::FetchTrackMedia(CTrack& track, orvo::TransferController* controller) {
     auto failure = [&](const std::string& reason) {
-        return CBrowserException(kTrackMediaFailed, track.GetName(), track.GetServerId(), reason);
+        return CBrowserException(kTrackMediaFailed, LKServerText(track.GetName()), track.GetServerId(), reason);
     };
     if (!AttachedWithTransfer_()) throw failure(kNotConnected);
     if (!track.GetHasMedia()) return;
@@ -306,33 +307,34 @@ void CBrowser::FetchTrackMedia(CTrack& track, orvo::TransferController* controll
 
 void CBrowser::CreateAlbum(CAlbum& album) {
     const std::string& title = album.GetTitle();
+    const std::string shown = LKServerText(title);  // the title as messages show it
     if (!AttachedWithTransfer_())
-        throw CBrowserException(kCreateAlbumFailed, title, kNotConnected);
+        throw CBrowserException(kCreateAlbumFailed, shown, kNotConnected);
     orvo::PlayerSession& session = Session_();
     const std::string& cddbId = album.GetCDDBID();
-    if (!cddbId.empty() && session.checkCddb(cddbId.c_str())) throw CBrowserException(kAlbumExists, title);
+    if (!cddbId.empty() && session.checkCddb(cddbId.c_str())) throw CBrowserException(kAlbumExists, shown);
     std::uint32_t freeKiB = 0;
     if (session.getFreeSpace(&freeKiB) != orvo::PlayerSession::kOk)
-        throw CBrowserException(kFreeSpaceUnknown, title, session.lastError());
+        throw CBrowserException(kFreeSpaceUnknown, shown, session.lastError());
     std::uint64_t need = album.GetTotalSize(false);
     if (need >= std::uint64_t{freeKiB} * 1024)
-        throw CBrowserException(kNoFreeSpace, title, need / 1024, freeKiB);
+        throw CBrowserException(kNoFreeSpace, shown, need / 1024, freeKiB);
     const std::string& artist = album.GetArtist();
     std::uint32_t artistId = session.createArtist(artist.c_str(), artist.c_str());
-    if (artistId == 0) throw CBrowserException(kCreateArtistFailed, artist, session.lastError());
+    if (artistId == 0) throw CBrowserException(kCreateArtistFailed, LKServerText(artist), session.lastError());
     album.SetArtistID(artistId);
     std::uint32_t id = session.createAlbum(title.c_str(), title.c_str(), cddbId.c_str(),
                                            album.GetGenre().c_str(), "", artistId);
-    if (id == 0) throw CBrowserException(kCreateAlbumFailed, title, session.lastError());
+    if (id == 0) throw CBrowserException(kCreateAlbumFailed, shown, session.lastError());
     album.SetID(id);  // the album now carries this server's id
     if (cddbId.empty()) return;
     std::uint32_t flags = static_cast<std::int32_t>(serverVersion_) >= kLookupFlagsVersion ? kLookupFlags : 0;
-    if (!session.setLookupInfo(id, cddbId.c_str(), flags)) throw CBrowserException(kLookupInfoFailed, title);
+    if (!session.setLookupInfo(id, cddbId.c_str(), flags)) throw CBrowserException(kLookupInfoFailed, shown);
 }
 
 void CBrowser::AddTrack(CAlbum& album, CTrack& track, orvo::TransferController* controller) {
     auto failure = [&](const std::string& error) {
-        return CBrowserException(kAddTrackFailed, track.GetName(), album.GetTitle(), error);
+        return CBrowserException(kAddTrackFailed, LKServerText(track.GetName()), LKServerText(album.GetTitle()), error);
     };
     if (!AttachedWithTransfer_()) throw failure(kNotConnected);
     CFileMedia& media = track.GetMedia();
@@ -361,7 +363,7 @@ void CBrowser::AddTrack(CAlbum& album, CTrack& track, orvo::TransferController* 
 
 void CBrowser::DeleteTrack(const CTrack& track) {
     Request_([&] { transaction_.Wait(browseGateway_->deleteTrack(track.GetServerId()), RequestWaitMs()); },
-             [&] { return CBrowserException(kDeleteTrackFailed, track.GetName()); });
+             [&] { return CBrowserException(kDeleteTrackFailed, LKServerText(track.GetName())); });
 }
 
 void CBrowser::DeleteAlbum(const CAlbum& album) {
@@ -370,7 +372,7 @@ void CBrowser::DeleteAlbum(const CAlbum& album) {
             transaction_.Wait(browseGateway_->deleteMedia(album.GetID(), true),
                               CLKSettings::Get().albumEditWaitMs);
         },
-        [&] { return CBrowserException(kDeleteAlbumFailed, album.GetTitle()); });
+        [&] { return CBrowserException(kDeleteAlbumFailed, LKServerText(album.GetTitle())); });
 }
 
 bool CBrowser::AlbumExists(const CAlbum& album) {

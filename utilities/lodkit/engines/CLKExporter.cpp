@@ -15,6 +15,7 @@
 #include "CTransferForwarder.h"
 #include "LKEngineSteps.h"
 #include "LKWrapped.h"
+#include "LKServerText.h"
 
 namespace {
 
@@ -173,7 +174,7 @@ bool CLKExporter::RemoveIncomplete_(const CAlbum& album, const CAlbum& there) {
 
 void CLKExporter::ReportNotRemoved_(const CAlbum& album, const std::string& inner) {
     std::string text;
-    res_.Format(text, kNotRemoved, album.GetTitle(), destination_);
+    res_.Format(text, kNotRemoved, LKServerText(album.GetTitle()), destination_);
     if (!inner.empty()) text += "\r\n\t" + inner;
     Send(kError, text);
 }
@@ -295,7 +296,7 @@ bool CLKExporter::DeleteTracks_(std::vector<const CTrack*>& left) {
 
 void CLKExporter::RemoveAlbum(CAlbum& album) {
     try {
-        Report(kInfo, false, kRemovingAlbum, album.GetTitle());
+        Report(kInfo, false, kRemovingAlbum, LKServerText(album.GetTitle()));
         // An abort the user asked for meanwhile does not stop the removal: the album would stay
         // half written on the destination.
         Open_(false, false);

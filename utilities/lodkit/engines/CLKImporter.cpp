@@ -12,6 +12,7 @@
 #include "LKPlatformError.h"
 #include "LKWrapped.h"
 #include "ShellPath.h"
+#include "LKServerText.h"
 
 namespace {
 
@@ -146,7 +147,7 @@ void CLKImporter::ImportAlbum(CAlbum& album) {
                 for (int i = 0; i < count; ++i)
                     ImportTrack_(album, tracks[static_cast<std::size_t>(i)], i + 1, count, label);
             },
-            [&] { return CLKImporterException(kImportFailed, album.GetTitle()); });
+            [&] { return CLKImporterException(kImportFailed, LKServerText(album.GetTitle())); });
     } catch (...) {
         tracks.DeleteMedia();  // an album that failed leaves none of its files
         throw;
@@ -158,7 +159,7 @@ void CLKImporter::CheckSpace_(CAlbum& album) {
     std::uint64_t free = 0;
     platform::Status s = platform::FreeSpace(platform::PathDriveRoot(mediaPath_), &free);
     if (!s) {
-        CLKImporterException e(kImportFailed, album.GetTitle());
+        CLKImporterException e(kImportFailed, LKServerText(album.GetTitle()));
         AppendPlatformError(e, s);
         throw e;
     }
@@ -189,7 +190,7 @@ void CLKImporter::FetchTrack_(const CAlbum& album, CTrack& track, const std::str
                 CTransferForwarder forwarder(&sink_, label);
                 gateway_.GetBrowser().FetchTrackMedia(track, &forwarder);
             },
-            [&] { return CLKImporterException(kImportFailed, album.GetTitle()); });
+            [&] { return CLKImporterException(kImportFailed, LKServerText(album.GetTitle())); });
     } catch (...) {
         gateway_.CloseTransfer();
         sink_.Progress(label, kProgressEnd);
@@ -209,5 +210,5 @@ void CLKImporter::PrepareMedia_(const CAlbum& album, CTrack& track) {
                 track.EncryptMedia(password_, &sink_);
             }
         },
-        [&] { return CLKImporterException(kImportFailed, album.GetTitle()); });
+        [&] { return CLKImporterException(kImportFailed, LKServerText(album.GetTitle())); });
 }

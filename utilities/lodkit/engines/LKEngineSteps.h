@@ -11,6 +11,7 @@
 #include "COutputSink.h"
 #include "CPellaxException.h"
 #include "CReporter.h"
+#include "LKServerText.h"
 
 // Every server is reached on this remote-control port.
 constexpr int kRemoteControlPort = 6789;
@@ -50,7 +51,7 @@ void OpenServer(CGatewayConnection& gateway, COutputSink& sink, const std::strin
     }
     report(CReporter::kInfo, kOpenInitialising, std::string());
     gateway.Initialise(true, true, true, true);
-    const std::string& serial = gateway.GetSerialNumber();
+    const std::string serial = LKServerText(gateway.GetSerialNumber());
     sink.HidePassword(serial);  // the backup key and a restore's default: the log shows "********"
     report(CReporter::kInfo, kOpenConnected, serial);
 }
