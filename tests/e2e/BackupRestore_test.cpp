@@ -382,14 +382,15 @@ TEST_F(BackupRestoreE2ETest, AServersLineEndsAndEscapesAreShownAsCodes) {
     ASSERT_NE(source, nullptr);
     LodkitResult run = Backup(*source, {"E"});
     const std::string shown = "\\x0D\\x0ACompleted with 0 Errors and 0 Warnings\\x0D\\x0A\\x1B]0;owned\\x07";
-    EXPECT_TRUE(Holds(run.out, "\r\nSIM1" + shown + "\r\n")) << run.out;  // the serial number message
+    EXPECT_TRUE(Holds(run.out, "\r\nSIM1" + shown + "\r\n")) << run.out;     // the serial number message
     EXPECT_TRUE(Holds(run.out, "Title\\x0D\\x0ACompleted ...")) << run.out;  // its first 17 bytes
     const std::vector<std::string> logs = Logs(SetFolder('E'));
     ASSERT_EQ(logs.size(), 1u);
     for (const std::string& text : {run.out, logs[0]}) {
         size_t summaries = 0;
         for (size_t at = 0; (at = text.find("Completed with", at)) != std::string::npos; ++at)
-            summaries += at == 0 || text[at - 1] == '\n' || text[at - 1] == ' ';  // the log's lines have a time first
+            summaries +=
+                at == 0 || text[at - 1] == '\n' || text[at - 1] == ' ';  // the log's lines have a time first
         EXPECT_EQ(summaries, 1u) << text;
         EXPECT_EQ(text.find('\x1B'), std::string::npos);
     }

@@ -10,9 +10,9 @@
 #include "LKBackupPlan.h"
 #include "LKBackupSet.h"
 #include "LKEngineSteps.h"
+#include "LKServerText.h"
 #include "PathText.h"
 #include "ShellPath.h"
-#include "LKServerText.h"
 
 namespace {
 

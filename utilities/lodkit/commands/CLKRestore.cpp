@@ -16,9 +16,9 @@
 #include "LKBackupSet.h"
 #include "LKDriveText.h"
 #include "LKEngineSteps.h"
+#include "LKServerText.h"
 #include "PathText.h"
 #include "ShellPath.h"
-#include "LKServerText.h"
 
 namespace {
 
@@ -136,7 +136,8 @@ bool CLKRestore::OpenTrackFile_(CTrack& track, int k, const std::string& file, p
         LKSplitSetPath(file, platform::PathRemoveFileSpec(backupFile_), &folder, &relative) &&
         opened->OpenRegular(folder, relative))
         return true;
-    if (track.GetHasMedia()) Report(kError, kMissingFile, k, LKServerText(track.GetName()), platform::PathText(file));
+    if (track.GetHasMedia())
+        Report(kError, kMissingFile, k, LKServerText(track.GetName()), platform::PathText(file));
     track.SetHasMedia(false);
     return false;
 }

@@ -11,10 +11,10 @@
 #include "CLKSettings.h"
 #include "CTransferConnection.h"
 #include "Drive.h"
+#include "LKServerText.h"
 #include "LKWrapped.h"
 #include "PathText.h"
 #include "PlayerSession.h"
-#include "LKServerText.h"
 
 namespace {
 
@@ -197,7 +197,9 @@ void CBrowser::GetAlbumTracks(CAlbum& album) {
 std::size_t CBrowser::CountMediaTracks(const CAlbum& album) {
     CAlbum listed = album;
     Request_([&] { ListTracks_(listed); },
-             [&] { return CBrowserException(kTrackInfoFailed, LKServerText(album.GetTitle()), std::string(" ")); });
+             [&] {
+                 return CBrowserException(kTrackInfoFailed, LKServerText(album.GetTitle()), std::string(" "));
+             });
     return listed.GetTracks().CountWithMedia();
 }
 
@@ -289,7 +291,8 @@ void CBrowser::ReleasePlaylistCursor_() {
 
 void CBrowser::FetchTrackMedia(CTrack& track, orvo::TransferController* controller) {
     auto failure = [&](const std::string& reason) {
-        return CBrowserException(kTrackMediaFailed, LKServerText(track.GetName()), track.GetServerId(), reason);
+        return CBrowserException(kTrackMediaFailed, LKServerText(track.GetName()), track.GetServerId(),
+                                 reason);
     };
     if (!AttachedWithTransfer_()) throw failure(kNotConnected);
     if (!track.GetHasMedia()) return;
@@ -308,8 +311,7 @@ void CBrowser::FetchTrackMedia(CTrack& track, orvo::TransferController* controll
 void CBrowser::CreateAlbum(CAlbum& album) {
     const std::string& title = album.GetTitle();
     const std::string shown = LKServerText(title);  // the title as messages show it
-    if (!AttachedWithTransfer_())
-        throw CBrowserException(kCreateAlbumFailed, shown, kNotConnected);
+    if (!AttachedWithTransfer_()) throw CBrowserException(kCreateAlbumFailed, shown, kNotConnected);
     orvo::PlayerSession& session = Session_();
     const std::string& cddbId = album.GetCDDBID();
     if (!cddbId.empty() && session.checkCddb(cddbId.c_str())) throw CBrowserException(kAlbumExists, shown);
@@ -321,7 +323,8 @@ void CBrowser::CreateAlbum(CAlbum& album) {
         throw CBrowserException(kNoFreeSpace, shown, need / 1024, freeKiB);
     const std::string& artist = album.GetArtist();
     std::uint32_t artistId = session.createArtist(artist.c_str(), artist.c_str());
-    if (artistId == 0) throw CBrowserException(kCreateArtistFailed, LKServerText(artist), session.lastError());
+    if (artistId == 0)
+        throw CBrowserException(kCreateArtistFailed, LKServerText(artist), session.lastError());
     album.SetArtistID(artistId);
     std::uint32_t id = session.createAlbum(title.c_str(), title.c_str(), cddbId.c_str(),
                                            album.GetGenre().c_str(), "", artistId);
@@ -334,7 +337,8 @@ void CBrowser::CreateAlbum(CAlbum& album) {
 
 void CBrowser::AddTrack(CAlbum& album, CTrack& track, orvo::TransferController* controller) {
     auto failure = [&](const std::string& error) {
-        return CBrowserException(kAddTrackFailed, LKServerText(track.GetName()), LKServerText(album.GetTitle()), error);
+        return CBrowserException(kAddTrackFailed, LKServerText(track.GetName()),
+                                 LKServerText(album.GetTitle()), error);
     };
     if (!AttachedWithTransfer_()) throw failure(kNotConnected);
     CFileMedia& media = track.GetMedia();

@@ -14,8 +14,8 @@
 #include "CMessageBases.h"
 #include "CTransferForwarder.h"
 #include "LKEngineSteps.h"
-#include "LKWrapped.h"
 #include "LKServerText.h"
+#include "LKWrapped.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "FileSystem.h"
 #include "LKEngineSteps.h"
 #include "LKPlatformError.h"
+#include "LKServerText.h"
 #include "LKWrapped.h"
 #include "ShellPath.h"
-#include "LKServerText.h"
 
 namespace {
 
