@@ -88,6 +88,7 @@ void PlayerSession::outOfStep(const MessageHeader& reply) {
 int PlayerSession::connect(ServerInfo server) {
     Lock lock(mutex_);
     socket_.reset();
+    transferStopped_ = false;
     const int result = reportingFailures([this, &server] {
         openSocket();
         socket_->associate(server.address, kPlayerPort);
@@ -101,6 +102,7 @@ int PlayerSession::connect(ServerInfo server) {
 int PlayerSession::connectToServer() {
     Lock lock(mutex_);
     socket_.reset();
+    transferStopped_ = false;
     const int result = reportingFailures([this] {
         openSocket();
         connectToOnlyServer(*socket_);
@@ -120,6 +122,10 @@ void PlayerSession::openSocket() {
 int PlayerSession::close() {
     Lock lock(mutex_);
     if (!socket_) return kOk;
+    if (transferStopped_) {
+        const int wait = socket_->timeoutMs();
+        socket_->setTimeoutMs(wait < 0 || wait > kCloseAfterStopMs ? kCloseAfterStopMs : wait);
+    }
     const int result = reportingFailures([this] {
         if (changesPending_) {
             MessageHeader reply;
@@ -240,6 +246,7 @@ uint32_t PlayerSession::addTrack(uint32_t albumId, const char* name, const char*
         if (upload.ready) return id;
         // Stopped by the controller, the AbortMessage ended it in step; anything else did not.
         if (!upload.errorText.empty()) socket_.reset();
+        transferStopped_ = true;
         return 0;
     } catch (...) {
         socket_.reset();
@@ -271,6 +278,7 @@ bool PlayerSession::getTrackFile(const char* destPath, uint32_t trackId, Transfe
         if (download.ready) return true;
         // Stopped by the controller, the AbortMessage ended it in step; anything else did not.
         if (!download.errorText.empty()) socket_.reset();
+        transferStopped_ = true;
         return failDownload(download.errorText);
     } catch (const std::exception& error) {
         socket_.reset();

@@ -60,8 +60,11 @@ class PlayerSession {
     int connectToServer();
     // Sends EndChangesMessage (when changes are pending) and ByeMessage, then drops the connection,
     // also when that failed (changesPending then keeps its value). Without a connection: 0, nothing
-    // sent.
+    // sent. After a transfer its controller stopped (the user's abort), the answer is waited for
+    // kCloseAfterStopMs at most: a server that stopped answering must not hold the end of a run for
+    // the whole socket time-out.
     int close();
+    static constexpr int kCloseAfterStopMs = 1000;
     // *kib = the server's free space in KiB, 999999 on failure. Learns the server's revision.
     int getFreeSpace(uint32_t* kib);
     // The server's protocol revision, asked once with getFreeSpace. Throws DebugException
@@ -116,6 +119,7 @@ class PlayerSession {
     uint8_t protocolRevision_ = 0;        // 0: not yet known; kept across reconnections
     std::string lastError_;               // text of the last failure of connect, close, getTrackFile
     bool changesPending_ = false;         // a changing request was sent since the last good close
+    bool transferStopped_ = false;        // a transfer was stopped by its controller on this connection
 };
 
 }  // namespace orvo

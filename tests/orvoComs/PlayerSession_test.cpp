@@ -9,6 +9,7 @@
 #include <sstream>
 #include <thread>
 
+#include "ComsSettings.h"
 #include "DebugException.h"
 #include "ScriptedPeer.h"
 #include "TempFolder.h"
@@ -434,6 +435,36 @@ TEST(PlayerSession, CddbIdAnswers) {
         }
         EXPECT_EQ(session.isConnected(), row.result != 8);
     }
+    EXPECT_PEER_OK(peer);
+}
+
+// The user's abort stopped an upload, and the server then stops answering: the close waits a second
+// at most for the end of changes, not the whole socket time-out, and drops the connection.
+TEST(PlayerSession, ACloseAfterAStoppedTransferWaitsASecondAtMost) {
+    ScriptedPeer peer("127.0.1.48");
+    TempFolder dir;
+    TempFolder::Write(dir / "up", wire::pattern(40));
+    Bytes got;
+    peer.send(kGreeting)
+        .expect(message(32, u32(0) + str("n") + str("") + u32(40) + u32(1) + u32(0) + u32(0) + u32(1)))
+        .send(message(33, u32(9)))
+        .collectUpload(10, &got)
+        .expect(message(13))
+        .expect(message(21))
+        .expectClosed();  // no answer to the end of changes
+    peer.start();
+    StopAfter controller(4, 1000, 0);
+    const int shortened = orvo::comsSettings().socketTimeoutMs;
+    orvo::comsSettings().socketTimeoutMs = 6000;  // well beyond the wait the close may take
+    PlayerSession session;
+    const int connected = session.connect(at(peer));
+    orvo::comsSettings().socketTimeoutMs = shortened;
+    ASSERT_EQ(connected, 0);
+    EXPECT_EQ(session.addTrack(1, "n", "", (dir / "up").c_str(), 1, 0, 40, 0, false, &controller), 0u);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(session.close(), PlayerSession::kSocketFailure);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3000));
+    EXPECT_FALSE(session.isConnected());
     EXPECT_PEER_OK(peer);
 }
 
