@@ -11,6 +11,7 @@
 #include "CLKSettings.h"
 #include "CLogException.h"
 #include "FileSystem.h"
+#include "LKServerText.h"
 #include "LKVersion.h"
 #include "Text.h"
 
@@ -29,26 +30,6 @@ constexpr std::chrono::milliseconds kProgressInterval{100};
 bool IsWordByte(char c) {
     const unsigned char u = static_cast<unsigned char>(c);
     return std::isalnum(u) != 0 || u >= 0x80;
-}
-
-// text with every control byte but the line end "\r\n" and the tab written as "\xNN", so that no
-// text reaches a terminal as an escape sequence, or moves to the start of a line to overwrite it.
-std::string Visible(const std::string& text) {
-    std::string shown;
-    shown.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        const bool lineEnd = (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ||
-                             (c == '\n' && i > 0 && text[i - 1] == '\r');
-        if ((c < 0x20 && c != '\t' && !lineEnd) || c == 0x7F) {
-            char code[8];
-            std::snprintf(code, sizeof code, "\\x%02X", c);
-            shown += code;
-        } else {
-            shown += static_cast<char>(c);
-        }
-    }
-    return shown;
 }
 
 std::atomic<bool> g_aborted{false};        // the user asked to stop; never goes back
@@ -100,24 +81,24 @@ void CConsoleLog::Start(const char* folder) {
 
 void CConsoleLog::Info(const std::string& text) {
     MessageLine("", text);
-    LogLines({}, Visible(text), {});
+    LogLines({}, LKControlCodes(text, true), {});
 }
 
 void CConsoleLog::Warning(const std::string& text) {
     ++warnings_;
     MessageLine("WARNING ", text);
-    LogLines({"**** WARNING START ****"}, Visible(text), {"**** WARNING END ****"});
+    LogLines({"**** WARNING START ****"}, LKControlCodes(text, true), {"**** WARNING END ****"});
 }
 
 void CConsoleLog::Error(const std::string& text) {
     ++errors_;
     MessageLine("ERROR ", text);
-    LogLines({"**** ERROR START ****"}, Visible(text), {"**** ERROR END ****"});
+    LogLines({"**** ERROR START ****"}, LKControlCodes(text, true), {"**** ERROR END ****"});
 }
 
 void CConsoleLog::MessageLine(const std::string& prefix, const std::string& text) {
     EndProgressLine();
-    Console(prefix + Visible(text) + "\r\n");
+    Console(prefix + LKControlCodes(text, true) + "\r\n");
 }
 
 void CConsoleLog::Progress(const std::string& label, int percent) {
