@@ -441,7 +441,7 @@ TEST(PlayerSession, CddbIdAnswers) {
 // The user's abort stopped an upload, and the server then stops answering: the close waits a second
 // at most for the end of changes, not the whole socket time-out, and drops the connection.
 TEST(PlayerSession, ACloseAfterAStoppedTransferWaitsASecondAtMost) {
-    ScriptedPeer peer("127.0.1.48");
+    ScriptedPeer peer("127.0.1.50");
     TempFolder dir;
     TempFolder::Write(dir / "up", wire::pattern(40));
     Bytes got;
