@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -148,25 +149,41 @@ inline std::vector<uint64_t> Sizes(const orvosim::SimLibrary& lib) {
 
 }  // namespace floor_detail
 
-// Clone's floor: every track down into a file of folder and up again, one after another.
+// Clone's floor: every track down into a file of folder and up again, one after another. With
+// inChild, the copying runs in a child process, as the shipped program does beside the servers of
+// this one (a switch between processes can cost more than one between threads).
 inline double CloneFloorSeconds(const std::string& address, const orvosim::SimLibrary& lib,
-                                const std::string& folder) {
+                                const std::string& folder, bool inChild = false) {
     using namespace floor_detail;
     int down[2], up[2];
     if (!LoopbackPair(address, down)) return -1;
     if (!LoopbackPair(address, up)) return ::close(down[0]), ::close(down[1]), -1;
     const std::vector<uint64_t> sizes = Sizes(lib);
+    std::vector<char> buffer(kPiece);
+    const std::string temp = folder + "/floor.tmp";
+    // Plain system calls only, and no allocation: in a child of this threaded process as well.
+    auto copy = [&] {
+        bool ok = true;
+        for (uint64_t size : sizes) {
+            ok = ok && ReceiveToFile(down[0], size, temp, buffer) && SendFile(up[0], temp, buffer);
+            ::unlink(temp.c_str());
+        }
+        ::shutdown(up[0], SHUT_WR);
+        return ok;
+    };
     const auto start = Clock::now();
     std::thread source([&] { Serve(down[1], lib); });
     std::thread destination([&] { Keep(up[1], sizes); });
-    std::vector<char> buffer(kPiece);
     bool ok = true;
-    const std::string temp = folder + "/floor.tmp";
-    for (uint64_t size : sizes) {
-        ok = ok && ReceiveToFile(down[0], size, temp, buffer) && SendFile(up[0], temp, buffer);
-        std::remove(temp.c_str());
+    if (inChild) {
+        const pid_t pid = ::fork();
+        if (pid == 0) ::_exit(copy() ? 0 : 1);
+        int status = 0;
+        ok = pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        ::shutdown(up[0], SHUT_WR);  // the child's end of it closed with the child
+    } else {
+        ok = copy();
     }
-    ::shutdown(up[0], SHUT_WR);
     destination.join();
     const double seconds = Since(start);
     ::close(down[0]);  // ends the source's sends if the loop stopped early

@@ -181,4 +181,6 @@ BENCHMARK(BM_Restore)->Args({10, 12, 4 << 20})->Iterations(2)->Unit(benchmark::k
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::MainKeepingFreedMemory(argc, argv);
+}

@@ -153,7 +153,7 @@ void BM_Clone(benchmark::State& state) {
 }
 
 // The shipped program: lodkit run as a user would, with its log file and its console, between two
-// servers of this process; the floor as above.
+// servers of this process; the floor as above, its copying in a process of its own as lodkit's is.
 void BM_CloneProgram(benchmark::State& state) {
     const orvosim::SimLibrary lib = Generated(state);
     auto source = bench::StartSim(kRange, lib);
@@ -177,7 +177,7 @@ void BM_CloneProgram(benchmark::State& state) {
         const size_t cloned = destination->library().albums.size();
         destination.reset();
         if (cloned != lib.albums.size()) return state.SkipWithError("incomplete clone");
-        const double floor = bench::CloneFloorSeconds(source->options().address, lib, temp.path());
+        const double floor = bench::CloneFloorSeconds(source->options().address, lib, temp.path(), true);
         if (floor < 0) return state.SkipWithError("the floor's copy failed");
         floorSeconds += floor;
         ratios.push_back(seconds / floor);
@@ -202,4 +202,6 @@ BENCHMARK(BM_CloneProgram)
 BENCHMARK(BM_Clone)->Args({100, 2, 4096})->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Clone)->Args({1000, 2, 4096})->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::MainKeepingFreedMemory(argc, argv);
+}

@@ -59,14 +59,15 @@ bool isTransferFault(const std::optional<FaultRule>& f) {
 
 static_assert(std::char_traits<char>::length(kPmGreeting) == kPmGreetingSize, "a whole greeting");
 
-// Makes the memory of a track about to be received in one call, not in a fault per page as the
-// chunks arrive (a fault per 4 KiB is what keeping uploads in memory costs most). Best effort: a
-// kernel without MADV_POPULATE_WRITE leaves it to the faults.
+// Makes the memory of a track about to be received in one call, in huge pages where the kernel
+// gives them on request, not in a fault per 4 KiB page as the chunks arrive (what keeping uploads
+// in memory costs most). Best effort: a kernel without either advice leaves it to the faults.
 void prefault(char* data, size_t size) {
     const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
     const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + page - 1) & ~(page - 1);
     const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + size) & ~(page - 1);
     if (end <= begin) return;
+    ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
     ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
 }
 
