@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cassert>
 #include <cerrno>
-#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -131,7 +130,6 @@ void FileObject::createFile(const char* path) {
 }
 
 void FileObject::transfer(Socket& socket) {
-    pollEntry_.handle = socket.getFd();
     socket_ = &socket;
     const bool corked = isSender_ && bytesLeft > 0;
     if (corked) socket.setCork(true);
@@ -146,20 +144,6 @@ void FileObject::transfer(Socket& socket) {
     } restore{socket, corked};
     doAction();
     socket_ = nullptr;
-}
-
-int FileObject::wait(int timeoutMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-        const auto left =
-            std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        const int slice = static_cast<int>(std::clamp<int64_t>(left.count(), 0, kAbortPollMs));
-        const int rc = orvo::poll(&pollEntry_, 1, slice);
-        if (rc < 0) throw DebugException("poll", errno, __FILE__, __LINE__);
-        if (rc > 0) return 1;
-        if (controller_->aborted()) return -1;
-        if (left.count() <= kAbortPollMs) return 0;
-    }
 }
 
 void FileObject::stop() {
@@ -177,7 +161,7 @@ void FileObject::doAction() {
     bool first = true;
     for (;;) {
         if (stalled_) {
-            const int rc = wait(timeoutMs);
+            const int rc = socket_->waitReady(wanted_, timeoutMs);
             if (rc < 0) return stop();
             if (rc == 0) {
                 if (!controller_->onEvent(false, this, first)) {
@@ -282,12 +266,8 @@ bool ReceiveFileObject::doData() {
             return false;
         }
         need(4, uint64_t{bytesLeft} + 8);
-        const auto* bytes = reinterpret_cast<const unsigned char*>(readAhead_.get() + begin_);
-        MessageHeader header;
-        header.seq = bytes[0];
-        header.rev = bytes[1];
-        header.info = bytes[2];
-        header.type = bytes[3];
+        const MessageHeader header =
+            headerFrom(reinterpret_cast<const unsigned char*>(readAhead_.get() + begin_));
         begin_ += 4;
         if (header.type != kFileDataType) {
             trace(kTraceProtocol, 500, "ReceiveFileObject::doData(): wrong header type (%d)", header.type);
@@ -302,9 +282,7 @@ bool ReceiveFileObject::doData() {
             throw SocketError(kBadArgumentError, text, __FILE__, __LINE__);
         }
         need(4, uint64_t{bytesLeft} + 4);
-        bytes = reinterpret_cast<const unsigned char*>(readAhead_.get() + begin_);
-        const uint32_t length =
-            (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8) | bytes[3];
+        const uint32_t length = u32From(reinterpret_cast<const unsigned char*>(readAhead_.get() + begin_));
         begin_ += 4;
         if (length > bytesLeft) {
             throw SocketError(kBadArgumentError, "FileData chunk longer than the bytes expected", __FILE__,

@@ -57,7 +57,7 @@ class FileObject {
     std::string errorText;   // why the object is not ready
 
   protected:
-    void setWanted(short events) { pollEntry_.events = events; }
+    void setWanted(short events) { wanted_ = events; }
     Socket& socket() { return *socket_; }
     // Stops the transfer at a message boundary: an AbortMessage goes out at once, ready is cleared.
     void stop();
@@ -68,7 +68,7 @@ class FileObject {
     std::istream input_{nullptr};                           // the sending side's file, through file_
     std::string path_;                                      // the local file's path
     std::vector<char> chunkBuffer_;  // a sender's chunk in turn; at most kMaxChunkSize + 32
-    bool stalled_ = false;  // set by doData when nothing could move: wait, then call it again
+    bool stalled_ = false;           // set by doData when nothing could move: wait, then call it again
 
   private:
     // The fields, before the chunks are sized and the file is opened.
@@ -80,12 +80,9 @@ class FileObject {
     // Reads or writes through fd from now on; ready.
     void adopt(int fd, bool isSender);
     void doAction();
-    // Waits for the wanted event up to timeoutMs in slices that ask controller_->aborted(): 1 when
-    // ready, 0 when the time ran out, -1 when aborted.
-    int wait(int timeoutMs);
 
-    pollfd pollEntry_{kNoSocket, 0, 0};  // the one entry of each wait
-    Socket* socket_ = nullptr;           // borrowed during transfer()
+    short wanted_ = 0;          // the event each wait is for (kPollReadable, kPollWritable)
+    Socket* socket_ = nullptr;  // borrowed during transfer()
     bool isSender_ = false;
 };
 

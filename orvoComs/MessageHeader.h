@@ -55,6 +55,12 @@ struct MessageHeader {
     uint8_t type = 0;
 };
 
+// The header held in its 4 wire bytes.
+MessageHeader headerFrom(const unsigned char* bytes);
+
+// The u32 held in 4 bytes of network byte order.
+uint32_t u32From(const unsigned char* bytes);
+
 // Reads a header with one exact 4-byte read; socket failures pass on, so the caller's error text says
 // why no answer came.
 MessageHeader readHeader(Socket& socket);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "MessageHeader.h"
 #include "MessageWriter.h"
 #include "Socket.h"
 #include "String.h"
@@ -14,10 +15,6 @@ namespace {
 
 constexpr size_t kHeaderSize = 4;
 constexpr size_t kHostNameSize = 256;
-
-uint32_t bigEndianU32(const unsigned char* bytes) {
-    return (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8) | bytes[3];
-}
 
 }  // namespace
 
@@ -53,7 +50,7 @@ std::optional<PingResponse> PingResponse::fromDatagram(const char* data, size_t 
     header.info = bytes[2];
     header.type = bytes[3];
     if (header.type != kPingResponseType) return std::nullopt;
-    const uint32_t count = bigEndianU32(bytes + kHeaderSize);
+    const uint32_t count = u32From(bytes + kHeaderSize);
     const size_t textStart = kHeaderSize + 4;
     if (count > kStringReadLimit || count > length - textStart) return std::nullopt;
     const char* text = data + textStart;

@@ -85,6 +85,29 @@ void PlayerSession::outOfStep(const MessageHeader& reply) {
     if (reply.type != kErrorReplyType) socket_.reset();  // its body, if any, is still unread
 }
 
+template <typename Value, typename Body>
+Value PlayerSession::exchanging(Value onFailure, Body body) {
+    if (!socket_) return onFailure;
+    try {
+        return body();
+    } catch (...) {
+        socket_.reset();
+        return onFailure;
+    }
+}
+
+bool PlayerSession::transferred(FileObject& file) {
+    file.transfer(*socket_);
+    if (file.ready) return true;
+    // Stopped by the controller, the AbortMessage ended it in step; anything else did not.
+    if (file.errorText.empty()) {
+        transferStopped_ = true;
+    } else {
+        socket_.reset();
+    }
+    return false;
+}
+
 int PlayerSession::connect(ServerInfo server) {
     Lock lock(mutex_);
     socket_.reset();
@@ -150,8 +173,7 @@ int PlayerSession::getFreeSpace(uint32_t* kib) {
     uint32_t scratch = 0;
     uint32_t& result = kib ? *kib : scratch;
     result = kUnknownFreeSpace;
-    if (!socket_) return kOtherFailure;
-    try {
+    return exchanging(kOtherFailure, [&] {
         FreeSpaceRequest request;
         request.send(*socket_);
         const MessageHeader reply = readHeader(*socket_);
@@ -163,10 +185,7 @@ int PlayerSession::getFreeSpace(uint32_t* kib) {
         }
         result = readU32(*socket_);
         return kOk;
-    } catch (...) {
-        socket_.reset();
-        return kOtherFailure;
-    }
+    });
 }
 
 uint8_t PlayerSession::getProtocolRevision() {
@@ -201,57 +220,40 @@ bool PlayerSession::statusExchange(PlayerMessage& request, Accept accept) {
 
 uint32_t PlayerSession::createArtist(const char* name, const char* name2) {
     Lock lock(mutex_);
-    if (!socket_) return 0;
-    try {
+    return exchanging(uint32_t{0}, [&] {
         changesPending_ = true;
         CreateArtistRequest request(name, name2);
         return idExchange(request);
-    } catch (...) {
-        socket_.reset();
-        return 0;
-    }
+    });
 }
 
 uint32_t PlayerSession::createAlbum(const char* title, const char* title2, const char* cddbId,
                                     const char* genre, const char* subGenre, uint32_t artistId) {
     Lock lock(mutex_);
-    if (!socket_) return 0;
-    try {
+    return exchanging(uint32_t{0}, [&] {
         changesPending_ = true;
         CreateAlbumRequest request(title, title2, cddbId, artistId, genre, subGenre);
         if (getProtocolRevision() == 1) request.header.rev = 1;
         return idExchange(request);
-    } catch (...) {
-        socket_.reset();
-        return 0;
-    }
+    });
 }
 
 uint32_t PlayerSession::addTrack(uint32_t albumId, const char* name, const char* name2, const char* path,
                                  uint32_t artistId, uint32_t format, uint32_t size, uint32_t lengthSeconds,
                                  bool flag, TransferController* controller) {
     Lock lock(mutex_);
-    if (!socket_) return 0;
-    try {
+    return exchanging(uint32_t{0}, [&] {
         changesPending_ = true;
         AddTrackRequest request(albumId, name, name2, artistId, format, size, lengthSeconds, flag);
         const uint32_t id = idExchange(request);
-        if (id == 0) return 0;
+        if (id == 0) return uint32_t{0};
         SendFileObject upload(path, size, controller);
         if (!upload.ready) {
             socket_.reset();  // the server waits for file bytes that never come
-            return 0;
+            return uint32_t{0};
         }
-        upload.transfer(*socket_);
-        if (upload.ready) return id;
-        // Stopped by the controller, the AbortMessage ended it in step; anything else did not.
-        if (!upload.errorText.empty()) socket_.reset();
-        transferStopped_ = true;
-        return 0;
-    } catch (...) {
-        socket_.reset();
-        return 0;
-    }
+        return transferred(upload) ? id : 0;
+    });
 }
 
 bool PlayerSession::getTrackFile(const char* destPath, uint32_t trackId, TransferController* controller) {
@@ -274,12 +276,7 @@ bool PlayerSession::getTrackFile(const char* destPath, uint32_t trackId, Transfe
             socket_.reset();  // the file's chunks come all the same
             return failDownload(download.errorText);
         }
-        download.transfer(*socket_);
-        if (download.ready) return true;
-        // Stopped by the controller, the AbortMessage ended it in step; anything else did not.
-        if (!download.errorText.empty()) socket_.reset();
-        transferStopped_ = true;
-        return failDownload(download.errorText);
+        return transferred(download) || failDownload(download.errorText);
     } catch (const std::exception& error) {
         socket_.reset();
         return failDownload(error.what());
@@ -291,67 +288,47 @@ bool PlayerSession::getTrackFile(const char* destPath, uint32_t trackId, Transfe
 
 bool PlayerSession::checkCddb(const char* cddbId) {
     Lock lock(mutex_);
-    if (!socket_) return false;
-    try {
+    return exchanging(false, [&] {
         CheckCddbRequest request(cddbId);
         return statusExchange(request, [](uint32_t status) { return status != 0; });
-    } catch (...) {
-        socket_.reset();
-        return false;
-    }
+    });
 }
 
 bool PlayerSession::checkCddb(const char* cddbId, uint32_t value) {
     Lock lock(mutex_);
-    if (!socket_) return false;
-    try {
+    return exchanging(false, [&] {
         changesPending_ = true;
         CheckCddbValueRequest request(cddbId, value);
         return statusExchange(request, [](uint32_t status) { return status != 0; });
-    } catch (...) {
-        socket_.reset();
-        return false;
-    }
+    });
 }
 
 bool PlayerSession::setLookupInfo(uint32_t albumId, const char* cddbId, uint32_t flags) {
     Lock lock(mutex_);
-    if (!socket_) return false;
-    try {
+    return exchanging(false, [&] {
         if (getProtocolRevision() == 1) return true;
         changesPending_ = true;
         LookupInfoRequest request(albumId, cddbId, flags);
         return statusExchange(request, [](uint32_t status) { return status == 1; });
-    } catch (...) {
-        socket_.reset();
-        return false;
-    }
+    });
 }
 
 bool PlayerSession::statusRequest(uint32_t value) {
     Lock lock(mutex_);
-    if (!socket_) return false;
-    try {
+    return exchanging(false, [&] {
         StatusRequest request(value);
         return statusExchange(request, [](uint32_t status) { return status == 1; });
-    } catch (...) {
-        socket_.reset();
-        return false;
-    }
+    });
 }
 
 bool PlayerSession::updateGenre(uint32_t id, const char* genre, const char* subGenre) {
     Lock lock(mutex_);
-    if (!socket_) return false;
-    try {
+    return exchanging(false, [&] {
         changesPending_ = true;
         UpdateGenreRequest request(id, genre, subGenre);
         if (getProtocolRevision() == 1) request.header.rev = 1;
         return statusExchange(request, [](uint32_t status) { return status != 0; });
-    } catch (...) {
-        socket_.reset();
-        return false;
-    }
+    });
 }
 
 int PlayerSession::getCddbId(uint32_t albumId, char* buffer, uint32_t bufferSize) {

@@ -23,6 +23,7 @@
 
 namespace orvo {
 
+class FileObject;
 class PlayerMessage;
 class TcpSocket;
 class TransferController;
@@ -111,6 +112,12 @@ class PlayerSession {
     bool failDownload(const std::string& text);
     // After an answer of the wrong type: drops the socket unless it was an ErrorReply (read whole).
     void outOfStep(const MessageHeader& reply);
+    // body's result; onFailure without a socket, or when body throws (the socket is then dropped).
+    template <typename Value, typename Body>
+    Value exchanging(Value onFailure, Body body);
+    // Moves file over the socket: true when it went whole. A transfer its controller stopped keeps
+    // the connection (marked transferStopped_); any other failure drops it.
+    bool transferred(FileObject& file);
     // Replaces the socket with a new, unconnected one.
     void openSocket();
 

@@ -262,11 +262,11 @@ int Socket::waitFor(short events, int timeoutMs) {
     return orvo::poll(&pollEntry_, 1, timeoutMs);
 }
 
-// Waits for `events` until the deadline; throws `timeoutText` when nothing became ready by then.
-// The time left is rounded up to whole milliseconds, and a deadline that has passed still gets a
-// wait of 0 ms: a socket that is ready is never timed out, however short the time-out.
-void Socket::waitUntil(short events, std::chrono::steady_clock::time_point deadline,
-                       const char* timeoutText) {
+// Waits for `events` until the deadline, asking the abort check (when set) at least every
+// kAbortPollMs: 1 when ready, 0 when the deadline passed, -1 when the check said abort. The time left
+// is rounded up to whole milliseconds, and a deadline that has passed still gets a wait of 0 ms: a
+// socket that is ready is never timed out, however short the time-out.
+int Socket::waitBefore(short events, std::chrono::steady_clock::time_point deadline) {
     for (;;) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
         int wait = left.count() > 0 ? static_cast<int>(left.count()) : 0;
@@ -274,10 +274,22 @@ void Socket::waitUntil(short events, std::chrono::steady_clock::time_point deadl
         if (sliced) wait = kAbortPollMs;
         const int rc = waitFor(events, wait);
         if (rc < 0 && !wouldBlock(errno)) fail(errno, "poll");
-        if (rc > 0) return;
-        if (abortCheck_ && abortCheck_()) fail(kAbortedError, "Transfer aborted");
-        if (!sliced) fail(kTimedOutError, timeoutText);
+        if (rc > 0) return 1;
+        if (abortCheck_ && abortCheck_()) return -1;
+        if (!sliced) return 0;
     }
+}
+
+int Socket::waitReady(short events, int timeoutMs) {
+    return waitBefore(events, Clock::now() + std::chrono::milliseconds(timeoutMs));
+}
+
+// As waitBefore; throws `timeoutText` when nothing became ready by the deadline.
+void Socket::waitUntil(short events, std::chrono::steady_clock::time_point deadline,
+                       const char* timeoutText) {
+    const int rc = waitBefore(events, deadline);
+    if (rc < 0) fail(kAbortedError, "Transfer aborted");
+    if (rc == 0) fail(kTimedOutError, timeoutText);
 }
 
 int Socket::trySend(const char* data, int length) {

@@ -86,6 +86,9 @@ class Socket : public SocketBase {
     bool hasUnread() const { return !unread_.empty(); }
     // Holds small writes back until set false again (TCP_CORK; no effect where unsupported).
     void setCork(bool on);
+    // Waits up to timeoutMs for events (kPollReadable, kPollWritable), asking the abort check as every
+    // wait does: 1 when ready, 0 when the time ran out, -1 when the check said abort.
+    int waitReady(short events, int timeoutMs);
     // Asked by every wait while set; an empty function clears it.
     void setAbortCheck(std::function<bool()> check) { abortCheck_ = std::move(check); }
 
@@ -100,6 +103,7 @@ class Socket : public SocketBase {
     void connectTimed();
     void checkRange(const char* data, int length) const;
     int waitFor(short events, int timeoutMs);
+    int waitBefore(short events, std::chrono::steady_clock::time_point deadline);
     void waitUntil(short events, std::chrono::steady_clock::time_point deadline, const char* timeoutText);
     void trace(const char* what) const;
 
