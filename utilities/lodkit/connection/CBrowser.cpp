@@ -157,7 +157,8 @@ void CBrowser::GetAlbums(CAlbumList& out) {
                 album.SetID(entry.id);
                 if (transfer_ != nullptr) {
                     std::string cddbId;
-                    if (!LookUpCddbId_(entry.id, &cddbId) && lookUp) unread.push_back(entry.name);
+                    if (!LookUpCddbId_(entry.id, &cddbId) && lookUp)
+                        unread.push_back(LKServerText(entry.name));
                     album.SetCDDBID(cddbId);
                 }
                 albums.push_back(std::move(album));
