@@ -80,25 +80,25 @@ void CConsoleLog::Start(const char* folder) {
 }
 
 void CConsoleLog::Info(const std::string& text) {
-    MessageLine("", text);
-    LogLines({}, LKControlCodes(text, true), {});
+    Message("", {}, text, {});
 }
 
 void CConsoleLog::Warning(const std::string& text) {
     ++warnings_;
-    MessageLine("WARNING ", text);
-    LogLines({"**** WARNING START ****"}, LKControlCodes(text, true), {"**** WARNING END ****"});
+    Message("WARNING ", {"**** WARNING START ****"}, text, {"**** WARNING END ****"});
 }
 
 void CConsoleLog::Error(const std::string& text) {
     ++errors_;
-    MessageLine("ERROR ", text);
-    LogLines({"**** ERROR START ****"}, LKControlCodes(text, true), {"**** ERROR END ****"});
+    Message("ERROR ", {"**** ERROR START ****"}, text, {"**** ERROR END ****"});
 }
 
-void CConsoleLog::MessageLine(const std::string& prefix, const std::string& text) {
+void CConsoleLog::Message(const std::string& prefix, std::initializer_list<const char*> before,
+                          const std::string& text, std::initializer_list<const char*> after) {
+    const std::string shown = LKControlCodes(text, true);
     EndProgressLine();
-    Console(prefix + LKControlCodes(text, true) + "\r\n");
+    Console(prefix + shown + "\r\n");
+    LogLines(before, shown, after);
 }
 
 void CConsoleLog::Progress(const std::string& label, int percent) {

@@ -55,9 +55,10 @@ class CConsoleLog : public COutputSink {
     void LogLines(std::initializer_list<const char*> before, const std::string& text,
                   std::initializer_list<const char*> after);
     std::string Masked(const std::string& text) const;
-    // Writes a message line (its text shown with control bytes made visible), after ending an
-    // open progress line.
-    void MessageLine(const std::string& prefix, const std::string& text);
+    // Writes a message, its control bytes shown as codes: on the console after prefix (ending an
+    // open progress line first), and in the log between the lines before and after.
+    void Message(const std::string& prefix, std::initializer_list<const char*> before,
+                 const std::string& text, std::initializer_list<const char*> after);
     // Ends an open progress line, showing the last percentage first when it was held back.
     void EndProgressLine();
     void ShowPercent(int percent);
