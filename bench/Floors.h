@@ -180,7 +180,7 @@ inline double CloneFloorSeconds(const std::string& address, const orvosim::SimLi
         if (pid == 0) ::_exit(copy() ? 0 : 1);
         int status = 0;
         ok = pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        ::shutdown(up[0], SHUT_WR);  // the child's end of it closed with the child
+        ::shutdown(up[0], SHUT_WR);  // also when the child ended before its own: the receiver stops
     } else {
         ok = copy();
     }
