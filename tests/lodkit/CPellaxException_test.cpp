@@ -8,6 +8,9 @@
 #include "CBrowserException.h"
 #include "CCDRecorderException.h"
 #include "CLKCleanerException.h"
+#include "CLKExporterException.h"
+#include "CLKImporterException.h"
+#include "CLKMultiExporterException.h"
 #include "CLogException.h"
 #include "CMessageBases.h"
 #include "COrvoEncryptException.h"
@@ -88,6 +91,32 @@ TEST_F(CPellaxExceptionTest, ClassesDoNotCatchEachOther) {
         caughtByOwn = e.GetMessage() == "Cleaner Error: Cleaning has been aborted.";
     }
     EXPECT_TRUE(caughtByOwn);
+}
+
+// Only a component's own abort code is the user's abort, whichever class is caught by its base.
+TEST_F(CPellaxExceptionTest, TheUsersAbortIsTheAbortCodeOfItsComponent) {
+    const struct {
+        const char* name;
+        const CPellaxException& e;
+        bool abort;
+    } rows[] = {
+        {"importer 1", CLKImporterException(1), true},
+        {"importer 5", CLKImporterException(5), false},
+        {"exporter 1", CLKExporterException(1), true},
+        {"exporter 3", CLKExporterException(3), false},
+        {"multi-exporter 1", CLKMultiExporterException(1), true},
+        {"multi-exporter 2", CLKMultiExporterException(2), false},
+        {"cleaner 1", CLKCleanerException(1), true},
+        {"encryption 13", COrvoEncryptException(13, false), true},
+        {"encryption 1", COrvoEncryptException(1, false), false},
+        {"browser 1", CBrowserException(1), false},
+        {"transaction 1", CTransactionException(1), false},
+        {"plain", CPellaxException(), false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.e.IsUserAbort(), row.abort);
+    }
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ std::string Join(const std::vector<std::string>& words) {
 // Records each driver call as one line; a command named in throws_ fails in the way given.
 class FakeDrivers : public CLKCommandDrivers {
   public:
-    enum class Failure { Pellax, Std, Messages };
+    enum class Failure { Pellax, Std, Messages, Unfinished };
     std::vector<std::string> calls;
     std::map<std::string, Failure> throws_;
 
@@ -65,6 +65,7 @@ class FakeDrivers : public CLKCommandDrivers {
         if (it == throws_.end()) return;
         if (it->second == Failure::Pellax) throw CLKImporterException(1);
         if (it->second == Failure::Std) throw std::runtime_error("out of memory");
+        if (it->second == Failure::Unfinished) sink.MarkUnfinished();
         sink.Warning(command + " warns");
         sink.Info(call);
     }
@@ -263,6 +264,7 @@ TEST_F(LKProgramTest, TheExitCodeTellsHowTheRunEnded) {
         {{"-Clean", "-D", "b"}, {}, kExitSuccess},
         {{"-Clean", "-D", "b"}, {{"Clean", Failure::Messages}}, kExitSuccess},  // a warning only
         {{"-Clean", "-D", "b"}, {{"Clean", Failure::Pellax}}, kExitErrors},
+        {{"-Clean", "-D", "b"}, {{"Clean", Failure::Unfinished}}, kExitErrors},  // a warning, short
         {{"-Verify", "-S", "a", "-D", "b"}, {{"Verify", Failure::Std}}, kExitErrors},
         {{"-Clean"}, {}, kExitCommandLine},
         {{"-Clean", "-Clone", "-D", "b"}, {}, kExitCommandLine},

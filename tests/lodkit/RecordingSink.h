@@ -15,6 +15,7 @@ class RecordingSink : public COutputSink {
     void Error(const std::string& text) override { errors.push_back(text); }
     void Progress(const std::string& label, int percent) override { progress.emplace_back(label, percent); }
     bool IsAborted() override { return abortAfter >= 0 && static_cast<int>(progress.size()) >= abortAfter; }
+    void MarkUnfinished() override { unfinished = true; }
 
     // The percentages of the progress calls, in order.
     std::vector<int> Percents() const {
@@ -26,4 +27,5 @@ class RecordingSink : public COutputSink {
     std::vector<std::string> infos, warnings, errors;
     std::vector<std::pair<std::string, int>> progress;
     int abortAfter = -1;  // abort once this many progress calls were made; -1: never
+    bool unfinished = false;  // whether MarkUnfinished was called
 };

@@ -32,7 +32,7 @@ enum : int {
     kDecrypt = 10,
     kWrite = 11,
     kImport = 12,
-    kAborted = 13,
+    kAborted = COrvoEncryptCodes::kAborted,
     kPosition = 14,
     kBadFile = 15,
     kSize = 16,

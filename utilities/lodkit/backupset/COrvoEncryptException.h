@@ -4,4 +4,10 @@
 
 #include "CComponentException.h"
 
-using COrvoEncryptException = CComponentException<struct COrvoEncryptExceptionTag, SystemText::OnRequest>;
+// The codes of file encryption that its callers tell apart.
+struct COrvoEncryptCodes {
+    static constexpr int kAborted = 13;  // the user's abort
+};
+
+using COrvoEncryptException =
+    CComponentException<struct COrvoEncryptExceptionTag, SystemText::OnRequest, COrvoEncryptCodes::kAborted>;

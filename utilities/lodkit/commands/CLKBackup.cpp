@@ -29,8 +29,6 @@ enum : int {
     kFoldersUsed = 9,
 };
 
-// CLKImporterException code of the user's abort.
-constexpr int kAborted = 1;
 // Error 3 counts in MiB.
 constexpr int kMiBShift = 20;
 
@@ -139,7 +137,7 @@ void CLKBackup::BackupAlbum_(CLKImporter& importer, CLKBackupCatalogue& catalogu
     } catch (const COrvoEncryptException&) {
         throw;
     } catch (const CLKImporterException& e) {
-        if (e.GetCode() == kAborted) throw;
+        if (e.IsUserAbort()) throw;
         Report(kError, kAlbumFailed, e.GetMessage());
         return;
     } catch (const CPellaxException& e) {
@@ -150,7 +148,7 @@ void CLKBackup::BackupAlbum_(CLKImporter& importer, CLKBackupCatalogue& catalogu
         return;
     }
     catalogue.Add(album, importer.GetGateway().GetSerialNumber());
-    if (sink_.IsAborted()) throw CLKImporterException(kAborted);
+    if (sink_.IsAborted()) throw CLKImporterException(CLKImporterCodes::kAborted);
 }
 
 void CLKBackup::ReportEnd_(CLKImporter& importer, unsigned last) {

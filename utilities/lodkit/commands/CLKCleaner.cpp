@@ -24,16 +24,13 @@ enum : int {
     kConnectFailed = 9,
 };
 
-// CLKCleanerException's one code, and the importer's for the same abort.
-constexpr int kAborted = 1;
-
 }  // namespace
 
 CLKCleaner::CLKCleaner(COutputSink& sink) : CReporter(sink), res_(CMessageBases::cleaner) {}
 
 void CLKCleaner::ReportV_(int type, int code, const CResArgs& args) {
     SendFormatted(res_, type, code, args);
-    if (sink_.IsAborted()) throw CLKCleanerException(kAborted);
+    if (sink_.IsAborted()) throw CLKCleanerException(CLKCleanerCodes::kAborted);
 }
 
 void CLKCleaner::Run() {
@@ -44,7 +41,7 @@ void CLKCleaner::Run() {
         } catch (const CLKCleanerException&) {
             throw;
         } catch (const CLKImporterException& e) {
-            if (e.GetCode() == kAborted) throw CLKCleanerException(kAborted);
+            if (e.IsUserAbort()) throw CLKCleanerException(CLKCleanerCodes::kAborted);
             // The destination could not be reached or listed: said, where it would go unmentioned.
             Report(kError, kConnectFailedText, e.GetMessage());
         } catch (const CPellaxException& e) {

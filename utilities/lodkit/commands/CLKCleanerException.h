@@ -3,4 +3,10 @@
 
 #include "CComponentException.h"
 
-using CLKCleanerException = CComponentException<struct CLKCleanerExceptionTag>;
+// The codes of the Clean command that its callers tell apart.
+struct CLKCleanerCodes {
+    static constexpr int kAborted = 1;  // the user's abort
+};
+
+using CLKCleanerException =
+    CComponentException<struct CLKCleanerExceptionTag, SystemText::Never, CLKCleanerCodes::kAborted>;

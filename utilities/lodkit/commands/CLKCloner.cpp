@@ -25,10 +25,6 @@ enum : int {
     kNoFolder = 8,
 };
 
-// The engines' code for the user's abort, and the importer's for a lack of space.
-constexpr int kAborted = 1;
-constexpr int kImporterNoSpace = 5;
-
 // The space message counts whole MiB.
 constexpr std::uint64_t kMiB = 1048576;
 
@@ -119,11 +115,11 @@ void CLKCloner::CloneAlbum_(CLKImporter& importer, CExporterBase& exporter, CAlb
         importer.ImportAlbum(album);
         exporter.ExportAlbum(album);
     } catch (const CLKExporterException& e) {
-        if (e.GetCode() == kAborted) throw;
+        if (e.IsUserAbort()) throw;
         Report(kError, kAlbumFailed, e.GetMessage());
     } catch (const CLKImporterException& e) {
-        if (e.GetCode() == kAborted) throw;
-        if (e.GetCode() == kImporterNoSpace) {
+        if (e.IsUserAbort()) throw;
+        if (e.GetCode() == CLKImporterCodes::kNoSpace) {
             Send(kWarning, e.GetMessage());
         } else {
             Report(kError, kAlbumFailed, e.GetMessage());

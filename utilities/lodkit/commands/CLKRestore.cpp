@@ -34,9 +34,6 @@ enum : int {
     kMissingFile = 10,
 };
 
-// The abort codes of the exceptions that end the command.
-constexpr int kEncryptAborted = 13;
-constexpr int kExportAborted = 1;
 // Error 7 counts in KiB.
 constexpr uint64_t kKiB = 1024;
 
@@ -170,12 +167,12 @@ void CLKRestore::RestoreAlbum_(CLKExporter& exporter, COrvoEncrypt& decryptor, C
         exporter.ExportAlbum(album);
     } catch (const COrvoEncryptException& e) {
         cleanUp();
-        if (e.GetCode() == kEncryptAborted) throw;
+        if (e.IsUserAbort()) throw;
         Report(kError, kAlbumFailed, LKServerText(album.GetTitle()), e.GetMessage());
         return;
     } catch (const CLKExporterException& e) {
         cleanUp();
-        if (e.GetCode() == kExportAborted) throw;
+        if (e.IsUserAbort()) throw;
         Report(kError, kAlbumFailed, LKServerText(album.GetTitle()), e.GetMessage());
         return;
     } catch (const CPellaxException& e) {

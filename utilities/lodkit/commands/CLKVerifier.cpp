@@ -19,9 +19,6 @@ enum : int {
     kAlbumMissing = 6,
 };
 
-// The importer's code for the user's abort.
-constexpr int kAborted = 1;
-
 }  // namespace
 
 CLKVerifier::CLKVerifier(COutputSink& sink) : CReporter(sink), res_(CMessageBases::verifier) {}
@@ -52,7 +49,7 @@ bool CLKVerifier::ReadServer_(const std::string& address, CAlbumList& albums) {
             importer.GetAlbumInfo(albums);
             read = true;
         } catch (const CLKImporterException& e) {
-            if (e.GetCode() == kAborted) throw;
+            if (e.IsUserAbort()) throw;
             sink_.Error(e.GetMessage());  // the server could not be reached or listed
         } catch (const CPellaxException& e) {
             sink_.Error(e.GetMessage());

@@ -39,7 +39,7 @@ enum : int {
 
 // CLKExporterException codes.
 enum : int {
-    kAborted = 1,
+    kAborted = CLKExporterCodes::kAborted,
     kConnectFailed = 2,
     kExportFailed = 3,
 };

@@ -3,4 +3,10 @@
 
 #include "CComponentException.h"
 
-using CLKExporterException = CComponentException<struct CLKExporterExceptionTag>;
+// The codes of the exporter that its callers tell apart.
+struct CLKExporterCodes {
+    static constexpr int kAborted = 1;  // the user's abort
+};
+
+using CLKExporterException =
+    CComponentException<struct CLKExporterExceptionTag, SystemText::Never, CLKExporterCodes::kAborted>;

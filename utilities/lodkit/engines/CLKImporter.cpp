@@ -33,7 +33,7 @@ enum : int {
 
 // CLKImporterException codes.
 enum : int {
-    kAborted = 1,
+    kAborted = CLKImporterCodes::kAborted,
     kConnectFailed = 2,
     kAlbumInfoFailed = 3,
     kImportFailed = 4,

@@ -3,4 +3,11 @@
 
 #include "CComponentException.h"
 
-using CLKImporterException = CComponentException<struct CLKImporterExceptionTag>;
+// The codes of the importer that its callers tell apart.
+struct CLKImporterCodes {
+    static constexpr int kAborted = 1;  // the user's abort
+    static constexpr int kNoSpace = 5;  // the media path's drive lacks room for the album
+};
+
+using CLKImporterException =
+    CComponentException<struct CLKImporterExceptionTag, SystemText::Never, CLKImporterCodes::kAborted>;

@@ -20,12 +20,9 @@ enum : int {
 
 // CLKMultiExporterException codes.
 enum : int {
-    kAborted = 1,
+    kAborted = CLKMultiExporterCodes::kAborted,
     kNoneConnected = 2,
 };
-
-// The exporter's code for the user's abort.
-constexpr int kExporterAborted = 1;
 
 }  // namespace
 
@@ -44,7 +41,7 @@ void CLKMultiExporter::Connect(const std::vector<std::string>& addresses) {
         try {
             exporter->ConnectServer(address);
         } catch (const CLKExporterException& e) {
-            if (e.GetCode() == kExporterAborted) throw CLKMultiExporterException(kAborted);
+            if (e.IsUserAbort()) throw CLKMultiExporterException(kAborted);
             Report(kWarning, kConnectFailed, address);
             continue;
         } catch (...) {
@@ -73,7 +70,7 @@ void CLKMultiExporter::FilterAlbums(CAlbumList& albums) {
         try {
             exporter->FilterAlbums(copy);
         } catch (const CLKExporterException& e) {
-            if (e.GetCode() == kExporterAborted) throw CLKMultiExporterException(kAborted);
+            if (e.IsUserAbort()) throw CLKMultiExporterException(kAborted);
             Send(kError, e.GetMessage());  // this destination contributes nothing
             continue;
         } catch (...) {
@@ -95,7 +92,7 @@ void CLKMultiExporter::ExportAlbum(CAlbum& album) {
             exporter->ExportAlbum(copy);
             continue;
         } catch (const CLKExporterException& e) {
-            if (e.GetCode() == kExporterAborted) throw CLKMultiExporterException(kAborted);
+            if (e.IsUserAbort()) throw CLKMultiExporterException(kAborted);
             failure = e.GetMessage();
         } catch (const CPellaxException& e) {
             failure = e.GetMessage();

@@ -3,4 +3,10 @@
 
 #include "CComponentException.h"
 
-using CLKMultiExporterException = CComponentException<struct CLKMultiExporterExceptionTag>;
+// The codes of the multi-destination exporter that its callers tell apart.
+struct CLKMultiExporterCodes {
+    static constexpr int kAborted = 1;  // the user's abort
+};
+
+using CLKMultiExporterException = CComponentException<struct CLKMultiExporterExceptionTag, SystemText::Never,
+                                                      CLKMultiExporterCodes::kAborted>;

@@ -3,13 +3,6 @@
 #include "COrvoEncryptException.h"
 #include "LKDisplayName.h"
 
-namespace {
-
-// The abort code of COrvoEncryptException.
-constexpr int kEncryptAborted = 13;
-
-}  // namespace
-
 bool CAlbum::operator==(const CAlbum& other) const {
     if (Genre != other.Genre || CDDBID != other.CDDBID || Artist != other.Artist || Title != other.Title) {
         return false;
@@ -30,7 +23,7 @@ void CAlbum::EncryptMedia(const std::string& password, COutputSink* sink) {
         try {
             track.EncryptMedia(password, sink);
         } catch (const COrvoEncryptException& e) {
-            if (e.GetCode() == kEncryptAborted) throw;
+            if (e.IsUserAbort()) throw;
         } catch (...) {
         }
     }

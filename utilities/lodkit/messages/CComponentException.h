@@ -2,7 +2,8 @@
 // distinct class with its own message base (0 until InitMessageBases sets it), so a handler for one
 // component's exceptions never catches another's. Message code N is entry base + N - 1.
 // The mode says whether the text of the last system error (errno at construction) is appended
-// never, when the thrower asks for it (a bool after the code), or always.
+// never, when the thrower asks for it (a bool after the code), or always. AbortCode is the code
+// of the user's abort for a component that has one (0: none).
 // The bases are written once at start-up, before any thread runs; read from any thread after.
 #pragma once
 
@@ -13,7 +14,7 @@
 
 enum class SystemText { Never, OnRequest, Always };
 
-template <typename Tag, SystemText Mode = SystemText::Never>
+template <typename Tag, SystemText Mode = SystemText::Never, int AbortCode = 0>
 class CComponentException : public CPellaxException {
   public:
     static inline int messageBase_ = 0;  // this class's message base
@@ -35,4 +36,5 @@ class CComponentException : public CPellaxException {
     }
 
     int GetFirstCode() const override { return 1; }
+    bool IsUserAbort() const override { return AbortCode != 0 && GetCode() == AbortCode; }
 };

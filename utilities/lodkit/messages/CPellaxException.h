@@ -34,6 +34,8 @@ class CPellaxException : public CResString {
 
     int GetCode() const { return code_; }
     const std::string& GetMessage() const { return text_; }
+    // Whether this is the user's abort (Ctrl-C) as its component says it; never for a plain one.
+    virtual bool IsUserAbort() const { return false; }
 
   protected:
     // For the component classes: stores their base, then formats code with args (the object's own

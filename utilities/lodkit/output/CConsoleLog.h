@@ -41,11 +41,14 @@ class CConsoleLog : public COutputSink {
     void Progress(const std::string& label, int percent) override;
     bool IsAborted() override;
     void HidePassword(const std::string& password) override;
+    void MarkUnfinished() override { unfinished_ = true; }
 
     // Records whether a command ran and releases a pending end-of-session deadline.
     void Finish(bool ran);
     // The number of errors reported so far.
     int GetErrorCount() const { return errors_; }
+    // Whether MarkUnfinished was called.
+    bool IsUnfinished() const { return unfinished_; }
 
     // The closing summary for the given counts.
     static std::string Summary(int errors, int warnings);
@@ -69,6 +72,7 @@ class CConsoleLog : public COutputSink {
     bool ran_ = true;            // whether a command ran; set by Finish
     int errors_ = 0;             // Error calls so far
     int warnings_ = 0;           // Warning calls so far
+    bool unfinished_ = false;    // the run fell short without an Error (MarkUnfinished)
     std::ostream& out_;          // standard output, or a test's stream
     int lastPercent_ = 0;        // the last percentage given, or the end value
     int shownPercent_ = -1;      // the percentage the progress line shows; -1: no line open

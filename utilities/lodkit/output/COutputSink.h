@@ -20,4 +20,8 @@ class COutputSink {
     // keeps a log writes "********" there in its place. The console still shows it. A message that
     // inserts a password comes right after its registration.
     virtual void HidePassword(const std::string& password) { (void)password; }
+    // Records that the run fell short of what it was asked without an Error saying so (an album
+    // that did not reach a destination meant for it, a destination left out after a warning): the
+    // exit code then tells a script. A sink without an exit code ignores it.
+    virtual void MarkUnfinished() {}
 };

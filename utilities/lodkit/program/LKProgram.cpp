@@ -132,7 +132,7 @@ int RunCommands(CLKOptions& options, CLKCommandDrivers& drivers, std::ostream& o
         sink.Finish(ran);
         if (sink.IsAborted()) {
             code = kExitAborted;
-        } else if (sink.GetErrorCount() > 0) {
+        } else if (sink.GetErrorCount() > 0 || sink.IsUnfinished()) {
             code = kExitErrors;
         } else if (lineError) {
             code = kExitCommandLine;

@@ -21,7 +21,7 @@ bool RunVerify(CLKOptions& options, COutputSink& sink, CLKCommandDrivers& driver
 // The program's exit codes.
 enum LKExitCode : int {
     kExitSuccess = 0,      // no Error reported (warnings allowed), or the help asked for
-    kExitErrors = 1,       // at least one Error reported
+    kExitErrors = 1,       // at least one Error reported, or the run fell short of what it was asked
     kExitCommandLine = 2,  // incomplete options, or no command asked for
     kExitAborted = 130,    // the user aborted
 };
