@@ -91,6 +91,13 @@ TEST(CommandLineE2ETest, IncompleteOptions) {
     }
 }
 
+// Two runs one after the other, as a failed command and its retry: each leaves its own log.
+TEST(CommandLineE2ETest, EachRunLeavesALogOfItsOwn) {
+    TempFolder folder;
+    for (int run = 0; run < 3; ++run) RunLodkit({}, folder.path());
+    EXPECT_EQ(LogFiles(folder.path()).size(), 3u);
+}
+
 TEST(CommandLineE2ETest, LogThatCannotBeCreatedIsAnErrorAndTheExitCodeOne) {
     // Nobody, not even root, creates files in /proc.
     LodkitResult run = RunLodkit({"-Clean", "-D", "127.0.3.1"}, "/proc");

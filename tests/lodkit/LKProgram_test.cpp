@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "CLKImporterException.h"
+#include "CLog.h"
 #include "ConsoleStream.h"
 #include "ExpectedHelp.h"
 #include "FixedClock.h"
@@ -204,6 +205,17 @@ TEST_F(LKProgramTest, CleanWithoutDestinations) {
 
 TEST_F(LKProgramTest, VerifyWithoutSource) {
     EXPECT_EQ(Run({"-Verify", "-D", "b"}), OptionsError("Verify"));
+}
+
+// Two runs in one second, as a failed command and its immediate retry: the first run's log stays.
+TEST_F(LKProgramTest, ARunInTheSameSecondKeepsTheEarlierRunsLog) {
+    drivers_.throws_["Clean"] = FakeDrivers::Failure::Messages;
+    Run({"-Clean", "-D", "first"});
+    Run({"-Clean", "-D", "retry"});
+    EXPECT_NE(Log().find("Clean first"), std::string::npos);
+    const std::string second = TempFolder::Read(folder_ / CLog::NumberedName(kFixedLogName, 2));
+    EXPECT_NE(second.find("Clean retry"), std::string::npos);
+    EXPECT_EQ(second.find("Clean first"), std::string::npos);
 }
 
 TEST_F(LKProgramTest, CommandFailureIsAnErrorLineAndSkipsTheRest) {
