@@ -38,6 +38,14 @@ void readGreeting(Socket& socket) {
     }
 }
 
+constexpr const char* kNotConnected = "Not connected to the server";
+constexpr const char* kUploadStopped = "The upload was stopped";
+
+// The failure of an answer of another type than the one asked for.
+std::string unexpectedAnswer(const MessageHeader& reply) {
+    return "The server answered with a message of type " + std::to_string(reply.type);
+}
+
 // text with the line ends of the program's output (CR LF) and without a line end before or after it.
 std::string asErrorText(const std::string& text) {
     std::string out;
@@ -161,10 +169,13 @@ int PlayerSession::close() {
     return result;
 }
 
-MessageHeader PlayerSession::sendAndRead(PlayerMessage& request) {
+MessageHeader PlayerSession::sendAndRead(PlayerMessage& request, std::string* refusal) {
     request.send(*socket_);
     const MessageHeader reply = readHeader(*socket_);
-    ErrorReply::readBodyIfError(reply, *socket_);  // read whole; its type then fails the caller
+    if (reply.type == kErrorReplyType) {  // read whole; its type then fails the caller
+        const ErrorReply error(reply, *socket_);
+        if (refusal) *refusal = "The server answered error " + std::to_string(error.code) + ": " + error.text;
+    }
     return reply;
 }
 
@@ -242,23 +253,41 @@ uint32_t PlayerSession::addTrack(uint32_t albumId, const char* name, const char*
                                  uint32_t artistId, uint32_t format, uint32_t size, uint32_t lengthSeconds,
                                  bool flag, TransferController* controller) {
     Lock lock(mutex_);
-    return exchanging(uint32_t{0}, [&] {
+    auto failed = [this](const std::string& text) {
+        lastError_ = asErrorText(text);
+        return uint32_t{0};
+    };
+    if (!socket_) return failed(kNotConnected);
+    try {
         changesPending_ = true;
         AddTrackRequest request(albumId, name, name2, artistId, format, size, lengthSeconds, flag);
-        const uint32_t id = idExchange(request);
-        if (id == 0) return uint32_t{0};
+        std::string refusal;
+        const MessageHeader reply = sendAndRead(request, &refusal);
+        if (reply.type != kIdReplyType) {
+            outOfStep(reply);
+            return failed(refusal.empty() ? unexpectedAnswer(reply) : refusal);
+        }
+        const uint32_t id = readU32(*socket_);
+        if (id == 0) return failed("The server gave the track no id");
         SendFileObject upload(path, size, controller);
         if (!upload.ready) {
             socket_.reset();  // the server waits for file bytes that never come
-            return uint32_t{0};
+            return failed(upload.errorText);
         }
-        return transferred(upload) ? id : 0;
-    });
+        if (transferred(upload)) return id;
+        return failed(upload.errorText.empty() ? std::string(kUploadStopped) : upload.errorText);
+    } catch (const std::exception& error) {
+        socket_.reset();
+        return failed(error.what());
+    } catch (...) {
+        socket_.reset();
+        return failed("Unknown error sending file data");
+    }
 }
 
 bool PlayerSession::getTrackFile(const char* destPath, uint32_t trackId, TransferController* controller) {
     Lock lock(mutex_);
-    if (!socket_) return failDownload("Not connected to the server");
+    if (!socket_) return failDownload(kNotConnected);
     try {
         if (getProtocolRevision() == 1) {
             return failDownload("Track download is not supported by this server");
