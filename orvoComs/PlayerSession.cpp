@@ -84,9 +84,24 @@ int PlayerSession::reportingFailures(Body body) {
     }
 }
 
-bool PlayerSession::failDownload(const std::string& text) {
+template <typename Value>
+Value PlayerSession::failing(Value result, const std::string& text) {
     lastError_ = asErrorText(text);
-    return false;
+    return result;
+}
+
+template <typename Value, typename Body>
+Value PlayerSession::recording(Value onFailure, const char* unknown, Body body) {
+    if (!socket_) return failing(onFailure, kNotConnected);
+    try {
+        return body();
+    } catch (const std::exception& error) {
+        socket_.reset();
+        return failing(onFailure, error.what());
+    } catch (...) {
+        socket_.reset();
+        return failing(onFailure, unknown);
+    }
 }
 
 void PlayerSession::outOfStep(const MessageHeader& reply) {
@@ -253,12 +268,8 @@ uint32_t PlayerSession::addTrack(uint32_t albumId, const char* name, const char*
                                  uint32_t artistId, uint32_t format, uint32_t size, uint32_t lengthSeconds,
                                  bool flag, TransferController* controller) {
     Lock lock(mutex_);
-    auto failed = [this](const std::string& text) {
-        lastError_ = asErrorText(text);
-        return uint32_t{0};
-    };
-    if (!socket_) return failed(kNotConnected);
-    try {
+    auto failed = [this](const std::string& text) { return failing(uint32_t{0}, text); };
+    return recording(uint32_t{0}, "Unknown error sending file data", [&] {
         changesPending_ = true;
         AddTrackRequest request(albumId, name, name2, artistId, format, size, lengthSeconds, flag);
         std::string refusal;
@@ -276,19 +287,13 @@ uint32_t PlayerSession::addTrack(uint32_t albumId, const char* name, const char*
         }
         if (transferred(upload)) return id;
         return failed(upload.errorText.empty() ? std::string(kUploadStopped) : upload.errorText);
-    } catch (const std::exception& error) {
-        socket_.reset();
-        return failed(error.what());
-    } catch (...) {
-        socket_.reset();
-        return failed("Unknown error sending file data");
-    }
+    });
 }
 
 bool PlayerSession::getTrackFile(const char* destPath, uint32_t trackId, TransferController* controller) {
     Lock lock(mutex_);
-    if (!socket_) return failDownload(kNotConnected);
-    try {
+    auto failDownload = [this](const std::string& text) { return failing(false, text); };
+    return recording(false, "Unknown error recieving file data", [&] {
         if (getProtocolRevision() == 1) {
             return failDownload("Track download is not supported by this server");
         }
@@ -306,13 +311,7 @@ bool PlayerSession::getTrackFile(const char* destPath, uint32_t trackId, Transfe
             return failDownload(download.errorText);
         }
         return transferred(download) || failDownload(download.errorText);
-    } catch (const std::exception& error) {
-        socket_.reset();
-        return failDownload(error.what());
-    } catch (...) {
-        socket_.reset();
-        return failDownload("Unknown error recieving file data");
-    }
+    });
 }
 
 bool PlayerSession::checkCddb(const char* cddbId) {

@@ -111,7 +111,14 @@ class PlayerSession {
     // Runs `body`; 0, or the result code of what it threw with its text in lastError.
     template <typename Body>
     int reportingFailures(Body body);
-    bool failDownload(const std::string& text);
+    // Records text as lastError (CR LF line ends); returns result.
+    template <typename Value>
+    Value failing(Value result, const std::string& text);
+    // body's result. Without a socket: onFailure, "Not connected to the server" in lastError. When
+    // body throws: the socket is dropped, onFailure returned with the exception's text in lastError
+    // (unknown for one outside the standard family).
+    template <typename Value, typename Body>
+    Value recording(Value onFailure, const char* unknown, Body body);
     // After an answer of the wrong type: drops the socket unless it was an ErrorReply (read whole).
     void outOfStep(const MessageHeader& reply);
     // body's result; onFailure without a socket, or when body throws (the socket is then dropped).
