@@ -315,6 +315,7 @@ TEST(PlayerSession, TrackWithoutMediaAndRefusedTrack) {
 TEST(PlayerSession, AFailedUploadSaysWhy) {
     const Bytes request =
         message(32, u32(0) + str("n") + str("") + u32(10) + u32(1) + u32(0) + u32(0) + u32(1));
+    Bytes uploaded;  // what a script collects; outlives every peer
     const struct {
         const char* name;
         const char* address;
@@ -335,10 +336,9 @@ TEST(PlayerSession, AFailedUploadSaysWhy) {
          [](ScriptedPeer& p) { p.send(message(33, u32(5))).expectClosed(); }, "missing",
          "Error:\r\nError Opening Input File", false},
         {"refused in place of the acknowledgement", "127.0.1.174",
-         [](ScriptedPeer& p) {
-             Bytes got;
+         [&uploaded](ScriptedPeer& p) {
              p.send(message(33, u32(5)))
-                 .collectUpload(10, &got)
+                 .collectUpload(10, &uploaded)
                  .send(message(27, u32(28) + str("Disk full")));
          },
          "up", "Error:\r\nNo ack\r\n...", false},
