@@ -38,6 +38,14 @@ void readGreeting(Socket& socket) {
     }
 }
 
+constexpr const char* kNotConnected = "Not connected to the server";
+constexpr const char* kUploadStopped = "The upload was stopped";
+
+// The failure of an answer of another type than the one asked for.
+std::string unexpectedAnswer(const MessageHeader& reply) {
+    return "The server answered with a message of type " + std::to_string(reply.type);
+}
+
 // text with the line ends of the program's output (CR LF) and without a line end before or after it.
 std::string asErrorText(const std::string& text) {
     std::string out;
@@ -76,9 +84,24 @@ int PlayerSession::reportingFailures(Body body) {
     }
 }
 
-bool PlayerSession::failDownload(const std::string& text) {
+template <typename Value>
+Value PlayerSession::failing(Value result, const std::string& text) {
     lastError_ = asErrorText(text);
-    return false;
+    return result;
+}
+
+template <typename Value, typename Body>
+Value PlayerSession::recording(Value onFailure, const char* unknown, Body body) {
+    if (!socket_) return failing(onFailure, kNotConnected);
+    try {
+        return body();
+    } catch (const std::exception& error) {
+        socket_.reset();
+        return failing(onFailure, error.what());
+    } catch (...) {
+        socket_.reset();
+        return failing(onFailure, unknown);
+    }
 }
 
 void PlayerSession::outOfStep(const MessageHeader& reply) {
@@ -161,10 +184,13 @@ int PlayerSession::close() {
     return result;
 }
 
-MessageHeader PlayerSession::sendAndRead(PlayerMessage& request) {
+MessageHeader PlayerSession::sendAndRead(PlayerMessage& request, std::string* refusal) {
     request.send(*socket_);
     const MessageHeader reply = readHeader(*socket_);
-    ErrorReply::readBodyIfError(reply, *socket_);  // read whole; its type then fails the caller
+    if (reply.type == kErrorReplyType) {  // read whole; its type then fails the caller
+        const ErrorReply error(reply, *socket_);
+        if (refusal) *refusal = "The server answered error " + std::to_string(error.code) + ": " + error.text;
+    }
     return reply;
 }
 
@@ -242,24 +268,32 @@ uint32_t PlayerSession::addTrack(uint32_t albumId, const char* name, const char*
                                  uint32_t artistId, uint32_t format, uint32_t size, uint32_t lengthSeconds,
                                  bool flag, TransferController* controller) {
     Lock lock(mutex_);
-    return exchanging(uint32_t{0}, [&] {
+    auto failed = [this](const std::string& text) { return failing(uint32_t{0}, text); };
+    return recording(uint32_t{0}, "Unknown error sending file data", [&] {
         changesPending_ = true;
         AddTrackRequest request(albumId, name, name2, artistId, format, size, lengthSeconds, flag);
-        const uint32_t id = idExchange(request);
-        if (id == 0) return uint32_t{0};
+        std::string refusal;
+        const MessageHeader reply = sendAndRead(request, &refusal);
+        if (reply.type != kIdReplyType) {
+            outOfStep(reply);
+            return failed(refusal.empty() ? unexpectedAnswer(reply) : refusal);
+        }
+        const uint32_t id = readU32(*socket_);
+        if (id == 0) return failed("The server gave the track no id");
         SendFileObject upload(path, size, controller);
         if (!upload.ready) {
             socket_.reset();  // the server waits for file bytes that never come
-            return uint32_t{0};
+            return failed(upload.errorText);
         }
-        return transferred(upload) ? id : 0;
+        if (transferred(upload)) return id;
+        return failed(upload.errorText.empty() ? std::string(kUploadStopped) : upload.errorText);
     });
 }
 
 bool PlayerSession::getTrackFile(const char* destPath, uint32_t trackId, TransferController* controller) {
     Lock lock(mutex_);
-    if (!socket_) return failDownload("Not connected to the server");
-    try {
+    auto failDownload = [this](const std::string& text) { return failing(false, text); };
+    return recording(false, "Unknown error recieving file data", [&] {
         if (getProtocolRevision() == 1) {
             return failDownload("Track download is not supported by this server");
         }
@@ -277,13 +311,7 @@ bool PlayerSession::getTrackFile(const char* destPath, uint32_t trackId, Transfe
             return failDownload(download.errorText);
         }
         return transferred(download) || failDownload(download.errorText);
-    } catch (const std::exception& error) {
-        socket_.reset();
-        return failDownload(error.what());
-    } catch (...) {
-        socket_.reset();
-        return failDownload("Unknown error recieving file data");
-    }
+    });
 }
 
 bool PlayerSession::checkCddb(const char* cddbId) {

@@ -1,8 +1,8 @@
 // The client of the player-message protocol: one TCP connection to port 6732 of one server, over
 // which artists, albums and tracks are created, CDDB identifiers checked and read, free space asked
 // and track files downloaded and uploaded. Every operation sends one request and reads its answer in
-// full; failures come back as result values (connect, connectToServer, close and getTrackFile also
-// leave a text in lastError, with CR LF line ends), never as exceptions, except from
+// full; failures come back as result values (connect, connectToServer, close, getTrackFile and
+// addTrack also leave a text in lastError, with CR LF line ends), never as exceptions, except from
 // getProtocolRevision. An exchange that fails on the socket (a time-out, a closed connection) or
 // falls out of step (an answer of another type than asked for, a transfer that failed or timed out)
 // drops the socket, so no later request reads what was meant for an earlier one: later operations
@@ -75,7 +75,8 @@ class PlayerSession {
     uint32_t createArtist(const char* name, const char* name2);
     uint32_t createAlbum(const char* title, const char* title2, const char* cddbId, const char* genre,
                          const char* subGenre, uint32_t artistId);
-    // Creates the track and uploads the file at `path` (`size` bytes); 0 when either fails.
+    // Creates the track and uploads the file at `path` (`size` bytes); 0 when either fails, with
+    // why in lastError: what the server answered, or the socket's or the file's failure.
     uint32_t addTrack(uint32_t albumId, const char* name, const char* name2, const char* path,
                       uint32_t artistId, uint32_t format, uint32_t size, uint32_t lengthSeconds, bool flag,
                       TransferController* controller);
@@ -98,8 +99,9 @@ class PlayerSession {
 
   private:
     // Sends `request` and reads the answer's header. An ErrorReply is read whole so that the stream
-    // stays in step; its type then fails the caller's check.
-    MessageHeader sendAndRead(PlayerMessage& request);
+    // stays in step; its type then fails the caller's check, and what it said goes to *refusal
+    // when one is given.
+    MessageHeader sendAndRead(PlayerMessage& request, std::string* refusal = nullptr);
     // Sends `request`; true when the answer is a StatusReply whose status satisfies `accept`.
     template <typename Accept>
     bool statusExchange(PlayerMessage& request, Accept accept);
@@ -109,7 +111,14 @@ class PlayerSession {
     // Runs `body`; 0, or the result code of what it threw with its text in lastError.
     template <typename Body>
     int reportingFailures(Body body);
-    bool failDownload(const std::string& text);
+    // Records text as lastError (CR LF line ends); returns result.
+    template <typename Value>
+    Value failing(Value result, const std::string& text);
+    // body's result. Without a socket: onFailure, "Not connected to the server" in lastError. When
+    // body throws: the socket is dropped, onFailure returned with the exception's text in lastError
+    // (unknown for one outside the standard family).
+    template <typename Value, typename Body>
+    Value recording(Value onFailure, const char* unknown, Body body);
     // After an answer of the wrong type: drops the socket unless it was an ErrorReply (read whole).
     void outOfStep(const MessageHeader& reply);
     // body's result; onFailure without a socket, or when body throws (the socket is then dropped).
@@ -124,7 +133,7 @@ class PlayerSession {
     mutable std::recursive_mutex mutex_;  // serialises the public operations
     std::unique_ptr<TcpSocket> socket_;   // the connection; null when closed
     uint8_t protocolRevision_ = 0;        // 0: not yet known; kept across reconnections
-    std::string lastError_;               // text of the last failure of connect, close, getTrackFile
+    std::string lastError_;               // the last failure of connect, close, getTrackFile, addTrack
     bool changesPending_ = false;         // a changing request was sent since the last good close
     bool transferStopped_ = false;        // a transfer was stopped by its controller on this connection
 };

@@ -96,6 +96,10 @@ Status File::Create(const std::string& path) {
     return Open(path, O_WRONLY | O_CREAT | O_TRUNC);
 }
 
+Status File::CreateNew(const std::string& path) {
+    return Open(path, O_WRONLY | O_CREAT | O_EXCL);
+}
+
 Status File::OpenWrite(const std::string& path) {
     return Open(path, O_WRONLY | O_CREAT);
 }

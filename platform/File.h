@@ -26,6 +26,10 @@ class File {
     // Creates path for writing, replacing an existing file (normal permissions, subject to the
     // umask). REQUIRES: !IsOpen().
     Status Create(const std::string& path);
+    // Creates path for writing as a new file (normal permissions, subject to the umask); fails with
+    // EEXIST when anything is at path already, a link included, and leaves that as it is.
+    // REQUIRES: !IsOpen().
+    Status CreateNew(const std::string& path);
     // Opens path for writing, creating it when missing but keeping what it holds: a rewrite over
     // it reuses its disk blocks; Truncate then cuts it to the new length. REQUIRES: !IsOpen().
     Status OpenWrite(const std::string& path);

@@ -91,6 +91,23 @@ TEST(CommandLineE2ETest, IncompleteOptions) {
     }
 }
 
+// A mistyped option does not become the temp folder, and the Verify it meant is not silently left
+// out: the run stops with a command-line error before it connects to anything.
+TEST(CommandLineE2ETest, AMistypedOptionStopsTheRun) {
+    TempFolder folder;
+    LodkitResult run = RunLodkit({"-Clone", "-Verfy", "-S", "127.0.3.1", "-D", "127.0.3.2"}, folder.path());
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.out, "Incorrect command line option '-Verfy'.\r\n\r\n" + ExpectedHelpText());
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 0);
+}
+
+// Two runs one after the other, as a failed command and its retry: each leaves its own log.
+TEST(CommandLineE2ETest, EachRunLeavesALogOfItsOwn) {
+    TempFolder folder;
+    for (int run = 0; run < 3; ++run) RunLodkit({}, folder.path());
+    EXPECT_EQ(LogFiles(folder.path()).size(), 3u);
+}
+
 TEST(CommandLineE2ETest, LogThatCannotBeCreatedIsAnErrorAndTheExitCodeOne) {
     // Nobody, not even root, creates files in /proc.
     LodkitResult run = RunLodkit({"-Clean", "-D", "127.0.3.1"}, "/proc");

@@ -1,5 +1,5 @@
 // Arbitrary command lines: the input's lines are the arguments. Every option query must stay
-// inside the line and every value must be a part of it.
+// inside the line and every value must be a part of it; an unknown option is one of the arguments.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -31,6 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     options.GetBackupDrives(list);
     for (const auto& word : list) {
         if (word.empty() || word.find(' ') != std::string::npos) std::abort();
+    }
+    // An unknown option is one of the arguments, as given, and begins with "-".
+    std::string unknown;
+    if (options.FindUnknownOption(unknown)) {
+        bool found = false;
+        for (std::size_t i = 1; i < argv.size(); ++i) found = found || unknown == argv[i];  // to a NUL
+        if (!found || unknown.empty() || unknown[0] != '-') std::abort();
     }
     return 0;
 }

@@ -284,10 +284,12 @@ TEST_F(BrowserTest, AFailedUploadSaysWhy) {
         const char* name;
         orvosim::FaultPlan faults;
         int abortAfter;
+        const char* reason;  // the session's text
     };
     const Row rows[] = {
-        {"refused", Faults({{RequestKind::AddTrack, FaultAction::Error, 0, 0}}), -1},
-        {"aborted by the user", {}, 1},
+        {"refused", Faults({{RequestKind::AddTrack, FaultAction::Error, 0, 0}}), -1,
+         "The server answered error 5: Simulated failure"},
+        {"aborted by the user", {}, 1, "The upload was stopped"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -302,7 +304,9 @@ TEST_F(BrowserTest, AFailedUploadSaysWhy) {
         CTransferForwarder progress(&sink, "Completed ");
         std::string text;
         EXPECT_EQ(Code([&] { Browser().AddTrack(album, track, &progress); }, &text), 8);
-        EXPECT_EQ(text, "Orvo Server Error: Failed to add track 'Song' on album 'New Album'.\r\n.");
+        EXPECT_EQ(text,
+                  std::string("Orvo Server Error: Failed to add track 'Song' on album 'New Album'.\r\n") +
+                      row.reason + ".");
         EXPECT_EQ(track.GetServerId(), 0u);
         EXPECT_EQ(connection_.CloseTransfer(), 0);  // answered once the server has taken the abort
         EXPECT_EQ(sim_->library().albums.back().tracks.size(), 0u);

@@ -106,21 +106,26 @@ TEST_F(CLKCleanerTest, ADestinationThatCannotBeCleanedIsAnErrorAndTheNextFollows
     const std::string good = Address(lib);
     EXPECT_EQ(Clean({refusing, unlisted, uninitialised, good}), 0);
 
+    // Each error names the destination, then gives the failure's text.
     const struct {
         const char* name;
-        std::string pattern;
+        std::string address, reason;  // the reason as a pattern
     } rows[] = {
-        {"unreachable", "Cleaner: Failed to connect to Importer Error: Failed to connect to Orvo Server " +
-                            refusing + "\\.\r\n\t[^]*\\.\r\n\\."},
-        {"not listed",
-         "Cleaner: Failed to connect to Importer Error: Failed to retrieve album info\\.\r\n\tOrvo "
-         "Server Error: Failed to get album list\\.[^]*\\.\r\n\\."},
-        {"not initialised", "Cleaner: Failed to connect to Gateway[^]*\\.\r\n\\."},
+        {"unreachable", refusing,
+         "Importer Error: Failed to connect to Orvo Server " + refusing + "\\.\r\n\t[^]+"},
+        {"not listed", unlisted,
+         "Importer Error: Failed to retrieve album info\\.\r\n\tOrvo Server Error: Failed to get album "
+         "list\\.[^]+"},
+        {"not initialised", uninitialised, "Gateway[^]+"},
     };
     ASSERT_EQ(sink_.errors.size(), std::size(rows)) << ::testing::PrintToString(sink_.errors);
     for (size_t i = 0; i < std::size(rows); ++i) {
         SCOPED_TRACE(rows[i].name);
-        EXPECT_TRUE(std::regex_match(sink_.errors[i], std::regex(rows[i].pattern))) << sink_.errors[i];
+        const std::string& error = sink_.errors[i];
+        const std::string named = "Cleaner: Failed to connect to " + rows[i].address + ".\r\n\t";
+        ASSERT_EQ(error.rfind(named, 0), 0u) << error;
+        EXPECT_TRUE(std::regex_match(error.substr(named.size()), std::regex(rows[i].reason))) << error;
+        EXPECT_NE(error.substr(error.size() - 3), "\r\n.") << error;
     }
     EXPECT_EQ(servers_[1]->library().albums.size(), 3u);
     EXPECT_EQ(servers_[2]->library().albums.size(), 3u);

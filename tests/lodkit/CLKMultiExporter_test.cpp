@@ -75,10 +75,18 @@ TEST_F(CLKMultiExporterTest, ADestinationThatDoesNotConnectIsAWarning) {
         CLKMultiExporter exporter(sink);
         std::string text;
         EXPECT_EQ(MultiCode([&] { exporter.Connect(row.addresses); }, &text), row.code);
-        std::vector<std::string> warnings;
-        for (const std::string& a : row.failed)
-            warnings.push_back("Multi Exporter: The destination " + a + " has failed to connect.");
-        EXPECT_EQ(sink.warnings, warnings);
+        // Each warning names the destination, then why it failed: the exporter's failure.
+        ASSERT_EQ(sink.warnings.size(), row.failed.size()) << ::testing::PrintToString(sink.warnings);
+        for (size_t i = 0; i < row.failed.size(); ++i) {
+            const std::string& a = row.failed[i];
+            EXPECT_EQ(sink.warnings[i].rfind("Multi Exporter: The destination " + a +
+                                                 " has failed to connect.\r\n\tExporter Error: Failed to "
+                                                 "connect to Orvo Server " +
+                                                 a + ".\r\n\t",
+                                             0),
+                      0u)
+                << sink.warnings[i];
+        }
         if (row.code == 2) {
             EXPECT_EQ(text, "Multi Exporter Error: All destinations have failed to be connected to.");
             continue;

@@ -104,6 +104,46 @@ TEST(CLKOptionsTest, CommandLines) {
     }
 }
 
+// An argument that begins with "-" must start one of the options; only the password may be any text.
+TEST(CLKOptionsTest, UnknownOptions) {
+    const struct {
+        const char* name;
+        Words args;
+        const char* unknown;  // "" when there is none
+    } rows[] = {
+        {"none", {"-s", "a", "-D", "b", "c", "-CLONE", "C:\\my-temp", "-verify", "-NoCuratorDuplicates"}, ""},
+        {"a mistyped command", {"-Clone", "-Verfy", "-S", "a", "-D", "b"}, "-Verfy"},
+        {"a mistyped flag", {"-Clone", "-S", "a", "-D", "b", "-NoCuratorDuplicate"}, "-NoCuratorDuplicate"},
+        {"the first of two", {"-x", "-y"}, "-x"},
+        {"an option glued to its value", {"-Sa"}, "-Sa"},
+        {"two hyphens", {"--Clean"}, "--Clean"},
+        {"a lone hyphen", {"-D", "b", "-"}, "-"},
+        {"help", {"-?"}, ""},
+        {"a folder that begins with a hyphen", {"-Clone", "-temp"}, "-temp"},
+        {"a drive that begins with a hyphen", {"-RestoreDrive", "-F"}, "-F"},
+        {"a password that begins with a hyphen", {"-Restore", "E", "-RestorePassword", "-x1", "-D", "b"}, ""},
+        {"only the argument right after the password option", {"-RestorePassword", "-x1", "-y"}, "-y"},
+        {"an option after the password option is an option",
+         {"-RestorePassword", "-Verfy2", "-NoDecrypt"},
+         ""},
+        {"a password given in its option's argument", {"-RestorePassword x", "-y"}, "-y"},
+        {"an option and its value as one argument", {"-S a", "-D b"}, ""},
+        {"a hyphen inside an argument", {"-D", "b -x"}, ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string unknown = "stale";
+        EXPECT_EQ(Parse(row.args).FindUnknownOption(unknown), *row.unknown != '\0');
+        if (*row.unknown != '\0') {
+            EXPECT_EQ(unknown, row.unknown);
+        }
+    }
+    // The password that begins with a hyphen is the password.
+    std::string password;
+    EXPECT_TRUE(Parse({"-RestorePassword", "-x1", "-D", "b"}).GetRestorePassword(password));
+    EXPECT_EQ(password, "-x1");
+}
+
 TEST(CLKOptionsTest, LineJoinsArgumentsWithBlanks) {
     EXPECT_EQ(Parse({}).GetLine(), " ");
     EXPECT_EQ(Parse({"-S", "a b"}).GetLine(), " -S a b ");

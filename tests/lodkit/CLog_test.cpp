@@ -1,6 +1,13 @@
 #include "CLog.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
 
 #include "CLogException.h"
 #include "CMessageBases.h"
@@ -32,13 +39,65 @@ TEST(CLogTest, LinesCarryThePrefixAndCrLf) {
               std::string(kFixedPrefix) + "first\r\n" + kFixedPrefix + "caf\xc3\xa9\r\n");
 }
 
-TEST(CLogTest, OpenReplacesAnExistingFile) {
+// A log never replaces what is at its name: an earlier run's log stays whole.
+TEST(CLogTest, OpenNeverReplacesAFile) {
+    InitMessageBases();
     TempFolder folder;
-    TempFolder::Write(folder / "log.txt", "old contents that are longer");
+    TempFolder::Write(folder / "log.txt", "an earlier run's log");
     CLog log(FixedTime);
-    log.OpenPath(folder / "log.txt");
-    log.WriteLine("new");
-    EXPECT_EQ(TempFolder::Read(folder / "log.txt"), std::string(kFixedPrefix) + "new\r\n");
+    try {
+        log.OpenPath(folder / "log.txt");
+        FAIL() << "no exception";
+    } catch (const CLogException& e) {
+        EXPECT_EQ(e.GetMessage(),
+                  "LogError: Could not open file " + (folder / "log.txt") + ".\r\n\tFile exists");
+    }
+    EXPECT_FALSE(log.IsOpen());
+    EXPECT_EQ(TempFolder::Read(folder / "log.txt"), "an earlier run's log");
+}
+
+TEST(CLogTest, NumberedNamesGoBeforeTheExtension) {
+    EXPECT_EQ(CLog::NumberedName(kFixedLogName, 1), kFixedLogName);
+    EXPECT_EQ(CLog::NumberedName(kFixedLogName, 2), "Log for Tue 15 Dec 09_05_07 2026 (2).txt");
+    EXPECT_EQ(CLog::NumberedName(kFixedLogName, 1000), "Log for Tue 15 Dec 09_05_07 2026 (1000).txt");
+}
+
+// Runs that start in the same second each get a log of their own, the first free name in turn; a
+// link at a name counts as taken and is not followed.
+TEST(CLogTest, ALogOfTheSameSecondTakesTheNextFreeName) {
+    TempFolder folder;
+    TempFolder::Write(folder / kFixedLogName, "first run");
+    const std::string second = folder / CLog::NumberedName(kFixedLogName, 2);
+    ASSERT_EQ(::symlink((folder / "elsewhere").c_str(), second.c_str()), 0);
+    for (int number : {3, 4}) {
+        SCOPED_TRACE(number);
+        CLog log(FixedTime);
+        log.OpenLog(folder.path());
+        EXPECT_EQ(log.GetPath(), folder / CLog::NumberedName(kFixedLogName, number));
+        log.WriteLine("run " + std::to_string(number));
+    }
+    EXPECT_EQ(TempFolder::Read(folder / kFixedLogName), "first run");
+    EXPECT_FALSE(std::filesystem::exists(folder / "elsewhere"));
+    EXPECT_EQ(TempFolder::Read(folder / CLog::NumberedName(kFixedLogName, 4)),
+              std::string(kFixedPrefix) + "run 4\r\n");
+}
+
+// With every name of the second taken, the log is not opened and the error names the last one tried.
+TEST(CLogTest, ASecondWithEveryNameTakenFails) {
+    InitMessageBases();
+    TempFolder folder;
+    for (int number = 1; number <= CLog::kMaxLogsPerSecond; ++number)
+        TempFolder::Write(folder / CLog::NumberedName(kFixedLogName, number), "taken");
+    CLog log(FixedTime);
+    try {
+        log.OpenLog(folder.path());
+        FAIL() << "no exception";
+    } catch (const CLogException& e) {
+        EXPECT_EQ(e.GetMessage(), "LogError: Could not open file " +
+                                      (folder / CLog::NumberedName(kFixedLogName, CLog::kMaxLogsPerSecond)) +
+                                      ".\r\n\tFile exists");
+    }
+    EXPECT_FALSE(log.IsOpen());
 }
 
 TEST(CLogTest, WriteWithoutFileDoesNothing) {
@@ -68,18 +127,30 @@ TEST(CLogTest, OpenFailureNamesThePath) {
     }
 }
 
-TEST(CLogTest, WriteFailureNamesTheLine) {
+// Writes a line into a new log at path that may not grow at all; exits 7 when that fails with
+// CLogException 2 naming the path and the line. Its message goes to standard error.
+[[noreturn]] void WriteIntoAFileThatMayNotGrow(const std::string& path) {
     InitMessageBases();
     CLog log(FixedTime);
-    log.OpenPath("/dev/full");
+    log.OpenPath(path);
+    std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = {0, 0};
+    setrlimit(RLIMIT_FSIZE, &limit);
     try {
         log.WriteLine("lost");
-        FAIL() << "no exception";
     } catch (const CLogException& e) {
-        EXPECT_EQ(e.GetCode(), 2);
-        EXPECT_EQ(e.GetMessage(), std::string("Log Error: Could not write to /dev/full - ") + kFixedPrefix +
-                                      "lost\r\n.\r\n\tNo space left on device");
+        std::cerr << e.GetMessage();
+        const std::string expected =
+            "Log Error: Could not write to " + path + " - " + kFixedPrefix + "lost\r\n.\r\n\tFile too large";
+        std::_Exit(e.GetCode() == 2 && e.GetMessage() == expected ? 7 : 1);
     }
+    std::_Exit(1);
+}
+
+// Runs in a child process because it limits the size of files the process may write.
+TEST(CLogTest, WriteFailureNamesTheLine) {
+    TempFolder folder;
+    EXPECT_EXIT(WriteIntoAFileThatMayNotGrow(folder / "log.txt"), ::testing::ExitedWithCode(7), "");
 }
 
 }  // namespace

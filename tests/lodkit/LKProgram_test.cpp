@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "CLKImporterException.h"
+#include "CLog.h"
 #include "ConsoleStream.h"
 #include "ExpectedHelp.h"
 #include "FixedClock.h"
@@ -161,6 +162,32 @@ TEST_F(LKProgramTest, IncompleteOptionsPrintTheErrorAndTheHelp) {
     EXPECT_TRUE(drivers_.calls.empty());
 }
 
+// A mistyped option is a command-line error before anything runs: no command, no log, exit 2.
+TEST_F(LKProgramTest, AnUnknownOptionIsACommandLineError) {
+    const struct {
+        std::vector<std::string> args;
+        std::string shown;
+    } rows[] = {
+        {{"-Clone", "-Verfy", "-S", "a", "-D", "b"}, "-Verfy"},
+        {{"-Clone", "-S", "a", "-D", "b", "-NoCuratorDuplicate"}, "-NoCuratorDuplicate"},
+        {{"-Backup", "D", "-S", "a", "-x"}, "-x"},
+        {{"-Clean", "-D", "b", "-\x1b[2J\r\n"}, "-\\x1B[2J\\x0D\\x0A"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.shown);
+        EXPECT_EQ(Run(row.args),
+                  "Incorrect command line option '" + row.shown + "'.\r\n\r\n" + ExpectedHelpText());
+        EXPECT_EQ(lastCode_, kExitCommandLine);
+        EXPECT_TRUE(drivers_.calls.empty());
+        EXPECT_FALSE(LogExists());
+    }
+}
+
+TEST_F(LKProgramTest, APasswordMayBeginWithAHyphen) {
+    EXPECT_EQ(Run({"-Restore", "E", "-D", "b", "-RestorePassword", "-x1"}), kNoErrors);
+    EXPECT_EQ(drivers_.calls, std::vector<std::string>{"Restore 1 E b [-x1] []"});
+}
+
 TEST_F(LKProgramTest, ErrorAfterACommandRanStillEndsWithTheSummary) {
     EXPECT_EQ(Run({"-Clean", "-Clone", "-D", "b"}), OptionsError("Clone") + kNoErrors);
     EXPECT_EQ(drivers_.calls, std::vector<std::string>{"Clean b"});
@@ -205,6 +232,17 @@ TEST_F(LKProgramTest, CleanWithoutDestinations) {
 
 TEST_F(LKProgramTest, VerifyWithoutSource) {
     EXPECT_EQ(Run({"-Verify", "-D", "b"}), OptionsError("Verify"));
+}
+
+// Two runs in one second, as a failed command and its immediate retry: the first run's log stays.
+TEST_F(LKProgramTest, ARunInTheSameSecondKeepsTheEarlierRunsLog) {
+    drivers_.throws_["Clean"] = FakeDrivers::Failure::Messages;
+    Run({"-Clean", "-D", "first"});
+    Run({"-Clean", "-D", "retry"});
+    EXPECT_NE(Log().find("Clean first"), std::string::npos);
+    const std::string second = TempFolder::Read(folder_ / CLog::NumberedName(kFixedLogName, 2));
+    EXPECT_NE(second.find("Clean retry"), std::string::npos);
+    EXPECT_EQ(second.find("Clean first"), std::string::npos);
 }
 
 TEST_F(LKProgramTest, CommandFailureIsAnErrorLineAndSkipsTheRest) {

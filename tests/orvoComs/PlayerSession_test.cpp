@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -309,6 +310,70 @@ TEST(PlayerSession, TrackWithoutMediaAndRefusedTrack) {
     EXPECT_PEER_OK(peer);
 }
 
+// A failed upload leaves why in lastError, in place of an earlier failure's text: what the server
+// answered, the socket's failure, or the local file's.
+TEST(PlayerSession, AFailedUploadSaysWhy) {
+    const Bytes request =
+        message(32, u32(0) + str("n") + str("") + u32(10) + u32(1) + u32(0) + u32(0) + u32(1));
+    Bytes uploaded;  // what a script collects; outlives every peer
+    const struct {
+        const char* name;
+        const char* address;
+        std::function<void(ScriptedPeer&)> script;  // after the greeting and the request
+        const char* file;                           // the file to send, below the test's folder
+        std::string error;                          // lastError, or its start when it ends in "..."
+        bool connected;                             // whether the session is still connected
+    } rows[] = {
+        {"refused by the server", "127.0.1.170",
+         [](ScriptedPeer& p) { p.send(message(27, u32(28) + str("Disk full"))); }, "up",
+         "The server answered error 28: Disk full", true},
+        {"an answer of another type", "127.0.1.171",
+         [](ScriptedPeer& p) { p.send(message(26, u32(1))).expectClosed(); }, "up",
+         "The server answered with a message of type 26", false},
+        {"no id", "127.0.1.172", [](ScriptedPeer& p) { p.send(message(33, u32(0))); }, "up",
+         "The server gave the track no id", true},
+        {"the file cannot be opened", "127.0.1.173",
+         [](ScriptedPeer& p) { p.send(message(33, u32(5))).expectClosed(); }, "missing",
+         "Error:\r\nError Opening Input File", false},
+        {"refused in place of the acknowledgement", "127.0.1.174",
+         [&uploaded](ScriptedPeer& p) {
+             p.send(message(33, u32(5)))
+                 .collectUpload(10, &uploaded)
+                 .send(message(27, u32(28) + str("Disk full")));
+         },
+         "up", "Error:\r\nNo ack\r\n...", false},
+        {"the server goes away", "127.0.1.175", [](ScriptedPeer& p) { p.closeConnection(); }, "up",
+         "Error:\r\nConnection closed\r\n...", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempFolder dir;
+        TempFolder::Write(dir / "up", wire::pattern(10));
+        ScriptedPeer peer(row.address);
+        peer.send(kGreeting)
+            .expect(message(34))
+            .send(freeSpaceReply(2))
+            .expect(message(38, u32(1)))
+            .send(message(39, u32(0xFFFFFFFF)))
+            .expect(request);
+        row.script(peer);
+        peer.start();
+        PlayerSession session;
+        ASSERT_EQ(session.connect(at(peer)), 0);
+        EXPECT_FALSE(session.getTrackFile((dir / "none").c_str(), 1, nullptr));  // an earlier failure
+        EXPECT_EQ(session.addTrack(1, "n", "", (dir / row.file).c_str(), 1, 0, 10, 0, false, nullptr), 0u);
+        const std::string error = session.lastError();
+        const size_t dots = row.error.rfind("...");
+        if (dots == row.error.size() - 3) {
+            EXPECT_EQ(error.rfind(row.error.substr(0, dots), 0), 0u) << error;
+        } else {
+            EXPECT_EQ(error, row.error);
+        }
+        EXPECT_EQ(session.isConnected(), row.connected);
+        EXPECT_PEER_OK(peer);
+    }
+}
+
 TEST(PlayerSession, PeerClosingMidTransferFailsTheDownload) {
     ScriptedPeer peer("127.0.1.42");
     peer.send(kGreeting)
@@ -381,6 +446,7 @@ TEST(PlayerSession, ControllerAbortStopsTheUploadWithAbortMessage) {
     PlayerSession session;
     ASSERT_EQ(session.connect(at(peer)), 0);
     EXPECT_EQ(session.addTrack(1, "n", "", (dir / "up").c_str(), 1, 0, 40, 0, false, &controller), 0u);
+    EXPECT_EQ(session.lastError(), "The upload was stopped");
     EXPECT_PEER_OK(peer);
     EXPECT_EQ(got.size(), 10u);
 }
@@ -532,6 +598,7 @@ TEST(PlayerSession, WithoutAConnectionEveryOperationFailsAtOnce) {
     EXPECT_EQ(session.createArtist("a", "b"), 0u);
     EXPECT_EQ(session.createAlbum("a", "b", "c", "d", "e", 1), 0u);
     EXPECT_EQ(session.addTrack(1, "a", "b", "/etc/hostname", 1, 0, 1, 0, false, nullptr), 0u);
+    EXPECT_EQ(session.lastError(), "Not connected to the server");
     EXPECT_FALSE(session.getTrackFile("/tmp/orvo-unused", 1, nullptr));
     EXPECT_FALSE(session.lastError().empty());
     EXPECT_FALSE(session.checkCddb("a"));

@@ -58,6 +58,27 @@ TEST(FileTest, CreateReplacesAnExistingFile) {
     EXPECT_EQ(TempFolder::Read(dir / "f"), "new");
 }
 
+// Whatever is at the name already, a file or a link (dangling or not), stays as it was.
+TEST(FileTest, CreateNewMakesOnlyANewFile) {
+    TempFolder dir;
+    TempFolder::Write(dir / "f", "old contents");
+    ASSERT_EQ(::symlink((dir / "f").c_str(), (dir / "link").c_str()), 0);
+    ASSERT_EQ(::symlink((dir / "nowhere").c_str(), (dir / "dangling").c_str()), 0);
+    File out;
+    for (const char* name : {"f", "link", "dangling"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(out.CreateNew(dir / name).error(), EEXIST);
+        EXPECT_FALSE(out.IsOpen());
+    }
+    EXPECT_EQ(TempFolder::Read(dir / "f"), "old contents");
+    EXPECT_FALSE(platform::PathExists(dir / "nowhere"));
+    ASSERT_TRUE(out.CreateNew(dir / "new").ok());
+    size_t put = 0;
+    ASSERT_TRUE(out.Write("new", 3, &put).ok());
+    out.Close();
+    EXPECT_EQ(TempFolder::Read(dir / "new"), "new");
+}
+
 TEST(FileTest, OpenWriteKeepsTheFileUntilTruncated) {
     TempFolder dir;
     TempFolder::Write(dir / "f", "old contents");

@@ -20,17 +20,22 @@ enum : int {
     kDeleting = 5,
     kDeleteFailedText = 6,
     kDeleteFailed = 7,
-    kConnectFailedText = 8,
-    kConnectFailed = 9,
+    kConnectFailed = 9,  // 8, the same with a line for the failure's text, is not used
 };
 
 }  // namespace
 
 CLKCleaner::CLKCleaner(COutputSink& sink) : CReporter(sink), res_(CMessageBases::cleaner) {}
 
-void CLKCleaner::ReportV_(int type, int code, const CResArgs& args) {
-    SendFormatted(res_, type, code, args);
+void CLKCleaner::ReportV_(int type, int code, const CResArgs& args, const std::string& reason) {
+    SendFormatted(res_, type, code, args, reason);
     if (sink_.IsAborted()) throw CLKCleanerException(CLKCleanerCodes::kAborted);
+}
+
+void CLKCleaner::ReportConnectFailed_(const std::string& address, const std::string& reason) {
+    // The message that names the address, the failure's text after it (message 8 would show the
+    // failure where the address goes, then a line holding only ".").
+    ReportV_(kError, kConnectFailed, CResArgs{CResArg(address)}, reason);
 }
 
 void CLKCleaner::Run() {
@@ -43,11 +48,11 @@ void CLKCleaner::Run() {
         } catch (const CLKImporterException& e) {
             if (e.IsUserAbort()) throw CLKCleanerException(CLKCleanerCodes::kAborted);
             // The destination could not be reached or listed: said, where it would go unmentioned.
-            Report(kError, kConnectFailedText, e.GetMessage());
+            ReportConnectFailed_(address, e.GetMessage());
         } catch (const CPellaxException& e) {
-            Report(kError, kConnectFailedText, e.GetMessage());
+            ReportConnectFailed_(address, e.GetMessage());
         } catch (...) {
-            Report(kError, kConnectFailed, address);
+            ReportConnectFailed_(address, std::string());
         }
     }
 }

@@ -33,7 +33,11 @@ class CLKCleaner : public CReporter {
     }
 
   private:
-    void ReportV_(int type, int code, const CResArgs& args);
+    // Sends message code with args, and reason after it when reason is not empty.
+    void ReportV_(int type, int code, const CResArgs& args, const std::string& reason = std::string());
+    // The error that address could not be reached, listed or connected for the deletions: the
+    // address, then why (nothing when reason is empty).
+    void ReportConnectFailed_(const std::string& address, const std::string& reason);
     // Lists and deletes the albums of one destination; its failures pass on.
     void CleanDestination_(const std::string& address);
     // Deletes albums over a new connection to address; a failed deletion is reported.

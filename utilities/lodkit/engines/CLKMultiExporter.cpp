@@ -29,8 +29,8 @@ enum : int {
 CLKMultiExporter::CLKMultiExporter(COutputSink& sink)
     : CExporterBase(sink), res_(CMessageBases::multiExporter) {}
 
-void CLKMultiExporter::ReportV_(int type, int code, const CResArgs& args) {
-    SendFormatted(res_, type, code, args);
+void CLKMultiExporter::ReportV_(int type, int code, const CResArgs& args, const std::string& reason) {
+    SendFormatted(res_, type, code, args, reason);
     if (sink_.IsAborted()) throw CLKMultiExporterException(kAborted);
 }
 
@@ -42,7 +42,7 @@ void CLKMultiExporter::Connect(const std::vector<std::string>& addresses) {
             exporter->ConnectServer(address);
         } catch (const CLKExporterException& e) {
             if (e.IsUserAbort()) throw CLKMultiExporterException(kAborted);
-            Report(kWarning, kConnectFailed, address);
+            ReportV_(kWarning, kConnectFailed, CResArgs{CResArg(address)}, e.GetMessage());  // and why
             continue;
         } catch (...) {
             Report(kWarning, kConnectFailed, address);

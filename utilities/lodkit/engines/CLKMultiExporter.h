@@ -23,7 +23,7 @@ class CLKMultiExporter : public CExporterBase {
     CLKMultiExporter& operator=(const CLKMultiExporter&) = delete;
 
     // Connects an exporter to each address in order, keeping those that connect; a warning names
-    // each one that does not. Throws CLKMultiExporterException 1 (abort) or 2 (none connected).
+    // each one that does not, and why. Throws CLKMultiExporterException 1 (abort) or 2 (none connected).
     void Connect(const std::vector<std::string>& addresses);
     // Stores the flag and gives it to every exporter connected so far.
     void SetNoDuplicates(bool noDuplicates) override;
@@ -44,7 +44,8 @@ class CLKMultiExporter : public CExporterBase {
     }
 
   private:
-    void ReportV_(int type, int code, const CResArgs& args);
+    // Sends message code with args, and reason after it when reason is not empty.
+    void ReportV_(int type, int code, const CResArgs& args, const std::string& reason = std::string());
 
     CLKResString res_;                                     // messages 109-119
     std::vector<std::unique_ptr<CLKExporter>> exporters_;  // one per connected destination

@@ -10,8 +10,10 @@ void CReporter::Send(int type, const std::string& text) {
     }
 }
 
-void CReporter::SendFormatted(const CResString& res, int type, int code, const CResArgs& args) {
+void CReporter::SendFormatted(const CResString& res, int type, int code, const CResArgs& args,
+                              const std::string& reason) {
     std::string text;
     res.FormatV(text, code, args);
+    if (!reason.empty()) text += "\r\n\t" + reason;
     Send(type, text);
 }

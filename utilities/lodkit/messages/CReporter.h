@@ -20,8 +20,11 @@ class CReporter {
     void Send(int type, const std::string& text);
 
   protected:
-    // Formats message code of res with args and sends the text as type.
-    void SendFormatted(const CResString& res, int type, int code, const CResArgs& args);
+    // Formats message code of res with args and sends the text as type; a reason that is not empty
+    // follows the text after "\r\n\t" (why it happened, as an inner error's text follows its
+    // message).
+    void SendFormatted(const CResString& res, int type, int code, const CResArgs& args,
+                       const std::string& reason = std::string());
 
     COutputSink& sink_;  // the output sink; not owned
 };

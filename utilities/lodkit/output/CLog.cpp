@@ -27,18 +27,38 @@ std::string CLog::FileName(const std::tm& t) {
     return name;
 }
 
+std::string CLog::NumberedName(const std::string& name, int number) {
+    if (number <= 1) return name;
+    const std::string suffix = " (" + std::to_string(number) + ")";
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos) return name + suffix;
+    return name.substr(0, dot) + suffix + name.substr(dot);
+}
+
+platform::Status CLog::Create_(const std::string& path) {
+    path_ = path;
+    if (file_.IsOpen()) file_.Close();
+    return file_.CreateNew(path);
+}
+
 void CLog::OpenLog(const std::string& folder) {
-    OpenPath(platform::PathAppend(folder, FileName(clock_())));
+    const std::string name = FileName(clock_());
+    platform::Status status;
+    for (int number = 1; number <= kMaxLogsPerSecond; ++number) {
+        status = Create_(platform::PathAppend(folder, NumberedName(name, number)));
+        if (status || status.error() != EEXIST) break;  // made, or no later name would be
+    }
+    ThrowIfFailed_(status);
 }
 
 void CLog::OpenPath(const std::string& path) {
-    path_ = path;
-    if (file_.IsOpen()) file_.Close();
-    platform::Status status = file_.Create(path);
-    if (!status) {
-        errno = status.error();
-        throw CLogException(1, platform::PathText(path_));
-    }
+    ThrowIfFailed_(Create_(path));
+}
+
+void CLog::ThrowIfFailed_(const platform::Status& status) const {
+    if (status) return;
+    errno = status.error();
+    throw CLogException(1, platform::PathText(path_));
 }
 
 void CLog::FormatPrefix(std::string& out) const {

@@ -1,5 +1,7 @@
 // The log file of a run: "Log for <date and time>.txt" in a folder, one line per message, each
-// line prefixed with the local date and time and flushed to disk as it is written.
+// line prefixed with the local date and time and flushed to disk as it is written. A log never
+// replaces anything: a run that starts in the same second as an earlier one takes the next free
+// name ("Log for <date and time> (2).txt").
 // Texts arrive as the program's Windows-1252 bytes and are written as UTF-8.
 // Owns its file. Main thread only.
 #pragma once
@@ -17,9 +19,12 @@ class CLog {
     CLog(const CLog&) = delete;
     CLog& operator=(const CLog&) = delete;
 
-    // Opens "Log for %a %d %b %H_%M_%S %Y.txt" of the local time in folder.
+    // Creates "Log for %a %d %b %H_%M_%S %Y.txt" of the local time in folder, or when that name is
+    // taken the first free one of "... (2).txt" to "... (kMaxLogsPerSecond).txt"; throws
+    // CLogException 1 with the last name tried.
     void OpenLog(const std::string& folder);
-    // Creates the file at path, replacing one of that name; throws CLogException 1.
+    // Creates the file at path as a new file; throws CLogException 1 when that fails, also when
+    // anything (a file, a link) is at path already, which stays as it is.
     void OpenPath(const std::string& path);
     // Writes prefix + text + "\r\n" in one write and flushes it to disk; nothing while no file is
     // open. Throws CLogException 2 when the line could not be written whole.
@@ -32,8 +37,18 @@ class CLog {
 
     // The log file's name for local time t, with English day and month names.
     static std::string FileName(const std::tm& t);
+    // The name of the number-th log of one second: name itself for 1, else name with " (number)"
+    // before its ".txt".
+    static std::string NumberedName(const std::string& name, int number);
+    // The most logs that one second's runs make in one folder.
+    static constexpr int kMaxLogsPerSecond = 1000;
 
   private:
+    // Closes an open file, then creates path as a new file and keeps path as the log's path.
+    platform::Status Create_(const std::string& path);
+    // Throws CLogException 1 with the log's path and status's error when status failed.
+    void ThrowIfFailed_(const platform::Status& status) const;
+
     LocalTimeSource clock_;  // where the local time comes from
     std::string path_;       // the log file's full path
     platform::File file_;    // the open file; closed by its destructor

@@ -15,9 +15,11 @@ std::string Upper(std::string text) {
 
 void CCommandLine::Build(int argc, char** argv) {
     line_ = " ";
+    arguments_.clear();
     for (int i = 1; i < argc; ++i) {
         line_ += argv[i];  // the host's bytes: paths among them must stay as typed
         line_ += ' ';
+        arguments_.emplace_back(argv[i]);
     }
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // The text that starts every option: a blank and a hyphen.
 inline constexpr const char* kOptionPrefix = " -";
@@ -22,7 +23,10 @@ class CCommandLine {
     virtual bool IsOptionStart(unsigned position) const;
 
     const std::string& GetLine() const { return line_; }
+    // The arguments after the program's name, each as given.
+    const std::vector<std::string>& GetArguments() const { return arguments_; }
 
   protected:
-    std::string line_;  // the joined arguments
+    std::string line_;                    // the joined arguments
+    std::vector<std::string> arguments_;  // the arguments the line was joined from
 };

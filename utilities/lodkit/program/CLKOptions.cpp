@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <cstring>
+
 namespace {
 
 std::string& HelpText() {
@@ -19,13 +21,37 @@ const std::string& CLKOptions::GetHelpText() {
     return HelpText();
 }
 
-bool CLKOptions::IsOptionStart(unsigned position) const {
+const char* CLKOptions::OptionAt(const std::string& text, std::size_t position) {
     for (const char* name : LKOption::kAll) {
         std::string candidate = std::string(kOptionPrefix) + name;
-        if (position <= line_.size() && line_.size() - position >= candidate.size() &&
-            strncasecmp(line_.c_str() + position, candidate.c_str(), candidate.size()) == 0) {
+        if (position <= text.size() && text.size() - position >= candidate.size() &&
+            strncasecmp(text.c_str() + position, candidate.c_str(), candidate.size()) == 0) {
+            return name;
+        }
+    }
+    return nullptr;
+}
+
+bool CLKOptions::IsOptionStart(unsigned position) const {
+    return OptionAt(line_, position) != nullptr;
+}
+
+bool CLKOptions::FindUnknownOption(std::string& argument) const {
+    bool password = false;  // the argument in turn is the password
+    for (const std::string& arg : arguments_) {
+        const bool isPassword = password;
+        password = false;
+        if (arg.empty() || arg[0] != '-') continue;
+        // As the line holds it: a blank before and after.
+        const std::string word = std::string(1, ' ') + arg + ' ';
+        const char* name = OptionAt(word, 0);
+        if (name == nullptr && !isPassword) {
+            argument = arg;
             return true;
         }
+        // "-RestorePassword" alone: the next argument is its value.
+        password = name == LKOption::kRestorePassword &&
+                   word.size() == std::strlen(kOptionPrefix) + std::strlen(name);
     }
     return false;
 }

@@ -60,7 +60,15 @@ class CLKOptions : public CCommandLine {
 
     bool IsOptionStart(unsigned position) const override;
 
+    // Finds the first argument that begins with "-" and starts none of the options (a mistyped
+    // option, or a value that begins with "-"); true with it in argument. The argument right after
+    // "-RestorePassword" is the password, whatever it begins with.
+    bool FindUnknownOption(std::string& argument) const;
+
   private:
+    // The option that " -" + name starts at position of text, case-insensitively; null for none.
+    static const char* OptionAt(const std::string& text, std::size_t position);
+
     bool Has(const char* name) const;
     bool HasValue(const char* name) const;
     bool GetValue(const char* name, std::string& value) const;

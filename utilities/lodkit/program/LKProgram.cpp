@@ -10,16 +10,31 @@
 #include "CPellaxException.h"
 #include "ConsoleStream.h"
 #include "LKHelpText.h"
+#include "LKServerText.h"
 #include "LKWinsock.h"
 #include "PathText.h"
 #include "Text.h"
 
 namespace {
 
-[[noreturn]] void ThrowOptionsError(const char* command) {
+// A command-line error: code 0, printed with the help text.
+[[noreturn]] void ThrowCommandLineError(const std::string& text) {
     CPellaxException error;
-    error.SetMessage(std::string("Incorrect command line options for ") + command + ".");
+    error.SetMessage(text);
     throw error;
+}
+
+[[noreturn]] void ThrowOptionsError(const char* command) {
+    ThrowCommandLineError(std::string("Incorrect command line options for ") + command + ".");
+}
+
+// A mistyped option must not become part of a value (a folder "-Verfy") or go unheeded: the run
+// stops before anything is done.
+void RefuseUnknownOption(const CLKOptions& options) {
+    std::string argument;
+    if (!options.FindUnknownOption(argument)) return;
+    // As typed (the host's bytes), control bytes shown as codes.
+    ThrowCommandLineError("Incorrect command line option '" + LKControlCodes(argument, false) + "'.");
 }
 
 std::vector<std::string> Destinations(const CLKOptions& options) {
@@ -34,9 +49,10 @@ std::string Source(const CLKOptions& options) {
     return source;
 }
 
-// The commands in their order; ran records whether one ran. It is updated as each
-// command returns, so an exception leaves the value it had.
+// The commands in their order, once the command line holds no unknown option; ran records
+// whether one ran. It is updated as each command returns, so an exception leaves the value it had.
 void TryCommands(CLKOptions& options, CConsoleLog& sink, CLKCommandDrivers& drivers, bool& ran) {
+    RefuseUnknownOption(options);
     if (RunBackup(options, sink, drivers)) {
         ran = true;
         return;
