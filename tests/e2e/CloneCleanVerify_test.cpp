@@ -29,11 +29,18 @@ const AlbumPlan kA{"A", "cd0a"}, kB{"B", "cd0b"}, kC{"C", "cd0c"}, kPlain{"Plain
 class CommandsE2ETest : public SimServersTest {
   protected:
     // Starts a server with lib (SimServersTest::Serve), or fails the test (then null). The ids of
-    // the albums made there are this server's own.
+    // the albums made there are this server's own, and so is its serial number, SIM0000000<n> for
+    // the n-th server started, unless lib names one.
     orvosim::SimServer* Serve(SimLibrary lib, orvosim::FaultPlan faults = orvosim::FaultPlan(),
                               orvosim::SimOptions options = orvosim::SimOptions()) {
+        if (lib.serialNumber == SimLibrary().serialNumber) lib.serialNumber = Serial(servers_.size() + 1);
         lib.nextAlbum += 1000 * servers_.size();
         return SimServersTest::Serve(std::move(lib), std::move(faults), std::move(options));
+    }
+    // The serial number Serve gives the n-th server.
+    static std::string Serial(size_t n) {
+        std::string digits = std::to_string(n);
+        return "SIM" + std::string(8 - digits.size(), '0') + digits;
     }
     // Starts a server with lib, or fails the test; its address.
     std::string Address(SimLibrary lib, orvosim::FaultPlan faults = orvosim::FaultPlan()) {
@@ -113,7 +120,7 @@ TEST_F(CommandsE2ETest, CloneToOneDestination) {
         "Exporter: Connecting to Orvo Server : IP - " + d + ".",
         "Exporter: Ensuring Orvo Server is not in standby.",
         "Exporter: Initializing communication.",
-        "Exporter: Connected to Orvo Server : Serial Number - SIM00000001.",
+        "Exporter: Connected to Orvo Server : Serial Number - SIM00000002.",
         "Exporter: Connection completed.",
         "Exporter: Filtering Albums.",
         "Exporter: Connecting for transfer.",

@@ -312,8 +312,7 @@ TEST_F(CLKExporterTest, AnAlbumHeldWithFewerTracksIsRemovedAndSentAgain) {
         exporter.SetNoDuplicates(true);
         CAlbumList albums = listed;
         if (counter) {
-            exporter.SetSourceTrackCount(
-                [&](const CAlbum& album) { return importer_.CountMediaTracks(album); });
+            exporter.SetSourceTracks([&](CAlbum& album, bool details) { importer_.ReadTracks(album, details); });
         } else {
             importer_.GetAlbumInfo(albums);
         }
@@ -324,10 +323,12 @@ TEST_F(CLKExporterTest, AnAlbumHeldWithFewerTracksIsRemovedAndSentAgain) {
         EXPECT_EQ(sink.warnings, (std::vector<std::string>{
                                      "Exporter: Album Cut holds 1 of its 4 tracks on Orvo Server " + address +
                                          ". It will be removed and transferred again.",
+                                     "Exporter: Album Whole already exists. It will not be transferred.",
                                      "Exporter: Album Plain holds 2 of its 3 tracks on Orvo Server " +
                                          address + ". It will be removed and transferred again.",
-                                     "Exporter: Album Whole already exists. It will not be transferred.",
                                      "Exporter: Album More already exists. It will not be transferred."}));
+        // Nothing is deleted before the albums are fetched.
+        EXPECT_EQ(Count(*destinations_.back(), "DELETE"), 0);
         importer_.GetAlbumInfo(albums);
         for (CAlbum& album : albums) {
             importer_.ImportAlbum(album);
