@@ -174,7 +174,8 @@ TEST_F(CLKExporterTest, APlaceholderDeletedByAFailedAttemptIsNotAskedForAgain) {
 }
 
 // Ctrl-C during the pause before the placeholders are removed ends that pause: the export ends
-// as aborted (the album removed) long before the pause would have.
+// as aborted long before the pause would have. The album, sent whole, stays; its placeholder is
+// named.
 TEST_F(CLKExporterTest, AnAbortEndsThePauseBeforeThePlaceholdersGo) {
     CLKSettings::Get().placeholderRetryPauseMs = 5000;
     OpenSource(libraryOf({{"Album", "cd01", "MN"}}));
@@ -187,7 +188,11 @@ TEST_F(CLKExporterTest, AnAbortEndsThePauseBeforeThePlaceholdersGo) {
     EXPECT_EQ(ExporterCode([&] { exporter_.ExportAlbum(album); }), 1);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
     album.GetTracks().DeleteMedia();
-    EXPECT_TRUE(destination_->library().albums.empty());  // removed
+    EXPECT_EQ(TrackNames(destination_->library(), "Album"), (std::vector<std::string>{"T1", "T2"}));
+    EXPECT_EQ(sink_.warnings, std::vector<std::string>{"Exporter: Failed to remove the track with no media "
+                                                       "'T2' of album 'Album' from Orvo Server " +
+                                                       Address() + ". It stays there."});
+    EXPECT_TRUE(sink_.unfinished);
     CLKSettings::Get().placeholderRetryPauseMs = 1;
 }
 
@@ -210,10 +215,6 @@ TEST_F(CLKExporterTest, AFailedExportRemovesTheAlbumAndTheNextAlbumStillGoes) {
          "Album. Could "
          "not set album lookup information.",
          0},
-        {"placeholders that cannot be removed",
-         {RequestKind::DeleteTrack, FaultAction::Error, 0, 0},
-         "Exporter Error: Failed to export album Album.",
-         CLKExporter::kRemovalAttempts},
     };
     const SimLibrary source = libraryOf({{"Album", "cd01", "MMN"}, {"Next", "cd02", "MM"}});
     OpenSource(source);

@@ -72,26 +72,35 @@ std::vector<CLKAlbumMatcher::Match> CLKAlbumMatcher::MatchAll(CAlbumList& source
         readSource(sources[s]);
         ReadGroup_(it->second, readThere);
     }
+    // Albums with a CDDB id first, then those matched by names, so that an album without id never
+    // takes the copy of an album with one.
+    const bool rounds[] = {true, false};
     // First the albums whose tracks are exactly the source album's (those with media, or all), so
     // that an album held whole is never taken for another album's incomplete copy.
-    for (std::size_t s = 0; s < sources.size(); ++s) {
-        if (groups[s] == nullptr) continue;
-        const CTrackList& tracks = sources[s].GetTracks();
-        std::size_t there = TakeByTracks_(keys[s], TrackNames(tracks, true));
-        if (there == Match::kNone) there = TakeByTracks_(keys[s], TrackNames(tracks, false));
-        if (there == Match::kNone) continue;
-        matches[s].there = there;
-        matches[s].copy = LKCompareCopy(tracks, existing_[there].GetTracks());
+    for (bool withId : rounds) {
+        for (std::size_t s = 0; s < sources.size(); ++s) {
+            if (groups[s] == nullptr || sources[s].GetCDDBID().empty() == withId) continue;
+            const CTrackList& tracks = sources[s].GetTracks();
+            std::size_t there = TakeByTracks_(keys[s], TrackNames(tracks, true));
+            if (there == Match::kNone) there = TakeByTracks_(keys[s], TrackNames(tracks, false));
+            if (there == Match::kNone) continue;
+            matches[s].there = there;
+            matches[s].copy = LKCompareCopy(tracks, existing_[there].GetTracks());
+        }
     }
     // Then the best of the others, in source order.
-    for (std::size_t s = 0; s < sources.size(); ++s) {
-        if (groups[s] == nullptr || matches[s].there != Match::kNone) continue;
-        LKCopyCheck check;
-        const std::size_t there = Best_(sources[s], *groups[s], &check);
-        if (there == Match::kNone || !Allowed_(sources[s], check.kind)) continue;
-        taken_[there] = true;
-        matches[s].there = there;
-        matches[s].copy = std::move(check);
+    for (bool withId : rounds) {
+        for (std::size_t s = 0; s < sources.size(); ++s) {
+            if (groups[s] == nullptr || matches[s].there != Match::kNone ||
+                sources[s].GetCDDBID().empty() == withId)
+                continue;
+            LKCopyCheck check;
+            const std::size_t there = Best_(sources[s], *groups[s], &check);
+            if (there == Match::kNone || !Allowed_(sources[s], check.kind)) continue;
+            taken_[there] = true;
+            matches[s].there = there;
+            matches[s].copy = std::move(check);
+        }
     }
     return matches;
 }
