@@ -390,7 +390,8 @@ TEST_F(BackupRestoreE2ETest, AnAlbumOfTheSameNamesIsTheSameOnlyWhenItsTracksAre)
         ASSERT_NE(destination, nullptr);
         LodkitResult run = Lodkit({"-D", destination->options().address, "-Restore", "E"});
         EXPECT_FALSE(Holds(run.out, "ERROR")) << run.out;
-        EXPECT_TRUE(Holds(run.out, "Restore: " + std::to_string(row.restored.size()) + " albums will be restored."))
+        EXPECT_TRUE(
+            Holds(run.out, "Restore: " + std::to_string(row.restored.size()) + " albums will be restored."))
             << run.out;
         std::vector<std::string> firsts;
         for (const orvosim::SimAlbum& album : destination->library().albums)
@@ -430,8 +431,9 @@ TEST_F(BackupRestoreE2ETest, CtrlCDuringAnUploadEndsTheRestoreAsAnAbort) {
     orvosim::SimServer* source = Serve(SmallLibrary(2, 2, 900));
     ASSERT_NE(source, nullptr);
     Backup(*source, {"E"});
-    orvosim::SimServer* destination = Serve(
-        SimLibrary(), Faults({{orvosim::RequestKind::AddTrack, orvosim::FaultAction::StallMidTransfer, 0, 1, 500}}));
+    orvosim::SimServer* destination =
+        Serve(SimLibrary(),
+              Faults({{orvosim::RequestKind::AddTrack, orvosim::FaultAction::StallMidTransfer, 0, 1, 500}}));
     ASSERT_NE(destination, nullptr);
     auto uploading = [&] {
         for (const orvosim::TranscriptEntry& e : destination->transcript()) {
@@ -439,8 +441,8 @@ TEST_F(BackupRestoreE2ETest, CtrlCDuringAnUploadEndsTheRestoreAsAnAbort) {
         }
         return false;
     };
-    LodkitResult run =
-        RunLodkitInterrupted({"-D", destination->options().address, "-Restore", "E"}, work_, uploading, kRunMs);
+    LodkitResult run = RunLodkitInterrupted({"-D", destination->options().address, "-Restore", "E"}, work_,
+                                            uploading, kRunMs);
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitCode, 130);
     EXPECT_FALSE(Holds(run.out, "Restore Error")) << run.out;

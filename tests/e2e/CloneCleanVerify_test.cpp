@@ -484,9 +484,10 @@ TEST_F(CommandsE2ETest, AnIncompleteCopyStaysUntilItsAlbumIsFetchedWhole) {
         EXPECT_EQ(orvosim::compareLibraries(cut, Held(d)), std::vector<std::string>{});
 
         run = Lodkit({"-S", s, "-D", d, "-Clone", temp_.path()});  // the fault has passed
-        EXPECT_EQ(Starting(run.out, {"WARNING", "ERROR"}),
-                  std::vector<std::string>{"WARNING Exporter: Album A holds 1 of its 3 tracks on Orvo Server " +
-                                           d + ". It will be removed and transferred again."});
+        EXPECT_EQ(
+            Starting(run.out, {"WARNING", "ERROR"}),
+            std::vector<std::string>{"WARNING Exporter: Album A holds 1 of its 3 tracks on Orvo Server " + d +
+                                     ". It will be removed and transferred again."});
         EXPECT_EQ(orvosim::compareLibraries(source, Held(d)), std::vector<std::string>{});
     }
 }
@@ -501,10 +502,11 @@ TEST_F(CommandsE2ETest, OneDestinationAlbumStandsForOneSourceAlbum) {
     const SimLibrary held = libraryOf({b});
     const std::string s = Address(source), d = Address(held);
     LodkitResult run = Lodkit({"-S", s, "-D", d, "-Clone", temp_.path(), "-NoCuratorDuplicates"});
-    EXPECT_EQ(Starting(run.out, {"WARNING", "ERROR", "Cloner: 1"}),
-              (std::vector<std::string>{"WARNING Exporter: Album Unknown Album already exists. It will not be "
-                                        "transferred.",
-                                        "Cloner: 1 albums will be cloned."}));
+    EXPECT_EQ(
+        Starting(run.out, {"WARNING", "ERROR", "Cloner: 1"}),
+        (std::vector<std::string>{"WARNING Exporter: Album Unknown Album already exists. It will not be "
+                                  "transferred.",
+                                  "Cloner: 1 albums will be cloned."}));
     std::vector<std::vector<std::string>> names;  // of each album's tracks, on the destination
     for (const orvosim::SimAlbum& album : Held(d).albums) {
         names.emplace_back();
@@ -526,10 +528,11 @@ TEST_F(CommandsE2ETest, PlaceholdersLeftByAKilledCloneAreRemovedByTheNextRun) {
 
     TempFolder rerunTemp;
     run = Lodkit({"-S", s, "-D", d, "-Clone", rerunTemp.path()});
-    EXPECT_EQ(Starting(run.out, {"WARNING", "ERROR", "Cloner: 0"}),
-              (std::vector<std::string>{"WARNING Exporter: Album A holds 1 tracks with no media on Orvo Server " +
-                                            d + " that an earlier transfer left. They will be removed.",
-                                        "Cloner: 0 albums will be cloned."}))
+    EXPECT_EQ(
+        Starting(run.out, {"WARNING", "ERROR", "Cloner: 0"}),
+        (std::vector<std::string>{"WARNING Exporter: Album A holds 1 tracks with no media on Orvo Server " +
+                                      d + " that an earlier transfer left. They will be removed.",
+                                  "Cloner: 0 albums will be cloned."}))
         << run.out;
     EXPECT_EQ(orvosim::compareLibraries(source, Held(d), {false, false, true}), std::vector<std::string>{});
     EXPECT_EQ(Held(d).albums[0].tracks.size(), 2u);
@@ -545,9 +548,10 @@ TEST_F(CommandsE2ETest, ATrackOfNoBytesIsCopiedAndTheCopyHeld) {
     EXPECT_EQ(orvosim::compareLibraries(source, Held(d)), std::vector<std::string>{});
 
     run = Lodkit({"-S", s, "-D", d, "-Clone", temp_.path()});
-    EXPECT_EQ(Starting(run.out, {"WARNING", "ERROR", "Cloner: 0"}),
-              (std::vector<std::string>{"WARNING Exporter: Album A already exists. It will not be transferred.",
-                                        "Cloner: 0 albums will be cloned."}));
+    EXPECT_EQ(
+        Starting(run.out, {"WARNING", "ERROR", "Cloner: 0"}),
+        (std::vector<std::string>{"WARNING Exporter: Album A already exists. It will not be transferred.",
+                                  "Cloner: 0 albums will be cloned."}));
     EXPECT_EQ(EntryNames(temp_.path()), std::vector<std::string>{});
 }
 
@@ -594,7 +598,8 @@ TEST_F(CommandsE2ETest, CtrlCDuringAnUploadEndsTheCloneAsAnAbort) {
 TEST_F(CommandsE2ETest, AnAlbumThatReachedNoDestinationMeantForItIsExitCodeOne) {
     const SimLibrary source = libraryOf({kA, kB});
     const std::string s = Address(source), good = Address(SimLibrary()),
-                      failing = Address(SimLibrary(), Faults({{RequestKind::CreateAlbum, FaultAction::Error}})),
+                      failing =
+                          Address(SimLibrary(), Faults({{RequestKind::CreateAlbum, FaultAction::Error}})),
                       refusing = Refusing();
     const struct {
         const char* name;
@@ -603,7 +608,8 @@ TEST_F(CommandsE2ETest, AnAlbumThatReachedNoDestinationMeantForItIsExitCodeOne) 
     } rows[] = {{"every album fails there", failing, 2}, {"it does not connect", refusing, 1}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        LodkitResult run = RunLodkit({"-S", s, "-D", good, row.second, "-Clone", temp_.path()}, folder_.path());
+        LodkitResult run =
+            RunLodkit({"-S", s, "-D", good, row.second, "-Clone", temp_.path()}, folder_.path());
         EXPECT_EQ(Starting(run.out, {"ERROR"}), std::vector<std::string>{});
         EXPECT_EQ(Starting(run.out, {"WARNING Multi Exporter"}).size(), row.warnings) << run.out;
         EXPECT_EQ(run.exitCode, 1);
@@ -636,8 +642,8 @@ TEST_F(CommandsE2ETest, ADestinationThatIsTheSourceIsACommandLineError) {
         SCOPED_TRACE(row.name);
         LodkitResult run = RunLodkit(row.args, folder_.path());
         EXPECT_EQ(run.exitCode, 2) << run.out;
-        EXPECT_NE(run.out.find("Incorrect command line options for Clone. The destination " + row.destination +
-                               " is the source.\r\n\r\n"),
+        EXPECT_NE(run.out.find("Incorrect command line options for Clone. The destination " +
+                               row.destination + " is the source.\r\n\r\n"),
                   std::string::npos)
             << run.out;
         EXPECT_TRUE(Starting(run.out, {"Cleaner: Deleting", "Cloner: Cloning"}).empty()) << run.out;

@@ -14,7 +14,8 @@ namespace {
 using Kind = LKCopyKind;
 
 // An album of ID id whose tracks, named by letters, all have media.
-CAlbum Album(std::uint32_t id, const std::string& title, const std::string& cddbId, const std::string& tracks) {
+CAlbum Album(std::uint32_t id, const std::string& title, const std::string& cddbId,
+             const std::string& tracks) {
     CAlbum album;
     album.SetID(id);
     album.SetTitle(title);
@@ -142,7 +143,8 @@ TEST(CLKAlbumMatcherTest, TracksAreReadOnlyWhereAKeyIsShared) {
     CAlbumList source, there;
     for (std::uint32_t i = 1; i <= 500; ++i) {
         source.push_back(Album(i, "Unknown Album", i % 2 ? "cd" + std::to_string(i) : "", "AB"));
-        if (i % 5 != 0) there.push_back(Album(1000 + i, "Unknown Album", i % 2 ? "cd" + std::to_string(i) : "", "AB"));
+        if (i % 5 != 0)
+            there.push_back(Album(1000 + i, "Unknown Album", i % 2 ? "cd" + std::to_string(i) : "", "AB"));
     }
     there.push_back(Album(5000, "Elsewhere", "zz", "Q"));
     Library sourceTracks(source), thereTracks(there);

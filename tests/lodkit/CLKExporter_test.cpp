@@ -205,9 +205,10 @@ TEST_F(CLKExporterTest, PlaceholdersThatCannotBeRemovedStayNamedAndTheAlbumStays
     Clone(exporter_, albums);
     std::vector<std::string> warnings(CLKExporter::kRemovalAttempts,
                                       "Exporter: Retrying removal of tracks with no media.");
-    warnings.push_back("Exporter: Failed to remove the track with no media 'T3' of album 'Album' from Orvo "
-                       "Server " +
-                       Address() + ". It stays there.");
+    warnings.push_back(
+        "Exporter: Failed to remove the track with no media 'T3' of album 'Album' from Orvo "
+        "Server " +
+        Address() + ". It stays there.");
     EXPECT_EQ(sink_.warnings, warnings);
     EXPECT_TRUE(sink_.errors.empty());
     EXPECT_TRUE(sink_.unfinished);
@@ -244,7 +245,8 @@ TEST_F(CLKExporterTest, APlaceholderDeletionWhoseAnswerWasLostIsConfirmedByTheTr
         EXPECT_EQ(sink.Lines("W").size(), row.retries);
         EXPECT_TRUE(sink.errors.empty());
         EXPECT_EQ(Count(*destinations_.back(), "DELETE"), 1);
-        EXPECT_EQ(TrackNames(destinations_.back()->library(), "Album"), (std::vector<std::string>{"T1", "T3"}));
+        EXPECT_EQ(TrackNames(destinations_.back()->library(), "Album"),
+                  (std::vector<std::string>{"T1", "T3"}));
     }
     CLKSettings::Get().requestWaitMs = CLKSettings().requestWaitMs;
 }
@@ -366,7 +368,8 @@ TEST_F(CLKExporterTest, AnAlbumHeldWithFewerTracksIsRemovedAndSentAgain) {
         exporter.SetNoDuplicates(true);
         CAlbumList albums = listed;
         if (counter) {
-            exporter.SetSourceTracks([&](CAlbum& album, bool details) { importer_.ReadTracks(album, details); });
+            exporter.SetSourceTracks(
+                [&](CAlbum& album, bool details) { importer_.ReadTracks(album, details); });
         } else {
             importer_.GetAlbumInfo(albums);
         }
@@ -413,7 +416,8 @@ TEST_F(CLKExporterTest, AnAlbumThatCannotBeRemovedIsAnError) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         const std::string address = Destination(
-            SimLibrary(), Faults({{RequestKind::AddTrack, FaultAction::DropMidTransfer, 1, 1, 500}, row.fault}));
+            SimLibrary(),
+            Faults({{RequestKind::AddTrack, FaultAction::DropMidTransfer, 1, 1, 500}, row.fault}));
         EngineSink sink;
         CLKExporter exporter(sink);
         exporter.ConnectServer(address);
@@ -489,7 +493,8 @@ TEST_F(CLKExporterTest, PlaceholdersAnEarlierTransferLeftAreRemoved) {
         EXPECT_TRUE(albums.empty());
         std::vector<std::string> warnings;
         for (std::string w : row.warnings) {
-            for (size_t at = w.find('@'); at != std::string::npos; at = w.find('@')) w.replace(at, 1, address);
+            for (size_t at = w.find('@'); at != std::string::npos; at = w.find('@'))
+                w.replace(at, 1, address);
             warnings.push_back(w);
         }
         EXPECT_EQ(sink.warnings, warnings);
@@ -509,14 +514,17 @@ TEST_F(CLKExporterTest, AnIncompleteCopyIsReplacedOnlyOnceTheAlbumIsFetchedWhole
         std::string text;  // how the failure's text goes on after its first line
     } rows[] = {
         {"fetched whole", {}, true, true, ""},
-        {"a track not fetched", {}, false, false,
+        {"a track not fetched",
+         {},
+         false,
+         false,
          "\r\n\tExporter Error: Album 'Cut' was not replaced on Orvo Server @. Its incomplete copy stays "
          "there."},
         {"the copy's deletion refused", Faults({{RequestKind::DeleteAlbum, FaultAction::Error}}), true, false,
          "\r\n\tExporter Error: Album 'Cut' was not replaced on Orvo Server @. Its incomplete copy stays "
          "there.\r\n\tOrvo Server Error: Failed to delete album 'Cut'."},
-        {"the copy's deletion answered by a cut", Faults({{RequestKind::DeleteAlbum, FaultAction::Cut, 0, 1, 10}}),
-         true, true, ""},
+        {"the copy's deletion answered by a cut",
+         Faults({{RequestKind::DeleteAlbum, FaultAction::Cut, 0, 1, 10}}), true, true, ""},
     };
     const SimLibrary source = libraryOf({{"Cut", "cd01", "MMM"}});
     OpenSource(source);

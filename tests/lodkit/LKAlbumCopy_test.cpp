@@ -60,10 +60,8 @@ TEST(LKAlbumCopyTest, APlaceholderIsToldByTypeAndLength) {
         int type, length;
         bool media, placeholder;
     } rows[] = {
-        {"Type 1, 1 s: 16000 bytes", 1, 1, true, true},
-        {"Type 1, 2 s", 1, 2, true, false},
-        {"Type 2, 1 s: 20000 bytes", 2, 1, true, false},
-        {"no length", 1, 0, true, false},
+        {"Type 1, 1 s: 16000 bytes", 1, 1, true, true},  {"Type 1, 2 s", 1, 2, true, false},
+        {"Type 2, 1 s: 20000 bytes", 2, 1, true, false}, {"no length", 1, 0, true, false},
         {"without media", 1, 1, false, false},
     };
     for (const auto& row : rows) {

@@ -150,7 +150,8 @@ TEST_F(LKProgramTest, CommandLineFoldersKeepTheirBytes) {
 
 TEST_F(LKProgramTest, CleanThenCloneWithOneSummary) {
     EXPECT_EQ(Run({"-Clean", "-Clone", "-S", "a", "-D", "b", "c"}), kNoErrors);
-    EXPECT_EQ(drivers_.calls, (std::vector<std::string>{"CheckClone a b,c", "Clean b,c", "Clone [] a b,c 0"}));
+    EXPECT_EQ(drivers_.calls,
+              (std::vector<std::string>{"CheckClone a b,c", "Clean b,c", "Clone [] a b,c 0"}));
     EXPECT_TRUE(LogExists());
 }
 
@@ -158,7 +159,8 @@ TEST_F(LKProgramTest, CleanThenCloneWithOneSummary) {
 // a Clean or Clone alone needs none of it (the clone checks itself).
 TEST_F(LKProgramTest, ACleanBeforeACloneWaitsForTheClonesCheck) {
     drivers_.throws_["CheckClone"] = FakeDrivers::Failure::Pellax;
-    EXPECT_EQ(Run({"-Clean", "-Clone", "-S", "a", "-D", "a"}), "ERROR Importer Error: Import has been aborted.\r\n");
+    EXPECT_EQ(Run({"-Clean", "-Clone", "-S", "a", "-D", "a"}),
+              "ERROR Importer Error: Import has been aborted.\r\n");
     EXPECT_EQ(drivers_.calls, std::vector<std::string>{"CheckClone a a"});
     drivers_.calls.clear();
     Run({"-Clone", "-S", "a", "-D", "b"});
@@ -170,7 +172,7 @@ TEST_F(LKProgramTest, AllThreeInTheirOrder) {
     EXPECT_EQ(Run({"-Verify", "-Clone", "C:\\Temp", "-NoCuratorDuplicates", "-Clean", "-S", "a", "-D", "b"}),
               kNoErrors);
     EXPECT_EQ(drivers_.calls, (std::vector<std::string>{"CheckClone a b", "Clean b", "Clone [C:\\Temp] a b 1",
-                                                         "Verify a b"}));
+                                                        "Verify a b"}));
 }
 
 TEST_F(LKProgramTest, IncompleteOptionsPrintTheErrorAndTheHelp) {

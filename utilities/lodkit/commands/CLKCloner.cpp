@@ -87,17 +87,19 @@ std::unique_ptr<CExporterBase> CLKCloner::ConnectExporter_() {
 
 CPellaxException CLKCloner::SourceIsDestination(const std::string& address) {
     CPellaxException error;
-    error.SetMessage("Incorrect command line options for Clone. The destination " + address + " is the source.");
+    error.SetMessage("Incorrect command line options for Clone. The destination " + address +
+                     " is the source.");
     return error;
 }
 
 void CLKCloner::CheckAddresses_() const {
     for (const std::string& destination : destinations_) {
-        const bool same = destination.size() == source_.size() &&
-                          std::equal(destination.begin(), destination.end(), source_.begin(), [](char a, char b) {
-                              return std::tolower(static_cast<unsigned char>(a)) ==
-                                     std::tolower(static_cast<unsigned char>(b));
-                          });
+        const bool same =
+            destination.size() == source_.size() &&
+            std::equal(destination.begin(), destination.end(), source_.begin(), [](char a, char b) {
+                return std::tolower(static_cast<unsigned char>(a)) ==
+                       std::tolower(static_cast<unsigned char>(b));
+            });
         if (same) throw SourceIsDestination(destination);
     }
 }

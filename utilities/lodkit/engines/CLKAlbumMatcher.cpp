@@ -58,7 +58,8 @@ bool CLKAlbumMatcher::Allowed_(const CAlbum& album, LKCopyKind kind) const {
     return kind != LKCopyKind::kOther || !album.GetCDDBID().empty() || !rules_.namesNeedTracks;
 }
 
-std::vector<CLKAlbumMatcher::Match> CLKAlbumMatcher::MatchAll(CAlbumList& sources, const ReadTracks& readSource,
+std::vector<CLKAlbumMatcher::Match> CLKAlbumMatcher::MatchAll(CAlbumList& sources,
+                                                              const ReadTracks& readSource,
                                                               const ReadTracks& readThere) {
     std::vector<Match> matches(sources.size());
     std::vector<std::string> keys(sources.size());

@@ -22,7 +22,7 @@ class CLKAlbumMatcher {
   public:
     // Which albums match besides those of equal CDDB id.
     struct Rules {
-        bool byNames = false;        // albums without CDDB id match by title, artist and genre
+        bool byNames = false;          // albums without CDDB id match by title, artist and genre
         bool namesNeedTracks = false;  // and then only when the tracks say so (not kOther)
     };
     // Fills an album's tracks (names, server ids and media flags); may throw.
@@ -40,7 +40,8 @@ class CLKAlbumMatcher {
     // Matches each album of sources (in order) to a destination album; one Match per source album.
     // readSource fills a source album's tracks (it is called on the album itself), readThere a
     // destination album's (on the matcher's copy). Their failures pass on.
-    std::vector<Match> MatchAll(CAlbumList& sources, const ReadTracks& readSource, const ReadTracks& readThere);
+    std::vector<Match> MatchAll(CAlbumList& sources, const ReadTracks& readSource,
+                                const ReadTracks& readThere);
 
     // The destination's album i, with the tracks read for the match.
     const CAlbum& There(std::size_t i) const { return existing_[i]; }

@@ -115,7 +115,10 @@ void CLKExporter::FilterAlbums(CAlbumList& albums) {
         CLKAlbumMatcher matcher(std::move(existing), {noDuplicates_, namesByTracks_});
         CAlbumList source = albums;  // the source's tracks are read into the copy
         const std::vector<CLKAlbumMatcher::Match> matches = matcher.MatchAll(
-            source, [&](CAlbum& album) { if (sourceTracks_) sourceTracks_(album, false); },
+            source,
+            [&](CAlbum& album) {
+                if (sourceTracks_) sourceTracks_(album, false);
+            },
             [&](CAlbum& album) { browser.ListAlbumTracks(album); });
         std::set<std::uint32_t> wanted;  // the IDs of the albums that go, in the source list
         for (std::size_t s = 0; s < source.size(); ++s) {
@@ -156,7 +159,8 @@ CLKExporterException CLKExporter::FilterFailure_(const std::string& inner) {
     return failure;
 }
 
-void CLKExporter::Settle_(CAlbum& album, const CAlbum& there, LKCopyCheck copy, std::set<std::uint32_t>* wanted) {
+void CLKExporter::Settle_(CAlbum& album, const CAlbum& there, LKCopyCheck copy,
+                          std::set<std::uint32_t>* wanted) {
     if (copy.kind == LKCopyKind::kCutShort && sourceTracks_) {
         // Judged again by the tracks as the import will take them (a track of no length has no media).
         sourceTracks_(album, true);
@@ -372,7 +376,7 @@ void CLKExporter::RemovePlaceholders_(CAlbum& album) {
         for (int attempt = 1;; ++attempt) {
             gateway_.Disconnect();
             PauseUnlessAborted_(CLKSettings::Get().placeholderRetryPauseMs);
-            ConnectServer(destination_);  // its first message sees an abort
+            ConnectServer(destination_);              // its first message sees an abort
             if (attempt > 1) DropGone_(album, left);  // what a lost answer may have hidden
             if (left.empty() || DeleteTracks_(left)) return;
             // A deletion the server carried out whose answer was lost or late ("No such track").

@@ -137,12 +137,12 @@ class CLKExporter : public CExporterBase {
     // Warns that each track of left stays on album, and marks the run unfinished.
     void LeaveTracks_(const CAlbum& album, const std::vector<CTrack>& left);
 
-    CLKResString res_;                             // messages 80-108
-    CGatewayConnection gateway_;                   // the session with the destination
-    std::string destination_;                      // its address
-    bool noDuplicates_ = false;                    // match albums without CDDB id by title, artist, genre
-    bool namesByTracks_ = false;                   // and then only when their tracks agree
-    std::map<std::uint32_t, CAlbum> toExport_;     // what FilterAlbums found missing, by source ID
+    CLKResString res_;                                // messages 80-108
+    CGatewayConnection gateway_;                      // the session with the destination
+    std::string destination_;                         // its address
+    bool noDuplicates_ = false;                       // match albums without CDDB id by title, artist, genre
+    bool namesByTracks_ = false;                      // and then only when their tracks agree
+    std::map<std::uint32_t, CAlbum> toExport_;        // what FilterAlbums found missing, by source ID
     std::map<std::uint32_t, Replacement> toReplace_;  // incomplete copies the albums replace, by source ID
-    SourceTracks sourceTracks_;                    // the source's tracks; empty: the album's own
+    SourceTracks sourceTracks_;                       // the source's tracks; empty: the album's own
 };
