@@ -425,6 +425,22 @@ TEST_F(BackupRestoreE2ETest, AnIncompleteCopyStaysWhenTheSetCannotGiveItsAlbumWh
     EXPECT_EQ(orvosim::compareLibraries(cut, destination->library()), std::vector<std::string>{});
 }
 
+// A track of no bytes is backed up (an empty file, encrypted) and restored as one.
+TEST_F(BackupRestoreE2ETest, ATrackOfNoBytesIsBackedUpAndRestored) {
+    SimLibrary lib = SmallLibrary(1, 3, 900);
+    lib.albums[0].tracks[1].media.clear();
+    orvosim::SimServer* source = Serve(lib);
+    ASSERT_NE(source, nullptr);
+    LodkitResult backup = Backup(*source, {"E"});
+    EXPECT_FALSE(Holds(backup.out, "ERROR")) << backup.out;
+    ASSERT_EQ(Catalogue(lib.serialNumber).size(), 1u);
+    orvosim::SimServer* destination = Serve(SimLibrary());
+    ASSERT_NE(destination, nullptr);
+    LodkitResult run = Lodkit({"-D", destination->options().address, "-Restore", "E"});
+    EXPECT_FALSE(Holds(run.out, "ERROR")) << run.out;
+    EXPECT_EQ(orvosim::compareLibraries(lib, destination->library()), std::vector<std::string>{});
+}
+
 // Ctrl-C while an album is being sent ends the restore as an abort: no album Error, no further album
 // decrypted, exit 130.
 TEST_F(BackupRestoreE2ETest, CtrlCDuringAnUploadEndsTheRestoreAsAnAbort) {

@@ -24,6 +24,13 @@ int ExporterCode(const std::function<void()>& f, std::string* text = nullptr) {
     return CodeOf<CLKExporterException>(f, text);
 }
 
+// text with every '@' replaced by address.
+std::string At(std::string text, const std::string& address) {
+    for (size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at + address.size()))
+        text.replace(at, 1, address);
+    return text;
+}
+
 class CLKExporterTest : public ExporterTest {
   protected:
     // Starts the destination serving lib and connects the exporter to it, or fails the test.
@@ -492,11 +499,7 @@ TEST_F(CLKExporterTest, PlaceholdersAnEarlierTransferLeftAreRemoved) {
         exporter.FilterAlbums(albums);
         EXPECT_TRUE(albums.empty());
         std::vector<std::string> warnings;
-        for (std::string w : row.warnings) {
-            for (size_t at = w.find('@'); at != std::string::npos; at = w.find('@'))
-                w.replace(at, 1, address);
-            warnings.push_back(w);
-        }
+        for (const std::string& w : row.warnings) warnings.push_back(At(w, address));
         EXPECT_EQ(sink.warnings, warnings);
         EXPECT_EQ(sink.unfinished, row.warnings.size() == 2);
         EXPECT_EQ(TrackNames(destinations_.back()->library(), "Album"), row.tracks);
@@ -553,9 +556,7 @@ TEST_F(CLKExporterTest, AnIncompleteCopyIsReplacedOnlyOnceTheAlbumIsFetchedWhole
             continue;
         }
         EXPECT_EQ(code, 3);
-        std::string expected = "Exporter Error: Failed to export album Cut." + row.text;
-        for (size_t at = expected.find('@'); at != std::string::npos; at = expected.find('@'))
-            expected.replace(at, 1, address);
+        const std::string expected = At("Exporter Error: Failed to export album Cut." + row.text, address);
         EXPECT_EQ(text.rfind(expected, 0), 0u) << text;
         EXPECT_EQ(TrackNames(now, "Cut"), std::vector<std::string>{"T1"});
         EXPECT_EQ(Count(*destinations_.back(), "CreateAlbumRequest"), 0);
