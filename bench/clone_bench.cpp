@@ -92,7 +92,8 @@ orvosim::SimLibrary Generated(const benchmark::State& state) {
 
 orvosim::SimLibrary EmptyDestination() {
     orvosim::SimLibrary empty;
-    empty.nextAlbum = 100000;  // its albums' ids are its own
+    empty.nextAlbum = 100000;            // its albums' ids are its own
+    empty.serialNumber = "DST00000001";  // a server of its own: the clone refuses its source
     return empty;
 }
 

@@ -356,6 +356,117 @@ TEST_F(BackupRestoreE2ETest, ARestoreRunTwiceSendsEachAlbumOnce) {
     }
 }
 
+// An album without CDDB id is restored unless the destination holds its tracks: an album there of the
+// same title, artist and genre with other tracks is another album, kept; and one destination album
+// stands for one album of the set, the one whose tracks it holds.
+TEST_F(BackupRestoreE2ETest, AnAlbumOfTheSameNamesIsTheSameOnlyWhenItsTracksAre) {
+    auto plain = [](const std::vector<std::vector<std::string>>& albums) {
+        SimLibrary lib;
+        const uint32_t artist = lib.createArtist("Artist");
+        int i = 0;
+        for (const auto& tracks : albums) {
+            const uint32_t album = lib.createAlbum("Unknown Album", "", "Rock", "", artist);
+            ++i;
+            int j = 0;
+            for (const std::string& name : tracks) lib.addTrack(album, name, 3, 1, TrackBytes(i, ++j, 700));
+        }
+        return lib;
+    };
+    const SimLibrary set = plain({{"A1", "A2", "A3"}, {"B1", "B2"}});
+    orvosim::SimServer* source = Serve(set);
+    ASSERT_NE(source, nullptr);
+    Backup(*source, {"E"});
+    const struct {
+        const char* name;
+        SimLibrary there;
+        std::vector<std::string> restored;  // the first track of each album restored
+    } rows[] = {
+        {"another album of those names", plain({{"X1"}}), {"A1", "B1"}},
+        {"one of the set's albums, the other left out", plain({{"B1", "B2"}}), {"A1"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        orvosim::SimServer* destination = Serve(row.there);
+        ASSERT_NE(destination, nullptr);
+        LodkitResult run = Lodkit({"-D", destination->options().address, "-Restore", "E"});
+        EXPECT_FALSE(Holds(run.out, "ERROR")) << run.out;
+        EXPECT_TRUE(
+            Holds(run.out, "Restore: " + std::to_string(row.restored.size()) + " albums will be restored."))
+            << run.out;
+        std::vector<std::string> firsts;
+        for (const orvosim::SimAlbum& album : destination->library().albums)
+            firsts.push_back(album.tracks.empty() ? "" : album.tracks[0].name);
+        std::vector<std::string> expected = {row.there.albums[0].tracks[0].name};
+        expected.insert(expected.end(), row.restored.begin(), row.restored.end());
+        EXPECT_EQ(firsts, expected);
+    }
+}
+
+// An incomplete copy of an album on the destination stays when the set lacks one of the album's
+// files: the album is not whole, and the Error says it was not replaced.
+TEST_F(BackupRestoreE2ETest, AnIncompleteCopyStaysWhenTheSetCannotGiveItsAlbumWhole) {
+    const SimLibrary lib = SmallLibrary(1, 3, 900);
+    orvosim::SimServer* source = Serve(lib);
+    ASSERT_NE(source, nullptr);
+    Backup(*source, {"E"});
+    std::filesystem::remove(SetFolder('E') + "/Album 1/03_T3.enc");
+    SimLibrary cut = lib;
+    cut.albums[0].tracks.resize(1);
+    orvosim::SimServer* destination = Serve(cut);
+    ASSERT_NE(destination, nullptr);
+    LodkitResult run = Lodkit({"-D", destination->options().address, "-Restore", "E"});
+    EXPECT_TRUE(Holds(run.out, "WARNING Exporter: Album Album 1 holds 1 of its 3 tracks on Orvo Server " +
+                                   destination->options().address))
+        << run.out;
+    EXPECT_TRUE(Holds(run.out, "Exporter Error: Album 'Album 1' was not replaced on Orvo Server " +
+                                   destination->options().address + ". Its incomplete copy stays there."))
+        << run.out;
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(orvosim::compareLibraries(cut, destination->library()), std::vector<std::string>{});
+}
+
+// A track of no bytes is backed up (an empty file, encrypted) and restored as one.
+TEST_F(BackupRestoreE2ETest, ATrackOfNoBytesIsBackedUpAndRestored) {
+    SimLibrary lib = SmallLibrary(1, 3, 900);
+    lib.albums[0].tracks[1].media.clear();
+    orvosim::SimServer* source = Serve(lib);
+    ASSERT_NE(source, nullptr);
+    LodkitResult backup = Backup(*source, {"E"});
+    EXPECT_FALSE(Holds(backup.out, "ERROR")) << backup.out;
+    ASSERT_EQ(Catalogue(lib.serialNumber).size(), 1u);
+    orvosim::SimServer* destination = Serve(SimLibrary());
+    ASSERT_NE(destination, nullptr);
+    LodkitResult run = Lodkit({"-D", destination->options().address, "-Restore", "E"});
+    EXPECT_FALSE(Holds(run.out, "ERROR")) << run.out;
+    EXPECT_EQ(orvosim::compareLibraries(lib, destination->library()), std::vector<std::string>{});
+}
+
+// Ctrl-C while an album is being sent ends the restore as an abort: no album Error, no further album
+// decrypted, exit 130.
+TEST_F(BackupRestoreE2ETest, CtrlCDuringAnUploadEndsTheRestoreAsAnAbort) {
+    orvosim::SimServer* source = Serve(SmallLibrary(2, 2, 900));
+    ASSERT_NE(source, nullptr);
+    Backup(*source, {"E"});
+    orvosim::SimServer* destination =
+        Serve(SimLibrary(),
+              Faults({{orvosim::RequestKind::AddTrack, orvosim::FaultAction::StallMidTransfer, 0, 1, 500}}));
+    ASSERT_NE(destination, nullptr);
+    auto uploading = [&] {
+        for (const orvosim::TranscriptEntry& e : destination->transcript()) {
+            if (e.word == "AddTrackRequest") return true;
+        }
+        return false;
+    };
+    LodkitResult run = RunLodkitInterrupted({"-D", destination->options().address, "-Restore", "E"}, work_,
+                                            uploading, kRunMs);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, 130);
+    EXPECT_FALSE(Holds(run.out, "Restore Error")) << run.out;
+    EXPECT_FALSE(Holds(run.out, "Restore: Album 2 of 2")) << run.out;
+    EXPECT_TRUE(Holds(run.out, "ERROR Exporter Error: Export has been aborted.")) << run.out;
+    EXPECT_TRUE(destination->library().albums.empty());
+}
+
 // A source with no albums still makes a set: its catalogue is there, empty, guards the folder
 // against a second backup, and restores to nothing.
 TEST_F(BackupRestoreE2ETest, ABackupOfNoAlbumsLeavesAnEmptyCatalogue) {

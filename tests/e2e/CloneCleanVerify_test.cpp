@@ -29,11 +29,18 @@ const AlbumPlan kA{"A", "cd0a"}, kB{"B", "cd0b"}, kC{"C", "cd0c"}, kPlain{"Plain
 class CommandsE2ETest : public SimServersTest {
   protected:
     // Starts a server with lib (SimServersTest::Serve), or fails the test (then null). The ids of
-    // the albums made there are this server's own.
+    // the albums made there are this server's own, and so is its serial number, SIM0000000<n> for
+    // the n-th server started, unless lib names one.
     orvosim::SimServer* Serve(SimLibrary lib, orvosim::FaultPlan faults = orvosim::FaultPlan(),
                               orvosim::SimOptions options = orvosim::SimOptions()) {
+        if (lib.serialNumber == SimLibrary().serialNumber) lib.serialNumber = Serial(servers_.size() + 1);
         lib.nextAlbum += 1000 * servers_.size();
         return SimServersTest::Serve(std::move(lib), std::move(faults), std::move(options));
+    }
+    // The serial number Serve gives the n-th server.
+    static std::string Serial(size_t n) {
+        std::string digits = std::to_string(n);
+        return "SIM" + std::string(8 - digits.size(), '0') + digits;
     }
     // Starts a server with lib, or fails the test; its address.
     std::string Address(SimLibrary lib, orvosim::FaultPlan faults = orvosim::FaultPlan()) {
@@ -113,7 +120,7 @@ TEST_F(CommandsE2ETest, CloneToOneDestination) {
         "Exporter: Connecting to Orvo Server : IP - " + d + ".",
         "Exporter: Ensuring Orvo Server is not in standby.",
         "Exporter: Initializing communication.",
-        "Exporter: Connected to Orvo Server : Serial Number - SIM00000001.",
+        "Exporter: Connected to Orvo Server : Serial Number - SIM00000002.",
         "Exporter: Connection completed.",
         "Exporter: Filtering Albums.",
         "Exporter: Connecting for transfer.",
@@ -286,6 +293,7 @@ TEST_F(CommandsE2ETest, UnreachableServers) {
         std::vector<std::string> args;
         std::vector<std::string> prefixes;  // of the lines picked
         std::vector<std::string> lines;
+        int code = -1;  // the exit code when not ExitCodeFor the output (a destination left out)
     } rows[] = {
         {"-Clone -Verify from an unreachable source: Verify does not run",
          {"-S", r, "-D", good, "-Clone", temp_.path(), "-Verify"},
@@ -312,7 +320,8 @@ TEST_F(CommandsE2ETest, UnreachableServers) {
          {"-S", good, "-D", r, other, "-Clone", temp_.path()},
          {"WARNING Multi", "\tExporter", "ERROR", "Completed"},
          {"WARNING Multi Exporter: The destination " + r + " has failed to connect.",
-          "\tExporter Error: " + refused, "Completed with 0 Errors and 2 Warnings"}},
+          "\tExporter Error: " + refused, "Completed with 0 Errors and 2 Warnings"},
+         1},
         {"-Clean of an unreachable destination, then of one that answers",
          {"-D", r, other, "-Clean"},
          {"Cleaner", "ERROR", "\tImporter", "Completed"},
@@ -324,7 +333,8 @@ TEST_F(CommandsE2ETest, UnreachableServers) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        LodkitResult run = Lodkit(row.args);
+        LodkitResult run = RunLodkit(row.args, folder_.path());
+        EXPECT_EQ(run.exitCode, row.code >= 0 ? row.code : ExitCodeFor(run.out)) << run.out;
         EXPECT_EQ(Starting(run.out, row.prefixes), row.lines) << run.out;
     }
     EXPECT_EQ(orvosim::compareLibraries(lib, Held(good)), std::vector<std::string>{});
@@ -419,6 +429,236 @@ TEST_F(CommandsE2ETest, AnAlbumLeftByAKilledCloneIsSentAgainWhole) {
         << run.out;
     EXPECT_EQ(orvosim::compareLibraries(source, Held(d)), std::vector<std::string>{});
     EXPECT_EQ(EntryNames(rerunTemp.path()), std::vector<std::string>{});
+}
+
+// lib with the tracks of its albums titled title renamed, in order, to names.
+SimLibrary Renamed(SimLibrary lib, const std::string& title, const std::vector<std::string>& names) {
+    for (orvosim::SimAlbum& album : lib.albums) {
+        if (album.title != title) continue;
+        for (size_t j = 0; j < names.size() && j < album.tracks.size(); ++j) album.tracks[j].name = names[j];
+    }
+    return lib;
+}
+
+// A destination album that shares a source album's CDDB id (or, matched by names, its title, artist
+// and genre) but holds tracks of its own is not a copy: it is held for what it is, and kept.
+TEST_F(CommandsE2ETest, AnAlbumThatIsNotACopyIsNeverDeleted) {
+    const struct {
+        const char* name;
+        AlbumPlan source, there;
+        bool noDuplicates;
+    } rows[] = {
+        {"two discs sharing a CDDB id", {"Alpha", "deadbeef", "MMM"}, {"Beta", "deadbeef", "MM"}, false},
+        {"no id, the same names", {"Unknown Album", "", "MMM"}, {"Unknown Album", "", "MM"}, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const SimLibrary theirs = Renamed(libraryOf({row.there}), row.there.title, {"Other 1", "Other 2"});
+        const std::string s = Address(libraryOf({row.source})), d = Address(theirs);
+        std::vector<std::string> args = {"-S", s, "-D", d, "-Clone", temp_.path()};
+        if (row.noDuplicates) args.push_back("-NoCuratorDuplicates");
+        LodkitResult run = Lodkit(args);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(Starting(run.out, {"WARNING", "ERROR", "Cloner: 0"}),
+                  (std::vector<std::string>{"WARNING Exporter: Album " + row.source.title +
+                                                " already exists. It will not be transferred.",
+                                            "Cloner: 0 albums will be cloned."}));
+        EXPECT_EQ(orvosim::compareLibraries(theirs, Held(d)), std::vector<std::string>{});
+    }
+}
+
+// An incomplete copy stays until its album is fetched whole: a download that fails leaves it, and
+// the Error says so; the run after it replaces it.
+TEST_F(CommandsE2ETest, AnIncompleteCopyStaysUntilItsAlbumIsFetchedWhole) {
+    const SimLibrary source = libraryOf({{"A", "cd0a", "MMM"}});
+    const struct {
+        const char* name;
+        orvosim::FaultRule fault;
+    } rows[] = {
+        {"a track that answers no media", {RequestKind::TrackFile, FaultAction::Error, 1, 1}},
+        {"a source that drops", {RequestKind::TrackFile, FaultAction::DropMidTransfer, 1, 1, 500}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const SimLibrary cut = libraryOf({{"A", "cd0a", "M"}});
+        const std::string s = Address(source, Faults({row.fault})), d = Address(cut);
+        LodkitResult run = Lodkit({"-S", s, "-D", d, "-Clone", temp_.path()});
+        EXPECT_EQ(run.exitCode, 1);
+        const std::vector<std::string> errors = Starting(run.out, {"ERROR", "\tExporter Error"});
+        ASSERT_EQ(errors.size(), 2u) << run.out;
+        EXPECT_EQ(errors[0], "ERROR Cloner Error: Failed to clone the album.");
+        EXPECT_EQ(errors[1], "\tExporter Error: Album 'A' was not replaced on Orvo Server " + d +
+                                 ". Its incomplete copy stays there..");
+        EXPECT_EQ(orvosim::compareLibraries(cut, Held(d)), std::vector<std::string>{});
+
+        run = Lodkit({"-S", s, "-D", d, "-Clone", temp_.path()});  // the fault has passed
+        EXPECT_EQ(
+            Starting(run.out, {"WARNING", "ERROR"}),
+            std::vector<std::string>{"WARNING Exporter: Album A holds 1 of its 3 tracks on Orvo Server " + d +
+                                     ". It will be removed and transferred again."});
+        EXPECT_EQ(orvosim::compareLibraries(source, Held(d)), std::vector<std::string>{});
+    }
+}
+
+// Two source albums without id of the same title, artist and genre, one of them on the destination
+// (as a failed upload of the other leaves it): each destination album stands for one source album,
+// the one whose tracks it holds, so the run sends the other and neither twice.
+TEST_F(CommandsE2ETest, OneDestinationAlbumStandsForOneSourceAlbum) {
+    const AlbumPlan a{"Unknown Album", "", "MMM"}, b{"Unknown Album", "", "MM"};
+    SimLibrary source = libraryOf({a, b});
+    for (size_t j = 0; j < 3; ++j) source.albums[0].tracks[j].name = "A" + std::to_string(j + 1);
+    const SimLibrary held = libraryOf({b});
+    const std::string s = Address(source), d = Address(held);
+    LodkitResult run = Lodkit({"-S", s, "-D", d, "-Clone", temp_.path(), "-NoCuratorDuplicates"});
+    EXPECT_EQ(
+        Starting(run.out, {"WARNING", "ERROR", "Cloner: 1"}),
+        (std::vector<std::string>{"WARNING Exporter: Album Unknown Album already exists. It will not be "
+                                  "transferred.",
+                                  "Cloner: 1 albums will be cloned."}));
+    std::vector<std::vector<std::string>> names;  // of each album's tracks, on the destination
+    for (const orvosim::SimAlbum& album : Held(d).albums) {
+        names.emplace_back();
+        for (const orvosim::SimTrack& track : album.tracks) names.back().push_back(track.name);
+    }
+    EXPECT_EQ(names, (std::vector<std::vector<std::string>>{{"T1", "T2"}, {"A1", "A2", "A3"}}));
+}
+
+// A clone killed in the pause before the placeholders go leaves them on the destination (a 16000-
+// byte track of zeros); the next run tells them by their details and removes them.
+TEST_F(CommandsE2ETest, PlaceholdersLeftByAKilledCloneAreRemovedByTheNextRun) {
+    const SimLibrary source = libraryOf({{"A", "cd0a", "MNM"}});
+    const std::string s = Address(source), d = Address(SimLibrary());
+    LodkitResult run = RunLodkitUntil({"-S", s, "-D", d, "-Clone", temp_.path()}, folder_.path(),
+                                      "Exporter: Removing tracks with no media.");
+    ASSERT_EQ(run.exitCode, -1) << run.out;  // killed
+    ASSERT_EQ(Held(d).albums.size(), 1u);
+    ASSERT_EQ(Held(d).albums[0].tracks.size(), 3u);
+
+    TempFolder rerunTemp;
+    run = Lodkit({"-S", s, "-D", d, "-Clone", rerunTemp.path()});
+    EXPECT_EQ(
+        Starting(run.out, {"WARNING", "ERROR", "Cloner: 0"}),
+        (std::vector<std::string>{"WARNING Exporter: Album A holds 1 tracks with no media on Orvo Server " +
+                                      d + " that an earlier transfer left. They will be removed.",
+                                  "Cloner: 0 albums will be cloned."}))
+        << run.out;
+    EXPECT_EQ(orvosim::compareLibraries(source, Held(d), {false, false, true}), std::vector<std::string>{});
+    EXPECT_EQ(Held(d).albums[0].tracks.size(), 2u);
+}
+
+// A track of no bytes is copied as one, and the copy is then held for whole.
+TEST_F(CommandsE2ETest, ATrackOfNoBytesIsCopiedAndTheCopyHeld) {
+    SimLibrary source = libraryOf({{"A", "cd0a", "MMM"}});
+    source.albums[0].tracks[1].media.clear();
+    const std::string s = Address(source), d = Address(SimLibrary());
+    LodkitResult run = Lodkit({"-S", s, "-D", d, "-Clone", temp_.path()});
+    EXPECT_EQ(Starting(run.out, {"WARNING", "ERROR"}), std::vector<std::string>{}) << run.out;
+    EXPECT_EQ(orvosim::compareLibraries(source, Held(d)), std::vector<std::string>{});
+
+    run = Lodkit({"-S", s, "-D", d, "-Clone", temp_.path()});
+    EXPECT_EQ(
+        Starting(run.out, {"WARNING", "ERROR", "Cloner: 0"}),
+        (std::vector<std::string>{"WARNING Exporter: Album A already exists. It will not be transferred.",
+                                  "Cloner: 0 albums will be cloned."}));
+    EXPECT_EQ(EntryNames(temp_.path()), std::vector<std::string>{});
+}
+
+// Ctrl-C while a track is being sent ends the command as an abort: no album Error, no further
+// album begun, exit 130; to one destination and to several alike.
+TEST_F(CommandsE2ETest, CtrlCDuringAnUploadEndsTheCloneAsAnAbort) {
+    const struct {
+        const char* name;
+        int destinations;
+        std::string error;
+    } rows[] = {
+        {"one destination", 1, "ERROR Exporter Error: Export has been aborted."},
+        {"two destinations", 2, "ERROR Multi Exporter Error: Multiple export has been aborted."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string s = Address(libraryOf({kA, kB}));
+        // The upload stops in mid-file and waits, so that the signal finds it under way.
+        orvosim::SimServer* stalled =
+            Serve(SimLibrary(), Faults({{RequestKind::AddTrack, FaultAction::StallMidTransfer, 0, 1, 500}}));
+        ASSERT_NE(stalled, nullptr);
+        std::vector<std::string> args = {"-S", s, "-D", stalled->options().address};
+        if (row.destinations == 2) args.push_back(Address(SimLibrary()));
+        args.insert(args.end(), {"-Clone", temp_.path()});
+        auto uploading = [&] {
+            for (const orvosim::TranscriptEntry& e : stalled->transcript()) {
+                if (e.word == "AddTrackRequest") return true;
+            }
+            return false;
+        };
+        LodkitResult run = RunLodkitInterrupted(args, folder_.path(), uploading);
+        ASSERT_FALSE(run.timedOut);
+        EXPECT_EQ(run.exitCode, 130);
+        EXPECT_EQ(Starting(run.out, {"ERROR", "Cloner: Cloning"}),
+                  (std::vector<std::string>{"Cloner: Cloning 1 of 2 'A'.", row.error}))
+            << run.out;
+        EXPECT_TRUE(Held(stalled->options().address).albums.empty());
+        EXPECT_EQ(EntryNames(temp_.path()), std::vector<std::string>{});
+    }
+}
+
+// An album that did not reach a destination it was meant for makes the exit code 1, also when
+// only warnings say so: a destination that fails every album, one that does not connect.
+TEST_F(CommandsE2ETest, AnAlbumThatReachedNoDestinationMeantForItIsExitCodeOne) {
+    const SimLibrary source = libraryOf({kA, kB});
+    const std::string s = Address(source), good = Address(SimLibrary()),
+                      failing =
+                          Address(SimLibrary(), Faults({{RequestKind::CreateAlbum, FaultAction::Error}})),
+                      refusing = Refusing();
+    const struct {
+        const char* name;
+        std::string second;
+        size_t warnings;
+    } rows[] = {{"every album fails there", failing, 2}, {"it does not connect", refusing, 1}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        LodkitResult run =
+            RunLodkit({"-S", s, "-D", good, row.second, "-Clone", temp_.path()}, folder_.path());
+        EXPECT_EQ(Starting(run.out, {"ERROR"}), std::vector<std::string>{});
+        EXPECT_EQ(Starting(run.out, {"WARNING Multi Exporter"}).size(), row.warnings) << run.out;
+        EXPECT_EQ(run.exitCode, 1);
+    }
+    EXPECT_EQ(orvosim::compareLibraries(source, Held(good)), std::vector<std::string>{});
+}
+
+// A destination that is the source, by its address or, once connected, by its serial number, is a
+// command-line error before anything is deleted, also by a Clean asked for before the Clone.
+TEST_F(CommandsE2ETest, ADestinationThatIsTheSourceIsACommandLineError) {
+    SimLibrary lib = libraryOf({kA, kB});
+    lib.serialNumber = "SN-SOURCE";
+    const std::string s = Address(lib);
+    const std::string t = Address(lib);  // the same server, as another address reaches it
+    const SimLibrary others = libraryOf({kC});
+    const std::string other = Address(others);
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        std::string destination;
+    } rows[] = {
+        {"the same address, with a Clean first", {"-S", s, "-D", s, "-Clean", "-Clone", temp_.path()}, s},
+        {"the same address among others", {"-S", s, "-D", other, s, "-Clone", temp_.path()}, s},
+        {"the same serial number", {"-S", s, "-D", t, "-Clone", temp_.path()}, t},
+        {"the same serial number, with a Clean first",
+         {"-S", s, "-D", other, t, "-Clean", "-Clone", temp_.path()},
+         t},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        LodkitResult run = RunLodkit(row.args, folder_.path());
+        EXPECT_EQ(run.exitCode, 2) << run.out;
+        EXPECT_NE(run.out.find("Incorrect command line options for Clone. The destination " +
+                               row.destination + " is the source.\r\n\r\n"),
+                  std::string::npos)
+            << run.out;
+        EXPECT_TRUE(Starting(run.out, {"Cleaner: Deleting", "Cloner: Cloning"}).empty()) << run.out;
+        EXPECT_EQ(orvosim::compareLibraries(lib, Held(s)), std::vector<std::string>{});
+        EXPECT_EQ(orvosim::compareLibraries(lib, Held(t)), std::vector<std::string>{});
+        EXPECT_EQ(orvosim::compareLibraries(others, Held(other)), std::vector<std::string>{});
+    }
 }
 
 // A destination whose album list cannot be read ends the clone before anything is downloaded.

@@ -24,6 +24,13 @@ int ExporterCode(const std::function<void()>& f, std::string* text = nullptr) {
     return CodeOf<CLKExporterException>(f, text);
 }
 
+// text with every '@' replaced by address.
+std::string At(std::string text, const std::string& address) {
+    for (size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at + address.size()))
+        text.replace(at, 1, address);
+    return text;
+}
+
 class CLKExporterTest : public ExporterTest {
   protected:
     // Starts the destination serving lib and connects the exporter to it, or fails the test.
@@ -174,7 +181,8 @@ TEST_F(CLKExporterTest, APlaceholderDeletedByAFailedAttemptIsNotAskedForAgain) {
 }
 
 // Ctrl-C during the pause before the placeholders are removed ends that pause: the export ends
-// as aborted (the album removed) long before the pause would have.
+// as aborted long before the pause would have. The album, sent whole, stays; its placeholder is
+// named.
 TEST_F(CLKExporterTest, AnAbortEndsThePauseBeforeThePlaceholdersGo) {
     CLKSettings::Get().placeholderRetryPauseMs = 5000;
     OpenSource(libraryOf({{"Album", "cd01", "MN"}}));
@@ -187,8 +195,67 @@ TEST_F(CLKExporterTest, AnAbortEndsThePauseBeforeThePlaceholdersGo) {
     EXPECT_EQ(ExporterCode([&] { exporter_.ExportAlbum(album); }), 1);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
     album.GetTracks().DeleteMedia();
-    EXPECT_TRUE(destination_->library().albums.empty());  // removed
+    EXPECT_EQ(TrackNames(destination_->library(), "Album"), (std::vector<std::string>{"T1", "T2"}));
+    EXPECT_EQ(sink_.warnings, std::vector<std::string>{"Exporter: Failed to remove the track with no media "
+                                                       "'T2' of album 'Album' from Orvo Server " +
+                                                       Address() + ". It stays there."});
+    EXPECT_TRUE(sink_.unfinished);
     CLKSettings::Get().placeholderRetryPauseMs = 1;
+}
+
+// Placeholders that still cannot be removed after every attempt stay, each named in a warning; the
+// album, sent whole, is not deleted for them, and the run is marked as fallen short.
+TEST_F(CLKExporterTest, PlaceholdersThatCannotBeRemovedStayNamedAndTheAlbumStays) {
+    OpenSource(libraryOf({{"Album", "cd01", "MMN"}}));
+    OpenDestination(SimLibrary(), Faults({{RequestKind::DeleteTrack, FaultAction::Error}}));
+    CAlbumList albums = SourceAlbums();
+    Clone(exporter_, albums);
+    std::vector<std::string> warnings(CLKExporter::kRemovalAttempts,
+                                      "Exporter: Retrying removal of tracks with no media.");
+    warnings.push_back(
+        "Exporter: Failed to remove the track with no media 'T3' of album 'Album' from Orvo "
+        "Server " +
+        Address() + ". It stays there.");
+    EXPECT_EQ(sink_.warnings, warnings);
+    EXPECT_TRUE(sink_.errors.empty());
+    EXPECT_TRUE(sink_.unfinished);
+    EXPECT_EQ(TrackNames(destination_->library(), "Album"), (std::vector<std::string>{"T1", "T2", "T3"}));
+    EXPECT_EQ(Count(*destination_, "DELETE"), CLKExporter::kRemovalAttempts);
+}
+
+// A placeholder deletion that the server carried out, but whose answer was cut or came after the
+// wait, is confirmed by the album's tracks: the album is whole, and nothing is asked again.
+TEST_F(CLKExporterTest, APlaceholderDeletionWhoseAnswerWasLostIsConfirmedByTheTracks) {
+    orvosim::FaultRule cut{RequestKind::DeleteTrack, FaultAction::Cut, 0, 1, 10};
+    orvosim::FaultRule late{RequestKind::DeleteTrack, FaultAction::Late, 0, 1};
+    late.lateMs = 600;
+    const struct {
+        const char* name;
+        orvosim::FaultRule fault;
+        size_t retries;  // Warning 103
+    } rows[] = {
+        {"the answer cut: read again over the next connection", cut, 1},
+        {"the answer late: read again at once", late, 0},
+    };
+    OpenSource(libraryOf({{"Album", "cd01", "MNM"}}));
+    const CAlbumList listed = SourceAlbums();
+    CLKSettings::Get().requestWaitMs = 300;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string address = Destination(SimLibrary(), Faults({row.fault}));
+        EngineSink sink;
+        CLKExporter exporter(sink);
+        exporter.ConnectServer(address);
+        CAlbumList albums = listed;
+        Clone(exporter, albums);
+        EXPECT_EQ(sink.Lines("W Exporter: Retrying removal").size(), row.retries);
+        EXPECT_EQ(sink.Lines("W").size(), row.retries);
+        EXPECT_TRUE(sink.errors.empty());
+        EXPECT_EQ(Count(*destinations_.back(), "DELETE"), 1);
+        EXPECT_EQ(TrackNames(destinations_.back()->library(), "Album"),
+                  (std::vector<std::string>{"T1", "T3"}));
+    }
+    CLKSettings::Get().requestWaitMs = CLKSettings().requestWaitMs;
 }
 
 TEST_F(CLKExporterTest, AFailedExportRemovesTheAlbumAndTheNextAlbumStillGoes) {
@@ -210,10 +277,6 @@ TEST_F(CLKExporterTest, AFailedExportRemovesTheAlbumAndTheNextAlbumStillGoes) {
          "Album. Could "
          "not set album lookup information.",
          0},
-        {"placeholders that cannot be removed",
-         {RequestKind::DeleteTrack, FaultAction::Error, 0, 0},
-         "Exporter Error: Failed to export album Album.",
-         CLKExporter::kRemovalAttempts},
     };
     const SimLibrary source = libraryOf({{"Album", "cd01", "MMN"}, {"Next", "cd02", "MM"}});
     OpenSource(source);
@@ -312,8 +375,8 @@ TEST_F(CLKExporterTest, AnAlbumHeldWithFewerTracksIsRemovedAndSentAgain) {
         exporter.SetNoDuplicates(true);
         CAlbumList albums = listed;
         if (counter) {
-            exporter.SetSourceTrackCount(
-                [&](const CAlbum& album) { return importer_.CountMediaTracks(album); });
+            exporter.SetSourceTracks(
+                [&](CAlbum& album, bool details) { importer_.ReadTracks(album, details); });
         } else {
             importer_.GetAlbumInfo(albums);
         }
@@ -324,10 +387,12 @@ TEST_F(CLKExporterTest, AnAlbumHeldWithFewerTracksIsRemovedAndSentAgain) {
         EXPECT_EQ(sink.warnings, (std::vector<std::string>{
                                      "Exporter: Album Cut holds 1 of its 4 tracks on Orvo Server " + address +
                                          ". It will be removed and transferred again.",
+                                     "Exporter: Album Whole already exists. It will not be transferred.",
                                      "Exporter: Album Plain holds 2 of its 3 tracks on Orvo Server " +
                                          address + ". It will be removed and transferred again.",
-                                     "Exporter: Album Whole already exists. It will not be transferred.",
                                      "Exporter: Album More already exists. It will not be transferred."}));
+        // Nothing is deleted before the albums are fetched.
+        EXPECT_EQ(Count(*destinations_.back(), "DELETE"), 0);
         importer_.GetAlbumInfo(albums);
         for (CAlbum& album : albums) {
             importer_.ImportAlbum(album);
@@ -343,22 +408,159 @@ TEST_F(CLKExporterTest, AnAlbumHeldWithFewerTracksIsRemovedAndSentAgain) {
 }
 
 // An album that cannot be removed from the destination after its export failed is named in an
-// error: it stays there incomplete.
+// error: it stays there incomplete. One whose removal the server carried out though its answer was
+// cut is gone, and no error says otherwise.
 TEST_F(CLKExporterTest, AnAlbumThatCannotBeRemovedIsAnError) {
+    const struct {
+        const char* name;
+        orvosim::FaultRule fault;
+        bool stays;
+    } rows[] = {
+        {"the removal refused", {RequestKind::DeleteAlbum, FaultAction::Error}, true},
+        {"the removal's answer cut", {RequestKind::DeleteAlbum, FaultAction::Cut, 0, 1, 10}, false},
+    };
     OpenSource(libraryOf({{"Album", "cd01", "MM"}}));
-    OpenDestination(SimLibrary(), Faults({{RequestKind::AddTrack, FaultAction::DropMidTransfer, 1, 1, 500},
-                                          {RequestKind::DeleteAlbum, FaultAction::Error}}));
-    CAlbumList albums = SourceAlbums();
-    exporter_.FilterAlbums(albums);
-    CAlbum album = Fetched("Album");
-    EXPECT_EQ(ExporterCode([&] { exporter_.ExportAlbum(album); }), 3);
-    album.GetTracks().DeleteMedia();
-    ASSERT_EQ(sink_.errors.size(), 1u);
-    EXPECT_EQ(sink_.errors[0].rfind("Exporter Error: Failed to remove album 'Album' from Orvo Server " +
-                                        Address() + ". It stays there incomplete.",
-                                    0),
-              0u)
-        << sink_.errors[0];
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string address = Destination(
+            SimLibrary(),
+            Faults({{RequestKind::AddTrack, FaultAction::DropMidTransfer, 1, 1, 500}, row.fault}));
+        EngineSink sink;
+        CLKExporter exporter(sink);
+        exporter.ConnectServer(address);
+        CAlbumList albums = SourceAlbums();
+        exporter.FilterAlbums(albums);
+        CAlbum album = Fetched("Album");
+        EXPECT_EQ(ExporterCode([&] { exporter.ExportAlbum(album); }), 3);
+        album.GetTracks().DeleteMedia();
+        EXPECT_EQ(Titled(destinations_.back()->library(), "Album") != nullptr, row.stays);
+        if (!row.stays) {
+            EXPECT_TRUE(sink.errors.empty()) << sink.errors.front();
+            continue;
+        }
+        ASSERT_EQ(sink.errors.size(), 1u);
+        EXPECT_EQ(sink.errors[0].rfind("Exporter Error: Failed to remove album 'Album' from Orvo Server " +
+                                           address + ". It stays there incomplete.",
+                                       0),
+                  0u)
+            << sink.errors[0];
+    }
+}
+
+// The destination's placeholders that an earlier transfer left, on an album held whole, are told by
+// their details and removed; a track with audio of its own where the source's has none stays.
+TEST_F(CLKExporterTest, PlaceholdersAnEarlierTransferLeftAreRemoved) {
+    auto held = [](uint32_t format, uint32_t length, const std::string& bytes) {
+        SimLibrary lib = libraryOf({{"Album", "cd01", "MMM"}});
+        orvosim::SimTrack& t = lib.albums[0].tracks[1];
+        t.format = format;
+        t.lengthSeconds = length;
+        t.media = bytes;
+        return lib;
+    };
+    const std::string zeros(16000, '\0');
+    const struct {
+        const char* name;
+        SimLibrary there;
+        orvosim::FaultPlan faults;
+        std::vector<std::string> tracks;  // the destination's afterwards
+        std::vector<std::string> warnings;
+    } rows[] = {
+        {"a placeholder: removed",
+         held(3, 1, zeros),
+         {},
+         {"T1", "T3"},
+         {"Exporter: Album Album holds 1 tracks with no media on Orvo Server @ that an earlier transfer "
+          "left. They will be removed."}},
+        {"audio of its own: held",
+         held(3, 10, "audio"),
+         {},
+         {"T1", "T2", "T3"},
+         {"Exporter: Album Album already exists. It will not be transferred."}},
+        {"a placeholder that cannot be removed: named",
+         held(3, 1, zeros),
+         Faults({{RequestKind::DeleteTrack, FaultAction::Error}}),
+         {"T1", "T2", "T3"},
+         {"Exporter: Album Album holds 1 tracks with no media on Orvo Server @ that an earlier transfer "
+          "left. They will be removed.",
+          "Exporter: Failed to remove the track with no media 'T2' of album 'Album' from Orvo Server @. It "
+          "stays there."}},
+    };
+    OpenSource(libraryOf({{"Album", "cd01", "MNM"}}));
+    const CAlbumList listed = SourceAlbums();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string address = Destination(row.there, row.faults);
+        EngineSink sink;
+        CLKExporter exporter(sink);
+        exporter.ConnectServer(address);
+        exporter.SetSourceTracks([&](CAlbum& album, bool details) { importer_.ReadTracks(album, details); });
+        CAlbumList albums = listed;
+        exporter.FilterAlbums(albums);
+        EXPECT_TRUE(albums.empty());
+        std::vector<std::string> warnings;
+        for (const std::string& w : row.warnings) warnings.push_back(At(w, address));
+        EXPECT_EQ(sink.warnings, warnings);
+        EXPECT_EQ(sink.unfinished, row.warnings.size() == 2);
+        EXPECT_EQ(TrackNames(destinations_.back()->library(), "Album"), row.tracks);
+    }
+}
+
+// An incomplete copy goes only once its album is fetched whole, and only when its deletion is
+// confirmed; otherwise it stays, and the failure says the album was not replaced.
+TEST_F(CLKExporterTest, AnIncompleteCopyIsReplacedOnlyOnceTheAlbumIsFetchedWhole) {
+    const struct {
+        const char* name;
+        orvosim::FaultPlan faults;
+        bool fetchedWhole;
+        bool replaced;
+        std::string text;  // how the failure's text goes on after its first line
+    } rows[] = {
+        {"fetched whole", {}, true, true, ""},
+        {"a track not fetched",
+         {},
+         false,
+         false,
+         "\r\n\tExporter Error: Album 'Cut' was not replaced on Orvo Server @. Its incomplete copy stays "
+         "there."},
+        {"the copy's deletion refused", Faults({{RequestKind::DeleteAlbum, FaultAction::Error}}), true, false,
+         "\r\n\tExporter Error: Album 'Cut' was not replaced on Orvo Server @. Its incomplete copy stays "
+         "there.\r\n\tOrvo Server Error: Failed to delete album 'Cut'."},
+        {"the copy's deletion answered by a cut",
+         Faults({{RequestKind::DeleteAlbum, FaultAction::Cut, 0, 1, 10}}), true, true, ""},
+    };
+    const SimLibrary source = libraryOf({{"Cut", "cd01", "MMM"}});
+    OpenSource(source);
+    CAlbumList listed = SourceAlbums();  // the CDDB ids are read over the first transfer connection
+    importer_.GetAlbumInfo(listed);      // a catalogue's albums: with their tracks
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string address = Destination(libraryOf({{"Cut", "cd01", "M"}}), row.faults);
+        EngineSink sink;
+        CLKExporter exporter(sink);
+        exporter.ConnectServer(address);
+        CAlbumList albums = listed;
+        exporter.FilterAlbums(albums);
+        ASSERT_EQ(albums.size(), 1u);
+        EXPECT_EQ(Count(*destinations_.back(), "DELETE"), 0);  // nothing before the fetch
+        CAlbum album = listed[0];
+        importer_.ImportAlbum(album);
+        if (!row.fetchedWhole) album.GetTracks()[1].SetHasMedia(false);  // as a file missing from a set
+        std::string text;
+        const int code = ExporterCode([&] { exporter.ExportAlbum(album); }, &text);
+        album.GetTracks().DeleteMedia();
+        const SimLibrary now = destinations_.back()->library();
+        if (row.replaced) {
+            EXPECT_EQ(code, 0) << text;
+            EXPECT_EQ(orvosim::compareLibraries(source, now), std::vector<std::string>{});
+            continue;
+        }
+        EXPECT_EQ(code, 3);
+        const std::string expected = At("Exporter Error: Failed to export album Cut." + row.text, address);
+        EXPECT_EQ(text.rfind(expected, 0), 0u) << text;
+        EXPECT_EQ(TrackNames(now, "Cut"), std::vector<std::string>{"T1"});
+        EXPECT_EQ(Count(*destinations_.back(), "CreateAlbumRequest"), 0);
+    }
 }
 
 TEST_F(CLKExporterTest, AnAbortIsSeenWhereTheMessagesSay) {

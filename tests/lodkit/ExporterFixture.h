@@ -17,11 +17,15 @@ using simfixture::libraryOf;
 
 class ExporterTest : public EngineTest {
   protected:
+    static constexpr const char* kDestinationSerial = "DST00000001";
+
     // Starts a destination serving lib, or fails the test (then null). The albums made there get
-    // ids that the source's albums do not have.
+    // ids that the source's albums do not have, and a library of the default serial number gets a
+    // serial number of its own (a clone refuses a destination that is its source).
     orvosim::SimServer* StartDestination(orvosim::SimLibrary lib,
                                          orvosim::FaultPlan faults = orvosim::FaultPlan()) {
         lib.nextAlbum += 1000;
+        if (lib.serialNumber == orvosim::SimLibrary().serialNumber) lib.serialNumber = kDestinationSerial;
         orvosim::SimServer* server = Start(std::move(lib), std::move(faults));
         EXPECT_NE(server, nullptr);
         return server;

@@ -57,6 +57,10 @@ class FakeDrivers : public CLKCommandDrivers {
                 const std::vector<std::string>& destinations) override {
         Called(sink, "Verify " + source + " " + Join(destinations));
     }
+    void CheckClone(COutputSink& sink, const std::string& source,
+                    const std::vector<std::string>& destinations) override {
+        Called(sink, "CheckClone " + source + " " + Join(destinations));
+    }
 
   private:
     void Called(COutputSink& sink, const std::string& call) {
@@ -147,14 +151,29 @@ TEST_F(LKProgramTest, CommandLineFoldersKeepTheirBytes) {
 
 TEST_F(LKProgramTest, CleanThenCloneWithOneSummary) {
     EXPECT_EQ(Run({"-Clean", "-Clone", "-S", "a", "-D", "b", "c"}), kNoErrors);
-    EXPECT_EQ(drivers_.calls, (std::vector<std::string>{"Clean b,c", "Clone [] a b,c 0"}));
+    EXPECT_EQ(drivers_.calls,
+              (std::vector<std::string>{"CheckClone a b,c", "Clean b,c", "Clone [] a b,c 0"}));
     EXPECT_TRUE(LogExists());
+}
+
+// The clone's check that no destination is its source comes before a Clean deletes anything on them;
+// a Clean or Clone alone needs none of it (the clone checks itself).
+TEST_F(LKProgramTest, ACleanBeforeACloneWaitsForTheClonesCheck) {
+    drivers_.throws_["CheckClone"] = FakeDrivers::Failure::Pellax;
+    EXPECT_EQ(Run({"-Clean", "-Clone", "-S", "a", "-D", "a"}),
+              "ERROR Importer Error: Import has been aborted.\r\n");
+    EXPECT_EQ(drivers_.calls, std::vector<std::string>{"CheckClone a a"});
+    drivers_.calls.clear();
+    Run({"-Clone", "-S", "a", "-D", "b"});
+    Run({"-Clean", "-S", "a", "-D", "b"});
+    EXPECT_EQ(drivers_.calls, (std::vector<std::string>{"Clone [] a b 0", "Clean b"}));
 }
 
 TEST_F(LKProgramTest, AllThreeInTheirOrder) {
     EXPECT_EQ(Run({"-Verify", "-Clone", "C:\\Temp", "-NoCuratorDuplicates", "-Clean", "-S", "a", "-D", "b"}),
               kNoErrors);
-    EXPECT_EQ(drivers_.calls, (std::vector<std::string>{"Clean b", "Clone [C:\\Temp] a b 1", "Verify a b"}));
+    EXPECT_EQ(drivers_.calls, (std::vector<std::string>{"CheckClone a b", "Clean b", "Clone [C:\\Temp] a b 1",
+                                                        "Verify a b"}));
 }
 
 TEST_F(LKProgramTest, IncompleteOptionsPrintTheErrorAndTheHelp) {
@@ -250,7 +269,7 @@ TEST_F(LKProgramTest, CommandFailureIsAnErrorLineAndSkipsTheRest) {
     EXPECT_EQ(Run({"-Clean", "-Clone", "-Verify", "-S", "a", "-D", "b"}),
               "ERROR Importer Error: Import has been aborted.\r\n"
               "Completed with 1 Error and and 0 Warnings\r\n\r\n");
-    EXPECT_EQ(drivers_.calls, (std::vector<std::string>{"Clean b", "Clone [] a b 0"}));
+    EXPECT_EQ(drivers_.calls, (std::vector<std::string>{"CheckClone a b", "Clean b", "Clone [] a b 0"}));
 }
 
 TEST_F(LKProgramTest, FailureOfTheOnlyCommandPrintsNoSummary) {

@@ -1,5 +1,10 @@
 #include "CLKCloner.h"
 
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <utility>
+
 #include "CAlbumList.h"
 #include "CLKExporter.h"
 #include "CLKExporterException.h"
@@ -80,7 +85,40 @@ std::unique_ptr<CExporterBase> CLKCloner::ConnectExporter_() {
     return exporter;
 }
 
+CPellaxException CLKCloner::SourceIsDestination(const std::string& address) {
+    CPellaxException error;
+    error.SetMessage("Incorrect command line options for Clone. The destination " + address +
+                     " is the source.");
+    return error;
+}
+
+void CLKCloner::CheckAddresses_() const {
+    for (const std::string& destination : destinations_) {
+        const bool same =
+            destination.size() == source_.size() &&
+            std::equal(destination.begin(), destination.end(), source_.begin(), [](char a, char b) {
+                return std::tolower(static_cast<unsigned char>(a)) ==
+                       std::tolower(static_cast<unsigned char>(b));
+            });
+        if (same) throw SourceIsDestination(destination);
+    }
+}
+
+void CLKCloner::CheckSerialNumbers_(CLKImporter& importer, CExporterBase& exporter) {
+    const std::string address = exporter.DestinationWithSerial(importer.GetGateway().GetSerialNumber());
+    if (!address.empty()) throw SourceIsDestination(address);
+}
+
+void CLKCloner::CheckServers() {
+    CheckAddresses_();
+    CLKImporter importer(sink_, std::string());
+    importer.ConnectServer(source_);
+    std::unique_ptr<CExporterBase> exporter = ConnectExporter_();
+    CheckSerialNumbers_(importer, *exporter);
+}
+
 void CLKCloner::Run() {
+    CheckAddresses_();
     const std::uint64_t free = GetTempFreeSpace();
     if (!EnsureTempFolder_()) return;
     CLKImporter importer(sink_, tempPath_);
@@ -89,10 +127,21 @@ void CLKCloner::Run() {
     CAlbumList albums;
     importer.GetAlbums(albums);
     std::unique_ptr<CExporterBase> exporter = ConnectExporter_();
+    CheckSerialNumbers_(importer, *exporter);  // before anything is deleted on a destination
     exporter->SetNoDuplicates(noDuplicates_);
-    exporter->SetSourceTrackCount(
-        [&importer](const CAlbum& album) { return importer.CountMediaTracks(album); });
+    // Each destination's filter asks for the tracks of the albums it may hold; read once each.
+    std::map<std::uint32_t, std::pair<bool, CTrackList>> read;  // by ID: with details, the tracks
+    exporter->SetSourceTracks([&](CAlbum& album, bool details) {
+        auto it = read.find(album.GetID());
+        if (it != read.end() && (it->second.first || !details)) {
+            album.SetTracks(it->second.second);
+            return;
+        }
+        importer.ReadTracks(album, details);
+        read[album.GetID()] = {details, album.GetTracks()};
+    });
     exporter->FilterAlbums(albums);
+    read.clear();
     importer.GetAlbumInfo(albums);
     // Each album's files are deleted before the next is fetched: the largest has to fit.
     const std::uint64_t largest = albums.GetLargestAlbumSize(false);
@@ -119,13 +168,18 @@ void CLKCloner::CloneAlbum_(CLKImporter& importer, CExporterBase& exporter, CAlb
         Report(kError, kAlbumFailed, e.GetMessage());
     } catch (const CLKImporterException& e) {
         if (e.IsUserAbort()) throw;
+        // Not fetched: an incomplete copy it was to replace stays, and the text says where.
+        std::string text = e.GetMessage();
+        const std::string kept = exporter.NotReplaced(album);
+        if (!kept.empty()) text += "\r\n\t" + kept;
         if (e.GetCode() == CLKImporterCodes::kNoSpace) {
-            Send(kWarning, e.GetMessage());
+            sink_.MarkUnfinished();  // the album reached no destination
+            Send(kWarning, text);
         } else {
-            Report(kError, kAlbumFailed, e.GetMessage());
+            Report(kError, kAlbumFailed, text);
         }
     } catch (const CPellaxException& e) {
-        // also after the multiple exporter's abort: the importer sees it next
+        if (e.IsUserAbort()) throw;  // the multiple exporter's: the command ends here
         Report(kError, kAlbumFailed, e.GetMessage());
     } catch (...) {
         Report(kError, kAlbumFailed, std::string());

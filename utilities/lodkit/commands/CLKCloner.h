@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "CLKResString.h"
+#include "CPellaxException.h"
 #include "CReporter.h"
 
 class CAlbum;
@@ -40,8 +41,18 @@ class CLKCloner : public CReporter {
 
     // The clone. Throws the engines' exceptions for a failure to connect to the source or to
     // every destination, to list the source or to filter, and for the user's abort
-    // (CLKImporterException 1, CLKExporterException 1).
+    // (CLKImporterException 1, CLKExporterException 1, CLKMultiExporterException 1); a destination
+    // that is the source (SourceIsDestination) before anything else, or, by its serial number,
+    // once connected.
     void Run();
+    // What Run checks before it filters: that no destination is the source, by its address, then
+    // by its serial number once the servers are connected (their messages shown). For a command
+    // that deletes on the destinations before the clone. Throws as Run does.
+    void CheckServers();
+
+    // The command-line error (a CPellaxException of code 0) that the destination at address is the
+    // source.
+    static CPellaxException SourceIsDestination(const std::string& address);
 
     // Formats message code with the inserts and sends it as type.
     template <typename... Inserts>
@@ -55,6 +66,10 @@ class CLKCloner : public CReporter {
     bool EnsureTempFolder_();
     // The exporter for the destinations, connected.
     std::unique_ptr<CExporterBase> ConnectExporter_();
+    // Throws SourceIsDestination for a destination whose address is the source's.
+    void CheckAddresses_() const;
+    // Throws SourceIsDestination for a destination of exporter whose serial number is importer's.
+    static void CheckSerialNumbers_(CLKImporter& importer, CExporterBase& exporter);
     // Fetches, sends and deletes one album; its failures are reported, except the abort.
     void CloneAlbum_(CLKImporter& importer, CExporterBase& exporter, CAlbum& album);
 

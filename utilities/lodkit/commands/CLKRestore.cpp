@@ -96,8 +96,10 @@ void CLKRestore::Run() {
     if (decrypt_) folder = std::make_unique<CLKRestoreFolder>(restoreDrive_);
     CAlbumList albums = ReadCatalogue_();
     // A restore sends what the destination lacks: an album without CDDB id is matched by its
-    // title, artist and genre there, so a second run sends nothing twice.
+    // title, artist and genre there, and its tracks, so a second run sends nothing twice and an
+    // album of the same names is not taken for it.
     exporter.SetNoDuplicates(true);
+    exporter.SetMatchNamesByTracks(true);
     exporter.FilterAlbums(albums);
 
     const uint64_t largest = albums.GetLargestAlbumSize(false);
@@ -157,6 +159,12 @@ void CLKRestore::RestoreAlbum_(CLKExporter& exporter, COrvoEncrypt& decryptor, C
     auto cleanUp = [folder] {
         if (folder != nullptr) folder->RemoveFiles();
     };
+    bool fetched = false;  // the album's files opened, or decrypted
+    // A failure's text; before the fetch was done, with where an incomplete copy stays unreplaced.
+    auto reason = [&](const std::string& text) {
+        const std::string kept = fetched ? std::string() : exporter.NotReplaced(album);
+        return kept.empty() ? text : text + "\r\n\t" + kept;
+    };
     try {
         std::vector<platform::File> opened;  // the plain files the upload reads, open until it ends
         if (folder != nullptr) {
@@ -164,11 +172,12 @@ void CLKRestore::RestoreAlbum_(CLKExporter& exporter, COrvoEncrypt& decryptor, C
         } else {
             OpenTracks_(album, &opened);
         }
+        fetched = true;
         exporter.ExportAlbum(album);
     } catch (const COrvoEncryptException& e) {
         cleanUp();
         if (e.IsUserAbort()) throw;
-        Report(kError, kAlbumFailed, LKServerText(album.GetTitle()), e.GetMessage());
+        Report(kError, kAlbumFailed, LKServerText(album.GetTitle()), reason(e.GetMessage()));
         return;
     } catch (const CLKExporterException& e) {
         cleanUp();
@@ -177,11 +186,12 @@ void CLKRestore::RestoreAlbum_(CLKExporter& exporter, COrvoEncrypt& decryptor, C
         return;
     } catch (const CPellaxException& e) {
         cleanUp();
-        Report(kError, kAlbumFailed, LKServerText(album.GetTitle()), e.GetMessage());
+        if (e.IsUserAbort()) throw;
+        Report(kError, kAlbumFailed, LKServerText(album.GetTitle()), reason(e.GetMessage()));
         return;
     } catch (...) {
         cleanUp();
-        Report(kError, kAlbumFailed, LKServerText(album.GetTitle()), LKServerText(album.GetTitle()));
+        Report(kError, kAlbumFailed, LKServerText(album.GetTitle()), reason(LKServerText(album.GetTitle())));
         return;
     }
     cleanUp();

@@ -55,8 +55,6 @@ constexpr std::uint32_t kCddbBufferSize = 9999;
 // Servers from this packed version on take the lookup flags.
 constexpr std::int32_t kLookupFlagsVersion = 0x03000000;
 constexpr std::uint32_t kLookupFlags = 16;
-// The file uploaded for a track without media.
-constexpr std::uint32_t kPlaceholderBytes = 16000;
 // A playlist whose name begins with these four bytes is not listed.
 constexpr const char kHiddenPlaylist[] = "\xFF\xFF\xFF\xFF";
 
@@ -195,13 +193,11 @@ void CBrowser::GetAlbumTracks(CAlbum& album) {
         });
 }
 
-std::size_t CBrowser::CountMediaTracks(const CAlbum& album) {
-    CAlbum listed = album;
-    Request_([&] { ListTracks_(listed); },
+void CBrowser::ListAlbumTracks(CAlbum& album) {
+    Request_([&] { ListTracks_(album); },
              [&] {
                  return CBrowserException(kTrackInfoFailed, LKServerText(album.GetTitle()), std::string(" "));
              });
-    return listed.GetTracks().CountWithMedia();
 }
 
 void CBrowser::ListTracks_(CAlbum& album) {

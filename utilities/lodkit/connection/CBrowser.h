@@ -30,6 +30,9 @@ class TransferController;
 
 class CBrowser : public BrowseGWCB {
   public:
+    // The bytes of the file uploaded for a track without media.
+    static constexpr std::uint32_t kPlaceholderBytes = 16000;
+
     // The audio type of a server format code; 0 for a code outside 2-8.
     static int TypeOfFormat(int formatCode);
     // The server format code of an audio type; 0 for a type outside 1-7.
@@ -54,9 +57,9 @@ class CBrowser : public BrowseGWCB {
     // Replaces album's tracks by its first 999 tracks on the server, each with Name, ServerId,
     // HasMedia, Type and Length. Code 2, naming the album and the track being read.
     void GetAlbumTracks(CAlbum& album);
-    // The number of album's first 999 tracks on the server (by its ID) that have media. Code 2,
-    // naming the album.
-    std::size_t CountMediaTracks(const CAlbum& album);
+    // Replaces album's tracks by its first 999 tracks on the server (by its ID), each with Name,
+    // ServerId and HasMedia as listed, without reading their details. Code 2, naming the album.
+    void ListAlbumTracks(CAlbum& album);
     // Replaces out by the server's playlists (Name, Id), leaving out those whose name begins with
     // four 0xFF bytes. On failure out is left as it was. Code 13.
     void GetPlaylists(CPlaylistList& out);

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
 
 #include "CAlbumList.h"
 #include "CReporter.h"
@@ -21,9 +22,17 @@ class CExporterBase : public CReporter {
     // Whether an album without CDDB id matches one of equal title, artist and genre.
     virtual void SetNoDuplicates(bool noDuplicates) = 0;
 
-    // How many tracks with media a source album has; may throw.
-    using TrackCount = std::function<std::size_t(const CAlbum&)>;
-    // Where FilterAlbums learns a matched album's track count on its source; unset, it counts the
-    // album's own tracks (a catalogue's).
-    virtual void SetSourceTrackCount(TrackCount count) = 0;
+    // Fills a source album's tracks: as listed (names, ids, media flags), or with details as an
+    // import takes them (types and lengths; a track of no length has no media); may throw.
+    using SourceTracks = std::function<void(CAlbum& album, bool details)>;
+    // Where FilterAlbums reads the tracks of a source album that a destination album may stand
+    // for; unset, it takes the album's own tracks (a catalogue's).
+    virtual void SetSourceTracks(SourceTracks tracks) = 0;
+
+    // After album could not be fetched: the text that says on which destination the incomplete
+    // copy it was to replace stays ("\r\n\t" between two), empty where it replaced nothing.
+    virtual std::string NotReplaced(const CAlbum& album) = 0;
+    // The address of a connected destination whose serial number is serial; empty when none is
+    // (and for an empty serial).
+    virtual std::string DestinationWithSerial(const std::string& serial) = 0;
 };

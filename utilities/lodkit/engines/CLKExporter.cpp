@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <chrono>
-#include <optional>
 #include <set>
 #include <thread>
 #include <utility>
 
 #include "CBrowser.h"
 #include "CBrowserException.h"
+#include "CLKAlbumMatcher.h"
 #include "CLKExporterException.h"
 #include "CLKSettings.h"
 #include "CMessageBases.h"
@@ -29,12 +29,16 @@ enum : int {
     kConnectionCompleted = 13,
     kRemovingPlaceholders = 16,
     kRemovingAlbum = 18,
+    kMayStay = 20,
     kFiltering = 21,
     kFilterFailed = 22,
     kAlreadyExported = 23,
     kRetryingRemoval = 24,
     kIncomplete = 25,
     kNotRemoved = 26,
+    kNotReplaced = 27,
+    kLeftovers = 28,
+    kTrackLeft = 29,
 };
 
 // CLKExporterException codes.
@@ -49,6 +53,21 @@ constexpr std::chrono::milliseconds kAbortPoll{100};
 
 // The browser's code for an album that exists on the server already.
 constexpr int kBrowserAlbumExists = 7;
+
+// What a track without media is uploaded as: a placeholder of Type 1, 1 s (16000 bytes by its
+// estimate, as its file holds), which a later run can tell by its details.
+constexpr int kPlaceholderType = 1;
+constexpr int kPlaceholderLength = 1;
+
+// Whether now, an album's tracks after its fetch, has a file for every track of then, the same
+// album's tracks as the filter judged them, that had media.
+bool FetchedWhole(const CTrackList& now, const CTrackList& then) {
+    if (now.size() != then.size()) return false;
+    for (std::size_t k = 0; k < now.size(); ++k) {
+        if (then[k].GetHasMedia() && !now[k].GetHasMedia()) return false;
+    }
+    return true;
+}
 
 bool IsAlbumExists(const CPellaxException& e) {
     return dynamic_cast<const CBrowserException*>(&e) != nullptr && e.GetCode() == kBrowserAlbumExists;
@@ -91,24 +110,23 @@ void CLKExporter::FilterAlbums(CAlbumList& albums) {
         Report(kInfo, false, kFiltering);
         ConnectTransfer();  // the destination's CDDB ids are read over it
         CAlbumList existing;
-        gateway_.GetBrowser().GetAlbums(existing);
+        CBrowser& browser = gateway_.GetBrowser();
+        browser.GetAlbums(existing);
+        CLKAlbumMatcher matcher(std::move(existing), {noDuplicates_, namesByTracks_});
+        CAlbumList source = albums;  // the source's tracks are read into the copy
+        const std::vector<CLKAlbumMatcher::Match> matches = matcher.MatchAll(
+            source,
+            [&](CAlbum& album) {
+                if (sourceTracks_) sourceTracks_(album, false);
+            },
+            [&](CAlbum& album) { browser.ListAlbumTracks(album); });
         std::set<std::uint32_t> wanted;  // the IDs of the albums that go, in the source list
-        CAlbumList matched;
-        std::vector<std::pair<const CAlbum*, CAlbum>> incomplete;  // source album, its destination copy
-        for (const CAlbum& album : albums) {
-            std::optional<CAlbum> match = TakeMatch_(album, existing);
-            if (!match) {
-                wanted.insert(album.GetID());
-            } else if (IsIncomplete_(album, *match)) {
-                incomplete.emplace_back(&album, std::move(*match));
+        for (std::size_t s = 0; s < source.size(); ++s) {
+            if (matches[s].there == CLKAlbumMatcher::Match::kNone) {
+                wanted.insert(source[s].GetID());
             } else {
-                matched.push_back(album);
+                Settle_(source[s], matcher.There(matches[s].there), matches[s].copy, &wanted);
             }
-        }
-        for (const CAlbum& album : matched)
-            Report(kWarning, false, kAlreadyTransferred, album.GetDisplayName());
-        for (auto& [album, there] : incomplete) {
-            if (RemoveIncomplete_(*album, there)) wanted.insert(album->GetID());
         }
         CAlbumList kept;
         for (const CAlbum& album : albums) {
@@ -123,9 +141,11 @@ void CLKExporter::FilterAlbums(CAlbumList& albums) {
         throw;
     } catch (const CPellaxException& e) {
         gateway_.CloseTransfer();
+        if (sink_.IsAborted()) throw CLKExporterException(kAborted);
         throw FilterFailure_(e.GetMessage());
     } catch (...) {
         gateway_.CloseTransfer();
+        if (sink_.IsAborted()) throw CLKExporterException(kAborted);
         throw FilterFailure_("");
     }
 }
@@ -139,55 +159,138 @@ CLKExporterException CLKExporter::FilterFailure_(const std::string& inner) {
     return failure;
 }
 
-std::optional<CAlbum> CLKExporter::TakeMatch_(const CAlbum& album, CAlbumList& existing) const {
-    auto matches = [&](const CAlbum& other) {
-        if (!album.GetCDDBID().empty()) return other.GetCDDBID() == album.GetCDDBID();
-        return noDuplicates_ && other.GetTitle() == album.GetTitle() &&
-               other.GetArtist() == album.GetArtist() && other.GetGenre() == album.GetGenre();
-    };
-    auto it = std::find_if(existing.begin(), existing.end(), matches);
-    if (it == existing.end()) return std::nullopt;
-    CAlbum match = std::move(*it);
-    existing.erase(it);
-    return match;
-}
-
-bool CLKExporter::IsIncomplete_(const CAlbum& album, const CAlbum& there) {
-    const std::size_t want = sourceTracks_ ? sourceTracks_(album) : album.GetTracks().CountWithMedia();
-    if (want == 0) return false;
-    const std::size_t held = gateway_.GetBrowser().CountMediaTracks(there);
-    if (held >= want) return false;
-    Report(kWarning, false, kIncomplete, album.GetDisplayName(), static_cast<int>(held),
-           static_cast<int>(want), destination_);
-    return true;
-}
-
-bool CLKExporter::RemoveIncomplete_(const CAlbum& album, const CAlbum& there) {
-    try {
-        gateway_.GetBrowser().DeleteAlbum(there);
-        return true;
-    } catch (const CPellaxException& e) {
-        ReportNotRemoved_(album, e.GetMessage());
+void CLKExporter::Settle_(CAlbum& album, const CAlbum& there, LKCopyCheck copy,
+                          std::set<std::uint32_t>* wanted) {
+    if (copy.kind == LKCopyKind::kCutShort && sourceTracks_) {
+        // Judged again by the tracks as the import will take them (a track of no length has no media).
+        sourceTracks_(album, true);
+        copy = LKCompareCopy(album.GetTracks(), there.GetTracks());
     }
-    return false;
+    if (copy.kind == LKCopyKind::kCutShort) {
+        Report(kWarning, false, kIncomplete, album.GetDisplayName(), MessageCount(copy.held),
+               MessageCount(copy.wanted), destination_);
+        wanted->insert(album.GetID());
+        toReplace_.insert_or_assign(album.GetID(), Replacement{there, album.GetTracks()});
+        return;
+    }
+    std::vector<CTrack> left;
+    if (copy.kind != LKCopyKind::kOther && !copy.unsure.empty()) left = Leftovers_(there, copy.unsure);
+    if (left.empty()) {
+        Report(kWarning, false, kAlreadyTransferred, album.GetDisplayName());
+        return;
+    }
+    Report(kWarning, false, kLeftovers, album.GetDisplayName(), MessageCount(left.size()), destination_);
+    RemoveLeftovers_(there, std::move(left));
 }
 
-void CLKExporter::ReportNotRemoved_(const CAlbum& album, const std::string& inner) {
+std::vector<CTrack> CLKExporter::Leftovers_(const CAlbum& there, const std::vector<std::size_t>& unsure) {
+    CAlbum read = there;
+    gateway_.GetBrowser().GetAlbumTracks(read);
+    const CTrackList& tracks = read.GetTracks();
+    std::vector<CTrack> left;
+    for (std::size_t i : unsure) {
+        if (i < tracks.size() && LKIsPlaceholder(tracks[i])) left.push_back(tracks[i]);
+    }
+    return left;
+}
+
+void CLKExporter::RemoveLeftovers_(const CAlbum& there, std::vector<CTrack> left) {
+    for (auto it = left.begin(); it != left.end();) {
+        try {
+            gateway_.GetBrowser().DeleteTrack(*it);
+            it = left.erase(it);
+        } catch (...) {
+            ++it;
+        }
+    }
+    if (left.empty()) return;
+    if (!DropGone_(there, left) || !left.empty()) LeaveTracks_(there, left);
+}
+
+std::string CLKExporter::AlbumText_(int code, const CAlbum& album) {
     std::string text;
-    res_.Format(text, kNotRemoved, LKServerText(album.GetTitle()), destination_);
-    if (!inner.empty()) text += "\r\n\t" + inner;
-    Send(kError, text);
+    res_.Format(text, code, LKServerText(album.GetTitle()), destination_);
+    return text;
+}
+
+CLKExporterException CLKExporter::Failure_(const CAlbum& album, const std::string& text,
+                                           const std::string& inner) {
+    CLKExporterException failure(kExportFailed, album.GetDisplayName());
+    std::string message = failure.GetMessage() + "\r\n\t" + text;
+    if (!inner.empty()) message += "\r\n\t" + inner;
+    failure.SetMessage(message);
+    return failure;
+}
+
+std::string CLKExporter::NotReplaced(const CAlbum& album) {
+    if (toReplace_.count(album.GetID()) == 0) return std::string();
+    return AlbumText_(kNotReplaced, album);
+}
+
+std::string CLKExporter::DestinationWithSerial(const std::string& serial) {
+    if (serial.empty() || gateway_.GetSerialNumber() != serial) return std::string();
+    return destination_;
+}
+
+CLKExporter::Held CLKExporter::Holds_(const CAlbum& album) {
+    auto read = [&] {
+        CAlbumList albums;
+        gateway_.GetBrowser().GetAlbums(albums);
+        return std::any_of(albums.begin(), albums.end(),
+                           [&](const CAlbum& a) { return a.GetID() == album.GetID(); })
+                   ? Held::kThere
+                   : Held::kGone;
+    };
+    try {
+        return read();
+    } catch (...) {
+    }
+    try {
+        Open_(false, false);  // the connection the failure lost
+        return read();
+    } catch (...) {
+    }
+    return Held::kUnknown;
+}
+
+void CLKExporter::ReplaceCopy_(const CAlbum& album, const Replacement& r) {
+    if (!FetchedWhole(album.GetTracks(), r.source))
+        throw Failure_(album, AlbumText_(kNotReplaced, album), std::string());
+    std::string inner;
+    try {
+        gateway_.GetBrowser().DeleteAlbum(r.there);
+        return;
+    } catch (const CPellaxException& e) {
+        inner = e.GetMessage();
+    } catch (...) {
+    }
+    if (sink_.IsAborted()) throw CLKExporterException(kAborted);
+    switch (Holds_(r.there)) {
+        case Held::kGone:
+            return;  // deleted; only its answer was lost
+        case Held::kThere:
+            throw Failure_(album, AlbumText_(kNotReplaced, album), inner);
+        case Held::kUnknown:
+            throw Failure_(album, AlbumText_(kMayStay, r.there), inner);
+    }
 }
 
 void CLKExporter::ExportAlbum(CAlbum& album) {
     if (toExport_.count(album.GetID()) == 0) return;
-    bool created = false;
+    auto replacing = toReplace_.find(album.GetID());
+    if (replacing != toReplace_.end()) {
+        const Replacement r = std::move(replacing->second);
+        toReplace_.erase(replacing);
+        ReplaceCopy_(album, r);
+    }
+    bool created = false, sent = false;
     auto abandon = [&] {
         gateway_.CloseTransfer();
-        if (created) RemoveAlbum(album);
+        // An album sent whole stays, whatever became of its placeholders.
+        if (created && !sent) RemoveAlbum(album);
     };
     try {
-        Export_(album, &created);
+        Export_(album, &created, &sent);
     } catch (const CLKExporterException&) {
         abandon();
         throw;
@@ -198,20 +301,23 @@ void CLKExporter::ExportAlbum(CAlbum& album) {
             return;
         }
         abandon();
+        if (sink_.IsAborted()) throw CLKExporterException(kAborted);  // a transfer or a wait it stopped
         CLKExporterException failure(kExportFailed, album.GetDisplayName());
         failure.AppendInner(e);
         throw failure;
     } catch (...) {
         abandon();
+        if (sink_.IsAborted()) throw CLKExporterException(kAborted);
         throw CLKExporterException(kExportFailed, album.GetDisplayName());
     }
 }
 
-void CLKExporter::Export_(CAlbum& album, bool* created) {
+void CLKExporter::Export_(CAlbum& album, bool* created, bool* sent) {
     ConnectTransfer();
     Report(kInfo, true, kCreatingAlbum, album.GetDisplayName());
     if (!CreateAlbum_(album, created)) return;
     const bool placeholders = SendTracks_(album);
+    *sent = true;
     gateway_.CloseTransfer();
     if (placeholders) RemovePlaceholders_(album);
 }
@@ -248,6 +354,10 @@ bool CLKExporter::SendTracks_(CAlbum& album) {
     for (int i = 0; i < count; ++i) {
         CTrack& track = tracks[static_cast<std::size_t>(i)];
         Report(kInfo, true, kSending, track.GetDisplayName(), i + 1, count);
+        if (!track.GetHasMedia()) {
+            track.SetType(kPlaceholderType);
+            track.SetLength(kPlaceholderLength);
+        }
         CTransferForwarder forwarder(&sink_, label);
         gateway_.GetBrowser().AddTrack(album, track, &forwarder);
         sink_.Progress(label, kProgressEnd);
@@ -258,19 +368,29 @@ bool CLKExporter::SendTracks_(CAlbum& album) {
 
 void CLKExporter::RemovePlaceholders_(CAlbum& album) {
     Report(kInfo, false, kRemovingPlaceholders);
-    std::vector<const CTrack*> left;
+    std::vector<CTrack> left;
     for (const CTrack& track : album.GetTracks()) {
-        if (!track.GetHasMedia()) left.push_back(&track);
+        if (!track.GetHasMedia()) left.push_back(track);
     }
-    for (int attempt = 1;; ++attempt) {
-        gateway_.Disconnect();
-        PauseUnlessAborted_(CLKSettings::Get().placeholderRetryPauseMs);
-        ConnectServer(destination_);  // a failure here fails the export at once; its first message
-                                      // sees an abort
-        if (DeleteTracks_(left)) return;
-        Report(kWarning, true, kRetryingRemoval);
-        if (attempt == kRemovalAttempts) throw CLKExporterException(kExportFailed, album.GetDisplayName());
+    try {
+        for (int attempt = 1;; ++attempt) {
+            gateway_.Disconnect();
+            PauseUnlessAborted_(CLKSettings::Get().placeholderRetryPauseMs);
+            ConnectServer(destination_);              // its first message sees an abort
+            if (attempt > 1) DropGone_(album, left);  // what a lost answer may have hidden
+            if (left.empty() || DeleteTracks_(left)) return;
+            // A deletion the server carried out whose answer was lost or late ("No such track").
+            if (DropGone_(album, left) && left.empty()) return;
+            Report(kWarning, true, kRetryingRemoval);
+            if (attempt == kRemovalAttempts) break;
+        }
+    } catch (const CLKExporterException& e) {
+        // The album is whole: what stops the removal leaves it, with the placeholders named.
+        LeaveTracks_(album, left);
+        if (e.IsUserAbort()) throw;
+        return;
     }
+    LeaveTracks_(album, left);
 }
 
 void CLKExporter::PauseUnlessAborted_(unsigned ms) {
@@ -281,11 +401,11 @@ void CLKExporter::PauseUnlessAborted_(unsigned ms) {
     }
 }
 
-bool CLKExporter::DeleteTracks_(std::vector<const CTrack*>& left) {
+bool CLKExporter::DeleteTracks_(std::vector<CTrack>& left) {
     try {
         // A track deleted by an earlier attempt is not asked for again: the server no longer has it.
         while (!left.empty()) {
-            gateway_.GetBrowser().DeleteTrack(*left.front());
+            gateway_.GetBrowser().DeleteTrack(left.front());
             left.erase(left.begin());
         }
         return true;
@@ -294,16 +414,47 @@ bool CLKExporter::DeleteTracks_(std::vector<const CTrack*>& left) {
     }
 }
 
+bool CLKExporter::DropGone_(const CAlbum& album, std::vector<CTrack>& left) {
+    CAlbum listed;
+    listed.SetID(album.GetID());
+    listed.SetTitle(album.GetTitle());
+    try {
+        gateway_.GetBrowser().ListAlbumTracks(listed);
+    } catch (...) {
+        return false;
+    }
+    std::set<std::uint32_t> held;
+    for (const CTrack& track : listed.GetTracks()) held.insert(track.GetServerId());
+    left.erase(std::remove_if(left.begin(), left.end(),
+                              [&](const CTrack& track) { return held.count(track.GetServerId()) == 0; }),
+               left.end());
+    return true;
+}
+
+void CLKExporter::LeaveTracks_(const CAlbum& album, const std::vector<CTrack>& left) {
+    for (const CTrack& track : left)
+        Report(kWarning, false, kTrackLeft, LKServerText(track.GetName()), LKServerText(album.GetTitle()),
+               destination_);
+    if (!left.empty()) sink_.MarkUnfinished();
+}
+
 void CLKExporter::RemoveAlbum(CAlbum& album) {
+    std::string inner;
     try {
         Report(kInfo, false, kRemovingAlbum, LKServerText(album.GetTitle()));
         // An abort the user asked for meanwhile does not stop the removal: the album would stay
         // half written on the destination.
         Open_(false, false);
         gateway_.GetBrowser().DeleteAlbum(album);
+        return;
     } catch (const CPellaxException& e) {
-        ReportNotRemoved_(album, e.GetMessage());
+        inner = e.GetMessage();
     } catch (...) {
-        ReportNotRemoved_(album, "");
     }
+    // Said as it is: a deletion whose answer was lost may have been carried out.
+    const Held held = Holds_(album);
+    if (held == Held::kGone) return;
+    std::string text = AlbumText_(held == Held::kThere ? kNotRemoved : kMayStay, album);
+    if (!inner.empty()) text += "\r\n\t" + inner;
+    Send(kError, text);
 }

@@ -1,14 +1,16 @@
 // CLKExporter: the engine that writes albums to one destination server. It connects, finds which
-// albums of a list the destination lacks (by CDDB id, or by title, artist and genre when asked),
-// and for each such album creates it, uploads every track file (a placeholder for a track without
-// media) and then removes the placeholders again over a fresh connection, in up to 18 paced
-// attempts. A failed export removes the album it created. Messages say whether an abort check
-// follows them (CLKExporterException 1). Owns its connection; borrows the sink. Main thread only.
+// albums of a list the destination lacks (by CDDB id, or by title, artist and genre when asked;
+// what a destination album is, its tracks say), and for each such album creates it, uploads every
+// track file (a placeholder for a track without media) and then removes the placeholders again
+// over a fresh connection, in up to 18 paced attempts. An incomplete copy an earlier run left is
+// replaced, deleted only once the album is fetched whole. A failed export removes the album it
+// created. Messages say whether an abort check follows them (CLKExporterException 1). Owns its
+// connection; borrows the sink. Main thread only.
 #pragma once
 
 #include <cstdint>
 #include <map>
-#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,10 +18,11 @@
 #include "CGatewayConnection.h"
 #include "CLKExporterException.h"
 #include "CLKResString.h"
+#include "LKAlbumCopy.h"
 
 class CLKExporter : public CExporterBase {
   public:
-    // The attempts at removing the placeholders of an album before its export fails.
+    // The attempts at removing the placeholders of an album before they are left, named.
     static constexpr int kRemovalAttempts = 18;
 
     // sink must outlive this object.
@@ -41,24 +44,39 @@ class CLKExporter : public CExporterBase {
     const std::string& GetDestination() const { return destination_; }
     CGatewayConnection& GetGateway() { return gateway_; }
 
-    void SetSourceTrackCount(TrackCount count) override { sourceTracks_ = std::move(count); }
+    void SetSourceTracks(SourceTracks tracks) override { sourceTracks_ = std::move(tracks); }
+    // Whether an album without CDDB id that matches by names matches only when the tracks agree
+    // (LKCompareCopy says other than kOther); false at first.
+    void SetMatchNamesByTracks(bool byTracks) { namesByTracks_ = byTracks; }
 
     // Keeps in albums, in their order, those the destination lacks, warns about the others and
-    // records the kept ones by ID for ExportAlbum. A destination album matches one source album at
-    // most. A match that holds fewer tracks with media than the source album is the rest of an
-    // interrupted copy: a warning names it, it is deleted and the album is kept (an error names one
-    // that cannot be deleted, which is then left out). When the destination's list cannot be read,
-    // albums and the record stay as they were and CLKExporterException 3 says so (an abort: 1).
+    // records the kept ones by ID for ExportAlbum. A destination album stands for one source album
+    // at most (CLKAlbumMatcher). One whose tracks are the source album's cut short is the rest of
+    // an interrupted copy: a warning names it, and the album is kept, to replace it once fetched.
+    // Placeholders an earlier transfer left on an album held whole are named and removed (a
+    // warning names one that stays). Nothing else is deleted. When the destination's list cannot
+    // be read, albums and the record stay as they were and CLKExporterException 3 says so (an
+    // abort: 1).
     void FilterAlbums(CAlbumList& albums) override;
-    // Exports album when FilterAlbums recorded its ID (otherwise nothing happens): creates it (it
-    // takes the destination's album and artist ids), uploads its tracks and removes the
-    // placeholders. One that exists already is a warning. Throws CLKExporterException 1 (abort),
-    // 2 (a reconnection failed) or 3, after removing the album when it was created.
+    // Exports album when FilterAlbums recorded its ID (otherwise nothing happens). An album to
+    // replace an incomplete copy must have been fetched whole (every track the source has media
+    // for has its file); the copy is deleted first (a deletion whose reply was lost is confirmed by
+    // reading the albums again), else it stays and CLKExporterException 3 says it was not replaced.
+    // Then creates it (it takes the destination's album and artist ids), uploads its tracks (one
+    // without media as a placeholder of Type 1, 1 s) and removes the placeholders. One that exists
+    // already is a warning. Throws CLKExporterException 1 (abort, also when a failure came of it),
+    // 2 (a reconnection failed) or 3, after removing the album when it was created and not yet
+    // sent whole. Placeholders that cannot be removed stay with a warning naming each; the album
+    // stays.
     void ExportAlbum(CAlbum& album) override;
-    // After a failed export: reconnects and deletes album (by its destination ID). A failure is an
-    // error naming the album left on the destination; the user's abort is ignored. The exporter
-    // stays connected for the next album.
+    // After a failed export: reconnects and deletes album (by its destination ID). A failure is
+    // confirmed by reading the destination's albums again: an error says that album stays there,
+    // or may, and nothing when it is gone. The user's abort is ignored. The exporter stays
+    // connected for the next album.
     void RemoveAlbum(CAlbum& album);
+
+    std::string NotReplaced(const CAlbum& album) override;
+    std::string DestinationWithSerial(const std::string& serial) override;
 
     // Formats message code with the inserts and sends it as type; with checkAbort, then throws
     // CLKExporterException 1 when the user has aborted.
@@ -68,39 +86,63 @@ class CLKExporter : public CExporterBase {
     }
 
   private:
+    // An incomplete copy on the destination and the source's tracks it was judged by.
+    struct Replacement {
+        CAlbum there;       // the destination's album (its ID there)
+        CTrackList source;  // the source album's tracks as the filter read them
+    };
+    // Whether the destination still holds an album.
+    enum class Held { kGone, kThere, kUnknown };
+
     void ReportV_(int type, bool checkAbort, int code, const CResArgs& args);
     // Connects to the destination and initialises; with wake, brings it out of standby between.
     // With checkAbort, the messages that the table marks are followed by the abort check.
     void Open_(bool wake, bool checkAbort);
     // The failure of a filter that could not read the destination's list, with inner's text.
     CLKExporterException FilterFailure_(const std::string& inner);
-    // Takes the album of existing that matches album out of it and returns it; none when none does.
-    std::optional<CAlbum> TakeMatch_(const CAlbum& album, CAlbumList& existing) const;
-    // Whether there, album's match on the destination, holds fewer tracks with media than album
-    // has on its source; a warning says so.
-    bool IsIncomplete_(const CAlbum& album, const CAlbum& there);
-    // Deletes there, the incomplete copy of album; false after an error that names it.
-    bool RemoveIncomplete_(const CAlbum& album, const CAlbum& there);
-    // The error that album stays on the destination, with inner's text.
-    void ReportNotRemoved_(const CAlbum& album, const std::string& inner);
-    // The export after the check that album is wanted; *created tells whether it was created.
-    void Export_(CAlbum& album, bool* created);
+    // Decides what the destination album there, album's match, is (copy: how its tracks stand)
+    // and says so; adds album's ID to *wanted when it goes, recording what it replaces.
+    void Settle_(CAlbum& album, const CAlbum& there, LKCopyCheck copy, std::set<std::uint32_t>* wanted);
+    // The tracks of there at unsure that are placeholders, by their details.
+    std::vector<CTrack> Leftovers_(const CAlbum& there, const std::vector<std::size_t>& unsure);
+    // Deletes the tracks of left from album there; a warning names each that stays.
+    void RemoveLeftovers_(const CAlbum& there, std::vector<CTrack> left);
+    // Deletes the incomplete copy r.there once album is fetched whole; throws what says why not.
+    void ReplaceCopy_(const CAlbum& album, const Replacement& r);
+    // album's failure with text (and inner's text after it) appended.
+    CLKExporterException Failure_(const CAlbum& album, const std::string& text, const std::string& inner);
+    // The formatted message code naming album's title and the destination.
+    std::string AlbumText_(int code, const CAlbum& album);
+    // Whether the destination still holds album (by its ID), reading its albums again, over a new
+    // connection when the old one fails.
+    Held Holds_(const CAlbum& album);
+    // The export after the check that album is wanted; *created tells whether it was created,
+    // *sent whether every track went.
+    void Export_(CAlbum& album, bool* created, bool* sent);
     // Creates album on the destination; false (after a warning) when it exists there already.
     // *created is true once the album exists on the destination, failure or not.
     bool CreateAlbum_(CAlbum& album, bool* created);
     // Uploads every track; whether one of them went as a placeholder.
     bool SendTracks_(CAlbum& album);
-    // Deletes the placeholders of album's tracks without media over fresh connections.
+    // Deletes the placeholders of album's tracks without media over fresh connections; those that
+    // cannot be are named in warnings and stay. The user's abort passes, after those warnings.
     void RemovePlaceholders_(CAlbum& album);
     // Sleeps ms, or less once the user has aborted.
     void PauseUnlessAborted_(unsigned ms);
     // Deletes the tracks of left in order, each taken out once deleted; false at the first failure.
-    bool DeleteTracks_(std::vector<const CTrack*>& left);
+    bool DeleteTracks_(std::vector<CTrack>& left);
+    // Takes out of left the tracks album on the destination no longer has; false when its tracks
+    // cannot be read.
+    bool DropGone_(const CAlbum& album, std::vector<CTrack>& left);
+    // Warns that each track of left stays on album, and marks the run unfinished.
+    void LeaveTracks_(const CAlbum& album, const std::vector<CTrack>& left);
 
-    CLKResString res_;                          // messages 80-103
-    CGatewayConnection gateway_;                // the session with the destination
-    std::string destination_;                   // its address
-    bool noDuplicates_ = false;                 // match albums without CDDB id by title, artist, genre
-    std::map<std::uint32_t, CAlbum> toExport_;  // what FilterAlbums found missing, by source ID
-    TrackCount sourceTracks_;                   // the source's count; empty: the album's own tracks
+    CLKResString res_;                                // messages 80-108
+    CGatewayConnection gateway_;                      // the session with the destination
+    std::string destination_;                         // its address
+    bool noDuplicates_ = false;                       // match albums without CDDB id by title, artist, genre
+    bool namesByTracks_ = false;                      // and then only when their tracks agree
+    std::map<std::uint32_t, CAlbum> toExport_;        // what FilterAlbums found missing, by source ID
+    std::map<std::uint32_t, Replacement> toReplace_;  // incomplete copies the albums replace, by source ID
+    SourceTracks sourceTracks_;                       // the source's tracks; empty: the album's own
 };

@@ -113,9 +113,16 @@ void CLKImporter::GetAlbumInfo(CAlbumList& albums) {
     });
 }
 
-std::size_t CLKImporter::CountMediaTracks(const CAlbum& album) {
-    return RunWrapped([&] { return gateway_.GetBrowser().CountMediaTracks(album); },
-                      [] { return CLKImporterException(kAlbumInfoFailed); });
+void CLKImporter::ReadTracks(CAlbum& album, bool details) {
+    RunWrapped(
+        [&] {
+            if (details) {
+                gateway_.GetBrowser().GetAlbumTracks(album);
+            } else {
+                gateway_.GetBrowser().ListAlbumTracks(album);
+            }
+        },
+        [] { return CLKImporterException(kAlbumInfoFailed); });
 }
 
 void CLKImporter::GetPlaylists(CPlaylistList& playlists) {
@@ -148,8 +155,13 @@ void CLKImporter::ImportAlbum(CAlbum& album) {
                     ImportTrack_(album, tracks[static_cast<std::size_t>(i)], i + 1, count, label);
             },
             [&] { return CLKImporterException(kImportFailed, LKServerText(album.GetTitle())); });
-    } catch (...) {
+    } catch (const CPellaxException& e) {
         tracks.DeleteMedia();  // an album that failed leaves none of its files
+        // A failure that the user's abort brought about (a transfer or a wait it stopped) is the abort.
+        if (!e.IsUserAbort() && sink_.IsAborted()) throw CLKImporterException(kAborted);
+        throw;
+    } catch (...) {
+        tracks.DeleteMedia();
         throw;
     }
 }
@@ -199,6 +211,9 @@ void CLKImporter::FetchTrack_(const CAlbum& album, CTrack& track, const std::str
     }
     gateway_.CloseTransfer();
     sink_.Progress(label, kProgressEnd);
+    // A track of no bytes arrives as no file at all: it gets an empty one, and goes as such.
+    CFileMedia& media = track.GetMedia();
+    if (!platform::PathExists(media.GetFileName())) media.CreatePlaceholder(0);
 }
 
 void CLKImporter::PrepareMedia_(const CAlbum& album, CTrack& track) {

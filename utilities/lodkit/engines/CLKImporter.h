@@ -43,12 +43,14 @@ class CLKImporter : public CImporterBase {
     void GetAlbumInfo(CAlbumList& albums) override;
     // Checks the local free space, then fetches (and encrypts) each track's file into
     // mediaPath\<Title>\. A track without media becomes one of Type 1, 1 s; a track with media
-    // whose file cannot be fetched fails the album. On every failure the album's files are deleted:
-    // CLKImporterException 1 (abort), 5 (space) or 4, or COrvoEncryptException from the encryption
-    // (13: abort).
+    // whose file cannot be fetched fails the album; one of no bytes gets an empty file. On every
+    // failure the album's files are deleted: CLKImporterException 1 (abort, also when a failure
+    // came of it), 5 (space) or 4, or COrvoEncryptException from the encryption (13: abort).
     void ImportAlbum(CAlbum& album) override;
-    // The number of album's tracks on the server that have media. Throws CLKImporterException 3.
-    std::size_t CountMediaTracks(const CAlbum& album);
+    // Replaces album's tracks by its tracks on the server: as listed (names, ids, media flags), or
+    // with details also their types and lengths, as GetAlbumInfo reads them. Throws
+    // CLKImporterException 3.
+    void ReadTracks(CAlbum& album, bool details);
     // Replaces playlists by the server's playlists. Throws CLKImporterException 1 or 6.
     virtual void GetPlaylists(CPlaylistList& playlists);
     // Replaces each playlist's TrackIds by its tracks' server ids, in order. Throws

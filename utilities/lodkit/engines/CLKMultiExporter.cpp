@@ -42,9 +42,11 @@ void CLKMultiExporter::Connect(const std::vector<std::string>& addresses) {
             exporter->ConnectServer(address);
         } catch (const CLKExporterException& e) {
             if (e.IsUserAbort()) throw CLKMultiExporterException(kAborted);
+            sink_.MarkUnfinished();  // no album reaches it
             ReportV_(kWarning, kConnectFailed, CResArgs{CResArg(address)}, e.GetMessage());  // and why
             continue;
         } catch (...) {
+            sink_.MarkUnfinished();
             Report(kWarning, kConnectFailed, address);
             continue;
         }
@@ -58,8 +60,27 @@ void CLKMultiExporter::SetNoDuplicates(bool noDuplicates) {
     for (auto& exporter : exporters_) exporter->SetNoDuplicates(noDuplicates);
 }
 
-void CLKMultiExporter::SetSourceTrackCount(TrackCount count) {
-    for (auto& exporter : exporters_) exporter->SetSourceTrackCount(count);
+void CLKMultiExporter::SetSourceTracks(SourceTracks tracks) {
+    for (auto& exporter : exporters_) exporter->SetSourceTracks(tracks);
+}
+
+std::string CLKMultiExporter::NotReplaced(const CAlbum& album) {
+    std::string texts;
+    for (auto& exporter : exporters_) {
+        const std::string text = exporter->NotReplaced(album);
+        if (text.empty()) continue;
+        if (!texts.empty()) texts += "\r\n\t";
+        texts += text;
+    }
+    return texts;
+}
+
+std::string CLKMultiExporter::DestinationWithSerial(const std::string& serial) {
+    for (auto& exporter : exporters_) {
+        std::string address = exporter->DestinationWithSerial(serial);
+        if (!address.empty()) return address;
+    }
+    return std::string();
 }
 
 void CLKMultiExporter::FilterAlbums(CAlbumList& albums) {
@@ -74,6 +95,7 @@ void CLKMultiExporter::FilterAlbums(CAlbumList& albums) {
             Send(kError, e.GetMessage());  // this destination contributes nothing
             continue;
         } catch (...) {
+            if (sink_.IsAborted()) throw CLKMultiExporterException(kAborted);
             continue;
         }
         for (CAlbum& album : copy) missing.insert_or_assign(album.GetID(), std::move(album));
@@ -98,6 +120,8 @@ void CLKMultiExporter::ExportAlbum(CAlbum& album) {
             failure = e.GetMessage();
         } catch (...) {
         }
+        if (sink_.IsAborted()) throw CLKMultiExporterException(kAborted);  // what the abort stopped
+        sink_.MarkUnfinished();  // the album did not reach this destination
         Report(kWarning, kExportFailed, destination, failure);
     }
 }

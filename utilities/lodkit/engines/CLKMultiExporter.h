@@ -23,18 +23,23 @@ class CLKMultiExporter : public CExporterBase {
     CLKMultiExporter& operator=(const CLKMultiExporter&) = delete;
 
     // Connects an exporter to each address in order, keeping those that connect; a warning names
-    // each one that does not, and why. Throws CLKMultiExporterException 1 (abort) or 2 (none connected).
+    // each one that does not, and why (the run is then unfinished). Throws CLKMultiExporterException
+    // 1 (abort) or 2 (none connected).
     void Connect(const std::vector<std::string>& addresses);
     // Stores the flag and gives it to every exporter connected so far.
     void SetNoDuplicates(bool noDuplicates) override;
-    // Gives count to every exporter connected so far.
-    void SetSourceTrackCount(TrackCount count) override;
+    // Gives tracks to every exporter connected so far.
+    void SetSourceTracks(SourceTracks tracks) override;
     // Replaces albums by those that at least one destination lacks, in ascending ID order. A
     // destination whose filter fails contributes nothing, with an error that names it.
     void FilterAlbums(CAlbumList& albums) override;
-    // Gives each destination its own copy of album as passed here; a failure is a warning and the
-    // next destination follows. album itself is not changed.
+    // Gives each destination its own copy of album as passed here; a failure is a warning (the run
+    // is then unfinished) and the next destination follows, except the user's abort (also a failure
+    // that came of it). album itself is not changed.
     void ExportAlbum(CAlbum& album) override;
+    // The exporters' texts, for each destination where album was to replace a copy.
+    std::string NotReplaced(const CAlbum& album) override;
+    std::string DestinationWithSerial(const std::string& serial) override;
 
     // Formats message code with the inserts, sends it as type, then throws
     // CLKMultiExporterException 1 when the user has aborted.

@@ -75,6 +75,8 @@ constexpr Entry kEntries[] = {
     {92, "Exporter: Connection completed."},
     {95, "Exporter: Removing tracks with no media."},
     {97, "Exporter: Removing albums due to transfer error '%1'."},
+    // Not in the original table: an album a removal may or may not have deleted is named as such.
+    {99, "Exporter Error: Failed to remove album '%1' from Orvo Server %2. It may stay there incomplete."},
     {100, "Exporter: Filtering Albums."},
     // Not in the original table: a destination whose album list cannot be read is an error.
     {101, "Exporter Error: Failed to read the albums of Orvo Server %1. No albums will be exported to it."},
@@ -86,6 +88,15 @@ constexpr Entry kEntries[] = {
      "Exporter: Album %1 holds %2!d! of its %3!d! tracks on Orvo Server %4. It will be removed and "
      "transferred again."},
     {105, "Exporter Error: Failed to remove album '%1' from Orvo Server %2. It stays there incomplete."},
+    // Not in the original table: an incomplete copy stays until its replacement is fetched whole,
+    // placeholders an earlier transfer left are removed, and one that stays is named.
+    {106, "Exporter Error: Album '%1' was not replaced on Orvo Server %2. Its incomplete copy stays there."},
+    {107,
+     "Exporter: Album %1 holds %2!d! tracks with no media on Orvo Server %3 that an earlier transfer left. "
+     "They will be removed."},
+    {108,
+     "Exporter: Failed to remove the track with no media '%1' of album '%2' from Orvo Server %3. It stays "
+     "there."},
     {109, "Multi Exporter: Connecting to destinations."},
     {110, "Multi Exporter: The destination %1 has failed to connect."},
     {112, "Multi Exporter: Exporting album to '%1'."},

@@ -42,6 +42,14 @@ void CLKCommandDrivers::Clone(COutputSink& sink, const std::string& tempPath, co
     cloner.Run();
 }
 
+void CLKCommandDrivers::CheckClone(COutputSink& sink, const std::string& source,
+                                   const std::vector<std::string>& destinations) {
+    CLKCloner cloner(sink);
+    cloner.SetSource(source);
+    cloner.SetDestinations(destinations);
+    cloner.CheckServers();
+}
+
 void CLKCommandDrivers::Verify(COutputSink& sink, const std::string& source,
                                const std::vector<std::string>& destinations) {
     CLKVerifier verifier(sink);

@@ -19,6 +19,10 @@ class CLKCommandDrivers {
     virtual void Clean(COutputSink& sink, const std::vector<std::string>& destinations);
     virtual void Clone(COutputSink& sink, const std::string& tempPath, const std::string& source,
                        const std::vector<std::string>& destinations, bool noDuplicates);
+    // Checks, before a command that deletes on the destinations, that none of them is the clone's
+    // source (CLKCloner::CheckServers).
+    virtual void CheckClone(COutputSink& sink, const std::string& source,
+                            const std::vector<std::string>& destinations);
     virtual void Verify(COutputSink& sink, const std::string& source,
                         const std::vector<std::string>& destinations);
 };

@@ -62,6 +62,9 @@ void TryCommands(CLKOptions& options, CConsoleLog& sink, CLKCommandDrivers& driv
         ran = true;
         return;
     }
+    // A Clean before a Clone must not wipe the clone's source: checked before anything is deleted.
+    if (options.HasClean() && options.HasClone() && options.HasSource() && options.HasDestinations())
+        drivers.CheckClone(sink, Source(options), Destinations(options));
     ran = RunClean(options, sink, drivers);
     ran = RunClone(options, sink, drivers) || ran;
     ran = RunVerify(options, sink, drivers) || ran;

@@ -1,0 +1,164 @@
+// Which destination album stands for which source album: one to one, the one whose tracks are the
+// source album's first, other tracks only where the rule allows, and the tracks of an album read
+// once, only where another album shares its key.
+#include "CLKAlbumMatcher.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Kind = LKCopyKind;
+
+// An album of ID id whose tracks, named by letters, all have media.
+CAlbum Album(std::uint32_t id, const std::string& title, const std::string& cddbId,
+             const std::string& tracks) {
+    CAlbum album;
+    album.SetID(id);
+    album.SetTitle(title);
+    album.SetCDDBID(cddbId);
+    album.SetArtist("Artist");
+    album.SetGenre("Rock");
+    for (char c : tracks) {
+        CTrack track;
+        track.SetName(std::string(1, c));
+        track.SetHasMedia(true);
+        album.GetTracks().push_back(track);
+    }
+    return album;
+}
+
+// Serves the tracks of albums by ID, as a server would list them, counting the reads.
+class Library {
+  public:
+    explicit Library(const CAlbumList& albums) {
+        for (const CAlbum& album : albums) tracks_[album.GetID()] = album.GetTracks();
+    }
+    CLKAlbumMatcher::ReadTracks Reader() {
+        return [this](CAlbum& album) {
+            ++reads[album.GetID()];
+            album.SetTracks(tracks_.at(album.GetID()));
+        };
+    }
+    // The albums without their tracks, as an album list gives them.
+    static CAlbumList Listed(CAlbumList albums) {
+        for (CAlbum& album : albums) album.GetTracks().clear();
+        return albums;
+    }
+    std::map<std::uint32_t, int> reads;
+
+  private:
+    std::map<std::uint32_t, CTrackList> tracks_;
+};
+
+struct Expected {
+    std::uint32_t there;  // the destination album's ID; 0 for none
+    Kind kind;
+};
+
+std::vector<Expected> Matched(CLKAlbumMatcher& matcher, const std::vector<CLKAlbumMatcher::Match>& matches) {
+    std::vector<Expected> out;
+    for (const auto& m : matches) {
+        if (m.there == CLKAlbumMatcher::Match::kNone) {
+            out.push_back({0, Kind::kOther});
+        } else {
+            out.push_back({matcher.There(m.there).GetID(), m.copy.kind});
+        }
+    }
+    return out;
+}
+
+bool operator==(const Expected& a, const Expected& b) {
+    return a.there == b.there && (a.there == 0 || a.kind == b.kind);
+}
+
+void PrintTo(const Expected& e, std::ostream* os) {
+    *os << "{" << e.there << ", " << static_cast<int>(e.kind) << "}";
+}
+
+TEST(CLKAlbumMatcherTest, EachDestinationAlbumStandsForOneSourceAlbumTheBestFirst) {
+    const struct {
+        const char* name;
+        CLKAlbumMatcher::Rules rules;
+        CAlbumList source, there;
+        std::vector<Expected> expected;
+    } rows[] = {
+        {"an album of another's CDDB id is held for what it is",
+         {},
+         {Album(1, "Alpha", "deadbeef", "ABC")},
+         {Album(101, "Beta", "deadbeef", "XY")},
+         {{101, Kind::kOther}}},
+        {"by names, when the tracks need not agree",
+         {true, false},
+         {Album(1, "Alpha", "", "ABC")},
+         {Album(101, "Alpha", "", "XY")},
+         {{101, Kind::kOther}}},
+        {"by names, when the tracks must agree",
+         {true, true},
+         {Album(1, "Alpha", "", "ABC"), Album(2, "Alpha", "", "XY")},
+         {Album(101, "Alpha", "", "XY")},
+         {{0, Kind::kOther}, {101, Kind::kSame}}},
+        {"the album holding the same tracks goes to its own album, not to one it is the start of",
+         {true, true},
+         {Album(1, "Same", "", "ABC"), Album(2, "Same", "", "AB")},
+         {Album(101, "Same", "", "AB")},
+         {{0, Kind::kOther}, {101, Kind::kSame}}},
+        {"two discs of one CDDB id: each to its own copy, whatever the order",
+         {},
+         {Album(1, "Disc 1", "cd", "ABC"), Album(2, "Disc 2", "cd", "DE")},
+         {Album(101, "Disc 2", "cd", "DE"), Album(102, "Disc 1", "cd", "A")},
+         {{102, Kind::kCutShort}, {101, Kind::kSame}}},
+        {"no id and names not counted: never matched",
+         {},
+         {Album(1, "Plain", "", "A")},
+         {Album(101, "Plain", "", "A")},
+         {{0, Kind::kOther}}},
+        {"an album of a CDDB id goes to its copy before one without id can take it by names",
+         {true, false},
+         {Album(1, "Same", "", "A"), Album(2, "Same", "cd", "A")},
+         {Album(101, "Same", "cd", "A")},
+         {{0, Kind::kOther}, {101, Kind::kSame}}},
+        {"two source albums, one copy: the second goes",
+         {},
+         {Album(1, "One", "cd", "A"), Album(2, "Two", "cd", "A")},
+         {Album(101, "One", "cd", "A")},
+         {{101, Kind::kSame}, {0, Kind::kOther}}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Library source(row.source), there(row.there);
+        CLKAlbumMatcher matcher(Library::Listed(row.there), row.rules);
+        CAlbumList albums = Library::Listed(row.source);
+        EXPECT_EQ(Matched(matcher, matcher.MatchAll(albums, source.Reader(), there.Reader())), row.expected);
+        for (const auto& [id, n] : there.reads) EXPECT_EQ(n, 1) << id;
+    }
+}
+
+// The tracks are read only for albums that share a key with an album of the other side, once
+// each; the work per album stays the same however large the library.
+TEST(CLKAlbumMatcherTest, TracksAreReadOnlyWhereAKeyIsShared) {
+    CAlbumList source, there;
+    for (std::uint32_t i = 1; i <= 500; ++i) {
+        source.push_back(Album(i, "Unknown Album", i % 2 ? "cd" + std::to_string(i) : "", "AB"));
+        if (i % 5 != 0)
+            there.push_back(Album(1000 + i, "Unknown Album", i % 2 ? "cd" + std::to_string(i) : "", "AB"));
+    }
+    there.push_back(Album(5000, "Elsewhere", "zz", "Q"));
+    Library sourceTracks(source), thereTracks(there);
+    CLKAlbumMatcher matcher(Library::Listed(there), {true, true});
+    CAlbumList albums = Library::Listed(source);
+    const auto matches = matcher.MatchAll(albums, sourceTracks.Reader(), thereTracks.Reader());
+    std::size_t matched = 0;
+    for (const auto& m : matches) matched += m.there != CLKAlbumMatcher::Match::kNone;
+    EXPECT_EQ(matched, 400u);  // every destination album but the other one stands for one
+    EXPECT_EQ(thereTracks.reads.count(5000), 0u);
+    EXPECT_EQ(thereTracks.reads.size(), 400u);
+    for (const auto& [id, n] : thereTracks.reads) EXPECT_EQ(n, 1) << id;
+    // Not read: the 50 source albums of a CDDB id no destination album has.
+    EXPECT_EQ(sourceTracks.reads.size(), 450u);
+}
+
+}  // namespace

@@ -1,0 +1,76 @@
+// CLKAlbumMatcher: decides which album of a destination stands for which album of a source list,
+// one to one. A source album with a CDDB id matches destination albums with that id; one without,
+// when names count, those with its title, artist and genre (exact, case-sensitive). Among the
+// albums that could match, the one whose tracks are the source album's (LKCompareCopy) wins, then
+// its tracks cut short, then some of them; an album with other tracks matches only where the rule
+// allows it. The destination's albums are looked up through hashes of their keys and the track
+// names they hold, with a taken flag, so the cost per source album does not grow with the library;
+// the tracks of an album are read only when another album shares its key, once.
+// Owns its copy of the destination's albums; the readers are borrowed for a call. Main thread only.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "CAlbumList.h"
+#include "LKAlbumCopy.h"
+
+class CLKAlbumMatcher {
+  public:
+    // Which albums match besides those of equal CDDB id.
+    struct Rules {
+        bool byNames = false;          // albums without CDDB id match by title, artist and genre
+        bool namesNeedTracks = false;  // and then only when the tracks say so (not kOther)
+    };
+    // Fills an album's tracks (names, server ids and media flags); may throw.
+    using ReadTracks = std::function<void(CAlbum&)>;
+    // What one source album matched: none (there == kNone), or the destination album and how its
+    // tracks stand to the source's.
+    struct Match {
+        static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+        std::size_t there = kNone;  // index in the destination's albums
+        LKCopyCheck copy;
+    };
+
+    CLKAlbumMatcher(CAlbumList existing, Rules rules);
+
+    // Matches each album of sources (in order) to a destination album; one Match per source album.
+    // readSource fills a source album's tracks (it is called on the album itself), readThere a
+    // destination album's (on the matcher's copy). Their failures pass on.
+    std::vector<Match> MatchAll(CAlbumList& sources, const ReadTracks& readSource,
+                                const ReadTracks& readThere);
+
+    // The destination's album i, with the tracks read for the match.
+    const CAlbum& There(std::size_t i) const { return existing_[i]; }
+
+  private:
+    using Group = std::vector<std::size_t>;  // destination albums of one key, in their order
+    // Destination albums of one key and track names, and the first that may not be taken yet.
+    struct Candidates {
+        Group members;
+        std::size_t next = 0;
+    };
+
+    // The key of the albums album can match: its CDDB id, or its title, artist and genre when
+    // names count; empty when it matches none.
+    std::string KeyOf_(const CAlbum& album) const;
+    // Whether a match of kind is allowed for album (by names, the tracks may have to agree).
+    bool Allowed_(const CAlbum& album, LKCopyKind kind) const;
+    // Reads the tracks of every destination album of group once, and indexes them by their names.
+    void ReadGroup_(const Group& group, const ReadTracks& readThere);
+    // Takes the first album not taken of key whose tracks' names are tracks; kNone when none.
+    std::size_t TakeByTracks_(const std::string& key, const std::string& tracks);
+    // The best album of group not taken for album, or kNone; its check in *check.
+    std::size_t Best_(const CAlbum& album, const Group& group, LKCopyCheck* check) const;
+
+    CAlbumList existing_;                            // the destination's albums
+    Rules rules_;                                    // which albums match
+    std::vector<bool> taken_;                        // a destination album stands for one at most
+    std::vector<bool> read_;                         // whether its tracks were read
+    std::unordered_map<std::string, Group> groups_;  // by key (KeyOf_)
+    // By key and track names, for the albums whose tracks were read.
+    std::unordered_map<std::string, Candidates> byTracks_;
+};
