@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <exception>
 #include <optional>
 #include <set>
 #include <thread>
@@ -49,6 +50,11 @@ constexpr std::chrono::milliseconds kAbortPoll{100};
 
 // The browser's code for an album that exists on the server already.
 constexpr int kBrowserAlbumExists = 7;
+
+// What a track opener threw, carried past the export's own handling.
+struct OpenerFailure {
+    std::exception_ptr inner;
+};
 
 bool IsAlbumExists(const CPellaxException& e) {
     return dynamic_cast<const CBrowserException*>(&e) != nullptr && e.GetCode() == kBrowserAlbumExists;
@@ -188,6 +194,9 @@ void CLKExporter::ExportAlbum(CAlbum& album) {
     };
     try {
         Export_(album, &created);
+    } catch (const OpenerFailure& failure) {
+        abandon();
+        std::rethrow_exception(failure.inner);
     } catch (const CLKExporterException&) {
         abandon();
         throw;
@@ -247,6 +256,7 @@ bool CLKExporter::SendTracks_(CAlbum& album) {
     bool placeholders = false;
     for (int i = 0; i < count; ++i) {
         CTrack& track = tracks[static_cast<std::size_t>(i)];
+        const platform::File media = OpenTrack_(track, i + 1, count);  // open until the upload ends
         Report(kInfo, true, kSending, track.GetDisplayName(), i + 1, count);
         CTransferForwarder forwarder(&sink_, label);
         gateway_.GetBrowser().AddTrack(album, track, &forwarder);
@@ -254,6 +264,15 @@ bool CLKExporter::SendTracks_(CAlbum& album) {
         placeholders = placeholders || !track.GetHasMedia();
     }
     return placeholders;
+}
+
+platform::File CLKExporter::OpenTrack_(CTrack& track, int index, int count) {
+    if (!opener_) return platform::File();
+    try {
+        return opener_(track, index, count);
+    } catch (...) {
+        throw OpenerFailure{std::current_exception()};
+    }
 }
 
 void CLKExporter::RemovePlaceholders_(CAlbum& album) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 #include "CGatewayConnection.h"
 #include "CLKExporterException.h"
 #include "CLKResString.h"
+#include "File.h"
 
 class CLKExporter : public CExporterBase {
   public:
@@ -42,6 +44,13 @@ class CLKExporter : public CExporterBase {
     CGatewayConnection& GetGateway() { return gateway_; }
 
     void SetSourceTrackCount(TrackCount count) override { sourceTracks_ = std::move(count); }
+
+    // Readies the media of track index (from 1) of count of the album being exported just before
+    // it is uploaded, and returns the file that stays open until the upload has ended (a closed
+    // File when none needs to). What it throws passes on unchanged, once the album is removed again.
+    using TrackOpener = std::function<platform::File(CTrack& track, int index, int count)>;
+    // opener is used for every track from now on; an empty one leaves the media as it is.
+    void SetTrackOpener(TrackOpener opener) { opener_ = std::move(opener); }
 
     // Keeps in albums, in their order, those the destination lacks, warns about the others and
     // records the kept ones by ID for ExportAlbum. A destination album matches one source album at
@@ -90,6 +99,8 @@ class CLKExporter : public CExporterBase {
     bool CreateAlbum_(CAlbum& album, bool* created);
     // Uploads every track; whether one of them went as a placeholder.
     bool SendTracks_(CAlbum& album);
+    // The opener's file for track index of count; a closed File without an opener.
+    platform::File OpenTrack_(CTrack& track, int index, int count);
     // Deletes the placeholders of album's tracks without media over fresh connections.
     void RemovePlaceholders_(CAlbum& album);
     // Sleeps ms, or less once the user has aborted.
@@ -103,4 +114,5 @@ class CLKExporter : public CExporterBase {
     bool noDuplicates_ = false;                 // match albums without CDDB id by title, artist, genre
     std::map<std::uint32_t, CAlbum> toExport_;  // what FilterAlbums found missing, by source ID
     TrackCount sourceTracks_;                   // the source's count; empty: the album's own tracks
+    TrackOpener opener_;                        // readies each track's media; may be empty
 };
