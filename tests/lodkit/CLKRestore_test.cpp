@@ -416,7 +416,7 @@ TEST_F(CLKRestoreTest, NamesFromTheCatalogueStayInThePrivateFolder) {
 }  // namespace
 
 // A catalogue names files outside the set's backup folders, reached through a link (the backup
-// folder of a drive included), or with a second name: each is an error naming it, as a missing
+// folder of a drive included), with a second name, or a pipe: each is an error naming it, as a missing
 // file, with the reason, and its track goes without media; what lies in a backup folder, on any of
 // the set's drives or below a host path, is restored. Whether the set is decrypted or not, nothing
 // outside the set, nor in it, is written, deleted or made, and no link is followed.
@@ -426,7 +426,7 @@ TEST_F(CLKRestoreTest, CatalogueEntriesOutsideTheSetAreRefused) {
     for (bool decrypt : {true, false}) {
         SCOPED_TRACE(decrypt ? "decrypted" : "plain");
         const std::string password = decrypt ? "DEST-0001" : "";
-        SimLibrary lib = SmallLibrary(1, 10, 300);
+        SimLibrary lib = SmallLibrary(1, 11, 300);
         CAlbumList albums = MakeSet(lib, password);
         const std::string outside = scratch_ / "outside";
         const std::string host = scratch_ / "host";  // a set's folder given as a host path
@@ -451,15 +451,16 @@ TEST_F(CLKRestoreTest, CatalogueEntriesOutsideTheSetAreRefused) {
              outside + "/in a linked backup folder.enc", kLink},
             {"E:\\Orvo Server Backup\\A\\hard.enc", outside + "/hard.enc",
              "The file has more than one link: another name of it may lie outside its folder"},
+            {"E:\\Orvo Server Backup\\A\\pipe.enc", "", "The file is not a regular file"},
             {"F:\\Orvo Server Backup\\Album 1\\08_T8.enc",
              Host('F') + "/Orvo Server Backup/Album 1/08_T8.enc", ""},
             {host + "/Orvo Server Backup/Album 1/09_T9.enc", host + "/Orvo Server Backup/Album 1/09_T9.enc",
              ""},
-            {albums[0].GetTracks()[9].GetMedia().GetFileName(), "", ""},
+            {albums[0].GetTracks()[10].GetMedia().GetFileName(), "", ""},
         };
         CTrackList& tracks = albums[0].GetTracks();
         std::vector<std::string> expected;
-        for (size_t j = 0; j < 10; ++j) {
+        for (size_t j = 0; j < 11; ++j) {
             const std::string& media = lib.albums[0].tracks[j].media;
             if (!entries[j].bytes.empty())
                 TempFolder::Write(entries[j].bytes, password.empty() ? media : Encrypted(media, password));
@@ -473,6 +474,7 @@ TEST_F(CLKRestoreTest, CatalogueEntriesOutsideTheSetAreRefused) {
                                         Host('E') + "/Orvo Server Backup/A/link.enc");
         std::filesystem::create_hard_link(outside + "/hard.enc",
                                           Host('E') + "/Orvo Server Backup/A/hard.enc");
+        ASSERT_EQ(::mkfifo((Host('E') + "/Orvo Server Backup/A/pipe.enc").c_str(), 0600), 0);
         WriteCatalogue(albums, password);
         Serve("DEST-0001");
         const auto before = FilesUnder(outside);
@@ -482,7 +484,7 @@ TEST_F(CLKRestoreTest, CatalogueEntriesOutsideTheSetAreRefused) {
         Prepare(restore, decrypt);
         restore.Run();
         EXPECT_EQ(sink.errors, expected);
-        lib.albums[0].tracks.erase(lib.albums[0].tracks.begin(), lib.albums[0].tracks.begin() + 7);
+        lib.albums[0].tracks.erase(lib.albums[0].tracks.begin(), lib.albums[0].tracks.begin() + 8);
         EXPECT_EQ(Differences(lib), std::vector<std::string>{});
         EXPECT_EQ(watch.Changes(), std::vector<std::string>{});
         EXPECT_EQ(FilesUnder(outside), before);
