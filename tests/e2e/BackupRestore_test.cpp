@@ -295,8 +295,8 @@ TEST_F(BackupRestoreE2ETest, ABackupKilledInMidAlbumStillRestoresWhatItCatalogue
     ASSERT_EQ(Catalogue("SIM00000001").size(), 2u);
     // No plain track either: the third album's download had no name.
     for (const auto& [name, bytes] : FilesUnder(SetFolder('E'))) {
-        if (bytes != "<folder>" && name.rfind("Log for ", 0) != 0 && name != "Backup.enc.new")
-            EXPECT_EQ(platform::PathFindExtension(name), ".enc") << name;
+        if (bytes == "<folder>" || name.rfind("Log for ", 0) == 0 || name == "Backup.enc.new") continue;
+        EXPECT_EQ(platform::PathFindExtension(name), ".enc") << name;
     }
 
     orvosim::SimServer* destination = Serve(SimLibrary());
@@ -346,7 +346,8 @@ TEST_F(BackupRestoreE2ETest, ARestoreKilledInMidUploadLeavesNothingDecrypted) {
     ASSERT_FALSE(run.timedOut) << run.out;
     ASSERT_EQ(run.exitCode, -1) << run.out;  // killed
     for (const auto& [name, bytes] : FilesUnder(work_)) {
-        if (name.rfind("Log for ", 0) != 0) EXPECT_EQ(bytes, "<folder>") << name;
+        if (name.rfind("Log for ", 0) == 0) continue;
+        EXPECT_EQ(bytes, "<folder>") << name;
     }
     const std::string left = work_ + "/Orvo Server Restore";
     ASSERT_TRUE(std::filesystem::is_directory(left));

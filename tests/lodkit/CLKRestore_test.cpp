@@ -564,7 +564,8 @@ TEST_F(CLKRestoreTest, OneTrackFileIsOpenAtATimeAndWhatIsDecryptedHasNoName) {
             EXPECT_EQ(sink.restoreFiles[k].size(), decrypt ? 1u : 0u);
             EXPECT_EQ(sink.private_[k], std::vector<std::string>{});  // no name
         }
-        if (decrypt) EXPECT_EQ(sink.modes, (std::vector<std::pair<mode_t, nlink_t>>(3, {0600, 0})));
+        const std::vector<std::pair<mode_t, nlink_t>> modes(decrypt ? 3 : 0, {0600, 0});
+        EXPECT_EQ(sink.modes, modes);
         destination_->stop();
         std::filesystem::remove_all(Host('E') + "/Orvo Server Backup");
     }
