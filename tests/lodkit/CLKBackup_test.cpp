@@ -50,6 +50,13 @@ class CLKBackupTest : public BackupTest {
         backup_.SetDrives(drives);
         backup_.Run();
     }
+    // Backs the source up to drives with a backup of its own that reports to sink.
+    void RunWith(BackupSink& sink, const std::vector<std::string>& drives) {
+        CLKBackup backup(sink);
+        backup.SetSource(source_->options().address);
+        backup.SetDrives(drives);
+        backup.Run();
+    }
     std::string Serial() const { return lib_.serialNumber; }
     static std::string FolderOn(char letter) { return std::string(1, letter) + ":\\Orvo Server Backup"; }
     static std::string CatalogueOn(char letter) { return FolderOn(letter) + "\\Backup.enc"; }
@@ -228,10 +235,7 @@ TEST_F(CLKBackupTest, NotEnoughSpaceForThePlanStopsBeforeCopying) {
         SetDriveSize('E', row.e);
         SetDriveSize('F', row.f);
         BackupSink sink;
-        CLKBackup backup(sink);
-        backup.SetSource(source_->options().address);
-        backup.SetDrives({"E", "F"});
-        backup.Run();
+        RunWith(sink, {"E", "F"});
         EXPECT_EQ(sink.errors, std::vector<std::string>{row.error});
         EXPECT_TRUE(sink.Lines("I Backup: Album").empty());
         EXPECT_EQ(Count(*source_, "TrackFileRequest"), 0);
@@ -275,10 +279,7 @@ TEST_F(CLKBackupTest, ASpaceErrorNamesTheDrivesWhoseSpaceCannotBeRead) {
         Serve(SmallLibrary(2, 2, row.bytes, row.seconds));
         SetDriveSize('E', row.e);
         BackupSink sink;
-        CLKBackup backup(sink);
-        backup.SetSource(source_->options().address);
-        backup.SetDrives({"E", "Q"});
-        backup.Run();
+        RunWith(sink, {"E", "Q"});
         EXPECT_EQ(sink.errors, std::vector<std::string>{row.error});
         source_->stop();
         std::filesystem::remove_all(Host('E') + "/Orvo Server Backup");
@@ -309,10 +310,7 @@ TEST_F(CLKBackupTest, WhatIsDownloadedHasNoNameInTheSet) {
     };
     Serve(SmallLibrary(2, 2, 5000));
     NamesSink sink(Host('E') + "/Orvo Server Backup");
-    CLKBackup backup(sink);
-    backup.SetSource(source_->options().address);
-    backup.SetDrives({"E"});
-    backup.Run();
+    RunWith(sink, {"E"});
     EXPECT_TRUE(sink.errors.empty()) << sink.errors.front();
     EXPECT_GT(sink.calls, 8);  // downloads and encryptions of four tracks
     EXPECT_EQ(sink.plain, std::vector<std::string>{});

@@ -416,17 +416,18 @@ TEST_F(CLKRestoreTest, NamesFromTheCatalogueStayInThePrivateFolder) {
 }  // namespace
 
 // A catalogue names files outside the set's backup folders, reached through a link (the backup
-// folder of a drive included), with a second name, or a pipe: each is an error naming it, as a missing
-// file, with the reason, and its track goes without media; what lies in a backup folder, on any of
-// the set's drives or below a host path, is restored. Whether the set is decrypted or not, nothing
-// outside the set, nor in it, is written, deleted or made, and no link is followed.
+// folder of a drive included), with a second name, a pipe, or on a drive no variable maps: each is an error
+// naming it, as a missing file, with the reason, and its track goes without media; what lies in a backup
+// folder, on any of the set's drives or below a host path, is restored. Whether the set is decrypted or not,
+// nothing outside the set, nor in it, is written, deleted or made, and no link is followed.
 TEST_F(CLKRestoreTest, CatalogueEntriesOutsideTheSetAreRefused) {
     const std::string kOutsideSet = "The file does not lie in a folder \"Orvo Server Backup\"";
     const std::string kLink = "The file or a folder on its path is a link, which is not followed";
+    ::unsetenv("LODKIT_DRIVE_Q");
     for (bool decrypt : {true, false}) {
         SCOPED_TRACE(decrypt ? "decrypted" : "plain");
         const std::string password = decrypt ? "DEST-0001" : "";
-        SimLibrary lib = SmallLibrary(1, 11, 300);
+        SimLibrary lib = SmallLibrary(1, 12, 300);
         CAlbumList albums = MakeSet(lib, password);
         const std::string outside = scratch_ / "outside";
         const std::string host = scratch_ / "host";  // a set's folder given as a host path
@@ -452,15 +453,17 @@ TEST_F(CLKRestoreTest, CatalogueEntriesOutsideTheSetAreRefused) {
             {"E:\\Orvo Server Backup\\A\\hard.enc", outside + "/hard.enc",
              "The file has more than one link: another name of it may lie outside its folder"},
             {"E:\\Orvo Server Backup\\A\\pipe.enc", "", "The file is not a regular file"},
-            {"F:\\Orvo Server Backup\\Album 1\\08_T8.enc",
-             Host('F') + "/Orvo Server Backup/Album 1/08_T8.enc", ""},
-            {host + "/Orvo Server Backup/Album 1/09_T9.enc", host + "/Orvo Server Backup/Album 1/09_T9.enc",
+            {"Q:\\Orvo Server Backup\\Album 1\\09_T9.enc", "",
+             "The drive Q: is not mapped to a folder. Set LODKIT_DRIVE_Q to the folder that stands for it."},
+            {"F:\\Orvo Server Backup\\Album 1\\10_T10.enc",
+             Host('F') + "/Orvo Server Backup/Album 1/10_T10.enc", ""},
+            {host + "/Orvo Server Backup/Album 1/11_T11.enc", host + "/Orvo Server Backup/Album 1/11_T11.enc",
              ""},
-            {albums[0].GetTracks()[10].GetMedia().GetFileName(), "", ""},
+            {albums[0].GetTracks()[11].GetMedia().GetFileName(), "", ""},
         };
         CTrackList& tracks = albums[0].GetTracks();
         std::vector<std::string> expected;
-        for (size_t j = 0; j < 11; ++j) {
+        for (size_t j = 0; j < std::size(entries); ++j) {
             const std::string& media = lib.albums[0].tracks[j].media;
             if (!entries[j].bytes.empty())
                 TempFolder::Write(entries[j].bytes, password.empty() ? media : Encrypted(media, password));
@@ -484,7 +487,7 @@ TEST_F(CLKRestoreTest, CatalogueEntriesOutsideTheSetAreRefused) {
         Prepare(restore, decrypt);
         restore.Run();
         EXPECT_EQ(sink.errors, expected);
-        lib.albums[0].tracks.erase(lib.albums[0].tracks.begin(), lib.albums[0].tracks.begin() + 8);
+        lib.albums[0].tracks.erase(lib.albums[0].tracks.begin(), lib.albums[0].tracks.begin() + 9);
         EXPECT_EQ(Differences(lib), std::vector<std::string>{});
         EXPECT_EQ(watch.Changes(), std::vector<std::string>{});
         EXPECT_EQ(FilesUnder(outside), before);

@@ -1,9 +1,10 @@
 // CLKExporter: the engine that writes albums to one destination server. It connects, finds which
 // albums of a list the destination lacks (by CDDB id, or by title, artist and genre when asked),
 // and for each such album creates it, uploads every track file (a placeholder for a track without
-// media) and then removes the placeholders again over a fresh connection, in up to 18 paced
-// attempts. A failed export removes the album it created. Messages say whether an abort check
-// follows them (CLKExporterException 1). Owns its connection; borrows the sink. Main thread only.
+// media; each readied just before its upload by a track opener, when one is set) and then removes
+// the placeholders again over a fresh connection, in up to 18 paced attempts. A failed export
+// removes the album it created. Messages say whether an abort check follows them
+// (CLKExporterException 1). Owns its connection; borrows the sink. Main thread only.
 #pragma once
 
 #include <cstdint>
