@@ -10,6 +10,7 @@
 
 #include "Drive.h"
 #include "FileRefusal.h"
+#include "Random.h"
 #include "ShellPath.h"
 #include "Text.h"
 
@@ -34,6 +35,22 @@ Status NamedFailure(int dir, const char* name, int err) {
         S_ISLNK(st.st_mode))
         return Status(ELOOP, kLinkRefused);
     return Status::FromError(err);
+}
+
+// How many new names CreateUnlinked tries before it gives up.
+constexpr int kUnlinkedTries = 100;
+
+// A new name for CreateUnlinked: ".lodkit-" and 16 random hex digits.
+std::string UnlinkedName() {
+    uint8_t bytes[8];
+    RandomBytes(bytes, sizeof bytes);
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string name = ".lodkit-";
+    for (uint8_t b : bytes) {
+        name += kHex[b >> 4];
+        name += kHex[b & 15];
+    }
+    return name;
 }
 
 // The components of relative, a path of folder's form below it; false when relative is rooted or a
@@ -139,6 +156,8 @@ Status File::OpenRegular(const std::string& folder, const std::string& relative)
         s = Status(ELOOP, kLinkRefused);
     } else if (!S_ISREG(before.st_mode)) {
         s = Status(EINVAL, kNotRegularRefused);
+    } else if (before.st_nlink != 1) {
+        s = Status(EMLINK, kHardLinkRefused);
     } else {
         fd = Retried(
             [&] { return ::openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
@@ -151,7 +170,58 @@ Status File::OpenRegular(const std::string& folder, const std::string& relative)
         ::close(fd);
         return Status(EINVAL, kNotRegularRefused);  // changed under the look
     }
+    if (after.st_nlink != 1) {
+        ::close(fd);
+        return Status(EMLINK, kHardLinkRefused);  // linked since the look
+    }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    fd_ = fd;
+    return Status();
+}
+
+Status File::CreateNameless(const std::string& folder) {
+    std::string host;
+    Status s = ToHostPath(folder, &host);
+    if (!s) return s;
+    const int fd = Retried([&] { return ::open(host.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600); });
+    // EISDIR: a kernel without O_TMPFILE; EOPNOTSUPP: a file system without it (FAT).
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR)) return CreateUnlinked(folder);
+    if (fd < 0) return Status::LastError();
+    return Adopt(fd);
+}
+
+Status File::CreateUnlinked(const std::string& folder) {
+    std::string host;
+    Status s = ToHostPath(folder, &host);
+    if (!s) return s;
+    const int dir = Retried([&] { return ::open(host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); });
+    if (dir < 0) return Status::LastError();
+    int fd = -1;
+    for (int tries = 0; fd < 0 && tries < kUnlinkedTries; ++tries) {
+        const std::string name = UnlinkedName();
+        fd = Retried([&] {
+            return ::openat(dir, name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0600);
+        });
+        if (fd < 0 && errno != EEXIST) break;
+        if (fd >= 0 && ::unlinkat(dir, name.c_str(), 0) != 0) {
+            s = Status::LastError();  // a file that keeps its name is not what was asked for
+            ::close(fd);
+            ::close(dir);
+            return s;
+        }
+    }
+    if (fd < 0) s = Status::LastError();
+    ::close(dir);
+    return fd < 0 ? s : Adopt(fd);
+}
+
+Status File::Adopt(int fd) {
+    // 0600 whatever the umask took from it: the owner reopens it for writing through OpenedPath.
+    if (::fchmod(fd, 0600) != 0) {
+        Status s = Status::LastError();
+        ::close(fd);
+        return s;
+    }
     fd_ = fd;
     return Status();
 }

@@ -39,8 +39,18 @@ class File {
     // way: folder is found as the system finds it, while relative (of folder's form: '\' or '/'
     // between components, '/' only below a host path) must be neither rooted nor hold an empty,
     // "." or ".." component, and none of its components may be a link. Anything but a regular file
-    // at its end (a folder, a device, a pipe) is refused without being opened. REQUIRES: !IsOpen().
+    // with one link at its end (a folder, a device, a pipe, a file with a second name) is refused
+    // without being read. REQUIRES: !IsOpen().
     Status OpenRegular(const std::string& folder, const std::string& relative);
+    // Creates a file with no name in folder, open for reading and writing, its owner's only (0600):
+    // it goes when it is closed, also when the process is killed, and OpenedPath reopens it until
+    // then. Where folder's file system cannot make a file without a name, CreateUnlinked makes it.
+    // REQUIRES: !IsOpen().
+    Status CreateNameless(const std::string& folder);
+    // CreateNameless for any file system: a file of a new name in folder, whose name is removed
+    // before anything is written to it (a kill in between leaves an empty file, ".lodkit-" and 16
+    // hex digits). REQUIRES: !IsOpen().
+    Status CreateUnlinked(const std::string& folder);
     // A host path that names this open file itself (/proc/self/fd/N): opening it opens this file,
     // whatever happens to the file's name meanwhile. Valid while the file is open.
     std::string OpenedPath() const;
@@ -65,6 +75,8 @@ class File {
 
   private:
     Status Open(const std::string& path, int flags, unsigned mode = 0666);
+    // Makes fd, a new file, the owner's only and this File's. On failure fd is closed.
+    Status Adopt(int fd);
 
     int fd_ = -1;  // -1: no file open
 };

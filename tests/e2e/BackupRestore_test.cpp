@@ -4,6 +4,7 @@
 // mid-album, and a set written by hand the way the original program writes one.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "CMessageBases.h"
 #include "LibraryCompare.h"
 #include "LodkitRun.h"
+#include "ShellPath.h"
 #include "SimServers.h"
 
 namespace {
@@ -46,9 +48,11 @@ class BackupRestoreE2ETest : public SimServersTest {
 
     // Makes drive E of the program a drive of size bytes (the free space is that less what its
     // folder holds), through the library the program is started with.
-    void SetDriveESize(uint64_t size) {
+    void SetDriveESize(uint64_t size) { SetDriveSize(Host('E'), size); }
+    // Makes host folder a drive of size bytes for the program, as SetDriveESize.
+    void SetDriveSize(const std::string& folder, uint64_t size) {
         ::setenv("LD_PRELOAD", LODKIT_FAKE_DRIVES_LIBRARY, 1);
-        ::setenv("LODKIT_FAKE_DRIVES", (std::to_string(size) + " " + Host('E')).c_str(), 1);
+        ::setenv("LODKIT_FAKE_DRIVES", (std::to_string(size) + " " + folder).c_str(), 1);
         // A sanitized program accepts a library loaded before its runtime.
         if (!asanOptions_) {
             const char* asan = std::getenv("ASAN_OPTIONS");
@@ -265,20 +269,35 @@ TEST_F(BackupRestoreE2ETest, AWrongPasswordFailsToReadTheCatalogue) {
     EXPECT_EQ(FilesUnder(work_).size(), 1u);  // the log only
 }
 
-// The download of the third album's track stalls; the program is killed once that album has
-// begun. The set holds the first two albums, which restore whole, and no plain catalogue is left.
+// The download of the third album's track stalls; the program is killed in that download. The set
+// holds the first two albums, which restore whole, and no plain catalogue or track is left.
 TEST_F(BackupRestoreE2ETest, ABackupKilledInMidAlbumStillRestoresWhatItCatalogued) {
     SimLibrary lib = SmallLibrary(4, 1, 200000);
     orvosim::SimServer* source = Serve(
         lib,
         Faults({{orvosim::RequestKind::TrackFile, orvosim::FaultAction::StallMidTransfer, 2, 1, 70000}}));
     ASSERT_NE(source, nullptr);
-    LodkitResult run = RunLodkitUntil({"-S", source->options().address, "-Backup", "E"}, work_,
-                                      "Backup: Album 3 of 4 'Album 3'.\r\n", kRunMs);
+    // Killed while the third album's download stalls, its first bytes written by then.
+    std::optional<std::chrono::steady_clock::time_point> stalled;
+    auto inThirdDownload = [&] {
+        int downloads = 0;
+        for (const orvosim::TranscriptEntry& e : source->transcript())
+            downloads += e.word == "TrackFileRequest";
+        if (downloads < 3) return false;
+        if (!stalled) stalled = std::chrono::steady_clock::now();
+        return std::chrono::steady_clock::now() - *stalled > std::chrono::milliseconds(300);
+    };
+    LodkitResult run = RunLodkitKilledWhen({"-S", source->options().address, "-Backup", "E"}, work_,
+                                           inThirdDownload, kRunMs);
     ASSERT_FALSE(run.timedOut) << run.out;
     ASSERT_EQ(run.exitCode, -1) << run.out;  // killed
     EXPECT_FALSE(TempFolder::Exists(SetFolder('E') + "/Backup.xml"));
     ASSERT_EQ(Catalogue("SIM00000001").size(), 2u);
+    // No plain track either: the third album's download had no name.
+    for (const auto& [name, bytes] : FilesUnder(SetFolder('E'))) {
+        if (bytes == "<folder>" || name.rfind("Log for ", 0) == 0 || name == "Backup.enc.new") continue;
+        EXPECT_EQ(platform::PathFindExtension(name), ".enc") << name;
+    }
 
     orvosim::SimServer* destination = Serve(SimLibrary());
     ASSERT_NE(destination, nullptr);
@@ -286,6 +305,101 @@ TEST_F(BackupRestoreE2ETest, ABackupKilledInMidAlbumStillRestoresWhatItCatalogue
     EXPECT_FALSE(Holds(run.out, "ERROR")) << run.out;
     lib.albums.resize(2);
     EXPECT_EQ(orvosim::compareLibraries(lib, destination->library()), std::vector<std::string>{});
+}
+
+// Two host paths, the first with room for one album: the set spans both, and restores from the
+// first byte for byte, the albums in the second folder included.
+TEST_F(BackupRestoreE2ETest, ABackupOverTwoHostPathsRestoresByteForByte) {
+    const SimLibrary lib = SmallLibrary(3, 2, 16000);
+    orvosim::SimServer* source = Serve(lib);
+    ASSERT_NE(source, nullptr);
+    const std::string u1 = root_ / "u1", u2 = root_ / "u2";
+    std::filesystem::create_directory(u1);
+    std::filesystem::create_directory(u2);
+    SetDriveSize(u1, kReserve + 60000);
+    LodkitResult run = Backup(*source, {u1, u2});
+    EXPECT_FALSE(Holds(run.out, "ERROR")) << run.out;
+    EXPECT_TRUE(Holds(run.out, "\r\n\t" + u2 + "/Orvo Server Backup\r\n")) << run.out;  // reached
+    EXPECT_TRUE(TempFolder::Exists(u2 + "/Orvo Server Backup/Album 3/02_T2.enc"));
+
+    orvosim::SimServer* destination = Serve(SimLibrary());
+    ASSERT_NE(destination, nullptr);
+    run = Lodkit({"-D", destination->options().address, "-Restore", u1});
+    EXPECT_FALSE(Holds(run.out, "ERROR")) << run.out;
+    EXPECT_TRUE(Holds(run.out, "Restore: 3 albums will be restored.\r\n"));
+    EXPECT_EQ(orvosim::compareLibraries(lib, destination->library()), std::vector<std::string>{});
+}
+
+// The restore is killed while a decrypted track is uploaded: no decrypted track is left, and the
+// next restore names the private folder the killed one left in a warning, then restores the set.
+TEST_F(BackupRestoreE2ETest, ARestoreKilledInMidUploadLeavesNothingDecrypted) {
+    const SimLibrary lib = SmallLibrary(1, 2, 200000);
+    orvosim::SimServer* source = Serve(lib);
+    ASSERT_NE(source, nullptr);
+    Backup(*source, {"E"});
+    orvosim::SimServer* stalling = Serve(
+        SimLibrary(),
+        Faults({{orvosim::RequestKind::AddTrack, orvosim::FaultAction::StallMidTransfer, 1, 1, 70000}}));
+    ASSERT_NE(stalling, nullptr);
+    LodkitResult run = RunLodkitUntil({"-D", stalling->options().address, "-Restore", "E"}, work_,
+                                      "Exporter: Sending 2 of 2 'T2'.\r\n", kRunMs);
+    ASSERT_FALSE(run.timedOut) << run.out;
+    ASSERT_EQ(run.exitCode, -1) << run.out;  // killed
+    for (const auto& [name, bytes] : FilesUnder(work_)) {
+        if (name.rfind("Log for ", 0) == 0) continue;
+        EXPECT_EQ(bytes, "<folder>") << name;
+    }
+    const std::string left = work_ + "/Orvo Server Restore";
+    ASSERT_TRUE(std::filesystem::is_directory(left));
+
+    orvosim::SimServer* destination = Serve(SimLibrary());
+    ASSERT_NE(destination, nullptr);
+    run = Lodkit({"-D", destination->options().address, "-Restore", "E"});
+    EXPECT_TRUE(Holds(run.out, "WARNING Restore Warning: The folder " + left +
+                                   " was left by an earlier restore and may hold decrypted tracks. Please "
+                                   "delete it when no restore is running.\r\n"))
+        << run.out;
+    EXPECT_FALSE(Holds(run.out, "ERROR")) << run.out;
+    EXPECT_EQ(orvosim::compareLibraries(lib, destination->library()), std::vector<std::string>{});
+    EXPECT_TRUE(std::filesystem::is_empty(left));  // the user's to delete
+}
+
+// A drive letter that no variable maps is named with the variable to set, wherever Backup or
+// Restore meets it: the log's folder, a drive of the space plan, the set's catalogue.
+TEST_F(BackupRestoreE2ETest, AnUnmappedDriveIsNamedWithTheVariableToSet) {
+    ::unsetenv("LODKIT_DRIVE_Q");
+    orvosim::SimServer* server = Serve(SmallLibrary(1, 1, 100, 100));
+    ASSERT_NE(server, nullptr);
+    const std::string why =
+        "\r\n\tThe drive Q: is not mapped to a folder. Set LODKIT_DRIVE_Q to the folder that stands for it.";
+    const std::string address = server->options().address;
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        std::string error;
+    } rows[] = {
+        {"the first backup drive",
+         {"-S", address, "-Backup", "Q"},
+         "ERROR LogError: Could not open file Q:\\Orvo Server Backup\\Log for "},
+        {"a drive of the plan",
+         {"-S", address, "-Backup", "E", "Q"},
+         "ERROR Backup: There is not enough free space on the drives. Another 1 Mb is "
+         "required.\r\n\tQ:\\Orvo "
+         "Server Backup: The drive Q: is not mapped to a folder. Set LODKIT_DRIVE_Q to the folder that "
+         "stands "
+         "for it.\r\n"},
+        {"the set's drive",
+         {"-D", address, "-Restore", "Q"},
+         "ERROR BackupXML: Failed to read XML file Q:\\Orvo Server Backup\\Backup.enc." + why + "\r\n"},
+    };
+    SetDriveESize(kReserve + 1000000);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        LodkitResult run = Lodkit(row.args);
+        EXPECT_TRUE(Holds(run.out, row.error)) << run.out;
+        EXPECT_TRUE(Holds(run.out, "Set LODKIT_DRIVE_Q to the folder that stands for it.\r\n")) << run.out;
+        EXPECT_TRUE(server->library().albums.size() == 1u);
+    }
 }
 
 // A set as the original program writes one: a catalogue with drive paths, laid out with

@@ -1,8 +1,8 @@
 // Fixtures for the Backup and Restore tests: drive letters E (the backup set), F (a second backup
 // drive) and R (the restore drive) mapped to temporary folders; drives of a chosen size whose free
 // space shrinks as files are written to them (through the free-space seam); small libraries of
-// known sizes; and readers of a backup set that decrypt with the reference cipher, apart from the
-// code under test. Used from the test thread.
+// known sizes (an unmapped drive letter fails as it does on the real file system); and readers of a backup
+// set that decrypt with the reference cipher, apart from the code under test. Used from the test thread.
 #pragma once
 
 #include <cstdlib>
@@ -70,6 +70,9 @@ class BackupTest : public EngineTest {
     }
     platform::Status FakeFreeSpace_(const std::string& path, uint64_t* bytes) {
         if (failFreeSpace && failFreeSpace(path)) return platform::Status(EIO, "The drive is gone.");
+        std::string host;
+        platform::Status mapped = platform::ToHostPath(path.empty() ? "." : path, &host);
+        if (!mapped) return mapped;  // as the real query: an unmapped drive letter
         *bytes = uint64_t{1} << 40;
         if (!platform::HasDriveLetter(path)) return platform::Status();
         const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));

@@ -1,7 +1,12 @@
 // Tools for the tests of backup sets, shared by the command tests and the end-to-end tests: small
 // libraries of known sizes, readers and writers that encrypt with the reference cipher, apart from
-// the code under test, and listings of a folder's files. No state; the test thread.
+// the code under test, listings of a folder's files, and a watch on folders that must not change.
+// No state but the watch's; the test thread.
 #pragma once
+
+#include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -14,6 +19,52 @@
 #include "CBackupXML.h"
 #include "SimLibrary.h"
 #include "TempFolder.h"
+
+// Watches folders, and every folder below them (reached through no link), for anything changing
+// in them: a file or folder made, written, changed in its attributes, moved or removed. Reading
+// changes nothing. The test thread.
+class FolderWatch {
+  public:
+    explicit FolderWatch(const std::vector<std::string>& folders)
+        : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        for (const std::string& folder : folders) {
+            Watch(folder);
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+                if (entry.is_directory() && !entry.is_symlink()) Watch(entry.path().string());
+            }
+        }
+    }
+    ~FolderWatch() { ::close(fd_); }
+    FolderWatch(const FolderWatch&) = delete;
+    FolderWatch& operator=(const FolderWatch&) = delete;
+
+    // What changed since the watch began, in order: the path, and the change's inotify mask.
+    std::vector<std::string> Changes() {
+        std::vector<std::string> changes;
+        alignas(inotify_event) char buffer[8192];
+        for (ssize_t n; (n = ::read(fd_, buffer, sizeof buffer)) > 0;) {
+            for (char* at = buffer; at < buffer + n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                changes.push_back(folders_[event->wd] + "/" + (event->len > 0 ? event->name : "") + " " +
+                                  std::to_string(event->mask));
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        return changes;
+    }
+
+  private:
+    void Watch(const std::string& folder) {
+        const uint32_t changes = IN_CREATE | IN_DELETE | IN_MODIFY | IN_ATTRIB | IN_MOVED_FROM | IN_MOVED_TO |
+                                 IN_CLOSE_WRITE | IN_DELETE_SELF | IN_MOVE_SELF | IN_DONT_FOLLOW;
+        const int wd = inotify_add_watch(fd_, folder.c_str(), changes);
+        EXPECT_GE(wd, 0) << folder;
+        folders_[wd] = folder;
+    }
+
+    int fd_;                              // the inotify instance
+    std::map<int, std::string> folders_;  // each watch's folder
+};
 
 // length bytes that differ for every album and track.
 inline std::string TrackBytes(int album, int track, uint32_t length) {

@@ -164,35 +164,43 @@ TEST_F(CBackupXMLTest, BadCataloguesFailWithTheirCodes) {
     EXPECT_EQ(text.rfind("BackupXML: Failed to create albums from XML.", 0), 0u) << text;
     EXPECT_NE(text.find("SubGenre"), std::string::npos) << text;
 
+    // A file that holds no catalogue says why after the message (why).
     struct Row {
         const char* name;
         std::string text;
         int code;
+        const char* why;
     };
     const Row rows[] = {
-        {"not xml", "this is not a catalogue", 10},
-        {"empty file", "", 10},
-        {"cut short", std::string(kSmallListXml).substr(0, 200), 10},
+        {"not xml", "this is not a catalogue", 10, "The file is not well-formed XML (line 1: "},
+        {"empty file", "", 10, "The file is not well-formed XML"},
+        {"cut short", std::string(kSmallListXml).substr(0, 200), 10,
+         "The file is not well-formed XML (line 1: "},
         {"id not a number",
          "<Orvo_Sever_Backup><Albums><Album Artist=\"A\" CDDBID=\"\" Genre=\"G\" SubGenre=\"S\" Title=\"T\" "
          "ID=\"x1\"/></Albums></Orvo_Sever_Backup>",
-         4},
+         4, nullptr},
         {"track length missing",
          "<Orvo_Sever_Backup><Albums><Album Artist=\"A\" CDDBID=\"\" Genre=\"G\" SubGenre=\"S\" Title=\"T\" "
          "ID=\"0\"/></Albums><Tracks><Track AlbumID=\"0\" Name=\"n\" "
          "Type=\"1\"/></Tracks></Orvo_Sever_Backup>",
-         4},
+         4, nullptr},
         {"document type with entities",
          "<!DOCTYPE Orvo_Sever_Backup [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">]>"
          "<Orvo_Sever_Backup><Albums><Album Artist=\"&b;\" CDDBID=\"\" Genre=\"G\" SubGenre=\"S\" "
          "Title=\"T\" "
          "ID=\"0\"/></Albums></Orvo_Sever_Backup>",
-         10},
-        {"external entity", "<!DOCTYPE x SYSTEM \"file:///etc/passwd\"><Orvo_Sever_Backup/>", 10},
+         10, "The file declares a document type, which no catalogue does"},
+        {"external entity", "<!DOCTYPE x SYSTEM \"file:///etc/passwd\"><Orvo_Sever_Backup/>", 10,
+         "The file declares a document type, which no catalogue does"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(ReadCode(row.text), row.code);
+        EXPECT_EQ(ReadCode(row.text, &text), row.code);
+        if (row.why == nullptr) continue;
+        EXPECT_EQ(text.rfind("BackupXML: Failed to read XML file " + dir_ / "c.xml" + ".\r\n\t" + row.why, 0),
+                  0u)
+            << text;
     }
     EXPECT_EQ(ReadText("<Other><Albums/></Other>").size(), 0u);
 }
@@ -209,7 +217,14 @@ TEST_F(CBackupXMLTest, FileFailures) {
     xml.Initialise();
     std::string missing = dir_ / "missing.xml";
     EXPECT_EQ(CodeOf<CBackupXMLException>([&] { xml.LoadDocument(missing); }, &text), 10);
-    EXPECT_EQ(text, "BackupXML: Failed to read XML file " + missing + ".");
+    EXPECT_EQ(text, "BackupXML: Failed to read XML file " + missing + ".\r\n\tNo such file or directory");
+    EXPECT_EQ(
+        CodeOf<CBackupXMLException>([&] { xml.LoadDocument("Q:\\Orvo Server Backup\\Backup.xml"); }, &text),
+        10);
+    EXPECT_EQ(
+        text,
+        "BackupXML: Failed to read XML file Q:\\Orvo Server Backup\\Backup.xml.\r\n\tThe drive Q: is not "
+        "mapped to a folder. Set LODKIT_DRIVE_Q to the folder that stands for it.");
 
     xml.CreateDocument(SmallList());
     std::string nowhere = dir_ / "no/folder/c.xml";
@@ -366,6 +381,52 @@ TEST_F(CBackupXMLTest, RewritesReplaceTheCatalogueOnlyWhenTheNewOneIsWhole) {
     EXPECT_FALSE(std::filesystem::exists(path + ".new"));
     EXPECT_EQ(decrypted(path).size(), all.size() + 1);
     CBackupXML::RemoveSideFile(path);  // none there: nothing happens
+}
+
+// An encrypted catalogue read below its root: every cause of a failure is named after the message,
+// the caller's own text when the decrypted bytes are no XML; a folder that is a link is refused.
+TEST_F(CBackupXMLTest, AnEncryptedCatalogueThatCannotBeReadSaysWhy) {
+    std::filesystem::create_directories(dir_ / "root/Orvo Server Backup");
+    std::filesystem::create_directories(dir_ / "elsewhere");
+    COrvoEncrypt crypt(nullptr, nullptr, COrvoEncrypt::kBaseProvider, COrvoEncrypt::kRsaFull, 0);
+    CBackupXML written;
+    written.CreateDocument(SmallList());
+    for (const char* folder : {"root/Orvo Server Backup", "elsewhere"})
+        written.SaveEncrypted(dir_ / folder + "/Backup.enc", crypt, "SN-1");
+    std::filesystem::create_directory(dir_ / "linked");
+    std::filesystem::create_directory_symlink(dir_ / "elsewhere", dir_ / "linked/Orvo Server Backup");
+    const std::string path = dir_ / "root/Orvo Server Backup/Backup.enc";
+    const struct {
+        const char* name;
+        std::string root;
+        const char* password;
+        int code;
+        std::string text;
+    } rows[] = {
+        {"read", dir_ / "root", "SN-1", 0, ""},
+        {"a wrong password", dir_ / "root", "SN-2", 10,
+         "BackupXML: Failed to read XML file " + path + ".\r\n\tthe password may be wrong"},
+        {"a backup folder that is a link", dir_ / "linked", "SN-1", 9,
+         "BackupXML: Failed to read XML file " + dir_ / "linked/Orvo Server Backup/Backup.enc" +
+             ". The file or a folder on its path is a link, which is not followed."},
+        {"missing", dir_ / "none", "SN-1", 10,
+         "BackupXML: Failed to read XML file " + dir_ / "none/Orvo Server Backup/Backup.enc" +
+             ".\r\n\tNo such file or directory"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        CBackupXML xml;
+        xml.Initialise();
+        std::string text;
+        EXPECT_EQ(CodeOf<CBackupXMLException>(
+                      [&] {
+                          xml.LoadEncrypted(row.root, "Orvo Server Backup/Backup.enc", crypt, row.password,
+                                            "the password may be wrong");
+                      },
+                      &text),
+                  row.code);
+        EXPECT_EQ(text, row.text);
+    }
 }
 
 // A backup set as the commands make one: encrypted track files and an encrypted catalogue on a

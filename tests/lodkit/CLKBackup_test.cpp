@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -48,6 +49,13 @@ class CLKBackupTest : public BackupTest {
         backup_.SetSource(source_->options().address);
         backup_.SetDrives(drives);
         backup_.Run();
+    }
+    // Backs the source up to drives with a backup of its own that reports to sink.
+    void RunWith(BackupSink& sink, const std::vector<std::string>& drives) {
+        CLKBackup backup(sink);
+        backup.SetSource(source_->options().address);
+        backup.SetDrives(drives);
+        backup.Run();
     }
     std::string Serial() const { return lib_.serialNumber; }
     static std::string FolderOn(char letter) { return std::string(1, letter) + ":\\Orvo Server Backup"; }
@@ -227,10 +235,7 @@ TEST_F(CLKBackupTest, NotEnoughSpaceForThePlanStopsBeforeCopying) {
         SetDriveSize('E', row.e);
         SetDriveSize('F', row.f);
         BackupSink sink;
-        CLKBackup backup(sink);
-        backup.SetSource(source_->options().address);
-        backup.SetDrives({"E", "F"});
-        backup.Run();
+        RunWith(sink, {"E", "F"});
         EXPECT_EQ(sink.errors, std::vector<std::string>{row.error});
         EXPECT_TRUE(sink.Lines("I Backup: Album").empty());
         EXPECT_EQ(Count(*source_, "TrackFileRequest"), 0);
@@ -248,6 +253,68 @@ TEST_F(CLKBackupTest, RunningOutOfSpaceWhileCopyingEndsTheBackup) {
     EXPECT_EQ(sink_.Lines("I Backup: Album"), std::vector<std::string>{"I Backup: Album 1 of 2 'Album 1'."});
     EXPECT_EQ(sink_.lines.back(), "E Backup Error: Run out of disk space during backup.");  // no folder list
     ExpectCatalogue(CatalogueOn('E'), {"Album 1"});
+}
+
+// A drive whose free space cannot be read counts as full, and the space errors name it and say
+// why: for a drive letter that no variable maps, the variable to set. Before copying (the plan
+// needs the second drive) and while copying (the files are larger than estimated).
+TEST_F(CLKBackupTest, ASpaceErrorNamesTheDrivesWhoseSpaceCannotBeRead) {
+    ::unsetenv("LODKIT_DRIVE_Q");
+    const std::string unmapped =
+        "\r\n\tQ:\\Orvo Server Backup: The drive Q: is not mapped to a folder. Set LODKIT_DRIVE_Q to the "
+        "folder that stands for it.";
+    const struct {
+        const char* name;
+        uint32_t bytes, seconds;  // of each track, estimated at 16000 bytes a second
+        uint64_t e;
+        std::string error;
+    } rows[] = {
+        {"the plan", 100, 100, kReserve + 4000000,
+         "Backup: There is not enough free space on the drives. Another 6 Mb is required." + unmapped},
+        {"the copy", 40000, 1, kReserve + 100000,
+         "Backup Error: Run out of disk space during backup." + unmapped},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Serve(SmallLibrary(2, 2, row.bytes, row.seconds));
+        SetDriveSize('E', row.e);
+        BackupSink sink;
+        RunWith(sink, {"E", "Q"});
+        EXPECT_EQ(sink.errors, std::vector<std::string>{row.error});
+        source_->stop();
+        std::filesystem::remove_all(Host('E') + "/Orvo Server Backup");
+    }
+}
+
+// While a track is downloaded and encrypted, the set holds no plain file by name: the download goes
+// into a file with no name in the album folder, encrypted from there into its ".enc".
+TEST_F(CLKBackupTest, WhatIsDownloadedHasNoNameInTheSet) {
+    class NamesSink : public BackupSink {
+      public:
+        explicit NamesSink(std::string set) : set_(std::move(set)) {}
+        void Progress(const std::string& label, int percent) override {
+            BackupSink::Progress(label, percent);
+            ++calls;
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(set_)) {
+                const std::string name = entry.path().filename().string();
+                if (entry.is_regular_file() && platform::PathFindExtension(name) != ".enc" &&
+                    name != "Backup.enc.new")
+                    plain.push_back(name);
+            }
+        }
+        int calls = 0;
+        std::vector<std::string> plain;  // the files with other names seen, at every progress call
+
+      private:
+        std::string set_;
+    };
+    Serve(SmallLibrary(2, 2, 5000));
+    NamesSink sink(Host('E') + "/Orvo Server Backup");
+    RunWith(sink, {"E"});
+    EXPECT_TRUE(sink.errors.empty()) << sink.errors.front();
+    EXPECT_GT(sink.calls, 8);  // downloads and encryptions of four tracks
+    EXPECT_EQ(sink.plain, std::vector<std::string>{});
+    ExpectCatalogue(CatalogueOn('E'), {"Album 1", "Album 2"});
 }
 
 // The free space of the drive cannot be read right after the second album is announced, when the

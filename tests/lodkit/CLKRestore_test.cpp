@@ -189,8 +189,8 @@ TEST_F(CLKRestoreTest, TheRestoreDrivesFreeSpace) {
 }
 
 // The destination's serial number is the password. A user's file on the restore drive with the
-// name of a decrypted file, and a folder with the private folder's name, stay as they were; the set
-// is not written to.
+// name of a decrypted file, and a folder with the private folder's name, stay as they were, the
+// folder named in a warning as one an earlier restore may have left; the set is not written to.
 TEST_F(CLKRestoreTest, RestoresASetToAnEmptyServer) {
     const SimLibrary lib = SmallLibrary(2, 2, 3000);
     MakeSet(lib, "DEST-0001");
@@ -202,6 +202,10 @@ TEST_F(CLKRestoreTest, RestoresASetToAnEmptyServer) {
     Run();
 
     EXPECT_TRUE(sink_.errors.empty()) << sink_.errors.front();
+    EXPECT_EQ(sink_.warnings,
+              std::vector<std::string>{"Restore Warning: The folder R:\\Orvo Server Restore was "
+                                       "left by an earlier restore and may hold decrypted "
+                                       "tracks. Please delete it when no restore is running."});
     EXPECT_EQ(Differences(lib), std::vector<std::string>{});
     const std::vector<std::string> expected = {
         "I Restore: Starting restore using E:\\Orvo Server Backup\\Backup.enc.",
@@ -249,7 +253,12 @@ TEST_F(CLKRestoreTest, AGivenPasswordOrTheSerialNumber) {
         if (row.code == 0) {
             EXPECT_EQ(Differences(lib), std::vector<std::string>{});
         } else {
-            EXPECT_EQ(text, "BackupXML: Failed to read XML file E:\\Orvo Server Backup\\Backup.enc.");
+            EXPECT_EQ(text,
+                      "BackupXML: Failed to read XML file E:\\Orvo Server Backup\\Backup.enc.\r\n\tThe "
+                      "catalogue does not decrypt to XML: the password may be wrong. Without "
+                      "-RestorePassword the password is the destination's serial number; a set backed up "
+                      "from another server needs that server's serial number, given with "
+                      "-RestorePassword");
             EXPECT_TRUE(destination_->library().albums.empty());
         }
         EXPECT_TRUE(std::filesystem::is_empty(Host('R')));  // the private folder is gone
@@ -273,21 +282,33 @@ TEST_F(CLKRestoreTest, WithoutDecryptingThePlainSetIsUploadedAsItIs) {
 }
 
 // The second track's file is missing: an error names it, and the track goes as a placeholder that
-// the exporter removes again, so the album arrives without it.
+// the exporter removes again, so the album arrives without it. The placeholder is made in the
+// private folder: nothing is written into the set, whether it is decrypted or not.
 TEST_F(CLKRestoreTest, AMissingTrackFileIsAnErrorAndThatTrackGoesWithoutMedia) {
-    SimLibrary lib = SmallLibrary(2, 2, 900);
-    MakeSet(lib, "DEST-0001");
-    std::filesystem::remove(Host('E') + "/Orvo Server Backup/Album 1/02_T2.enc");
-    Serve("DEST-0001");
-    Run();
-    EXPECT_EQ(sink_.errors,
-              std::vector<std::string>{"Restore Error: Track 2 - T2 could not be restored.\r\n"
-                                       "The backup file E:\\Orvo Server Backup\\Album 1\\02_T2.enc "
-                                       "is missing."});
-    lib.albums[0].tracks.pop_back();
-    EXPECT_EQ(Differences(lib), std::vector<std::string>{});
-    EXPECT_EQ(Count(*destination_, "AddTrackRequest"), 4);  // the placeholder too
-    EXPECT_TRUE(std::filesystem::is_empty(Host('R')));
+    for (bool decrypt : {true, false}) {
+        SCOPED_TRACE(decrypt ? "decrypted" : "plain");
+        SimLibrary lib = SmallLibrary(2, 2, 900);
+        MakeSet(lib, decrypt ? "DEST-0001" : "");
+        const std::string missing = std::string("Album 1/02_T2.") + (decrypt ? "enc" : "mp3");
+        std::filesystem::remove(Host('E') + "/Orvo Server Backup/" + missing);
+        Serve("DEST-0001");
+        FolderWatch set({Host('E')});
+        EngineSink sink;
+        CLKRestore restore(sink);
+        Prepare(restore, decrypt);
+        restore.Run();
+        EXPECT_EQ(sink.errors,
+                  std::vector<std::string>{"Restore Error: Track 2 - T2 could not be restored.\r\n"
+                                           "The backup file E:\\Orvo Server Backup\\Album 1\\02_T2." +
+                                           std::string(decrypt ? "enc" : "mp3") + " is missing."});
+        lib.albums[0].tracks.pop_back();
+        EXPECT_EQ(Differences(lib), std::vector<std::string>{});
+        EXPECT_EQ(Count(*destination_, "AddTrackRequest"), 4);  // the placeholder too
+        EXPECT_EQ(set.Changes(), std::vector<std::string>{});
+        EXPECT_TRUE(std::filesystem::is_empty(Host('R')));
+        destination_->stop();
+        std::filesystem::remove_all(Host('E') + "/Orvo Server Backup");
+    }
 }
 
 // The largest album's backed-up files take 3000 bytes (2 KiB); the restore drive has 2047 bytes.
@@ -382,9 +403,10 @@ TEST_F(CLKRestoreTest, NamesFromTheCatalogueStayInThePrivateFolder) {
     Serve("DEST-0001");
     const auto set = FilesUnder(Host('E'));
     Run();
-    EXPECT_EQ(sink_.errors, std::vector<std::string>{"Restore Error: Track 1 - T1 could not be restored.\r\n"
-                                                     "The backup file " +
-                                                     elsewhere[0] + " is missing."});
+    EXPECT_EQ(sink_.errors,
+              std::vector<std::string>{"Restore Error: Track 1 - T1 could not be restored.\r\n"
+                                       "The backup file " +
+                                       elsewhere[0] + " is missing.\r\n\tThe path leads out of its folder"});
     lib.albums[0].tracks.erase(lib.albums[0].tracks.begin());
     EXPECT_EQ(Differences(lib), std::vector<std::string>{});
     EXPECT_EQ(FilesUnder(Host('E')), set);
@@ -393,98 +415,192 @@ TEST_F(CLKRestoreTest, NamesFromTheCatalogueStayInThePrivateFolder) {
 
 }  // namespace
 
-// A catalogue names files outside the set's backup folders, or reached through a link: each is an
-// error naming it, as a missing file, and its track goes without media; what lies in the backup
-// folders, on any of the set's drives, is restored. Whether the set is decrypted or not.
+// A catalogue names files outside the set's backup folders, reached through a link (the backup
+// folder of a drive included), with a second name, a pipe, or on a drive no variable maps: each is an error
+// naming it, as a missing file, with the reason, and its track goes without media; what lies in a backup
+// folder, on any of the set's drives or below a host path, is restored. Whether the set is decrypted or not,
+// nothing outside the set, nor in it, is written, deleted or made, and no link is followed.
 TEST_F(CLKRestoreTest, CatalogueEntriesOutsideTheSetAreRefused) {
+    const std::string kOutsideSet = "The file does not lie in a folder \"Orvo Server Backup\"";
+    const std::string kLink = "The file or a folder on its path is a link, which is not followed";
+    ::unsetenv("LODKIT_DRIVE_Q");
     for (bool decrypt : {true, false}) {
         SCOPED_TRACE(decrypt ? "decrypted" : "plain");
         const std::string password = decrypt ? "DEST-0001" : "";
-        SimLibrary lib = SmallLibrary(1, 7, 300);
+        SimLibrary lib = SmallLibrary(1, 12, 300);
         CAlbumList albums = MakeSet(lib, password);
         const std::string outside = scratch_ / "outside";
+        const std::string host = scratch_ / "host";  // a set's folder given as a host path
         std::filesystem::create_directories(outside);
+        std::filesystem::create_directories(host + "/Orvo Server Backup/Album 1");
         std::filesystem::create_directories(Host('E') + "/Orvo Server Backup/A");
         std::filesystem::create_directories(Host('F') + "/Orvo Server Backup/Album 1");
         std::filesystem::create_directory_symlink(outside, Host('E') + "/Orvo Server Backup/L");
+        std::filesystem::create_directory_symlink(outside, Host('R') + "/Orvo Server Backup");
         const struct {
             std::string entry;  // the catalogue's file name
-            std::string host;   // where its bytes are written
-            bool read;
+            std::string bytes;  // where its bytes are written; empty: as the set has it
+            std::string why;    // empty: read
         } entries[] = {
-            {"E:\\Orvo Server Backup\\x\\y\\..\\..\\..\\up.enc", Host('E') + "/up.enc", false},
-            {outside + "/host.enc", outside + "/host.enc", false},
-            {"E:\\Elsewhere.enc", Host('E') + "/Elsewhere.enc", false},
-            {"E:\\Orvo Server Backup\\A\\link.enc", outside + "/linked.enc", false},
-            {"E:\\Orvo Server Backup\\L\\in a linked folder.enc", outside + "/in a linked folder.enc", false},
-            {"F:\\Orvo Server Backup\\Album 1\\06_T6.enc",
-             Host('F') + "/Orvo Server Backup/Album 1/06_T6.enc", true},
-            {albums[0].GetTracks()[6].GetMedia().GetFileName(), "", true},  // as the set has it
+            {"E:\\Orvo Server Backup\\x\\y\\..\\..\\..\\up.enc", Host('E') + "/up.enc",
+             "The path leads out of its folder"},
+            {outside + "/host.enc", outside + "/host.enc", kOutsideSet},
+            {"E:\\Elsewhere.enc", Host('E') + "/Elsewhere.enc", kOutsideSet},
+            {"E:\\Orvo Server Backup\\A\\link.enc", outside + "/linked.enc", kLink},
+            {"E:\\Orvo Server Backup\\L\\in a linked folder.enc", outside + "/in a linked folder.enc", kLink},
+            {"R:\\Orvo Server Backup\\in a linked backup folder.enc",
+             outside + "/in a linked backup folder.enc", kLink},
+            {"E:\\Orvo Server Backup\\A\\hard.enc", outside + "/hard.enc",
+             "The file has more than one link: another name of it may lie outside its folder"},
+            {"E:\\Orvo Server Backup\\A\\pipe.enc", "", "The file is not a regular file"},
+            {"Q:\\Orvo Server Backup\\Album 1\\09_T9.enc", "",
+             "The drive Q: is not mapped to a folder. Set LODKIT_DRIVE_Q to the folder that stands for it."},
+            {"F:\\Orvo Server Backup\\Album 1\\10_T10.enc",
+             Host('F') + "/Orvo Server Backup/Album 1/10_T10.enc", ""},
+            {host + "/Orvo Server Backup/Album 1/11_T11.enc", host + "/Orvo Server Backup/Album 1/11_T11.enc",
+             ""},
+            {albums[0].GetTracks()[11].GetMedia().GetFileName(), "", ""},
         };
-        std::filesystem::create_symlink(outside + "/linked.enc",
-                                        Host('E') + "/Orvo Server Backup/A/link.enc");
         CTrackList& tracks = albums[0].GetTracks();
         std::vector<std::string> expected;
-        for (size_t j = 0; j < 7; ++j) {
+        for (size_t j = 0; j < std::size(entries); ++j) {
             const std::string& media = lib.albums[0].tracks[j].media;
-            if (!entries[j].host.empty())
-                TempFolder::Write(entries[j].host, password.empty() ? media : Encrypted(media, password));
+            if (!entries[j].bytes.empty())
+                TempFolder::Write(entries[j].bytes, password.empty() ? media : Encrypted(media, password));
             tracks[j].SetMediaFileName(entries[j].entry);
-            if (!entries[j].read)
+            if (!entries[j].why.empty())
                 expected.push_back("Restore Error: Track " + std::to_string(j + 1) + " - T" +
                                    std::to_string(j + 1) + " could not be restored.\r\nThe backup file " +
-                                   entries[j].entry + " is missing.");
+                                   entries[j].entry + " is missing.\r\n\t" + entries[j].why);
         }
+        std::filesystem::create_symlink(outside + "/linked.enc",
+                                        Host('E') + "/Orvo Server Backup/A/link.enc");
+        std::filesystem::create_hard_link(outside + "/hard.enc",
+                                          Host('E') + "/Orvo Server Backup/A/hard.enc");
+        ASSERT_EQ(::mkfifo((Host('E') + "/Orvo Server Backup/A/pipe.enc").c_str(), 0600), 0);
         WriteCatalogue(albums, password);
         Serve("DEST-0001");
+        const auto before = FilesUnder(outside);
+        FolderWatch watch({Host('E'), Host('F'), outside, host});
         EngineSink sink;
         CLKRestore restore(sink);
         Prepare(restore, decrypt);
         restore.Run();
         EXPECT_EQ(sink.errors, expected);
-        lib.albums[0].tracks.erase(lib.albums[0].tracks.begin(), lib.albums[0].tracks.begin() + 5);
+        lib.albums[0].tracks.erase(lib.albums[0].tracks.begin(), lib.albums[0].tracks.begin() + 9);
         EXPECT_EQ(Differences(lib), std::vector<std::string>{});
-        EXPECT_TRUE(std::filesystem::is_empty(Host('R')));
+        EXPECT_EQ(watch.Changes(), std::vector<std::string>{});
+        EXPECT_EQ(FilesUnder(outside), before);
+        EXPECT_EQ(EntryNames(Host('R')), std::vector<std::string>{"Orvo Server Backup"});  // the link only
         destination_->stop();
-        std::filesystem::remove_all(Host('E') + "/Orvo Server Backup");
-        std::filesystem::remove_all(Host('F') + "/Orvo Server Backup");
-        std::filesystem::remove_all(outside);
+        for (const std::string& folder :
+             {Host('E') + "/Orvo Server Backup", Host('F') + "/Orvo Server Backup",
+              Host('R') + "/Orvo Server Backup", outside, host})
+            std::filesystem::remove_all(folder);
     }
 }
 
-// What the restore decrypts is readable by the user only, whatever the umask: the private folder
-// is 0700 and each decrypted file 0600 while it is there.
-TEST_F(CLKRestoreTest, ThePrivateFolderAndItsFilesAreTheUsersOnly) {
-    // Records the modes under the restore drive when the second track's decryption is announced,
-    // the first track's file decrypted by then.
+// The files this process has open below folder, by what their descriptors name ("(deleted)" after a
+// file with no name).
+std::vector<std::string> OpenBelow(const std::string& folder) {
+    std::vector<std::string> open;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        const std::string target = std::filesystem::read_symlink(entry.path(), ec).string();
+        if (!ec && target.rfind(folder + "/", 0) == 0) open.push_back(target);
+    }
+    return open;
+}
+
+// Records, as each track's upload is announced, which files below the set and below the restore
+// drive the restore has open, and what the private folder holds by name.
+class UploadSink : public EngineSink {
+  public:
+    UploadSink(std::string set, std::string restore) : set_(std::move(set)), restore_(std::move(restore)) {}
+    void Info(const std::string& text) override {
+        EngineSink::Info(text);
+        if (text.rfind("Exporter: Sending ", 0) != 0) return;
+        setFiles.push_back(OpenBelow(set_));
+        restoreFiles.push_back(OpenBelow(restore_));
+        for (const std::string& file : restoreFiles.back()) {
+            struct stat st;
+            const std::string opened = "/proc/self/fd/" + std::to_string(FdOf(file));
+            if (::stat(opened.c_str(), &st) == 0) modes.push_back({st.st_mode & 07777, st.st_nlink});
+        }
+        private_.push_back(EntryNames(restore_ + "/Orvo Server Restore"));
+    }
+    std::vector<std::vector<std::string>> setFiles, restoreFiles, private_;
+    std::vector<std::pair<mode_t, nlink_t>> modes;  // of the decrypted files open
+
+  private:
+    static int FdOf(const std::string& target) {
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+            std::error_code ec;
+            if (std::filesystem::read_symlink(entry.path(), ec).string() == target)
+                return std::stoi(entry.path().filename().string());
+        }
+        return -1;
+    }
+    std::string set_, restore_;
+};
+
+// Each track's file is opened just before its upload and closed after it, one at a time, however
+// many tracks an album has. A decrypted track is a file with no name in the private folder (which
+// is the user's only), readable by the user only, whatever the umask: nothing decrypted has a name
+// that a kill could leave behind.
+TEST_F(CLKRestoreTest, OneTrackFileIsOpenAtATimeAndWhatIsDecryptedHasNoName) {
+    for (bool decrypt : {true, false}) {
+        SCOPED_TRACE(decrypt ? "decrypted" : "plain");
+        MakeSet(SmallLibrary(1, 3, 700), decrypt ? "DEST-0001" : "");
+        Serve("DEST-0001");
+        const mode_t umask = ::umask(022);
+        UploadSink sink(Host('E'), Host('R'));
+        CLKRestore restore(sink);
+        Prepare(restore, decrypt);
+        restore.Run();
+        ::umask(umask);
+        EXPECT_TRUE(sink.errors.empty()) << sink.errors.front();
+        ASSERT_EQ(sink.setFiles.size(), 3u);
+        for (size_t k = 0; k < 3; ++k) {
+            SCOPED_TRACE(k + 1);
+            EXPECT_EQ(sink.setFiles[k].size(), decrypt ? 0u : 1u);
+            EXPECT_EQ(sink.restoreFiles[k].size(), decrypt ? 1u : 0u);
+            EXPECT_EQ(sink.private_[k], std::vector<std::string>{});  // no name
+        }
+        const std::vector<std::pair<mode_t, nlink_t>> modes(decrypt ? 3 : 0, {0600, 0});
+        EXPECT_EQ(sink.modes, modes);
+        destination_->stop();
+        std::filesystem::remove_all(Host('E') + "/Orvo Server Backup");
+    }
+}
+
+// The private folder is the user's only whatever the umask; it goes at the end.
+TEST_F(CLKRestoreTest, ThePrivateFolderIsTheUsersOnly) {
     class ModeSink : public EngineSink {
       public:
-        explicit ModeSink(std::string drive) : drive_(std::move(drive)) {}
+        explicit ModeSink(std::string folder) : folder_(std::move(folder)) {}
         void Info(const std::string& text) override {
             EngineSink::Info(text);
-            if (text.rfind("Restore: Decrypting track  2 of 2", 0) != 0 || !modes.empty()) return;
-            for (const auto& entry : std::filesystem::recursive_directory_iterator(drive_))
-                modes[std::filesystem::relative(entry.path(), drive_).string()] =
-                    entry.symlink_status().permissions() & std::filesystem::perms::all;
+            struct stat st;
+            if (text.rfind("Exporter: Sending 1 ", 0) == 0 && ::stat(folder_.c_str(), &st) == 0)
+                mode = st.st_mode & 07777;
         }
-        std::map<std::string, std::filesystem::perms> modes;
+        mode_t mode = 0;
 
       private:
-        std::string drive_;
+        std::string folder_;
     };
     MakeSet(SmallLibrary(1, 2, 700), "DEST-0001");
     Serve("DEST-0001");
     const mode_t umask = ::umask(022);
-    ModeSink sink(Host('R'));
+    ModeSink sink(Host('R') + "/Orvo Server Restore");
     CLKRestore restore(sink);
     Prepare(restore);
     restore.Run();
     ::umask(umask);
     EXPECT_TRUE(sink.errors.empty()) << sink.errors.front();
-    using std::filesystem::perms;
-    EXPECT_EQ(sink.modes, (std::map<std::string, perms>{
-                              {"Orvo Server Restore", perms::owner_all},
-                              {"Orvo Server Restore/01_T1.mp3", perms::owner_read | perms::owner_write}}));
+    EXPECT_EQ(sink.mode, 0700u);
+    EXPECT_TRUE(std::filesystem::is_empty(Host('R')));
 }
 
 // The catalogue is read only from a regular file of a sane size reached through no link; anything
@@ -505,6 +621,12 @@ TEST_F(CLKRestoreTest, ACatalogueThatIsALinkOrTooLargeIsRefused) {
          [&](const std::string& catalogue) {
              std::filesystem::rename(catalogue, scratch_ / "elsewhere.xml");
              std::filesystem::create_symlink(scratch_ / "elsewhere.xml", catalogue);
+         }},
+        {"in a backup folder that is a link", true,
+         [&](const std::string& catalogue) {
+             const std::string folder = std::filesystem::path(catalogue).parent_path();
+             std::filesystem::rename(folder, scratch_ / "elsewhere");
+             std::filesystem::create_directory_symlink(scratch_ / "elsewhere", folder);
          }},
         {"larger than any catalogue", true,
          [](const std::string& catalogue) {
@@ -529,6 +651,7 @@ TEST_F(CLKRestoreTest, ACatalogueThatIsALinkOrTooLargeIsRefused) {
         EXPECT_TRUE(std::filesystem::is_empty(Host('R')));
         destination_->stop();
         std::filesystem::remove_all(set);
+        std::filesystem::remove_all(scratch_ / "elsewhere");
     }
 }
 

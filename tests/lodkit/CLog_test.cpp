@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <iostream>
 
+#include <cstdlib>
+
 #include "CLogException.h"
 #include "CMessageBases.h"
 #include "FixedClock.h"
@@ -105,24 +107,31 @@ TEST(CLogTest, WriteWithoutFileDoesNothing) {
     EXPECT_NO_THROW(log.WriteLine("nowhere"));
 }
 
-TEST(CLogTest, OpenFailureNamesThePath) {
+// The message names the path and says why, in the words of the platform: for a drive letter that
+// no variable maps, the variable to set.
+TEST(CLogTest, OpenFailureNamesThePathAndWhy) {
     InitMessageBases();
     TempFolder folder;
     CLog log(FixedTime);
+    ::unsetenv("LODKIT_DRIVE_Q");
     // A host path shows in the message as program text: "Папка" cannot be held, "é" can.
     const struct {
-        std::string missing, shown;
-    } rows[] = {{"missing", "missing"},
-                {"\xD0\x9F\xD0\xB0\xD0\xBF\xD0\xBA\xD0\xB0 caf\xC3\xA9", std::string(5, '?') + " caf\xE9"}};
+        std::string folder, shown, why;
+    } rows[] = {
+        {folder / "missing", folder / "missing/" + kFixedLogName, "No such file or directory"},
+        {folder / "\xD0\x9F\xD0\xB0\xD0\xBF\xD0\xBA\xD0\xB0 caf\xC3\xA9",
+         folder / (std::string(5, '?') + " caf\xE9/") + kFixedLogName, "No such file or directory"},
+        {"Q:\\Orvo Server Backup", std::string("Q:\\Orvo Server Backup\\") + kFixedLogName,
+         "The drive Q: is not mapped to a folder. Set LODKIT_DRIVE_Q to the folder that stands for it."},
+    };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.shown);
         try {
-            log.OpenLog(folder / row.missing);
+            log.OpenLog(row.folder);
             FAIL() << "no exception";
         } catch (const CLogException& e) {
             EXPECT_EQ(e.GetCode(), 1);
-            EXPECT_EQ(e.GetMessage(), "LogError: Could not open file " + (folder / row.shown) + "/" +
-                                          kFixedLogName + ".\r\n\tNo such file or directory");
+            EXPECT_EQ(e.GetMessage(), "LogError: Could not open file " + row.shown + ".\r\n\t" + row.why);
         }
     }
 }

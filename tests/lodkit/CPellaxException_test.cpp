@@ -66,9 +66,12 @@ TEST_F(CPellaxExceptionTest, SystemTextAppendedWhenAskedOrAlways) {
     errno = ENOENT;
     COrvoEncryptException notAsked(11, false);
     EXPECT_EQ(notAsked.GetMessage(), "Encrypt Error: Failed to write to destination.");
+    // A class that always appends it, with the log's texts.
+    using AlwaysException = CComponentException<struct AlwaysTag, SystemText::Always>;
+    AlwaysException::messageBase_ = CLogException::messageBase_;
     errno = EACCES;
-    CLogException log(1, "/x/Log.txt");
-    EXPECT_EQ(log.GetMessage(),
+    AlwaysException always(1, "/x/Log.txt");
+    EXPECT_EQ(always.GetMessage(),
               std::string("LogError: Could not open file /x/Log.txt.\r\n\t") + strerrordesc_np(EACCES));
 }
 

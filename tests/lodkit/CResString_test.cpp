@@ -121,7 +121,7 @@ TEST(LKStringTableTest, EntriesKeepTheirExactTexts) {
 }
 
 TEST(LKStringTableTest, UnusedIdsHaveNoEntry) {
-    for (int id : {0, 1, 2, 12, 55, 192, 219, 249, 316}) {
+    for (int id : {0, 1, 2, 12, 55, 192, 219, 254, 316}) {
         SCOPED_TRACE(id);
         std::string out = "stale";
         EXPECT_FALSE(LoadResString(id, out));

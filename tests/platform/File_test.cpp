@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "FileSystem.h"
@@ -140,6 +141,7 @@ TEST(FileTest, OpenRegularOpensOnlyARegularFileBelowItsFolder) {
     ASSERT_EQ(::symlink((dir / "set/A").c_str(), (dir / "set/L").c_str()), 0);
     ASSERT_EQ(::symlink((dir / "set").c_str(), (dir / "via").c_str()), 0);
     ASSERT_EQ(::mkfifo((dir / "set/A/pipe").c_str(), 0600), 0);
+    ASSERT_EQ(::link((dir / "outside").c_str(), (dir / "set/A/hard").c_str()), 0);
     const struct {
         const char* name;
         std::string folder, relative;
@@ -155,6 +157,7 @@ TEST(FileTest, OpenRegularOpensOnlyARegularFileBelowItsFolder) {
         {"a link to a file", dir / "set", "A/link", nullptr, ELOOP},
         {"a folder that is a link", dir / "set", "L/file", nullptr, ELOOP},
         {"a pipe", dir / "set", "A/pipe", nullptr, EINVAL},
+        {"a hard link to a file outside", dir / "set", "A/hard", nullptr, EMLINK},
         {"a folder", dir / "set", "A", nullptr, EINVAL},
         {"up and out", dir / "set", "A/../../outside", nullptr, EINVAL},
         {"up and back", dir / "set", "A/../A/file", nullptr, EINVAL},
@@ -178,6 +181,44 @@ TEST(FileTest, OpenRegularOpensOnlyARegularFileBelowItsFolder) {
         EXPECT_EQ(std::string(buffer, got), row.bytes);
         EXPECT_EQ(TempFolder::Read(file.OpenedPath()), row.bytes);  // the same file, by its descriptor
     }
+}
+
+// A file with no name leaves nothing in its folder, before or after it is closed; it is the
+// owner's only, whatever the umask, and reopened through its descriptor for writing and reading.
+TEST(FileTest, ANamelessFileLeavesNoNameInItsFolder) {
+    const struct {
+        const char* name;
+        Status (File::*create)(const std::string&);
+    } rows[] = {
+        {"without a name", &File::CreateNameless},
+        {"named and unlinked", &File::CreateUnlinked},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempFolder dir;
+        const mode_t umask = ::umask(0277);
+        File file;
+        const Status s = (file.*row.create)(dir.path());
+        ::umask(umask);
+        ASSERT_TRUE(s) << s.text();
+        EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+        struct stat st;
+        ASSERT_EQ(::stat(file.OpenedPath().c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+        EXPECT_EQ(st.st_nlink, 0u);
+        TempFolder::Write(file.OpenedPath(), "plain bytes");
+        EXPECT_EQ(TempFolder::Read(file.OpenedPath()), "plain bytes");
+        char buffer[16];
+        size_t got = 0;
+        ASSERT_TRUE(file.Read(buffer, sizeof buffer, &got));
+        EXPECT_EQ(std::string(buffer, got), "plain bytes");
+        EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+        file.Close();
+        EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+    }
+    File file;
+    EXPECT_EQ(file.CreateNameless("Q:\\").error(), ENOENT);  // an unmapped drive
+    EXPECT_EQ(file.CreateUnlinked("/nonexistent/folder").error(), ENOENT);
 }
 
 TEST(FileTest, CreatePrivateIsTheOwnersOnlyWhateverTheUmask) {

@@ -49,8 +49,10 @@ struct XmlError {
     std::string text;
 };
 
-// A failed load with no text of its own (missing file, not well-formed, refused).
-struct LoadFailed {};
+// A failed load (a file that cannot be opened or read, or is no catalogue), with its cause.
+struct LoadFailed {
+    std::string cause;
+};
 
 const xmlChar* X(const char* text) {
     return reinterpret_cast<const xmlChar*>(text);
@@ -112,23 +114,24 @@ std::vector<xmlNodePtr> Select(xmlDocPtr document, const char* query) {
     return nodes;
 }
 
-// Reads the catalogue file at path, opened once: a regular file reached through no link, of at most
-// the largest catalogue's size, read only as far as it was long when it was opened. A file refused
-// for what it is throws XmlError with the reason; one that cannot be opened or read, LoadFailed.
-void ReadFile(const std::string& path, std::string* data) {
-    std::string folder = platform::PathRemoveFileSpec(path);
-    if (folder.empty()) folder = ".";
+// Reads the catalogue file at relative below folder (the current folder when empty), opened once
+// and following no link from folder down: a regular file with one link, of at most the largest
+// catalogue's size, read only as far as it was long when it was opened. A file refused for what it
+// is throws XmlError with the reason; one that cannot be opened or read, LoadFailed with the cause.
+void ReadFile(const std::string& folder, const std::string& relative, std::string* data) {
     platform::File file;
-    platform::Status s = file.OpenRegular(folder, std::string(platform::PathFindFileName(path)));
-    if (s.error() == ELOOP || s.error() == EINVAL) throw XmlError{s.text()};
+    platform::Status s = file.OpenRegular(folder.empty() ? "." : folder, relative);
+    if (s.error() == ELOOP || s.error() == EINVAL || s.error() == EMLINK) throw XmlError{s.text()};
     uint64_t size = 0;
-    if (!s || !file.Size(&size)) throw LoadFailed{};
+    if (s) s = file.Size(&size);
+    if (!s) throw LoadFailed{s.text()};
     if (size > CBackupXML::kMaxCatalogueBytes)
         throw XmlError{"The file is larger than any catalogue: more than " +
                        std::to_string(CBackupXML::kMaxCatalogueBytes) + " bytes"};
     data->resize(static_cast<size_t>(size));
     size_t got = 0;
-    if (!file.Read(data->data(), data->size(), &got)) throw LoadFailed{};
+    s = file.Read(data->data(), data->size(), &got);
+    if (!s) throw LoadFailed{s.text()};
     data->resize(got);
 }
 
@@ -142,18 +145,31 @@ void WriteFile(const std::string& path, const std::vector<std::string_view>& pie
 }
 
 // Reads a document from memory: no network, no entity substitution, no DTD loading, no printed
-// errors. A document that declares a document type is refused. Returns null when it fails.
-xmlDocPtr ParseMemory(const char* data, size_t size) {
-    if (size > static_cast<size_t>(INT_MAX)) return nullptr;
+// errors. A document that declares a document type is refused. Returns null when it fails, with
+// why (when not null) saying so.
+xmlDocPtr ParseMemory(const char* data, size_t size, std::string* why = nullptr) {
+    auto fail = [why](std::string text) {
+        if (why != nullptr) *why = std::move(text);
+        return nullptr;
+    };
+    if (size > static_cast<size_t>(INT_MAX)) return fail("The file is larger than any catalogue");
     std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> parser(xmlNewParserCtxt(),
                                                                         xmlFreeParserCtxt);
     if (parser == nullptr) throw XmlError{""};
     const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
     xmlDocPtr loaded =
         xmlCtxtReadMemory(parser.get(), data, static_cast<int>(size), nullptr, nullptr, options);
-    if (loaded != nullptr && (loaded->intSubset != nullptr || loaded->extSubset != nullptr)) {
+    if (loaded == nullptr) {
+        const xmlError* error = xmlCtxtGetLastError(parser.get());
+        std::string text = error != nullptr && error->message != nullptr ? error->message : "";
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+        if (!text.empty())
+            text = " (line " + std::to_string(error->line) + ": " + platform::Utf8ToCp1252(text) + ")";
+        return fail("The file is not well-formed XML" + text);
+    }
+    if (loaded->intSubset != nullptr || loaded->extSubset != nullptr) {
         xmlFreeDoc(loaded);
-        return nullptr;
+        return fail("The file declares a document type, which no catalogue does");
     }
     return loaded;
 }
@@ -282,22 +298,31 @@ void CBackupXML::RemoveSideFile(const std::string& path) {
 }
 
 void CBackupXML::LoadDocument(const std::string& path) {
-    Load(path, nullptr, nullptr);
+    Load(platform::PathRemoveFileSpec(path), std::string(platform::PathFindFileName(path)), nullptr, nullptr,
+         "");
 }
 
-void CBackupXML::LoadEncrypted(const std::string& path, COrvoEncrypt& decrypt, const char* password) {
-    Load(path, &decrypt, password);
+void CBackupXML::LoadDocument(const std::string& root, const std::string& relative) {
+    Load(root, relative, nullptr, nullptr, "");
 }
 
-void CBackupXML::Load(const std::string& path, COrvoEncrypt* decrypt, const char* password) {
+void CBackupXML::LoadEncrypted(const std::string& root, const std::string& relative, COrvoEncrypt& decrypt,
+                               const char* password, const std::string& notXml) {
+    Load(root, relative, &decrypt, password, notXml);
+}
+
+void CBackupXML::Load(const std::string& root, const std::string& relative, COrvoEncrypt* decrypt,
+                      const char* password, const std::string& notXml) {
     if (document_ == nullptr && written_ == nullptr) throw CBackupXMLException(kNoDocument);
+    const std::string path = platform::PathAppend(root, relative);
     try {
         std::string data;
-        ReadFile(path, &data);
+        ReadFile(root, relative, &data);
         if (decrypt != nullptr) decrypt->DecryptMemory(data, password);
         xmlResetLastError();
-        xmlDocPtr loaded = ParseMemory(data.data(), data.size());
-        if (loaded == nullptr) throw LoadFailed{};
+        std::string why;
+        xmlDocPtr loaded = ParseMemory(data.data(), data.size(), &why);
+        if (loaded == nullptr) throw LoadFailed{decrypt != nullptr ? notXml : why};
         Release();
         document_ = loaded;
     } catch (const XmlError& e) {
@@ -305,6 +330,10 @@ void CBackupXML::Load(const std::string& path, COrvoEncrypt* decrypt, const char
                                   e.text.empty() ? GetXmlErrorText() : e.text);
     } catch (const COrvoEncryptException&) {
         throw;
+    } catch (const LoadFailed& e) {
+        CBackupXMLException failure(kLoad, platform::PathText(path));
+        if (!e.cause.empty()) failure.SetMessage(failure.GetMessage() + "\r\n\t" + e.cause);
+        throw failure;
     } catch (...) {
         throw CBackupXMLException(kLoad, platform::PathText(path));
     }

@@ -60,20 +60,27 @@ class CBackupXML {
     // end of a backup. Never throws: a side file left behind does no harm.
     static void RemoveSideFile(const std::string& path);
     // Loads path into the document, replacing any. The file is opened once and read only as a
-    // regular file reached through no link, of at most kMaxCatalogueBytes, as far as it was long
-    // when opened; anything else is refused with code 9 saying why. REQUIRES: Initialise or
-    // CreateDocument was called (else code 6). Throws CBackupXMLException 6, 9 or 10.
+    // regular file with one link reached through no link (its folder is found as the system finds
+    // it), of at most kMaxCatalogueBytes, as far as it was long when opened; anything else is
+    // refused with code 9 saying why. A file that cannot be read, or holds no catalogue, is code 10
+    // with the cause after the message. REQUIRES: Initialise or CreateDocument was called (else
+    // code 6). Throws CBackupXMLException 6, 9 or 10.
     void LoadDocument(const std::string& path);
-    // LoadDocument of the catalogue encrypted at path, decrypted in memory with password (decrypt's
-    // sink is asked for the abort): no plain catalogue reaches a disk. Throws CBackupXMLException
-    // as LoadDocument (10 also for a wrong password) or COrvoEncryptException (13: aborted).
-    void LoadEncrypted(const std::string& path, COrvoEncrypt& decrypt, const char* password);
+    // LoadDocument of the file at relative below root, following no link from root down.
+    void LoadDocument(const std::string& root, const std::string& relative);
+    // LoadDocument(root, relative) of an encrypted catalogue, decrypted in memory with password
+    // (decrypt's sink is asked for the abort): no plain catalogue reaches a disk. When the
+    // decrypted bytes are not XML (as a rule, a wrong password), notXml is the cause of code 10.
+    // Throws CBackupXMLException as LoadDocument or COrvoEncryptException (13: aborted).
+    void LoadEncrypted(const std::string& root, const std::string& relative, COrvoEncrypt& decrypt,
+                       const char* password, const std::string& notXml);
     // Appends the document's albums, with their tracks, to albums. Throws CBackupXMLException 4-6.
     void ReadAlbums(CAlbumList& albums);
 
   private:
-    // LoadDocument, with the file's bytes decrypted first when decrypt is not null.
-    void Load(const std::string& path, COrvoEncrypt* decrypt, const char* password);
+    // LoadDocument(root, relative), with the file's bytes decrypted first when decrypt is not null.
+    void Load(const std::string& root, const std::string& relative, COrvoEncrypt* decrypt,
+              const char* password, const std::string& notXml);
     // The bytes of a loaded document, as the XML library saves it. Throws XmlError.
     std::string SerialiseDocument();
     // Parses the written catalogue into document_ for reading. Throws XmlError.

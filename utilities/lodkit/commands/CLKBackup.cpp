@@ -67,8 +67,23 @@ CLKBackup::CLKBackup(COutputSink& sink) : CReporter(sink), res_(CMessageBases::b
 uint64_t CLKBackup::GetUsableSpace(unsigned index) {
     if (index >= folders_.size()) return 0;
     uint64_t free = 0;
-    if (!platform::FreeSpace(platform::PathDriveRoot(folders_[index]), &free)) return 0;
+    const platform::Status s = platform::FreeSpace(platform::PathDriveRoot(folders_[index]), &free);
+    if (!s) {
+        unreadable_.insert_or_assign(index, s);
+        return 0;
+    }
+    unreadable_.erase(index);
     return free > kReserve ? free - kReserve : 0;
+}
+
+template <typename... Inserts>
+void CLKBackup::ReportNoSpace_(int code, const Inserts&... inserts) {
+    std::string text;
+    res_.Format(text, code, inserts...);
+    for (const auto& [index, why] : unreadable_) {
+        if (!why.text().empty()) text += "\r\n\t" + platform::PathText(folders_[index]) + ": " + why.text();
+    }
+    Send(kError, text);
 }
 
 void CLKBackup::Run() {
@@ -98,7 +113,7 @@ void CLKBackup::Run() {
     const std::vector<LKAlbumNeed> needs = Needs(albums);
     auto usable = [this](unsigned drive) { return GetUsableSpace(drive); };
     if (auto shortfall = LKCapacityShortfall(needs, static_cast<unsigned>(folders_.size()), usable)) {
-        Report(kError, kNotEnoughSpace, static_cast<int>(*shortfall >> kMiBShift));
+        ReportNoSpace_(kNotEnoughSpace, static_cast<int>(*shortfall >> kMiBShift));
         return;
     }
     // The set is a set from here on, even when no album gets into it: the catalogue guards the
@@ -106,7 +121,7 @@ void CLKBackup::Run() {
     catalogue.Write(importer.GetGateway().GetSerialNumber());
     const unsigned last = CopyAlbums_(importer, catalogue, albums);
     if (last == folders_.size()) {
-        Report(kError, kRunOutOfSpace);
+        ReportNoSpace_(kRunOutOfSpace);
         return;
     }
     ReportEnd_(importer, last);

@@ -8,12 +8,14 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "CAlbumList.h"
 #include "CLKResString.h"
 #include "CReporter.h"
+#include "Status.h"
 
 class CLKBackupCatalogue;
 class CLKImporter;
@@ -33,7 +35,8 @@ class CLKBackup : public CReporter {
     const std::vector<std::string>& GetFolders() const { return folders_; }
 
     // The bytes available on the drive of folder index less the reserve; 0 when there is no such
-    // folder, when the drive has no more than the reserve, or when its free space cannot be read.
+    // folder, when the drive has no more than the reserve, or when its free space cannot be read
+    // (why is kept for the space errors, which name such drives).
     uint64_t GetUsableSpace(unsigned index);
 
     // Runs the backup. Throws what connecting and listing throw (CLKImporterException), catalogue
@@ -56,8 +59,13 @@ class CLKBackup : public CReporter {
     void BackupAlbum_(CLKImporter& importer, CLKBackupCatalogue& catalogue, CAlbum& album, int n, int count);
     // Reports the folders from the first to folder last, then the serial number.
     void ReportEnd_(CLKImporter& importer, unsigned last);
+    // Reports space error code with the inserts, followed by each folder whose free space could
+    // not be read and why (for an unmapped drive letter: the variable to set).
+    template <typename... Inserts>
+    void ReportNoSpace_(int code, const Inserts&... inserts);
 
-    CLKResString res_;                  // messages 200-208
-    std::string source_;                // the source server's address
-    std::vector<std::string> folders_;  // the drive texts, then the backup folders
+    CLKResString res_;                                 // messages 200-208
+    std::string source_;                               // the source server's address
+    std::vector<std::string> folders_;                 // the drive texts, then the backup folders
+    std::map<unsigned, platform::Status> unreadable_;  // why a folder's free space was not read
 };

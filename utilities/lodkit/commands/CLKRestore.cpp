@@ -1,7 +1,9 @@
 #include "CLKRestore.h"
 
-#include <memory>
+#include <algorithm>
+#include <cerrno>
 #include <set>
+#include <utility>
 
 #include "CBackupXML.h"
 #include "CFileMedia.h"
@@ -16,6 +18,7 @@
 #include "LKBackupSet.h"
 #include "LKDriveText.h"
 #include "LKEngineSteps.h"
+#include "LKPlatformError.h"
 #include "LKServerText.h"
 #include "PathText.h"
 #include "ShellPath.h"
@@ -26,6 +29,7 @@ namespace {
 enum : int {
     kStarting = 1,
     kNoBackupOrDestination = 2,
+    kLeftFolder = 3,
     kAlbumFailed = 4,
     kAlbum = 5,
     kDecryptingTrack = 6,
@@ -34,12 +38,44 @@ enum : int {
     kMissingFile = 10,
 };
 
+// COrvoEncryptException's code of a decrypted file that cannot be made.
+constexpr int kCreateDestination = 3;
+
+// Why a catalogue that decrypts to no XML was not read.
+constexpr const char* kNotXmlCause =
+    "The catalogue does not decrypt to XML: the password may be wrong. Without -RestorePassword the "
+    "password is the destination's serial number; a set backed up from another server needs that "
+    "server's serial number, given with -RestorePassword";
+// Why a catalogue's file name is not read from where it points.
+constexpr const char* kOutsideSetCause = "The file does not lie in a folder \"Orvo Server Backup\"";
 // Error 7 counts in KiB.
 constexpr uint64_t kKiB = 1024;
 
 COrvoEncrypt MakeEncrypt(COutputSink* sink) {
     return COrvoEncrypt(sink, nullptr, COrvoEncrypt::kBaseProvider, COrvoEncrypt::kRsaFull, 0);
 }
+
+// Opens the file below a backup folder that path (a file name of the catalogue) names, following
+// no link from its root down.
+platform::Status OpenInSet(const std::string& path, platform::File* file) {
+    std::string root, relative;
+    if (!LKSplitSetPath(path, &root, &relative)) return platform::Status(EINVAL, kOutsideSetCause);
+    return file->OpenRegular(root.empty() ? "." : root, relative);
+}
+
+// Clears the exporter's track opener when it goes.
+class OpenerInUse {
+  public:
+    OpenerInUse(CLKExporter& exporter, CLKExporter::TrackOpener opener) : exporter_(exporter) {
+        exporter_.SetTrackOpener(std::move(opener));
+    }
+    ~OpenerInUse() { exporter_.SetTrackOpener(nullptr); }
+    OpenerInUse(const OpenerInUse&) = delete;
+    OpenerInUse& operator=(const OpenerInUse&) = delete;
+
+  private:
+    CLKExporter& exporter_;
+};
 
 // name with "(k)" before its extension.
 std::string Numbered(const std::string& name, int k) {
@@ -92,8 +128,9 @@ void CLKRestore::Run() {
     if (password_.empty()) password_ = exporter.GetGateway().GetSerialNumber();
 
     NormaliseRestoreDrive_();
-    std::unique_ptr<CLKRestoreFolder> folder;
-    if (decrypt_) folder = std::make_unique<CLKRestoreFolder>(restoreDrive_);
+    CLKRestoreFolder folder(restoreDrive_);  // decrypted files and placeholders
+    for (const std::string& left : folder.GetLeftovers())
+        Report(kWarning, kLeftFolder, platform::PathText(left));
     CAlbumList albums = ReadCatalogue_();
     // A restore sends what the destination lacks: an album without CDDB id is matched by its
     // title, artist and genre there, and its tracks, so a second run sends nothing twice and an
@@ -102,7 +139,7 @@ void CLKRestore::Run() {
     exporter.SetMatchNamesByTracks(true);
     exporter.FilterAlbums(albums);
 
-    const uint64_t largest = albums.GetLargestAlbumSize(false);
+    const uint64_t largest = LargestAlbumSize_(albums);
     const uint64_t free = GetRestoreDriveFreeSpace();
     if (largest > free) {
         Report(kError, kNoSpace, platform::PathText(restoreDrive_), largest / kKiB, free / kKiB);
@@ -112,111 +149,141 @@ void CLKRestore::Run() {
     const int count = MessageCount(albums.size());
     Report(kInfo, kAlbumCount, count);
     for (int n = 1; n <= count; ++n)
-        RestoreAlbum_(exporter, decryptor, folder.get(), albums[static_cast<size_t>(n - 1)], n, count);
+        RestoreAlbum_(exporter, decryptor, folder, albums[static_cast<size_t>(n - 1)], n, count);
 }
 
 CAlbumList CLKRestore::ReadCatalogue_() {
+    std::string root, relative;
+    if (!LKSplitSetPath(backupFile_, &root, &relative)) {  // SetBackupDrive always makes one that splits
+        root = platform::PathRemoveFileSpec(backupFile_);
+        relative = platform::PathFindFileName(backupFile_);
+    }
     CBackupXML xml;
     xml.Initialise();
     if (decrypt_) {
         COrvoEncrypt decryptor = MakeEncrypt(&sink_);  // for the abort question only
-        xml.LoadEncrypted(backupFile_, decryptor, password_.c_str());
+        xml.LoadEncrypted(root, relative, decryptor, password_.c_str(), kNotXmlCause);
     } else {
-        xml.LoadDocument(backupFile_);
+        xml.LoadDocument(root, relative);
     }
     CAlbumList albums;
     xml.ReadAlbums(albums);
     return albums;
 }
 
+uint64_t CLKRestore::LargestAlbumSize_(CAlbumList& albums) {
+    uint64_t largest = 0;
+    for (CAlbum& album : albums) {
+        uint64_t total = 0;
+        for (const CTrack& track : album.GetTracks()) {
+            uint64_t size = 0;
+            platform::File file;
+            if (track.GetHasMedia() && OpenInSet(track.GetMedia().GetFileName(), &file)) file.Size(&size);
+            CTrack unnamed = track;  // estimated from its length, not from a file the catalogue names
+            unnamed.SetMediaFileName("");
+            total += size != 0 ? size : unnamed.EstimateSize(false);
+        }
+        largest = std::max(largest, total);
+    }
+    return largest;
+}
+
 bool CLKRestore::OpenTrackFile_(CTrack& track, int k, const std::string& file, platform::File* opened) {
-    std::string folder, relative;
-    if (track.GetHasMedia() &&
-        LKSplitSetPath(file, platform::PathRemoveFileSpec(backupFile_), &folder, &relative) &&
-        opened->OpenRegular(folder, relative))
-        return true;
-    if (track.GetHasMedia())
-        Report(kError, kMissingFile, k, LKServerText(track.GetName()), platform::PathText(file));
+    if (!track.GetHasMedia()) return false;
+    const platform::Status s = OpenInSet(file, opened);
+    if (s) return true;
+    std::string text;
+    res_.Format(text, kMissingFile, k, LKServerText(track.GetName()), platform::PathText(file));
+    // Why, unless the file is simply not there.
+    if (s.text() != platform::ErrorText(ENOENT)) text += "\r\n\t" + s.text();
+    Send(kError, text);
     track.SetHasMedia(false);
     return false;
 }
 
-void CLKRestore::OpenTracks_(CAlbum& album, std::vector<platform::File>* opened) {
-    CTrackList& tracks = album.GetTracks();
-    const int trackCount = MessageCount(tracks.size());
-    for (int k = 1; k <= trackCount; ++k) {
-        CTrack& track = tracks[static_cast<size_t>(k - 1)];
-        platform::File source;
-        if (!OpenTrackFile_(track, k, track.GetMedia().GetFileName(), &source)) continue;
-        // The upload reads the file opened here, whatever happens to its name meanwhile.
-        track.SetMediaFileName(source.OpenedPath());
-        opened->push_back(std::move(source));
-    }
-}
-
-void CLKRestore::RestoreAlbum_(CLKExporter& exporter, COrvoEncrypt& decryptor, CLKRestoreFolder* folder,
+void CLKRestore::RestoreAlbum_(CLKExporter& exporter, COrvoEncrypt& decryptor, CLKRestoreFolder& folder,
                                CAlbum& album, int n, int count) {
-    auto cleanUp = [folder] {
-        if (folder != nullptr) folder->RemoveFiles();
-    };
-    bool fetched = false;  // the album's files opened, or decrypted
-    // A failure's text; before the fetch was done, with where an incomplete copy stays unreplaced.
+    if (decrypt_) Report(kInfo, kAlbum, album.GetDisplayName(), n, count);
+    CTrackList& tracks = album.GetTracks();
+    // The catalogue's names leave the tracks: each track is named by the file it is sent from, or
+    // by its placeholder, when its turn comes.
+    std::vector<std::string> files, placeholders;
+    std::set<std::string> names;  // two placeholders never share a file
+    for (CTrack& track : tracks) {
+        files.push_back(track.GetMedia().GetFileName());
+        track.SetMediaFileName("");
+        const std::string name = DecryptedName(files.back(), track.GetType());
+        std::string unique = name;
+        for (int i = 1; !names.insert(unique).second; ++i) unique = Numbered(name, i);
+        placeholders.push_back(unique);
+    }
+    bool fetched = false;  // the album's files in hand, where it replaces an incomplete copy
+    // A failure's text; before the album was in hand, with where an incomplete copy stays unreplaced.
     auto reason = [&](const std::string& text) {
         const std::string kept = fetched ? std::string() : exporter.NotReplaced(album);
         return kept.empty() ? text : text + "\r\n\t" + kept;
     };
+    const OpenerInUse opener(exporter, [&](CTrack& track, int k, int trackCount) {
+        const size_t at = static_cast<size_t>(k - 1);
+        return OpenTrack_(decryptor, folder, track, files[at], placeholders[at], k, trackCount);
+    });
     try {
-        std::vector<platform::File> opened;  // the plain files the upload reads, open until it ends
-        if (folder != nullptr) {
-            DecryptTracks_(decryptor, *folder, album, n, count);
-        } else {
-            OpenTracks_(album, &opened);
-        }
+        if (!exporter.NotReplaced(album).empty()) ProveTracks_(decryptor, folder, album, files);
         fetched = true;
         exporter.ExportAlbum(album);
-    } catch (const COrvoEncryptException& e) {
-        cleanUp();
-        if (e.IsUserAbort()) throw;
-        Report(kError, kAlbumFailed, LKServerText(album.GetTitle()), reason(e.GetMessage()));
-        return;
     } catch (const CLKExporterException& e) {
-        cleanUp();
+        folder.RemoveFiles();
         if (e.IsUserAbort()) throw;
         Report(kError, kAlbumFailed, LKServerText(album.GetTitle()), e.GetMessage());
-        return;
     } catch (const CPellaxException& e) {
-        cleanUp();
+        folder.RemoveFiles();
         if (e.IsUserAbort()) throw;
         Report(kError, kAlbumFailed, LKServerText(album.GetTitle()), reason(e.GetMessage()));
-        return;
     } catch (...) {
-        cleanUp();
+        folder.RemoveFiles();
         Report(kError, kAlbumFailed, LKServerText(album.GetTitle()), reason(LKServerText(album.GetTitle())));
-        return;
     }
-    cleanUp();
+    folder.RemoveFiles();
 }
 
-void CLKRestore::DecryptTracks_(COrvoEncrypt& decryptor, CLKRestoreFolder& folder, CAlbum& album, int n,
-                                int count) {
-    Report(kInfo, kAlbum, album.GetDisplayName(), n, count);
+void CLKRestore::ProveTracks_(COrvoEncrypt& decryptor, CLKRestoreFolder& folder, CAlbum& album,
+                              const std::vector<std::string>& files) {
     CTrackList& tracks = album.GetTracks();
-    std::vector<std::string> backedUp;
-    std::set<std::string> names;  // two tracks never share a decrypted file
-    for (CTrack& track : tracks) {
-        backedUp.push_back(track.GetMedia().GetFileName());
-        const std::string name = DecryptedName(backedUp.back(), track.GetType());
-        std::string unique = name;
-        for (int i = 1; !names.insert(unique).second; ++i) unique = Numbered(name, i);
-        track.SetMediaFileName(folder.File(unique));
-    }
-    const int trackCount = MessageCount(tracks.size());
-    for (int k = 1; k <= trackCount; ++k) {
-        CTrack& track = tracks[static_cast<size_t>(k - 1)];
-        const std::string& file = backedUp[static_cast<size_t>(k - 1)];
+    for (size_t at = 0; at < tracks.size(); ++at) {
         platform::File source;
-        if (!OpenTrackFile_(track, k, file, &source)) continue;
-        Report(kInfo, kDecryptingTrack, track.GetDisplayName(), k, trackCount);
-        decryptor.DecryptFile(std::move(source), track.GetMedia().GetFileName().c_str(), password_.c_str());
+        if (!OpenTrackFile_(tracks[at], MessageCount(at + 1), files[at], &source)) continue;
+        if (!decrypt_) continue;
+        platform::File plain = CreatePlain_(folder);  // discarded: the upload decrypts it again
+        decryptor.DecryptFile(std::move(source), plain.OpenedPath().c_str(), password_.c_str());
     }
+}
+
+platform::File CLKRestore::CreatePlain_(CLKRestoreFolder& folder) {
+    // Without a name, a decrypted track cannot outlive its descriptor, whatever ends the run.
+    platform::File plain;
+    const platform::Status s = plain.CreateNameless(folder.GetPath());
+    if (!s)
+        ThrowPlatformError<COrvoEncryptException>(s, kCreateDestination,
+                                                  platform::PathText(folder.GetPath()));
+    return plain;
+}
+
+platform::File CLKRestore::OpenTrack_(COrvoEncrypt& decryptor, CLKRestoreFolder& folder, CTrack& track,
+                                      const std::string& file, const std::string& placeholder, int k,
+                                      int count) {
+    platform::File source;
+    if (!OpenTrackFile_(track, k, file, &source)) {
+        track.SetMediaFileName(folder.File(placeholder));  // the upload makes its placeholder there
+        return platform::File();
+    }
+    if (!decrypt_) {
+        // The upload reads the file opened here, whatever happens to its name meanwhile.
+        track.SetMediaFileName(source.OpenedPath());
+        return source;
+    }
+    Report(kInfo, kDecryptingTrack, track.GetDisplayName(), k, count);
+    platform::File plain = CreatePlain_(folder);
+    decryptor.DecryptFile(std::move(source), plain.OpenedPath().c_str(), password_.c_str());
+    track.SetMediaFileName(plain.OpenedPath());
+    return plain;
 }

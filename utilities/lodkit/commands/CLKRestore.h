@@ -1,12 +1,14 @@
 // CLKRestore: the Restore command. It writes a backup set to one destination server: decrypts and
-// reads the catalogue, leaves out the albums the destination holds already, and for each album
-// decrypts its track files into a private folder under the restore drive, uploads the album
-// through the exporter and deletes the decrypted files. With decrypt off it reads the plain
-// catalogue "Backup.xml" and uploads the files it names as they are. Only files in the set's
-// backup folders are read, each opened once, as a regular file reached through no link. The
-// private folder (0700, its files 0600) and everything in it goes at the end, also after a
-// failure; nothing is ever written into the backup set. Borrows the sink; owns its exporter
-// during Run. Main thread only.
+// reads the catalogue, leaves out the albums the destination holds already, and uploads each album
+// through the exporter, each track's file opened just before its upload: decrypted into a file with
+// no name in a private folder under the restore drive, or, with decrypt off (the plain catalogue
+// "Backup.xml"), as it is. Only files below a folder "Orvo Server Backup" of the set are read, each
+// opened once, every folder from the drive's root (or the host path's) down reached through no
+// link, as a regular file with one link. A track without a file goes as a placeholder made in the
+// private folder (0700); that folder and everything in it goes at the end, also after a failure,
+// and one left by an earlier run is named in a warning. Nothing is ever written into the backup
+// set, nor at a name the catalogue gives. Borrows the sink; owns its exporter during Run. Main
+// thread only.
 #pragma once
 
 #include <cstdint>
@@ -47,12 +49,12 @@ class CLKRestore : public CReporter {
     uint64_t GetRestoreDriveFreeSpace();
 
     // Runs the restore. Throws what connecting throws (CLKExporterException), failures to decrypt
-    // (COrvoEncryptException), load or read the catalogue (CBackupXMLException), a private folder
-    // that cannot be made (CFileMediaException 7), and the user's abort (COrvoEncryptException 13,
-    // CLKExporterException 1).
+    // (COrvoEncryptException), load or read the catalogue (CBackupXMLException; a catalogue that
+    // does not decrypt to XML says the password may be wrong), a private folder that cannot be made
+    // (CFileMediaException 7), and the user's abort (COrvoEncryptException 13, CLKExporterException 1).
     void Run();
 
-    // The name of the decrypted file of a track whose backed-up file is backedUp: the last part
+    // The name of the placeholder of a track whose backed-up file is backedUp: the last part
     // of that path without its extension, made one safe file name (no separator, no "..", never
     // empty), plus ".wav" for Type 4 and ".mp3" for any other.
     static std::string DecryptedName(const std::string& backedUp, int type);
@@ -68,21 +70,31 @@ class CLKRestore : public CReporter {
     void NormaliseRestoreDrive_();
     // The albums of the catalogue, decrypted in memory when decrypting.
     CAlbumList ReadCatalogue_();
+    // The bytes the largest album takes: its backed-up files' sizes, or a track's estimate where its
+    // file is not there to be read.
+    uint64_t LargestAlbumSize_(CAlbumList& albums);
     // Opens, once, into *opened the backed-up file of track k, file as the catalogue names it: true
-    // when the track has media and the file lies in one of the set's backup folders, a regular file
-    // reached through no link there. Otherwise a track with media is reported (as a missing file),
-    // and the track goes without media.
+    // when the track has media and the file lies below a backup folder of the set, a regular file
+    // with one link reached through no link. Otherwise a track with media is reported (as a missing
+    // file, with the reason when it is there but refused), and the track goes without media.
     bool OpenTrackFile_(CTrack& track, int k, const std::string& file, platform::File* opened);
-    // Without decrypting: opens every track's backed-up file into *opened and names the open file
-    // in the track; a file refused or missing is an error, and its track goes without media.
-    void OpenTracks_(CAlbum& album, std::vector<platform::File>* opened);
     // Restores album n of count; a failure is reported, except the user's abort, which passes.
-    // With folder, the tracks are decrypted into it first and deleted afterwards.
-    void RestoreAlbum_(CLKExporter& exporter, COrvoEncrypt& decryptor, CLKRestoreFolder* folder,
+    void RestoreAlbum_(CLKExporter& exporter, COrvoEncrypt& decryptor, CLKRestoreFolder& folder,
                        CAlbum& album, int n, int count);
-    // Decrypts every track's backed-up file into folder and names the decrypted file in the track;
-    // a file refused or missing is an error, and its track goes without media.
-    void DecryptTracks_(COrvoEncrypt& decryptor, CLKRestoreFolder& folder, CAlbum& album, int n, int count);
+    // Readies track k of count for its upload, file its backed-up file: opened (and decrypted into a
+    // file with no name in folder) and named in the track by its descriptor; the file is returned,
+    // to stay open until the upload ends. A track without a file to send is named placeholder in
+    // folder. Throws COrvoEncryptException.
+    platform::File OpenTrack_(COrvoEncrypt& decryptor, CLKRestoreFolder& folder, CTrack& track,
+                              const std::string& file, const std::string& placeholder, int k, int count);
+    // Before an album that replaces an incomplete copy is exported: opens (and decrypts, into a
+    // file with no name that is then dropped) every backed-up file of album, files as the catalogue
+    // names them, so that the copy goes only once the album is in hand; a track whose file is not
+    // there goes without media (the album is then not whole). Throws COrvoEncryptException.
+    void ProveTracks_(COrvoEncrypt& decryptor, CLKRestoreFolder& folder, CAlbum& album,
+                      const std::vector<std::string>& files);
+    // A new file with no name in folder, for a decrypted track. Throws COrvoEncryptException.
+    platform::File CreatePlain_(CLKRestoreFolder& folder);
 
     CLKResString res_;          // messages 247-256
     std::string backupFile_;    // the catalogue of the set

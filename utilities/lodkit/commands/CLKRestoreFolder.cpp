@@ -33,6 +33,7 @@ CLKRestoreFolder::CLKRestoreFolder(const std::string& under) {
         }
         if (s.error() != EEXIST || n + 1 == kTries)
             ThrowPlatformError<CFileMediaException>(s, kFolderFailed, platform::PathText(path));
+        if (platform::IsFolder(path)) leftovers_.push_back(path);
     }
 }
 

@@ -1,12 +1,14 @@
-// The private folder a restore decrypts into: made under the restore drive with a name that no
-// file or folder there has yet ("Orvo Server Restore", then "(1)", "(2)" ... added), open to its
-// owner only (0700), it holds only the files named through it. At destruction the files that are still there
-// go, then the folder; nothing else is ever removed, the restore drive's own folder included. Main thread
-// only.
+// The private folder a restore works in: made under the restore drive with a name that no file or
+// folder there has yet ("Orvo Server Restore", then "(1)", "(2)" ... added), open to its owner only
+// (0700). Decrypted tracks are files with no name in it (they go with their descriptors, also when
+// the process is killed); the files named through it (placeholders) go when asked and at
+// destruction, and then the folder; nothing else is ever removed, the restore drive's own folder
+// included. Main thread only.
 #pragma once
 
 #include <set>
 #include <string>
+#include <vector>
 
 class CLKRestoreFolder {
   public:
@@ -20,6 +22,9 @@ class CLKRestoreFolder {
     CLKRestoreFolder& operator=(const CLKRestoreFolder&) = delete;
 
     const std::string& GetPath() const { return path_; }
+    // The folders of the folder's names that were there already, in the order tried: left by a
+    // restore that did not end (or by one still running).
+    const std::vector<std::string>& GetLeftovers() const { return leftovers_; }
     // The path of the file name (program text, one component) in the folder; the file there is
     // removed with the folder.
     std::string File(const std::string& name);
@@ -27,6 +32,7 @@ class CLKRestoreFolder {
     void RemoveFiles();
 
   private:
-    std::string path_;             // the folder made
-    std::set<std::string> files_;  // every path File gave out
+    std::string path_;                    // the folder made
+    std::vector<std::string> leftovers_;  // the folders of its names found there
+    std::set<std::string> files_;         // every path File gave out
 };

@@ -18,10 +18,12 @@ constexpr const char* kPlainCatalogueFileName = "Backup.xml";
 // for a drive of its own: "/media/usb1" gives "/media/usb1/Orvo Server Backup".
 std::string LKBackupFolder(const std::string& drive);
 
-// Splits path, a file name from a set's catalogue, into the backup folder it lies in and its path
-// below that folder (which may still climb out; File::OpenRegular refuses that): the backup folder
-// of the drive it names ("E:\Orvo Server Backup\...", any drive letter), or setFolder, the backup
-// folder of the set's first drive (which a backup to a host path names as it is). False for a path
-// in neither.
-bool LKSplitSetPath(const std::string& path, const std::string& setFolder, std::string* folder,
-                    std::string* relative);
+// Splits path, a file name from a set's catalogue (or the set's catalogue itself), into the root
+// that its backup folder lies in and its path from there ("Orvo Server Backup" first), so that
+// every folder from the root down is opened without following a link (File::OpenRegular, which
+// also refuses a path that climbs out). The backup folder is "Orvo Server Backup" at the root of a
+// Windows-form path: "E:\Orvo Server Backup\..." of any drive letter has the root "E:\", a
+// rooted or relative one the root "\" or "" (the current folder); in a host path it is the first
+// component of that name, as Backup makes one below each host path it is given: "/x/u1/Orvo
+// Server Backup/..." has the root "/x/u1". False for a path with no file below such a folder.
+bool LKSplitSetPath(const std::string& path, std::string* root, std::string* relative);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <exception>
 #include <set>
 #include <thread>
 #include <utility>
@@ -68,6 +69,11 @@ bool FetchedWhole(const CTrackList& now, const CTrackList& then) {
     }
     return true;
 }
+
+// What a track opener threw, carried past the export's own handling.
+struct OpenerFailure {
+    std::exception_ptr inner;
+};
 
 bool IsAlbumExists(const CPellaxException& e) {
     return dynamic_cast<const CBrowserException*>(&e) != nullptr && e.GetCode() == kBrowserAlbumExists;
@@ -291,6 +297,9 @@ void CLKExporter::ExportAlbum(CAlbum& album) {
     };
     try {
         Export_(album, &created, &sent);
+    } catch (const OpenerFailure& failure) {
+        abandon();
+        std::rethrow_exception(failure.inner);
     } catch (const CLKExporterException&) {
         abandon();
         throw;
@@ -353,6 +362,7 @@ bool CLKExporter::SendTracks_(CAlbum& album) {
     bool placeholders = false;
     for (int i = 0; i < count; ++i) {
         CTrack& track = tracks[static_cast<std::size_t>(i)];
+        const platform::File media = OpenTrack_(track, i + 1, count);  // open until the upload ends
         Report(kInfo, true, kSending, track.GetDisplayName(), i + 1, count);
         if (!track.GetHasMedia()) {
             track.SetType(kPlaceholderType);
@@ -364,6 +374,15 @@ bool CLKExporter::SendTracks_(CAlbum& album) {
         placeholders = placeholders || !track.GetHasMedia();
     }
     return placeholders;
+}
+
+platform::File CLKExporter::OpenTrack_(CTrack& track, int index, int count) {
+    if (!opener_) return platform::File();
+    try {
+        return opener_(track, index, count);
+    } catch (...) {
+        throw OpenerFailure{std::current_exception()};
+    }
 }
 
 void CLKExporter::RemovePlaceholders_(CAlbum& album) {

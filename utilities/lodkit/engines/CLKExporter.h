@@ -1,14 +1,16 @@
 // CLKExporter: the engine that writes albums to one destination server. It connects, finds which
 // albums of a list the destination lacks (by CDDB id, or by title, artist and genre when asked;
 // what a destination album is, its tracks say), and for each such album creates it, uploads every
-// track file (a placeholder for a track without media) and then removes the placeholders again
-// over a fresh connection, in up to 18 paced attempts. An incomplete copy an earlier run left is
-// replaced, deleted only once the album is fetched whole. A failed export removes the album it
-// created. Messages say whether an abort check follows them (CLKExporterException 1). Owns its
-// connection; borrows the sink. Main thread only.
+// track file (a placeholder for a track without media; each readied just before its upload by a
+// track opener, when one is set) and then removes the placeholders again over a fresh connection,
+// in up to 18 paced attempts. An incomplete copy an earlier run left is replaced, deleted only
+// once the album is fetched whole. A failed export removes the album it created. Messages say
+// whether an abort check follows them (CLKExporterException 1). Owns its connection; borrows the
+// sink. Main thread only.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -18,6 +20,7 @@
 #include "CGatewayConnection.h"
 #include "CLKExporterException.h"
 #include "CLKResString.h"
+#include "File.h"
 #include "LKAlbumCopy.h"
 
 class CLKExporter : public CExporterBase {
@@ -48,6 +51,13 @@ class CLKExporter : public CExporterBase {
     // Whether an album without CDDB id that matches by names matches only when the tracks agree
     // (LKCompareCopy says other than kOther); false at first.
     void SetMatchNamesByTracks(bool byTracks) { namesByTracks_ = byTracks; }
+
+    // Readies the media of track index (from 1) of count of the album being exported just before
+    // it is uploaded, and returns the file that stays open until the upload has ended (a closed
+    // File when none needs to). What it throws passes on unchanged, once the album is removed again.
+    using TrackOpener = std::function<platform::File(CTrack& track, int index, int count)>;
+    // opener is used for every track from now on; an empty one leaves the media as it is.
+    void SetTrackOpener(TrackOpener opener) { opener_ = std::move(opener); }
 
     // Keeps in albums, in their order, those the destination lacks, warns about the others and
     // records the kept ones by ID for ExportAlbum. A destination album stands for one source album
@@ -124,6 +134,8 @@ class CLKExporter : public CExporterBase {
     bool CreateAlbum_(CAlbum& album, bool* created);
     // Uploads every track; whether one of them went as a placeholder.
     bool SendTracks_(CAlbum& album);
+    // The opener's file for track index of count; a closed File without an opener.
+    platform::File OpenTrack_(CTrack& track, int index, int count);
     // Deletes the placeholders of album's tracks without media over fresh connections; those that
     // cannot be are named in warnings and stay. The user's abort passes, after those warnings.
     void RemovePlaceholders_(CAlbum& album);
@@ -145,4 +157,5 @@ class CLKExporter : public CExporterBase {
     std::map<std::uint32_t, CAlbum> toExport_;        // what FilterAlbums found missing, by source ID
     std::map<std::uint32_t, Replacement> toReplace_;  // incomplete copies the albums replace, by source ID
     SourceTracks sourceTracks_;                       // the source's tracks; empty: the album's own
+    TrackOpener opener_;                              // readies each track's media; may be empty
 };

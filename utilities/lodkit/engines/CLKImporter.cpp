@@ -47,6 +47,26 @@ constexpr int kNoMediaLength = 1;
 // The free-space message counts in units of 1000 bytes.
 constexpr std::uint64_t kSpaceUnit = 1000;
 
+// While it lives, track's media names the open file plain by its descriptor, when plain is open;
+// then the media's own name again.
+class MediaNamedBy {
+  public:
+    MediaNamedBy(CTrack& track, const platform::File& plain)
+        : track_(track), name_(track.GetMedia().GetFileName()), named_(plain.IsOpen()) {
+        if (named_) track_.SetMediaFileName(plain.OpenedPath());
+    }
+    ~MediaNamedBy() {
+        if (named_) track_.SetMediaFileName(name_);
+    }
+    MediaNamedBy(const MediaNamedBy&) = delete;
+    MediaNamedBy& operator=(const MediaNamedBy&) = delete;
+
+  private:
+    CTrack& track_;
+    std::string name_;
+    bool named_;
+};
+
 }  // namespace
 
 CLKImporter::CLKImporter(COutputSink& sink, const std::string& mediaPath)
@@ -182,8 +202,10 @@ void CLKImporter::ImportTrack_(CAlbum& album, CTrack& track, int i, int count, c
     track.MakeMediaPath(mediaPath_, album.GetTitle(), i);
     if (track.GetHasMedia()) {
         Report(kInfo, kGettingTrack, track.GetDisplayName(), i, count);
-        FetchTrack_(album, track, label);
-        PrepareMedia_(album, track);
+        platform::File plain;  // what is to be encrypted arrives in a file with no name
+        if (encrypt_) OpenPlain_(album, track, &plain);
+        FetchTrack_(album, track, label, plain);
+        PrepareMedia_(album, track, plain);
         return;
     }
     Report(kInfo, kNoMedia, track.GetDisplayName(), i, count);
@@ -192,7 +214,18 @@ void CLKImporter::ImportTrack_(CAlbum& album, CTrack& track, int i, int count, c
     track.SetHasMedia(false);
 }
 
-void CLKImporter::FetchTrack_(const CAlbum& album, CTrack& track, const std::string& label) {
+void CLKImporter::OpenPlain_(const CAlbum& album, const CTrack& track, platform::File* plain) {
+    platform::Status s = plain->CreateNameless(platform::PathRemoveFileSpec(track.GetMedia().GetFileName()));
+    if (s) return;
+    CLKImporterException e(kImportFailed, LKServerText(album.GetTitle()));
+    AppendPlatformError(e, s);
+    throw e;
+}
+
+void CLKImporter::FetchTrack_(const CAlbum& album, CTrack& track, const std::string& label,
+                              const platform::File& plain) {
+    // While it is fetched, the track names the file with no name by its descriptor.
+    const MediaNamedBy named(track, plain);
     // A track that has media on the server and cannot be fetched fails its album: an album with a
     // gap would be taken for whole by every later run.
     try {
@@ -216,13 +249,13 @@ void CLKImporter::FetchTrack_(const CAlbum& album, CTrack& track, const std::str
     if (!platform::PathExists(media.GetFileName())) media.CreatePlaceholder(0);
 }
 
-void CLKImporter::PrepareMedia_(const CAlbum& album, CTrack& track) {
+void CLKImporter::PrepareMedia_(const CAlbum& album, CTrack& track, const platform::File& plain) {
     RunWrappedPassing<COrvoEncryptException>(
         [&] {
-            track.GetMedia().GetSize();  // the file is there
+            if (!plain.IsOpen()) track.GetMedia().GetSize();  // the file is there
             if (encrypt_) {
                 if (password_.empty()) password_ = gateway_.GetSerialNumber();
-                track.EncryptMedia(password_, &sink_);
+                track.EncryptMedia(plain, password_, &sink_);
             }
         },
         [&] { return CLKImporterException(kImportFailed, LKServerText(album.GetTitle())); });

@@ -1,6 +1,7 @@
 // CLKImporter: the engine that reads from a source server. It connects (with the transfer
 // connection), lists the albums and their tracks, and copies an album's track files into folders
-// under its media path, encrypting each when asked (by default with the server's serial number).
+// under its media path, encrypting each when asked (by default with the server's serial number):
+// a file to be encrypted is downloaded into a file with no name and encrypted from there.
 // Every message it sends is followed by a check for the user's abort (CLKImporterException 1).
 // Owns its server connection; borrows the sink. Main thread only.
 #pragma once
@@ -11,6 +12,7 @@
 #include "CImporterBase.h"
 #include "CLKResString.h"
 #include "CPlaylist.h"
+#include "File.h"
 
 class CLKImporter : public CImporterBase {
   public:
@@ -76,12 +78,16 @@ class CLKImporter : public CImporterBase {
     // Fetches track i of count into its file and prepares it; a track without media is said so and
     // marked. A track with media whose file cannot be had fails the album (code 4).
     void ImportTrack_(CAlbum& album, CTrack& track, int i, int count, const std::string& label);
-    // Downloads the file and ends the progress line; a failure is code 4 with its text, or code 1
-    // when the user aborted meanwhile.
-    void FetchTrack_(const CAlbum& album, CTrack& track, const std::string& label);
-    // Checks that the file is there and encrypts it when asked; otherwise code 4.
-    // COrvoEncryptException passes.
-    void PrepareMedia_(const CAlbum& album, CTrack& track);
+    // Opens *plain, a file with no name in the track's album folder, for a download that is to be
+    // encrypted: a kill never leaves a plain track with a name. A failure is code 4 with its text.
+    void OpenPlain_(const CAlbum& album, const CTrack& track, platform::File* plain);
+    // Downloads the file (into plain when it is open) and ends the progress line; a failure is
+    // code 4 with its text, or code 1 when the user aborted meanwhile.
+    void FetchTrack_(const CAlbum& album, CTrack& track, const std::string& label,
+                     const platform::File& plain);
+    // Checks that the file is there and encrypts it (from plain when it is open) when asked;
+    // otherwise code 4. COrvoEncryptException passes.
+    void PrepareMedia_(const CAlbum& album, CTrack& track, const platform::File& plain);
 
     CLKResString res_;            // messages 50-71
     CGatewayConnection gateway_;  // the session with the source server

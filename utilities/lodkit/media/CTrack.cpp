@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "COrvoEncrypt.h"
+#include "File.h"
 #include "FileSystem.h"
 #include "LKDisplayName.h"
 #include "ShellPath.h"
@@ -74,17 +75,30 @@ void CTrack::MakeMediaPath(const std::string& base, const std::string& albumFold
 
 void CTrack::EncryptMedia(const std::string& password, COutputSink* sink) {
     if (!HasMedia) return;
-    std::string target = platform::PathRenameExtension(Media.GetFileName(), kEncryptedExtension);
-    const bool targetWasThere = platform::PathExists(target);
     try {
-        COrvoEncrypt encrypt(sink, nullptr, COrvoEncrypt::kBaseProvider, COrvoEncrypt::kRsaFull, 0);
-        encrypt.EncryptFile(Media.GetFileName().c_str(), target.c_str(), password.c_str());
+        EncryptInto(Media.GetFileName(), password, sink);
     } catch (...) {
-        // Neither the plain file nor a partial encrypted one stays behind.
-        platform::DeleteFile(Media.GetFileName());
-        if (!targetWasThere) platform::DeleteFile(target);
+        platform::DeleteFile(Media.GetFileName());  // no plain file stays behind
         throw;
     }
     platform::DeleteFile(Media.GetFileName());
-    Media.SetFileName(target);
+    Media.SetFileName(platform::PathRenameExtension(Media.GetFileName(), kEncryptedExtension));
+}
+
+void CTrack::EncryptMedia(const platform::File& plain, const std::string& password, COutputSink* sink) {
+    if (!HasMedia) return;
+    EncryptInto(plain.OpenedPath(), password, sink);
+    Media.SetFileName(platform::PathRenameExtension(Media.GetFileName(), kEncryptedExtension));
+}
+
+void CTrack::EncryptInto(const std::string& source, const std::string& password, COutputSink* sink) {
+    const std::string target = platform::PathRenameExtension(Media.GetFileName(), kEncryptedExtension);
+    const bool targetWasThere = platform::PathExists(target);
+    try {
+        COrvoEncrypt encrypt(sink, nullptr, COrvoEncrypt::kBaseProvider, COrvoEncrypt::kRsaFull, 0);
+        encrypt.EncryptFile(source.c_str(), target.c_str(), password.c_str());
+    } catch (...) {
+        if (!targetWasThere) platform::DeleteFile(target);  // nor a partial encrypted one
+        throw;
+    }
 }

@@ -9,6 +9,10 @@
 #include "CFileMedia.h"
 #include "COutputSink.h"
 
+namespace platform {
+class File;
+}
+
 class CTrack {
   public:
     virtual ~CTrack() = default;
@@ -52,8 +56,15 @@ class CTrack {
     // Encrypts the media's file with password into the same name with ".enc", deletes the plain
     // file and takes the new name. Nothing for a track without media. Throws COrvoEncryptException.
     void EncryptMedia(const std::string& password, COutputSink* sink);
+    // As EncryptMedia, for the audio in plain, a file of no name (File::CreateNameless) that the
+    // media's name stands for: a plain track never has a name of its own on the disk.
+    void EncryptMedia(const platform::File& plain, const std::string& password, COutputSink* sink);
 
   private:
+    // Encrypts source, the media's audio, with password into the media's name with ".enc"; on a
+    // failure, an encrypted file this call made goes. Throws COrvoEncryptException.
+    void EncryptInto(const std::string& source, const std::string& password, COutputSink* sink);
+
     int Type = 0;           // the audio type, 1-7; 0 for an unknown server format
     std::string Name;       // the track's name
     uint32_t ServerId = 0;  // the track's id on its server

@@ -163,6 +163,9 @@ constexpr Entry kEntries[] = {
     {208, "Backup: The following folders were used during backup.%1"},
     {247, "Restore: Starting restore using %1."},
     {248, "Restore Error: No backup file or destinations have been specified. Restore is aborted."},
+    {249,
+     "Restore Warning: The folder %1 was left by an earlier restore and may hold decrypted tracks. Please "
+     "delete it when no restore is running."},
     {250, "Restore Error: Failed to restore album '%1'. %2."},
     {251, "Restore: Album %2!d! of %3!d! '%1'."},
     {252, "Restore: Decrypting track  %2!d! of %3!d! '%1'."},

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "CLogException.h"
+#include "LKPlatformError.h"
 #include "PathText.h"
 #include "ShellPath.h"
 #include "Text.h"
@@ -57,8 +58,7 @@ void CLog::OpenPath(const std::string& path) {
 
 void CLog::ThrowIfFailed_(const platform::Status& status) const {
     if (status) return;
-    errno = status.error();
-    throw CLogException(1, platform::PathText(path_));
+    ThrowPlatformError<CLogException>(status, 1, platform::PathText(path_));
 }
 
 void CLog::FormatPrefix(std::string& out) const {
@@ -79,8 +79,7 @@ void CLog::WriteLine(const std::string& text) {
     std::size_t put = 0;
     platform::Status status = file_.Write(bytes.data(), bytes.size(), &put);
     if (status && put == bytes.size()) status = file_.Sync();
-    if (!status || put != bytes.size()) {
-        errno = status.error();
-        throw CLogException(2, platform::PathText(path_), line);
-    }
+    if (!status || put != bytes.size())
+        ThrowPlatformError<CLogException>(status.ok() ? platform::Status::FromError(EIO) : status, 2,
+                                          platform::PathText(path_), line);
 }

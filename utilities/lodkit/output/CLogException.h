@@ -1,6 +1,7 @@
-// Failures of the log file (message base 160); the text of the last system error is always appended.
+// Failures of the log file (message base 160); the text of the system error is always appended:
+// the one the platform captured at the failing call, which names the variable of an unmapped drive.
 #pragma once
 
 #include "CComponentException.h"
 
-using CLogException = CComponentException<struct CLogExceptionTag, SystemText::Always>;
+using CLogException = CComponentException<struct CLogExceptionTag, SystemText::OnRequest>;
