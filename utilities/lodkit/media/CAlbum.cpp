@@ -1,5 +1,7 @@
 #include "CAlbum.h"
 
+#include <type_traits>
+
 #include "COrvoEncryptException.h"
 #include "LKDisplayName.h"
 
@@ -7,6 +9,10 @@ namespace {
 
 // The abort code of COrvoEncryptException.
 constexpr int kEncryptAborted = 13;
+
+// A vector moves its records when it grows only when their moves cannot throw.
+static_assert(std::is_nothrow_move_constructible_v<CAlbum> && std::is_nothrow_move_assignable_v<CAlbum>);
+static_assert(std::is_nothrow_move_constructible_v<CTrack> && std::is_nothrow_move_assignable_v<CTrack>);
 
 }  // namespace
 
