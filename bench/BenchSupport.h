@@ -11,6 +11,7 @@
 #include <string>
 #include <system_error>
 
+#include "LibraryGenerator.h"
 #include "SimServer.h"
 
 namespace bench {
@@ -39,6 +40,17 @@ class TempFolder {
   private:
     std::string path_;
 };
+
+// The library shape of a benchmark's arguments: albums, tracks per album, bytes per track; every
+// track has media.
+inline orvosim::LibraryShape GeneratedShape(const benchmark::State& state) {
+    return {static_cast<uint32_t>(state.range(0)),
+            static_cast<uint32_t>(state.range(1)),
+            static_cast<uint32_t>(state.range(2)),
+            1,
+            0,
+            true};
+}
 
 // A server serving lib on the first free address of range ("127.0.31."), from .254 down; null
 // when none is free.

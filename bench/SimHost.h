@@ -29,6 +29,14 @@
 
 namespace bench {
 
+// The bytes of every track's media in lib.
+inline uint64_t MediaBytes(const orvosim::SimLibrary& lib) {
+    uint64_t bytes = 0;
+    for (const orvosim::SimAlbum& album : lib.albums)
+        for (const orvosim::SimTrack& t : album.tracks) bytes += t.media.size();
+    return bytes;
+}
+
 class SimHost {
   public:
     // Forks the host process. REQUIRES: no thread has started, and it is called once.
@@ -128,10 +136,7 @@ class SimHost {
                 }
             } else if (verb == "holds" && servers.count(what) != 0) {
                 servers[what]->inspect([&answer](const orvosim::SimLibrary& lib) {
-                    uint64_t bytes = 0;
-                    for (const orvosim::SimAlbum& album : lib.albums)
-                        for (const orvosim::SimTrack& track : album.tracks) bytes += track.media.size();
-                    answer = std::to_string(lib.albums.size()) + " " + std::to_string(bytes);
+                    answer = std::to_string(lib.albums.size()) + " " + std::to_string(MediaBytes(lib));
                 });
             } else if (verb == "stop") {
                 servers.erase(what);
@@ -174,6 +179,15 @@ class HostedServer {
     void Stop() {
         if (!address_.empty()) SimHost::Get().StopServer(address_);
         address_.clear();
+    }
+    // Whether the server holds every album of lib with all their bytes; stops it either way, so
+    // that its memory is free before a floor runs.
+    bool StopHoldingAllOf(const orvosim::SimLibrary& lib) {
+        size_t albums = 0;
+        uint64_t bytes = 0;
+        Holds(&albums, &bytes);
+        Stop();
+        return albums == lib.albums.size() && bytes == MediaBytes(lib);
     }
 
   private:

@@ -67,23 +67,6 @@ double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-// Arguments: albums, tracks per album, bytes per track; every track has media.
-orvosim::LibraryShape Shape(const benchmark::State& state) {
-    return {static_cast<uint32_t>(state.range(0)),
-            static_cast<uint32_t>(state.range(1)),
-            static_cast<uint32_t>(state.range(2)),
-            1,
-            0,
-            true};
-}
-
-uint64_t MediaBytes(const orvosim::SimLibrary& lib) {
-    uint64_t bytes = 0;
-    for (const orvosim::SimAlbum& album : lib.albums)
-        for (const orvosim::SimTrack& t : album.tracks) bytes += t.media.size();
-    return bytes;
-}
-
 // The drive variable that points drive letter E at folder, for the program.
 std::string DriveE(const std::string& folder) {
     return "LODKIT_DRIVE_E=" + folder;
@@ -115,16 +98,6 @@ size_t TrackCount(const orvosim::SimLibrary& lib) {
     return tracks;
 }
 
-// Whether the destination holds every album of lib with all its bytes; stops it either way, so
-// that its memory is free before a floor runs.
-bool Complete(bench::HostedServer& destination, const orvosim::SimLibrary& lib) {
-    size_t albums = 0;
-    uint64_t bytes = 0;
-    destination.Holds(&albums, &bytes);
-    destination.Stop();
-    return albums == lib.albums.size() && bytes == MediaBytes(lib);
-}
-
 // Backs the server at address up to drive E in this process; the sink's errors when it failed.
 std::string Backup(const std::string& address, TimingSink& sink) {
     CLKBackup command(sink);
@@ -138,7 +111,7 @@ std::string Backup(const std::string& address, TimingSink& sink) {
 void BM_Backup(benchmark::State& state) {
     InitMessageBases();
     CLKSettings::Get().wakeSleepMs = 0;
-    const orvosim::LibraryShape shape = Shape(state);
+    const orvosim::LibraryShape shape = bench::GeneratedShape(state);
     const orvosim::SimLibrary lib = orvosim::generateLibrary(shape);
     bench::HostedServer server(kRange, shape);
     if (!server) return state.SkipWithError("no free loopback address");
@@ -176,7 +149,7 @@ void BM_Backup(benchmark::State& state) {
 void BM_Restore(benchmark::State& state) {
     InitMessageBases();
     CLKSettings::Get().wakeSleepMs = 0;
-    const orvosim::LibraryShape shape = Shape(state);
+    const orvosim::LibraryShape shape = bench::GeneratedShape(state);
     const orvosim::SimLibrary lib = orvosim::generateLibrary(shape);
     bench::TempFolder drive, restoreDrive, plain;
     const ScopedDriveE e(drive.path());
@@ -190,7 +163,7 @@ void BM_Restore(benchmark::State& state) {
         if (bench::BackupFloorSeconds(source.address(), lib, plain.path()) < 0)
             return state.SkipWithError("the floor's set could not be made");
     }
-    bench::SimHost::Get().Warm(MediaBytes(lib));
+    bench::SimHost::Get().Warm(bench::MediaBytes(lib));
     double restore = 0, floor = 0;
     for (auto _ : state) {
         bench::HostedServer destination(kRange, shape, true);
@@ -205,7 +178,7 @@ void BM_Restore(benchmark::State& state) {
         command.Run();
         restore += Seconds(start);
         const std::string address = destination.address();
-        if (!Complete(destination, lib) || !sink.errors.empty())
+        if (!destination.StopHoldingAllOf(lib) || !sink.errors.empty())
             return state.SkipWithError(("incomplete restore: " + sink.errors).c_str());
         const double seconds = bench::RestoreFloorSeconds(address, lib, plain.path());
         if (seconds < 0) return state.SkipWithError("the floor's copy failed");
@@ -220,7 +193,7 @@ void BM_Restore(benchmark::State& state) {
 // The shipped program's backup beside its floor, taking turns within each iteration, each on a
 // fresh drive. The paired "ratio" is lodkit's time / the floor's.
 void BM_BackupProgram(benchmark::State& state) {
-    const orvosim::LibraryShape shape = Shape(state);
+    const orvosim::LibraryShape shape = bench::GeneratedShape(state);
     const orvosim::SimLibrary lib = orvosim::generateLibrary(shape);
     bench::HostedServer source(kRange, shape);
     if (!source) return state.SkipWithError("no free loopback address");
@@ -235,14 +208,14 @@ void BM_BackupProgram(benchmark::State& state) {
         return bench::BackupFloorSeconds(source.address(), lib, plain.path(), true);
     };
     bench::RunPaired(state, floor, backup);
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * MediaBytes(lib)));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bench::MediaBytes(lib)));
 }
 
 // The shipped program's restore beside its floor, taking turns within each iteration: the set made
 // once by the program, restored each time to a fresh destination in the servers' process, which
 // stores into memory it used before. The paired "ratio" is lodkit's time / the floor's.
 void BM_RestoreProgram(benchmark::State& state) {
-    const orvosim::LibraryShape shape = Shape(state);
+    const orvosim::LibraryShape shape = bench::GeneratedShape(state);
     const orvosim::SimLibrary lib = orvosim::generateLibrary(shape);
     const bench::TempFolder drive("restore-set"), plain("restore-floor-set");
     {
@@ -255,7 +228,7 @@ void BM_RestoreProgram(benchmark::State& state) {
         if (bench::BackupFloorSeconds(source.address(), lib, plain.path()) < 0)
             return state.SkipWithError("the floor's set could not be made");
     }
-    bench::SimHost::Get().Warm(MediaBytes(lib));
+    bench::SimHost::Get().Warm(bench::MediaBytes(lib));
     auto restore = [&] {
         const bench::TempFolder temp("restore-program"), run("restore-program-run");
         bench::HostedServer destination(kRange, shape, true);
@@ -264,11 +237,11 @@ void BM_RestoreProgram(benchmark::State& state) {
             bench::RunLodkit({"-D", destination.address(), "-Restore", "E", "-RestoreDrive", temp.path(),
                               "-RestorePassword", lib.serialNumber},
                              run.path(), {DriveE(drive.path())});
-        return program.Clean() && Complete(destination, lib) ? program.seconds : -1.0;
+        return program.Clean() && destination.StopHoldingAllOf(lib) ? program.seconds : -1.0;
     };
     auto floor = [&] { return bench::RestoreFloorSeconds(kFloorAddress, lib, plain.path(), true); };
     bench::RunPaired(state, floor, restore);
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * MediaBytes(lib)));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bench::MediaBytes(lib)));
 }
 
 }  // namespace

@@ -44,44 +44,16 @@ class QuietSink : public COutputSink {
     std::string lastError;  // the last error, for the benchmark's own check
 };
 
-uint64_t MediaBytes(const orvosim::SimLibrary& lib) {
-    uint64_t bytes = 0;
-    for (const orvosim::SimAlbum& album : lib.albums) {
-        for (const orvosim::SimTrack& t : album.tracks) bytes += t.media.size();
-    }
-    return bytes;
-}
-
-// Arguments: albums, tracks per album, bytes per track; every track has media.
-orvosim::LibraryShape Shape(const benchmark::State& state) {
-    return {static_cast<uint32_t>(state.range(0)),
-            static_cast<uint32_t>(state.range(1)),
-            static_cast<uint32_t>(state.range(2)),
-            1,
-            0,
-            true};
-}
-
-// Whether the destination holds every album of lib with all its bytes; stops it either way, so
-// that its memory is free before a floor runs.
-bool Complete(bench::HostedServer& destination, const orvosim::SimLibrary& lib) {
-    size_t albums = 0;
-    uint64_t bytes = 0;
-    destination.Holds(&albums, &bytes);
-    destination.Stop();
-    return albums == lib.albums.size() && bytes == MediaBytes(lib);
-}
-
 // The clone in this process, with no console and no log file; the floor runs after it in the
 // same iteration. "clone_per_floor" is the median over the iterations of clone time / floor time.
 void BM_Clone(benchmark::State& state) {
     InitMessageBases();
     CGatewayConnection::SetRequiredVersion(1, 2, 4, 0);
-    const orvosim::LibraryShape shape = Shape(state);
+    const orvosim::LibraryShape shape = bench::GeneratedShape(state);
     const orvosim::SimLibrary lib = orvosim::generateLibrary(shape);
     bench::HostedServer source(kRange, shape);
     if (!source) return state.SkipWithError("no free address for the source");
-    bench::SimHost::Get().Warm(MediaBytes(lib));
+    bench::SimHost::Get().Warm(bench::MediaBytes(lib));
     const bench::TempFolder temp("clone-bench");
 
     double cloneSeconds = 0, floorSeconds = 0;
@@ -103,7 +75,7 @@ void BM_Clone(benchmark::State& state) {
         cloneSeconds += seconds;
 
         state.PauseTiming();
-        if (!Complete(destination, lib))
+        if (!destination.StopHoldingAllOf(lib))
             return state.SkipWithError(("incomplete clone: " + sink.lastError).c_str());
         const double floor = bench::CloneFloorSeconds(source.address(), lib, temp.path());
         if (floor < 0) return state.SkipWithError("the floor's copy failed");
@@ -115,32 +87,32 @@ void BM_Clone(benchmark::State& state) {
     state.counters["per_album_ms"] = 1000 * cloneSeconds / n / static_cast<double>(lib.albums.size());
     state.counters["floor_ms"] = 1000 * floorSeconds / n;
     state.counters["clone_per_floor"] = bench::Median(ratios);
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * MediaBytes(lib)));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bench::MediaBytes(lib)));
 }
 
 // The shipped program beside its floor, taking turns within each iteration: a fresh destination for
 // each clone, in the servers' process, storing into memory that process used before. The paired
 // "ratio" is lodkit's time / the floor's.
 void BM_CloneProgram(benchmark::State& state) {
-    const orvosim::LibraryShape shape = Shape(state);
+    const orvosim::LibraryShape shape = bench::GeneratedShape(state);
     const orvosim::SimLibrary lib = orvosim::generateLibrary(shape);
     bench::HostedServer source(kRange, shape);
     if (!source) return state.SkipWithError("no free address for the source");
-    bench::SimHost::Get().Warm(MediaBytes(lib));
+    bench::SimHost::Get().Warm(bench::MediaBytes(lib));
     auto clone = [&] {
         const bench::TempFolder temp("clone-program"), run("clone-program-run");
         bench::HostedServer destination(kRange, shape, true);
         if (!destination) return -1.0;
         const bench::ProgramRun program = bench::RunLodkit(
             {"-S", source.address(), "-D", destination.address(), "-Clone", temp.path()}, run.path());
-        return program.Clean() && Complete(destination, lib) ? program.seconds : -1.0;
+        return program.Clean() && destination.StopHoldingAllOf(lib) ? program.seconds : -1.0;
     };
     auto floor = [&] {
         const bench::TempFolder temp("clone-floor");
         return bench::CloneFloorSeconds(source.address(), lib, temp.path(), true);
     };
     bench::RunPaired(state, floor, clone);
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * MediaBytes(lib)));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bench::MediaBytes(lib)));
 }
 
 // The program's CPU (user and system) for a clone of albums (argument) of 2 tracks each, all of
