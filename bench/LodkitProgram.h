@@ -1,15 +1,20 @@
 // Runs the built lodkit program as a user does: a process of its own, with its console read through
-// a pipe and its log file in a folder of the run. Main thread only.
+// a pipe and its log file in a folder of the run; and tallies the CPU of the program's runs and of
+// the floors beside them. Main thread only.
 #pragma once
 
+#include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "RatioReport.h"
 
 extern char** environ;
 
@@ -28,6 +33,11 @@ struct ProgramRun {
 
 // Runs LODKIT_PROGRAM with args in folder (its current folder, where a log file goes unless the
 // command puts it elsewhere), with the environment of this process plus env ("NAME=value" each).
+inline double CpuSeconds(const rusage& usage) {
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 inline ProgramRun RunLodkit(const std::vector<std::string>& args, const std::string& folder,
                             const std::vector<std::string>& env = {}) {
     ProgramRun run;
@@ -62,9 +72,38 @@ inline ProgramRun RunLodkit(const std::vector<std::string>& args, const std::str
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return run;
     run.seconds = seconds;
-    run.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                     static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    run.cpuSeconds = CpuSeconds(usage);
     return run;
 }
+
+// The CPU (user and system) of the program's runs and of the floors copied in a child process, so
+// that a ratio can be told apart from a program that waits: counters "lodkit_cpu_s" and
+// "floor_cpu_s", the medians over the runs.
+class CpuTally {
+  public:
+    // Runs the program as RunLodkit does and notes its CPU.
+    ProgramRun Lodkit(const std::vector<std::string>& args, const std::string& folder,
+                      const std::vector<std::string>& env = {}) {
+        ProgramRun run = RunLodkit(args, folder, env);
+        if (run.seconds >= 0) lodkit_.push_back(run.cpuSeconds);
+        return run;
+    }
+    // Runs a floor whose copying is a child process of this one, and notes the child's CPU.
+    double Floor(const std::function<double()>& floor) {
+        rusage before{}, after{};
+        ::getrusage(RUSAGE_CHILDREN, &before);
+        const double seconds = floor();
+        ::getrusage(RUSAGE_CHILDREN, &after);
+        if (seconds >= 0) floor_.push_back(CpuSeconds(after) - CpuSeconds(before));
+        return seconds;
+    }
+    void Report(benchmark::State& state) const {
+        state.counters["lodkit_cpu_s"] = Median(lodkit_);
+        state.counters["floor_cpu_s"] = Median(floor_);
+    }
+
+  private:
+    std::vector<double> lodkit_, floor_;
+};
 
 }  // namespace bench

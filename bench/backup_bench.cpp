@@ -197,17 +197,20 @@ void BM_BackupProgram(benchmark::State& state) {
     const orvosim::SimLibrary lib = orvosim::generateLibrary(shape);
     bench::HostedServer source(kRange, shape);
     if (!source) return state.SkipWithError("no free loopback address");
+    bench::CpuTally cpu;
     auto backup = [&] {
         const bench::TempFolder drive("backup-program"), run("backup-program-run");
         const bench::ProgramRun program =
-            bench::RunLodkit({"-S", source.address(), "-Backup", "E"}, run.path(), {DriveE(drive.path())});
+            cpu.Lodkit({"-S", source.address(), "-Backup", "E"}, run.path(), {DriveE(drive.path())});
         return program.Clean() && TrackFiles(drive.path()) == TrackCount(lib) ? program.seconds : -1.0;
     };
     auto floor = [&] {
         const bench::TempFolder plain("backup-floor");
-        return bench::BackupFloorSeconds(source.address(), lib, plain.path(), true);
+        return cpu.Floor(
+            [&] { return bench::BackupFloorSeconds(source.address(), lib, plain.path(), true); });
     };
     bench::RunPaired(state, floor, backup);
+    cpu.Report(state);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bench::MediaBytes(lib)));
 }
 
@@ -229,18 +232,22 @@ void BM_RestoreProgram(benchmark::State& state) {
             return state.SkipWithError("the floor's set could not be made");
     }
     bench::SimHost::Get().Warm(bench::MediaBytes(lib));
+    bench::CpuTally cpu;
     auto restore = [&] {
         const bench::TempFolder temp("restore-program"), run("restore-program-run");
         bench::HostedServer destination(kRange, shape, true);
         if (!destination) return -1.0;
         const bench::ProgramRun program =
-            bench::RunLodkit({"-D", destination.address(), "-Restore", "E", "-RestoreDrive", temp.path(),
-                              "-RestorePassword", lib.serialNumber},
-                             run.path(), {DriveE(drive.path())});
+            cpu.Lodkit({"-D", destination.address(), "-Restore", "E", "-RestoreDrive", temp.path(),
+                        "-RestorePassword", lib.serialNumber},
+                       run.path(), {DriveE(drive.path())});
         return program.Clean() && destination.StopHoldingAllOf(lib) ? program.seconds : -1.0;
     };
-    auto floor = [&] { return bench::RestoreFloorSeconds(kFloorAddress, lib, plain.path(), true); };
+    auto floor = [&] {
+        return cpu.Floor([&] { return bench::RestoreFloorSeconds(kFloorAddress, lib, plain.path(), true); });
+    };
     bench::RunPaired(state, floor, restore);
+    cpu.Report(state);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bench::MediaBytes(lib)));
 }
 
@@ -249,13 +256,13 @@ void BM_RestoreProgram(benchmark::State& state) {
 // The headline: a shape like a real library's, 10 albums of 12 tracks of 4 MiB (480 MiB).
 BENCHMARK(BM_BackupProgram)
     ->Args({10, 12, 4 << 20})
-    ->Iterations(6)
+    ->Iterations(8)
     ->Repetitions(1)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
 BENCHMARK(BM_RestoreProgram)
     ->Args({10, 12, 4 << 20})
-    ->Iterations(6)
+    ->Iterations(8)
     ->Repetitions(1)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();

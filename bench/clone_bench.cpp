@@ -99,19 +99,21 @@ void BM_CloneProgram(benchmark::State& state) {
     bench::HostedServer source(kRange, shape);
     if (!source) return state.SkipWithError("no free address for the source");
     bench::SimHost::Get().Warm(bench::MediaBytes(lib));
+    bench::CpuTally cpu;
     auto clone = [&] {
         const bench::TempFolder temp("clone-program"), run("clone-program-run");
         bench::HostedServer destination(kRange, shape, true);
         if (!destination) return -1.0;
-        const bench::ProgramRun program = bench::RunLodkit(
+        const bench::ProgramRun program = cpu.Lodkit(
             {"-S", source.address(), "-D", destination.address(), "-Clone", temp.path()}, run.path());
         return program.Clean() && destination.StopHoldingAllOf(lib) ? program.seconds : -1.0;
     };
     auto floor = [&] {
         const bench::TempFolder temp("clone-floor");
-        return bench::CloneFloorSeconds(source.address(), lib, temp.path(), true);
+        return cpu.Floor([&] { return bench::CloneFloorSeconds(source.address(), lib, temp.path(), true); });
     };
     bench::RunPaired(state, floor, clone);
+    cpu.Report(state);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bench::MediaBytes(lib)));
 }
 
@@ -146,7 +148,7 @@ void BM_ClonePresentProgram(benchmark::State& state, uint32_t albums) {
 // The headline: a shape like a real library's, 10 albums of 12 tracks of 4 MiB (480 MiB).
 BENCHMARK(BM_CloneProgram)
     ->Args({10, 12, 4 << 20})
-    ->Iterations(6)
+    ->Iterations(8)
     ->Repetitions(1)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
