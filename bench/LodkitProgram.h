@@ -22,9 +22,10 @@ namespace bench {
 
 // What one run of the program took and said.
 struct ProgramRun {
-    double seconds = -1;     // from start to exit; negative when it could not be run
-    double cpuSeconds = -1;  // its user and system time
-    std::string console;     // what it wrote to its standard output
+    double seconds = -1;      // from start to exit; negative when it could not be run
+    double cpuSeconds = -1;   // its user and system time
+    double userSeconds = -1;  // its user time alone (what a loaded machine's system calls do not inflate)
+    std::string console;      // what it wrote to its standard output
     // Whether it ran and its closing summary counts no error and no warning.
     bool Clean() const {
         return seconds >= 0 && console.find("Completed with 0 Errors and 0 Warnings") != std::string::npos;
@@ -73,6 +74,8 @@ inline ProgramRun RunLodkit(const std::vector<std::string>& args, const std::str
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return run;
     run.seconds = seconds;
     run.cpuSeconds = CpuSeconds(usage);
+    run.userSeconds =
+        static_cast<double>(usage.ru_utime.tv_sec) + static_cast<double>(usage.ru_utime.tv_usec) / 1e6;
     return run;
 }
 

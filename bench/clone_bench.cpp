@@ -119,13 +119,13 @@ void BM_CloneProgram(benchmark::State& state) {
 
 // The program's CPU (user and system) for a clone of albums (argument) of 2 tracks each, all of
 // them on the destination already (those without a CDDB identifier found by their title, artist
-// and genre): it lists both servers, compares the lists and has nothing to copy. The time reported is that
-// CPU time; "wall_s" the run's time.
+// and genre): it lists both servers, compares the lists and has nothing to copy. The time reported
+// is that CPU time; "user_s" its user time alone, "wall_s" the run's time.
 void BM_ClonePresentProgram(benchmark::State& state, uint32_t albums) {
     const orvosim::LibraryShape shape{albums, 2, 64, 1, 0, true};
     bench::HostedServer source(kRange, shape), destination(kRange, shape);
     if (!source || !destination) return state.SkipWithError("no free addresses for the servers");
-    double wall = 0;
+    double wall = 0, user = 0;
     for (auto _ : state) {
         const bench::TempFolder temp("clone-present"), run("clone-present-run");
         const bench::ProgramRun program =
@@ -139,8 +139,10 @@ void BM_ClonePresentProgram(benchmark::State& state, uint32_t albums) {
             return state.SkipWithError("lodkit failed or found albums to clone");
         state.SetIterationTime(program.cpuSeconds);
         wall += program.seconds;
+        user += program.userSeconds;
     }
     state.counters["wall_s"] = wall / static_cast<double>(state.iterations());
+    state.counters["user_s"] = user / static_cast<double>(state.iterations());
 }
 
 }  // namespace
