@@ -1,10 +1,8 @@
-// Helpers shared by the benchmark programs: a temporary folder, a simulated server started on a
-// free address of a loopback range, and a main that keeps the memory the process frees. Main
-// thread only.
+// Helpers shared by the benchmark programs: a temporary folder and a simulated server started in
+// this process on a free address of a loopback range. Main thread only.
 #pragma once
 
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -13,6 +11,7 @@
 #include <string>
 #include <system_error>
 
+#include "LibraryGenerator.h"
 #include "SimServer.h"
 
 namespace bench {
@@ -42,6 +41,17 @@ class TempFolder {
     std::string path_;
 };
 
+// The library shape of a benchmark's arguments: albums, tracks per album, bytes per track; every
+// track has media.
+inline orvosim::LibraryShape GeneratedShape(const benchmark::State& state) {
+    return {static_cast<uint32_t>(state.range(0)),
+            static_cast<uint32_t>(state.range(1)),
+            static_cast<uint32_t>(state.range(2)),
+            1,
+            0,
+            true};
+}
+
 // A server serving lib on the first free address of range ("127.0.31."), from .254 down; null
 // when none is free.
 inline std::unique_ptr<orvosim::SimServer> StartSim(const std::string& range,
@@ -54,23 +64,6 @@ inline std::unique_ptr<orvosim::SimServer> StartSim(const std::string& range,
         if (server->start(&error)) return server;
     }
     return nullptr;
-}
-
-// Runs the benchmarks with an allocator that keeps what is freed for the next allocation: one arena,
-// tracks of up to 32 MiB from the heap, no trimming. A server that has been running stores an
-// upload into memory it has used before; the destination each iteration starts would otherwise
-// store into memory the kernel hands out anew, whose first touch costs more than moving the bytes
-// on some virtual machines (on one, in 4 KiB pages, 50 times what writing it again costs), and the
-// figures would measure that.
-inline int MainKeepingFreedMemory(int argc, char** argv) {
-    ::mallopt(M_ARENA_MAX, 1);
-    ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    ::mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
 }
 
 }  // namespace bench

@@ -3,7 +3,9 @@
 // temporary file and goes up another to a receiver thread that keeps it in memory (Clone); comes
 // down into a file and is RC4-encrypted into another (Backup); or is decrypted from its encrypted
 // file into a temporary one that goes up (Restore). No protocol, no server, one connection per
-// direction. Each returns the seconds taken, or a negative value when a step failed.
+// direction. Each returns the seconds taken, or a negative value when a step failed. With inChild,
+// the copying runs in a child process, as the shipped program does beside servers of another
+// process (a switch between processes can cost more than one between threads).
 // Main thread only (each starts and joins its own threads).
 #pragma once
 
@@ -17,6 +19,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -139,6 +142,23 @@ inline void Keep(int fd, const std::vector<uint64_t>& sizes) {
     }
 }
 
+// Runs work here or, with inChild, in a child process; whether it succeeded. In a child of this
+// threaded process, work makes plain system calls only.
+inline bool RunHereOrInChild(bool inChild, const std::function<bool()>& work) {
+    if (!inChild) return work();
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(work() ? 0 : 1);
+    int status = 0;
+    return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The encrypted files of the Backup floor in folder: "0.enc", "1.enc" ...
+inline std::vector<std::string> EncryptedNames(const std::string& folder, size_t count) {
+    std::vector<std::string> names;
+    for (size_t n = 0; n < count; ++n) names.push_back(folder + "/" + std::to_string(n) + ".enc");
+    return names;
+}
+
 inline std::vector<uint64_t> Sizes(const orvosim::SimLibrary& lib) {
     std::vector<uint64_t> sizes;
     for (const orvosim::SimAlbum& album : lib.albums)
@@ -149,9 +169,7 @@ inline std::vector<uint64_t> Sizes(const orvosim::SimLibrary& lib) {
 
 }  // namespace floor_detail
 
-// Clone's floor: every track down into a file of folder and up again, one after another. With
-// inChild, the copying runs in a child process, as the shipped program does beside the servers of
-// this one (a switch between processes can cost more than one between threads).
+// Clone's floor: every track down into a file of folder and up again, one after another.
 inline double CloneFloorSeconds(const std::string& address, const orvosim::SimLibrary& lib,
                                 const std::string& folder, bool inChild = false) {
     using namespace floor_detail;
@@ -161,7 +179,6 @@ inline double CloneFloorSeconds(const std::string& address, const orvosim::SimLi
     const std::vector<uint64_t> sizes = Sizes(lib);
     std::vector<char> buffer(kPiece);
     const std::string temp = folder + "/floor.tmp";
-    // Plain system calls only, and no allocation: in a child of this threaded process as well.
     auto copy = [&] {
         bool ok = true;
         for (uint64_t size : sizes) {
@@ -174,16 +191,8 @@ inline double CloneFloorSeconds(const std::string& address, const orvosim::SimLi
     const auto start = Clock::now();
     std::thread source([&] { Serve(down[1], lib); });
     std::thread destination([&] { Keep(up[1], sizes); });
-    bool ok = true;
-    if (inChild) {
-        const pid_t pid = ::fork();
-        if (pid == 0) ::_exit(copy() ? 0 : 1);
-        int status = 0;
-        ok = pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        ::shutdown(up[0], SHUT_WR);  // also when the child ended before its own: the receiver stops
-    } else {
-        ok = copy();
-    }
+    const bool ok = RunHereOrInChild(inChild, copy);
+    ::shutdown(up[0], SHUT_WR);  // also when a child ended before its own: the receiver stops
     destination.join();
     const double seconds = Since(start);
     ::close(down[0]);  // ends the source's sends if the loop stopped early
@@ -194,22 +203,26 @@ inline double CloneFloorSeconds(const std::string& address, const orvosim::SimLi
 
 // Backup's floor: every track down into a file of folder, encrypted into another there.
 inline double BackupFloorSeconds(const std::string& address, const orvosim::SimLibrary& lib,
-                                 const std::string& folder) {
+                                 const std::string& folder, bool inChild = false) {
     using namespace floor_detail;
     int down[2];
     if (!LoopbackPair(address, down)) return -1;
     const std::vector<uint64_t> sizes = Sizes(lib);
+    const std::vector<std::string> encrypted = EncryptedNames(folder, sizes.size());
+    const std::string plain = folder + "/floor.tmp";
+    std::vector<char> buffer(kPiece);
+    auto copy = [&] {
+        bool ok = true;
+        for (size_t n = 0; n < sizes.size(); ++n) {
+            ok = ok && ReceiveToFile(down[0], sizes[n], plain, buffer) &&
+                 Rc4File(plain, encrypted[n], lib.serialNumber, buffer);
+            ::unlink(plain.c_str());
+        }
+        return ok;
+    };
     const auto start = Clock::now();
     std::thread source([&] { Serve(down[1], lib); });
-    std::vector<char> buffer(kPiece);
-    bool ok = true;
-    size_t n = 0;
-    for (uint64_t size : sizes) {
-        const std::string plain = folder + "/floor.tmp";
-        ok = ok && ReceiveToFile(down[0], size, plain, buffer) &&
-             Rc4File(plain, folder + "/" + std::to_string(n++) + ".enc", lib.serialNumber, buffer);
-        std::remove(plain.c_str());
-    }
+    const bool ok = RunHereOrInChild(inChild, copy);
     const double seconds = Since(start);
     ::close(down[0]);
     source.join();
@@ -220,21 +233,26 @@ inline double BackupFloorSeconds(const std::string& address, const orvosim::SimL
 // Restore's floor: every encrypted file that BackupFloorSeconds left in folder decrypted into a
 // temporary file that goes up.
 inline double RestoreFloorSeconds(const std::string& address, const orvosim::SimLibrary& lib,
-                                  const std::string& folder) {
+                                  const std::string& folder, bool inChild = false) {
     using namespace floor_detail;
     int up[2];
     if (!LoopbackPair(address, up)) return -1;
     const std::vector<uint64_t> sizes = Sizes(lib);
+    const std::vector<std::string> encrypted = EncryptedNames(folder, sizes.size());
+    const std::string temp = folder + "/floor.tmp";
+    std::vector<char> buffer(kPiece);
+    auto copy = [&] {
+        bool ok = true;
+        for (size_t n = 0; n < sizes.size(); ++n) {
+            ok = ok && Rc4File(encrypted[n], temp, lib.serialNumber, buffer) && SendFile(up[0], temp, buffer);
+            ::unlink(temp.c_str());
+        }
+        ::shutdown(up[0], SHUT_WR);
+        return ok;
+    };
     const auto start = Clock::now();
     std::thread destination([&] { Keep(up[1], sizes); });
-    std::vector<char> buffer(kPiece);
-    bool ok = true;
-    const std::string temp = folder + "/floor.tmp";
-    for (size_t n = 0; n < sizes.size(); ++n) {
-        ok = ok && Rc4File(folder + "/" + std::to_string(n) + ".enc", temp, lib.serialNumber, buffer) &&
-             SendFile(up[0], temp, buffer);
-        std::remove(temp.c_str());
-    }
+    const bool ok = RunHereOrInChild(inChild, copy);
     ::shutdown(up[0], SHUT_WR);
     destination.join();
     const double seconds = Since(start);

@@ -58,12 +58,21 @@ inline void RunTimed(benchmark::State& state, const std::function<double()>& onc
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytesPerIteration);
 }
 
+// The median of values (the upper one of an even count); 0 for none.
+inline double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 // The body of a paired benchmark: every iteration runs `measured` and `baseline` once each, taking
 // turns at going first; each returns the seconds of its timed part, or a negative value when it
-// failed. The counter "ratio" is the median over the iterations of baseline / measured.
+// failed. The counter "ratio" is the median over the iterations of baseline / measured, with the
+// smallest and largest ("ratio_min", "ratio_max"); "measured_s" and "baseline_s" are the medians of
+// the two sides' seconds. A benchmark whose ratio is time / floor passes the floor as `measured`.
 inline void RunPaired(benchmark::State& state, const std::function<double()>& measured,
                       const std::function<double()>& baseline) {
-    std::vector<double> ratios;
+    std::vector<double> ratios, measuredSeconds, baselineSeconds;
     for (auto _ : state) {
         const bool measuredFirst = ratios.size() % 2 == 0;
         const double first = measuredFirst ? measured() : baseline();
@@ -72,11 +81,16 @@ inline void RunPaired(benchmark::State& state, const std::function<double()>& me
             state.SkipWithError("a transfer failed");
             return;
         }
-        ratios.push_back(measuredFirst ? second / first : first / second);
+        measuredSeconds.push_back(measuredFirst ? first : second);
+        baselineSeconds.push_back(measuredFirst ? second : first);
+        ratios.push_back(baselineSeconds.back() / measuredSeconds.back());
         state.SetIterationTime(first + second);
     }
-    std::sort(ratios.begin(), ratios.end());
-    state.counters["ratio"] = ratios.empty() ? 0 : ratios[ratios.size() / 2];
+    state.counters["ratio"] = Median(ratios);
+    state.counters["ratio_min"] = ratios.empty() ? 0 : *std::min_element(ratios.begin(), ratios.end());
+    state.counters["ratio_max"] = ratios.empty() ? 0 : *std::max_element(ratios.begin(), ratios.end());
+    state.counters["measured_s"] = Median(measuredSeconds);
+    state.counters["baseline_s"] = Median(baselineSeconds);
 }
 
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -97,8 +111,15 @@ class RatioReporter : public benchmark::ConsoleReporter {
             auto ratio = run.counters.find("ratio");
             if (ratio != run.counters.end() && run.run_type == Run::RT_Aggregate)
                 pairedRatios_[run.aggregate_name][name] = ratio->second.value;
-            if (ratio != run.counters.end() && run.run_type == Run::RT_Iteration)
-                pairedRatios_["once"][name] = ratio->second.value;  // printed when it ran once
+            if (ratio != run.counters.end() && run.run_type == Run::RT_Iteration) {
+                // Printed when it ran once: the median over its pairs, and their spread.
+                pairedRatios_["once"][name] = ratio->second.value;
+                for (const char* spread : {"ratio_min", "ratio_max"}) {
+                    auto found = run.counters.find(spread);
+                    if (found != run.counters.end()) pairedRatios_[spread][name] = found->second.value;
+                }
+                pairCounts_[name] = run.iterations;
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -122,13 +143,24 @@ class RatioReporter : public benchmark::ConsoleReporter {
         for (const Paired& pair : paired_) {
             std::printf("paired %-39s", pair.label);
             const bool repeated = pairedRatios_["median"].count(pair.benchmark) != 0;
-            for (const char* statistic : {"once", "median", "min", "max"}) {
-                if (repeated == (std::strcmp(statistic, "once") == 0)) continue;
-                auto found = pairedRatios_[statistic].find(pair.benchmark);
-                if (found != pairedRatios_[statistic].end())
-                    std::printf("  %s %.2f", statistic, found->second);
+            if (repeated) {
+                for (const char* statistic : {"median", "min", "max"}) {
+                    auto found = pairedRatios_[statistic].find(pair.benchmark);
+                    if (found != pairedRatios_[statistic].end())
+                        std::printf("  %s %.2f", statistic, found->second);
+                }
+                std::printf("  (%s, over its repetitions)\n", pair.benchmark);
+                continue;
             }
-            std::printf("  (%s, over its repetitions)\n", pair.benchmark);
+            const char* labels[] = {"median", "min", "max"};
+            const char* statistics[] = {"once", "ratio_min", "ratio_max"};
+            for (int i = 0; i < 3; ++i) {
+                auto found = pairedRatios_[statistics[i]].find(pair.benchmark);
+                if (found != pairedRatios_[statistics[i]].end())
+                    std::printf("  %s %.2f", labels[i], found->second);
+            }
+            std::printf("  (%s, over its %lld pairs)\n", pair.benchmark,
+                        static_cast<long long>(pairCounts_[pair.benchmark]));
         }
         std::fflush(stdout);
     }
@@ -164,6 +196,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     std::vector<Share> shares_;
     std::vector<Paired> paired_;
     std::map<std::string, std::map<std::string, double>> pairedRatios_;  // by statistic, benchmark
+    std::map<std::string, int64_t> pairCounts_;                          // iterations, by benchmark
     std::map<std::string, std::vector<double>> samples_;                 // by benchmark
     std::map<std::string, std::map<std::string, double>> aggregates_;    // by statistic, benchmark
 };

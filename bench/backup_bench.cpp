@@ -1,36 +1,41 @@
 // The Backup and Restore commands on a generated library served by simulated servers over loopback,
-// each next to its floor: for Backup the same bytes down a loopback TCP connection into a file and
-// RC4-encrypted into another, for Restore the encrypted files decrypted into a file and sent up a
-// loopback connection. Each iteration runs the command and its floor in turn on fresh folders. The
-// Backup counters also give the share spent rewriting the catalogue after each album (the time from
-// the importer's last output for an album to the announcement of the next album, or of the folder
-// list) and the cost per album over the whole run and over its last tenth, at 400 and 1600 albums,
-// so that a cost that grows with the catalogue shows.
+// the servers in a process of their own (SimHost), each command next to its floor: for Backup the
+// same bytes down a loopback TCP connection into a file and RC4-encrypted into another, for Restore
+// the encrypted files decrypted into a file and sent up a loopback connection. The headline figures
+// run the shipped lodkit as a user does, a process of its own with its log file and console, the
+// floor's copying in a process of its own too, the two taking turns within every iteration; the
+// ratio of the pairs is printed with its spread. In this process, with no console: each command
+// beside its floor, and for Backup the share spent rewriting the catalogue after each album (the
+// time from the importer's last output for an album to the announcement of the next album, or of
+// the folder list) and the cost per album over the whole run and over its last tenth, at 400 and
+// 1600 albums, so that a cost that grows with the catalogue shows.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "BenchSupport.h"
 #include "CLKBackup.h"
 #include "CLKRestore.h"
 #include "CLKSettings.h"
 #include "CMessageBases.h"
-#include "COrvoEncrypt.h"
-#include "File.h"
 #include "Floors.h"
 #include "LibraryGenerator.h"
-#include "SimServer.h"
+#include "LodkitProgram.h"
+#include "RatioReport.h"
+#include "SimHost.h"
 
 namespace {
 
 // The servers of this benchmark listen on free addresses of this loopback range.
 constexpr const char* kRange = "127.0.31.";
+// The address of a floor that has no server to stand beside (its connection's ports are its own).
+constexpr const char* kFloorAddress = "127.0.31.1";
 
 // Output that goes nowhere, timing the gaps before the announcements of albums after the first
 // and of the folder list: the catalogue rewrites.
@@ -62,42 +67,61 @@ double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-orvosim::SimLibrary Generated(const benchmark::State& state) {
-    return orvosim::generateLibrary({static_cast<uint32_t>(state.range(0)),
-                                     static_cast<uint32_t>(state.range(1)),
-                                     static_cast<uint32_t>(state.range(2)), 1, 0, true});
+// The drive variable that points drive letter E at folder, for the program.
+std::string DriveE(const std::string& folder) {
+    return "LODKIT_DRIVE_E=" + folder;
 }
 
-// Points drive letter E at folder while it lives.
-class DriveE {
+// Points drive letter E at folder while it lives, for this process.
+class ScopedDriveE {
   public:
-    explicit DriveE(const std::string& folder) { ::setenv("LODKIT_DRIVE_E", folder.c_str(), 1); }
-    ~DriveE() { ::unsetenv("LODKIT_DRIVE_E"); }
+    explicit ScopedDriveE(const std::string& folder) { ::setenv("LODKIT_DRIVE_E", folder.c_str(), 1); }
+    ~ScopedDriveE() { ::unsetenv("LODKIT_DRIVE_E"); }
+    ScopedDriveE(const ScopedDriveE&) = delete;
+    ScopedDriveE& operator=(const ScopedDriveE&) = delete;
 };
 
-// Backs lib up from server to drive E; the sink's errors when it failed.
-std::string Backup(const orvosim::SimServer& server, TimingSink& sink) {
+// The encrypted track files of the backup set on drive folder.
+size_t TrackFiles(const std::string& drive) {
+    size_t files = 0;
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(drive, error);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        if (it->path().extension() == ".enc" && it->path().filename() != "Backup.enc") ++files;
+    }
+    return files;
+}
+
+size_t TrackCount(const orvosim::SimLibrary& lib) {
+    size_t tracks = 0;
+    for (const orvosim::SimAlbum& album : lib.albums) tracks += album.tracks.size();
+    return tracks;
+}
+
+// Backs the server at address up to drive E in this process; the sink's errors when it failed.
+std::string Backup(const std::string& address, TimingSink& sink) {
     CLKBackup command(sink);
-    command.SetSource(server.options().address);
+    command.SetSource(address);
     command.SetDrives({"E"});
     command.Run();
     return sink.errors;
 }
 
-// Arguments: albums, tracks per album, bytes per track.
+// Backup in this process, beside its floor after it in the same iteration.
 void BM_Backup(benchmark::State& state) {
     InitMessageBases();
     CLKSettings::Get().wakeSleepMs = 0;
-    const orvosim::SimLibrary lib = Generated(state);
+    const orvosim::LibraryShape shape = bench::GeneratedShape(state);
+    const orvosim::SimLibrary lib = orvosim::generateLibrary(shape);
+    bench::HostedServer server(kRange, shape);
+    if (!server) return state.SkipWithError("no free loopback address");
     double backup = 0, floor = 0, rewrite = 0, lastTenth = 0;
     for (auto _ : state) {
-        auto server = bench::StartSim(kRange, lib);
-        if (!server) return state.SkipWithError("no free loopback address");
         bench::TempFolder drive, plain;
-        const DriveE e(drive.path());
+        const ScopedDriveE e(drive.path());
         TimingSink sink;
         auto start = std::chrono::steady_clock::now();
-        const std::string errors = Backup(*server, sink);
+        const std::string errors = Backup(server.address(), sink);
         backup += Seconds(start);
         const auto end = std::chrono::steady_clock::now();
         if (!errors.empty()) return state.SkipWithError(errors.c_str());
@@ -107,8 +131,7 @@ void BM_Backup(benchmark::State& state) {
             lastTenth += std::chrono::duration<double>(end - sink.albumStarts[albums - tenth]).count() /
                          static_cast<double>(tenth);
         rewrite += sink.catalogue;
-        const double seconds = bench::BackupFloorSeconds(server->options().address, lib, plain.path());
-        server->stop();
+        const double seconds = bench::BackupFloorSeconds(server.address(), lib, plain.path());
         if (seconds < 0) return state.SkipWithError("the floor's copy failed");
         floor += seconds;
     }
@@ -121,47 +144,42 @@ void BM_Backup(benchmark::State& state) {
     state.counters["last_tenth_per_album_ms"] = 1000 * lastTenth / n;
 }
 
-// Arguments as above. The set is made once by a backup; each iteration restores it to an empty server.
+// Restore in this process, beside its floor after it in the same iteration. The set is made once
+// by a backup; each iteration restores it to an empty server.
 void BM_Restore(benchmark::State& state) {
     InitMessageBases();
     CLKSettings::Get().wakeSleepMs = 0;
-    const orvosim::SimLibrary lib = Generated(state);
+    const orvosim::LibraryShape shape = bench::GeneratedShape(state);
+    const orvosim::SimLibrary lib = orvosim::generateLibrary(shape);
     bench::TempFolder drive, restoreDrive, plain;
-    const DriveE e(drive.path());
+    const ScopedDriveE e(drive.path());
     {
-        auto source = bench::StartSim(kRange, lib);
+        bench::HostedServer source(kRange, shape);
         if (!source) return state.SkipWithError("no free loopback address");
         TimingSink sink;
-        const std::string errors = Backup(*source, sink);
-        source->stop();
+        const std::string errors = Backup(source.address(), sink);
         if (!errors.empty()) return state.SkipWithError(errors.c_str());
-    }
-    {
         // The floor's encrypted files.
-        auto source = bench::StartSim(kRange, lib);
-        if (!source || bench::BackupFloorSeconds(source->options().address, lib, plain.path()) < 0)
+        if (bench::BackupFloorSeconds(source.address(), lib, plain.path()) < 0)
             return state.SkipWithError("the floor's set could not be made");
     }
+    bench::SimHost::Get().Warm(bench::MediaBytes(lib));
     double restore = 0, floor = 0;
     for (auto _ : state) {
-        orvosim::SimLibrary empty;
-        empty.nextAlbum = 100000;
-        auto destination = bench::StartSim(kRange, empty);
+        bench::HostedServer destination(kRange, shape, true);
         if (!destination) return state.SkipWithError("no free loopback address");
         TimingSink sink;
         auto start = std::chrono::steady_clock::now();
         CLKRestore command(sink);
         command.SetBackupDrive("E");
-        command.SetDestination(destination->options().address);
+        command.SetDestination(destination.address());
         command.SetPassword(lib.serialNumber);
         command.SetRestoreDrive(restoreDrive.path());
         command.Run();
         restore += Seconds(start);
-        const size_t restored = destination->library().albums.size();
-        const std::string address = destination->options().address;
-        destination.reset();  // its memory goes before the floor runs
-        if (!sink.errors.empty()) return state.SkipWithError(sink.errors.c_str());
-        if (restored != lib.albums.size()) return state.SkipWithError("incomplete restore");
+        const std::string address = destination.address();
+        if (!destination.StopHoldingAllOf(lib) || !sink.errors.empty())
+            return state.SkipWithError(("incomplete restore: " + sink.errors).c_str());
         const double seconds = bench::RestoreFloorSeconds(address, lib, plain.path());
         if (seconds < 0) return state.SkipWithError("the floor's copy failed");
         floor += seconds;
@@ -172,15 +190,93 @@ void BM_Restore(benchmark::State& state) {
     state.counters["restore_per_floor"] = restore / floor;
 }
 
-// Cost per album as the catalogue grows: 400 and 1600 albums of 2 tracks of 20000 bytes.
-BENCHMARK(BM_Backup)->Args({400, 2, 20000})->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK(BM_Backup)->Args({1600, 2, 20000})->Iterations(1)->Unit(benchmark::kSecond);
-// A shape like a real library's: 10 albums of 12 tracks of 4 MiB (480 MiB).
-BENCHMARK(BM_Backup)->Args({10, 12, 4 << 20})->Iterations(2)->Unit(benchmark::kSecond);
-BENCHMARK(BM_Restore)->Args({10, 12, 4 << 20})->Iterations(2)->Unit(benchmark::kSecond);
+// The shipped program's backup beside its floor, taking turns within each iteration, each on a
+// fresh drive. The paired "ratio" is lodkit's time / the floor's.
+void BM_BackupProgram(benchmark::State& state) {
+    const orvosim::LibraryShape shape = bench::GeneratedShape(state);
+    const orvosim::SimLibrary lib = orvosim::generateLibrary(shape);
+    bench::HostedServer source(kRange, shape);
+    if (!source) return state.SkipWithError("no free loopback address");
+    bench::CpuTally cpu;
+    auto backup = [&] {
+        const bench::TempFolder drive("backup-program"), run("backup-program-run");
+        const bench::ProgramRun program =
+            cpu.Lodkit({"-S", source.address(), "-Backup", "E"}, run.path(), {DriveE(drive.path())});
+        return program.Clean() && TrackFiles(drive.path()) == TrackCount(lib) ? program.seconds : -1.0;
+    };
+    auto floor = [&] {
+        const bench::TempFolder plain("backup-floor");
+        return cpu.Floor(
+            [&] { return bench::BackupFloorSeconds(source.address(), lib, plain.path(), true); });
+    };
+    bench::RunPaired(state, floor, backup);
+    cpu.Report(state);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bench::MediaBytes(lib)));
+}
+
+// The shipped program's restore beside its floor, taking turns within each iteration: the set made
+// once by the program, restored each time to a fresh destination in the servers' process, which
+// stores into memory it used before. The paired "ratio" is lodkit's time / the floor's.
+void BM_RestoreProgram(benchmark::State& state) {
+    const orvosim::LibraryShape shape = bench::GeneratedShape(state);
+    const orvosim::SimLibrary lib = orvosim::generateLibrary(shape);
+    const bench::TempFolder drive("restore-set"), plain("restore-floor-set");
+    {
+        bench::HostedServer source(kRange, shape);
+        if (!source) return state.SkipWithError("no free loopback address");
+        const bench::TempFolder run("restore-set-run");
+        if (!bench::RunLodkit({"-S", source.address(), "-Backup", "E"}, run.path(), {DriveE(drive.path())})
+                 .Clean())
+            return state.SkipWithError("the backup set could not be made");
+        if (bench::BackupFloorSeconds(source.address(), lib, plain.path()) < 0)
+            return state.SkipWithError("the floor's set could not be made");
+    }
+    bench::SimHost::Get().Warm(bench::MediaBytes(lib));
+    bench::CpuTally cpu;
+    auto restore = [&] {
+        const bench::TempFolder temp("restore-program"), run("restore-program-run");
+        bench::HostedServer destination(kRange, shape, true);
+        if (!destination) return -1.0;
+        const bench::ProgramRun program =
+            cpu.Lodkit({"-D", destination.address(), "-Restore", "E", "-RestoreDrive", temp.path(),
+                        "-RestorePassword", lib.serialNumber},
+                       run.path(), {DriveE(drive.path())});
+        return program.Clean() && destination.StopHoldingAllOf(lib) ? program.seconds : -1.0;
+    };
+    auto floor = [&] {
+        return cpu.Floor([&] { return bench::RestoreFloorSeconds(kFloorAddress, lib, plain.path(), true); });
+    };
+    bench::RunPaired(state, floor, restore);
+    cpu.Report(state);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bench::MediaBytes(lib)));
+}
 
 }  // namespace
 
+// The headline: a shape like a real library's, 10 albums of 12 tracks of 4 MiB (480 MiB).
+BENCHMARK(BM_BackupProgram)
+    ->Args({10, 12, 4 << 20})
+    ->Iterations(8)
+    ->Repetitions(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK(BM_RestoreProgram)
+    ->Args({10, 12, 4 << 20})
+    ->Iterations(8)
+    ->Repetitions(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+// In this process: cost per album as the catalogue grows, 400 and 1600 albums of 2 tracks of 20000
+// bytes; then the real library's shape.
+BENCHMARK(BM_Backup)->Args({400, 2, 20000})->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Backup)->Args({1600, 2, 20000})->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Backup)->Args({10, 12, 4 << 20})->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Restore)->Args({10, 12, 4 << 20})->Iterations(2)->Unit(benchmark::kMillisecond);
+
 int main(int argc, char** argv) {
-    return bench::MainKeepingFreedMemory(argc, argv);
+    bench::SimHost::Start();
+    return bench::RunWithRatios(
+        argc, argv, {}, {},
+        {{"backup program / floor", "BM_BackupProgram"}, {"restore program / floor", "BM_RestoreProgram"}},
+        1);
 }

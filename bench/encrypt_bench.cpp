@@ -1,7 +1,9 @@
 // Encrypting a 256 MiB file in password mode, next to the same RC4 over the same bytes in memory
 // (Nettle, in the same 1000-byte calls: the floor that the cipher sets) and copying the same file
 // with cp (the floor that the disk sets), in the same run; the paired figure runs encryption and
-// RC4 in memory in turn within each iteration.
+// RC4 in memory in turn within each iteration. Then small files, as a backup of short tracks
+// encrypts them: 500 files of 20000 bytes, one object for all, beside writing the same bytes to the
+// same files unencrypted (what the file system costs).
 #include <benchmark/benchmark.h>
 #include <nettle/arcfour.h>
 #include <unistd.h>
@@ -95,6 +97,57 @@ double CopyOnce() {
     return std::system(command.c_str()) == 0 ? SecondsSince(start) : -1;
 }
 
+constexpr int kSmallFiles = 500;
+constexpr size_t kSmallBytes = 20000;
+
+// The small files' sources, made once: source<n>.mp3 in the fixture's folder.
+const std::vector<std::string>& SmallSources() {
+    static const std::vector<std::string> sources = [] {
+        std::vector<std::string> names;
+        const std::vector<char> block = Fixture::Block();
+        for (int n = 0; n < kSmallFiles; ++n) {
+            names.push_back(Files().Source() + "." + std::to_string(n));
+            std::ofstream(names.back(), std::ios::binary).write(block.data() + n, kSmallBytes);
+        }
+        return names;
+    }();
+    return sources;
+}
+
+// Each small file encrypted into a new file beside it, as a backup encrypts its track files.
+double EncryptSmallOnce() {
+    static COrvoEncrypt encrypt(nullptr, nullptr, COrvoEncrypt::kBaseProvider, COrvoEncrypt::kRsaFull, 0);
+    const std::vector<std::string>& sources = SmallSources();
+    for (const std::string& source : sources) std::remove((source + ".enc").c_str());
+    const auto start = Clock::now();
+    for (const std::string& source : sources)
+        encrypt.EncryptFile(source.c_str(), (source + ".enc").c_str(), "F00123456789");
+    return SecondsSince(start);
+}
+
+// Each small file read and written to a new file beside it unchanged, in one read and one write.
+double CopySmallOnce() {
+    const std::vector<std::string>& sources = SmallSources();
+    for (const std::string& source : sources) std::remove((source + ".enc").c_str());
+    std::vector<char> buffer(kSmallBytes);
+    const auto start = Clock::now();
+    for (const std::string& source : sources) {
+        std::ifstream in(source, std::ios::binary);
+        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        std::ofstream out(source + ".enc", std::ios::binary);
+        out.write(buffer.data(), in.gcount());
+        if (!out) return -1;
+    }
+    return SecondsSince(start);
+}
+
+void BM_EncryptSmallFiles(benchmark::State& state) {
+    bench::RunTimed(state, EncryptSmallOnce, kSmallFiles * kSmallBytes);
+}
+void BM_CopySmallFiles(benchmark::State& state) {
+    bench::RunTimed(state, CopySmallOnce, kSmallFiles * kSmallBytes);
+}
+
 void BM_EncryptFile(benchmark::State& state) {
     bench::RunTimed(state, EncryptOnce, kFileBytes);
 }
@@ -120,6 +173,14 @@ BENCHMARK(BM_CopyWithCp)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->ComputeStatistics("min", bench::Best);
+BENCHMARK(BM_EncryptSmallFiles)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->ComputeStatistics("min", bench::Best);
+BENCHMARK(BM_CopySmallFiles)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->ComputeStatistics("min", bench::Best);
 BENCHMARK(BM_EncryptPaired)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
@@ -129,8 +190,10 @@ BENCHMARK(BM_EncryptPaired)
 }  // namespace
 
 int main(int argc, char** argv) {
-    return bench::RunWithRatios(argc, argv,
-                                {{"encrypt file / RC4 in memory", "BM_EncryptFile", "BM_Rc4InMemory"},
-                                 {"encrypt file / cp", "BM_EncryptFile", "BM_CopyWithCp"}},
-                                {}, {{"encrypt file / RC4 in memory", "BM_EncryptPaired"}});
+    return bench::RunWithRatios(
+        argc, argv,
+        {{"encrypt file / RC4 in memory", "BM_EncryptFile", "BM_Rc4InMemory"},
+         {"encrypt file / cp", "BM_EncryptFile", "BM_CopyWithCp"},
+         {"small files encrypted / copied", "BM_EncryptSmallFiles", "BM_CopySmallFiles"}},
+        {}, {{"encrypt file / RC4 in memory", "BM_EncryptPaired"}});
 }

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "../platform/ReferenceCipher.h"
 #include "CAlbumList.h"
@@ -134,6 +136,76 @@ TEST(CAlbumTest, ComparisonForVerify) {
     a.SetID(2);
     EXPECT_TRUE(a < b);
     EXPECT_TRUE(b > a);
+}
+
+// Where a record keeps its texts and lists: the storage a move hands on and a copy makes anew.
+std::vector<const void*> StorageOf(const CTrack& t) {
+    return {t.GetName().data(), t.GetMedia().GetFileName().data()};
+}
+std::vector<const void*> StorageOf(const CAlbum& a) {
+    return {a.GetTitle().data(), a.GetArtist().data(), a.GetTracks().data()};
+}
+std::vector<const void*> StorageOf(const CPlaylist& p) {
+    return {p.GetName().data(), p.GetTrackIds().data()};
+}
+
+// A list that is full grows by one and then loses its first record: every record that was there
+// keeps its storage, so it was moved, not copied.
+template <typename List>
+void ExpectMovedNotCopied(List list) {
+    ASSERT_EQ(list.size(), list.capacity());
+    std::vector<std::vector<const void*>> before;
+    for (const auto& record : list) before.push_back(StorageOf(record));
+    auto extra = list.front();
+    list.push_back(std::move(extra));
+    ASSERT_GT(list.capacity(), before.size());
+    for (size_t i = 0; i < before.size(); ++i) EXPECT_EQ(StorageOf(list[i]), before[i]) << "grown, " << i;
+    list.erase(list.begin());
+    for (size_t i = 0; i + 1 < before.size(); ++i)
+        EXPECT_EQ(StorageOf(list[i]), before[i + 1]) << "erased, " << i;
+}
+
+// Growing and erasing a list of albums, tracks or playlists moves the records (a search for the
+// albums a destination lacks erases from long lists); a copy is still a whole copy of its own.
+TEST(CAlbumTest, ListsMoveTheirRecordsInsteadOfCopyingThem) {
+    const std::string text(64, 'x');  // longer than a string holds without storage of its own
+    CTrackList tracks;
+    CAlbumList albums;
+    CPlaylistList playlists;
+    tracks.reserve(3);
+    albums.reserve(3);
+    playlists.reserve(3);
+    for (int n = 0; n < 3; ++n) {
+        tracks.push_back(Track(text + std::to_string(n), 1, n));
+        tracks.back().SetMediaFileName(text + "file" + std::to_string(n));
+        albums.push_back(Album(text + std::to_string(n), {Track(text, 1, 1), Track(text, 1, 2)}));
+        albums.back().SetArtist(text + "artist");
+        playlists.emplace_back();
+        playlists.back().SetName(text + std::to_string(n));
+        playlists.back().GetTrackIds() = {1, 2, 3};
+    }
+    {
+        SCOPED_TRACE("tracks");
+        ExpectMovedNotCopied(tracks);
+    }
+    {
+        SCOPED_TRACE("albums");
+        ExpectMovedNotCopied(albums);
+    }
+    {
+        SCOPED_TRACE("playlists");
+        ExpectMovedNotCopied(playlists);
+    }
+
+    CAlbum copy = albums[1];
+    EXPECT_TRUE(copy == albums[1]);
+    EXPECT_EQ(copy.GetTracks()[1].GetLength(), 2);
+    for (size_t i = 0; i < StorageOf(copy).size(); ++i)
+        EXPECT_NE(StorageOf(copy)[i], StorageOf(albums[1])[i]);
+    CAlbum moved = std::move(copy);
+    EXPECT_TRUE(moved == albums[1]);
+    copy = albums[2];  // a moved-from album takes a new value
+    EXPECT_TRUE(copy == albums[2]);
 }
 
 // A track with media whose file is to go on drive B, a folder of the test's.

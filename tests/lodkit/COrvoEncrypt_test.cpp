@@ -98,6 +98,28 @@ TEST_F(COrvoEncryptTest, BlocksChangeNeitherBytesNorProgressNorWhatAnAbortLeaves
     }
 }
 
+// One object keeps its buffer from file to file, grown for a longer file and never cleared: each
+// file, longer or shorter than the one before, holds the encryption of its own bytes alone, and
+// decrypts back to them.
+TEST_F(COrvoEncryptTest, OneObjectEncryptsAndDecryptsFilesOfEverySizeInTurn) {
+    const size_t block = COrvoEncrypt::kBlock;
+    const size_t lengths[] = {2 * block + 1500, 1, 0, 1999, block - 1, 2001, block + 1, 999, 1000};
+    COrvoEncrypt crypt = Make();
+    char mark = 0;
+    for (size_t length : lengths) {
+        SCOPED_TRACE(length);
+        std::string plain = Bytes(length);
+        ++mark;
+        for (char& c : plain) c ^= mark;  // no file's bytes are another's
+        TempFolder::Write(dir_ / "plain", plain);
+        crypt.EncryptFile((dir_ / "plain").c_str(), (dir_ / "enc").c_str(), kPassword);
+        ASSERT_TRUE(TempFolder::Read(dir_ / "enc") ==
+                    reference::Rc4(reference::PasswordKey(kPassword), plain));
+        crypt.DecryptFile((dir_ / "enc").c_str(), (dir_ / "dec").c_str(), kPassword);
+        ASSERT_TRUE(TempFolder::Read(dir_ / "dec") == plain);
+    }
+}
+
 // Memory in pieces, of any sizes and across block boundaries, gives the file EncryptFile makes of
 // the pieces joined, with the same progress.
 TEST_F(COrvoEncryptTest, MemoryEncryptsAsTheFileOfItsPiecesJoined) {

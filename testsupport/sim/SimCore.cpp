@@ -12,6 +12,11 @@ SimLibrary SimCore::snapshot() {
     return lib_;
 }
 
+void SimCore::inspect(const std::function<void(const SimLibrary&)>& look) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    look(lib_);
+}
+
 void SimCore::setPlan(FaultPlan plan) {
     std::lock_guard<std::mutex> guard(mutex_);
     rules_.clear();

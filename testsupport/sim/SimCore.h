@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -30,6 +31,8 @@ class SimCore {
     SimLibrary& lib() { return lib_; }
 
     SimLibrary snapshot();
+    // Calls look with the library under the lock; look must not call back into the server.
+    void inspect(const std::function<void(const SimLibrary&)>& look);
     void setPlan(FaultPlan plan);
 
     // Counts one request of kind and returns the rule that fires for it, if any.

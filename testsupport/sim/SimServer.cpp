@@ -98,6 +98,10 @@ SimLibrary SimServer::library() const {
     return core_->snapshot();
 }
 
+void SimServer::inspect(const std::function<void(const SimLibrary&)>& look) const {
+    core_->inspect(look);
+}
+
 void SimServer::setFaultPlan(const FaultPlan& faults) {
     core_->setPlan(faults);
 }

@@ -5,6 +5,7 @@
 // Thread-safe (provides internal synchronization); start and stop belong to the owning thread.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -43,6 +44,8 @@ class SimServer {
     void clearTranscript();
     // A copy of the library as it is now.
     SimLibrary library() const;
+    // Calls look with the library as it is now, without copying it; look must not call the server.
+    void inspect(const std::function<void(const SimLibrary&)>& look) const;
     // Replaces the fault plan; its counters start afresh, and a plan with standbyPolls puts the server
     // into standby.
     void setFaultPlan(const FaultPlan& faults);

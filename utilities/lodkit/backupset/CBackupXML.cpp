@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "CBackupXMLException.h"
@@ -365,10 +366,10 @@ void CBackupXML::ReadAlbums(CAlbumList& albums) {
                 for (xmlNodePtr trackNode : it->second) {
                     CTrack track;
                     ReadTrackAttributes(trackNode, track);
-                    album.GetTracks().push_back(track);
+                    album.GetTracks().push_back(std::move(track));
                 }
             }
-            albums.push_back(album);
+            albums.push_back(std::move(album));
         }
     } catch (const XmlError& e) {
         throw CBackupXMLException(kReadXml, e.text.empty() ? GetXmlErrorText() : e.text);

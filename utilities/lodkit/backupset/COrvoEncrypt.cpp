@@ -299,44 +299,55 @@ void COrvoEncrypt::Transform(platform::Rc4Key* key, bool encrypt, const Reader& 
 void COrvoEncrypt::Transform(const Cipher& cipher, bool encrypt, const Reader& read, uint64_t total) {
     const char* label = encrypt ? "Encrypting " : "Decrypting ";
     const uint64_t start = GetFilePosition(destination_);
-    std::vector<uint8_t> buffer(kBlock);
+    // A block of whole chunks, no larger than the work needs: a short file asks for little memory.
+    const uint64_t chunks = std::max<uint64_t>(1, (total + kChunk - 1) / kChunk);
+    const size_t block = static_cast<size_t>(std::min<uint64_t>(kBlock, chunks * kChunk));
+    uint8_t* const buffer = BufferOf(block);
     size_t filled = 0;
     size_t at = 0;
     platform::Status readFailure;  // a failed read, reported once the chunks before it are done
     uint64_t processed = 0;
     for (;;) {
         if (filled - at < kChunk && at > 0) {  // the block is used up: write it, read the next
-            WriteBlock(buffer.data(), at);
-            std::memmove(buffer.data(), buffer.data() + at, filled - at);
+            WriteBlock(buffer, at);
+            std::memmove(buffer, buffer + at, filled - at);
             filled -= at;
             at = 0;
         }
         if (filled - at < kChunk && readFailure.ok()) {
             size_t got = 0;
-            readFailure = read(buffer.data() + filled, kBlock - filled, &got);
+            readFailure = read(buffer + filled, block - filled, &got);
             filled += got;
         }
         if (filled - at < kChunk && !readFailure.ok()) {
-            WriteBlock(buffer.data(), at);
+            WriteBlock(buffer, at);
             Fail(readFailure, kRead);
         }
         const size_t got = std::min(kChunk, filled - at);
         processed += got;
-        cipher(buffer.data() + at, got);  // the final chunk needs no padding for a stream cipher
+        cipher(buffer + at, got);  // the final chunk needs no padding for a stream cipher
         at += got;
         const bool last = got < kChunk || processed == total;
         if (!last) ShowProgress(label, processed, total);  // 100% once the last block is written
         if (sink_ != nullptr && sink_->IsAborted()) {
-            WriteBlock(buffer.data(), at);  // every chunk done so far is in the file, as without blocks
+            WriteBlock(buffer, at);  // every chunk done so far is in the file, as without blocks
             Fail(kNoSystemError, kAborted);
         }
         if (last) break;
     }
-    WriteBlock(buffer.data(), at);
+    WriteBlock(buffer, at);
     ShowProgress(label, processed, total);
     if (sink_ != nullptr) sink_->Progress(label, 101);
     const uint64_t written = GetFilePosition(destination_) - start;
     if (processed != total || written != total) Fail(kNoSystemError, kWrite);
+}
+
+uint8_t* COrvoEncrypt::BufferOf(size_t size) {
+    if (bufferSize_ < size) {
+        buffer_.reset(new uint8_t[size]);  // default-initialised: not zeroed
+        bufferSize_ = size;
+    }
+    return buffer_.get();
 }
 
 void COrvoEncrypt::WriteBlock(const uint8_t* data, size_t size) {

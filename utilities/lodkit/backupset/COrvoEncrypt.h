@@ -3,7 +3,8 @@
 // it, with the key of the password. Generated-key mode (no password): a 4-byte little-endian
 // blob size, the session key blob under the key container's exchange key, then the data.
 // Work goes in 1000-byte chunks with progress and an abort check after each; the files are read and
-// written in blocks of whole chunks (about 1 MB), so the system calls do not set the pace.
+// written in blocks of whole chunks (about 1 MB, less for a shorter file), so the system calls do not
+// set the pace. The block's buffer is kept from call to call.
 // Owns its provider and, during a call, both files. Main thread only.
 #pragma once
 
@@ -27,7 +28,7 @@ class COrvoEncrypt {
     static constexpr uint32_t kRsaFull = platform::CryptoProvider::kRsaFull;
     // The size of one chunk: the unit of the keystream calls, the progress and the abort check.
     static constexpr size_t kChunk = 1000;
-    // The size of one read or write of a file: whole chunks, about 1 MB.
+    // The largest read or write of a file: whole chunks, about 1 MB.
     static constexpr size_t kBlock = 1024 * kChunk;
 
     // Acquires the provider. sink may be null (no progress, no abort check); otherwise it must
@@ -88,6 +89,9 @@ class COrvoEncrypt {
     std::unique_ptr<platform::Rc4Key> ReadSessionKey();
     void Transform(platform::Rc4Key* key, bool encrypt, const Reader& read, uint64_t total);
     void Transform(const Cipher& cipher, bool encrypt, const Reader& read, uint64_t total);
+    // Transform's buffer, at least size bytes: kept from call to call and grown when a call needs
+    // more, never zeroed (Transform reads into it before it uses a byte).
+    uint8_t* BufferOf(size_t size);
     // The first size bytes of password's keystream.
     const uint8_t* KeystreamOf(const char* password, size_t size);
     void WriteBlock(const uint8_t* data, size_t size);
@@ -105,4 +109,6 @@ class COrvoEncrypt {
     platform::File source_;                               // open during a call
     platform::File destination_;                          // open during a call
     Keystream keystream_;                                 // of EncryptMemory's last password
+    std::unique_ptr<uint8_t[]> buffer_;                   // Transform's blocks
+    size_t bufferSize_ = 0;                               // the bytes of buffer_
 };

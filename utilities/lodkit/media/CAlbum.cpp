@@ -1,7 +1,17 @@
 #include "CAlbum.h"
 
+#include <type_traits>
+
 #include "COrvoEncryptException.h"
 #include "LKDisplayName.h"
+
+namespace {
+
+// A vector moves its records when it grows only when their moves cannot throw.
+static_assert(std::is_nothrow_move_constructible_v<CAlbum> && std::is_nothrow_move_assignable_v<CAlbum>);
+static_assert(std::is_nothrow_move_constructible_v<CTrack> && std::is_nothrow_move_assignable_v<CTrack>);
+
+}  // namespace
 
 bool CAlbum::operator==(const CAlbum& other) const {
     if (Genre != other.Genre || CDDBID != other.CDDBID || Artist != other.Artist || Title != other.Title) {

@@ -1,6 +1,6 @@
 // One album as a server holds it: descriptive data, ids and its tracks. Filled from a server's
-// search results or from the backup catalogue; compared by Verify. Copied by value.
-// Main thread only.
+// search results or from the backup catalogue; compared by Verify. Copied by value;
+// moved without copying its texts or tracks. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,14 @@
 
 class CAlbum {
   public:
+    CAlbum() = default;
     virtual ~CAlbum() = default;
+    // Copies and moves every field and the tracks; a move takes the texts' and the track list's
+    // storage, so that a list of albums grows and erases without copying any album.
+    CAlbum(const CAlbum&) = default;
+    CAlbum(CAlbum&&) = default;
+    CAlbum& operator=(const CAlbum&) = default;
+    CAlbum& operator=(CAlbum&&) = default;
 
     const std::string& GetGenre() const { return Genre; }
     void SetGenre(const std::string& genre) { Genre = genre; }

@@ -1,5 +1,5 @@
 // A playlist of a server: its name, id and the server ids of its tracks in order.
-// Copied by value. Main thread only.
+// Copied by value; moved without copying. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +8,13 @@
 
 class CPlaylist {
   public:
+    CPlaylist() = default;
     virtual ~CPlaylist() = default;
+    // Copies and moves every field; a move takes the name's and the ids' storage.
+    CPlaylist(const CPlaylist&) = default;
+    CPlaylist(CPlaylist&&) = default;
+    CPlaylist& operator=(const CPlaylist&) = default;
+    CPlaylist& operator=(CPlaylist&&) = default;
 
     const std::string& GetName() const { return Name; }
     void SetName(const std::string& name) { Name = name; }

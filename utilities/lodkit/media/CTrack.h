@@ -1,6 +1,7 @@
 // One track of an album: its descriptive data from the server and the local file of its audio.
 // Also decides the track file's name and path, estimates its size for the free-space checks and
-// encrypts its file for a backup. Copied by value. Main thread only.
+// encrypts its file for a backup. Copied by value; moved without copying its texts.
+// Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +16,13 @@ class File;
 
 class CTrack {
   public:
+    CTrack() = default;
     virtual ~CTrack() = default;
+    // Copies and moves every field; a move takes the texts' storage instead of copying it.
+    CTrack(const CTrack&) = default;
+    CTrack(CTrack&&) = default;
+    CTrack& operator=(const CTrack&) = default;
+    CTrack& operator=(CTrack&&) = default;
 
     int GetType() const { return Type; }
     void SetType(int type) { Type = type; }
