@@ -10,7 +10,7 @@
 #include "CompCmd_DO_CACHE_LIST.h"
 #include "GWLog.h"
 #include "GW_rctr.h"
-#include "Gateway.h"
+#include "GatewayBase.h"
 #include "GetCacheGenericList.h"
 #include "Packet.h"
 #include "ParamHelpers.h"
@@ -56,7 +56,7 @@ void forEachRegistered(const std::vector<T*>& v, F f) {
 
 }  // namespace
 
-BrowseGateway::BrowseGateway(Gateway* gateway) : gateway_(gateway) {}
+BrowseGateway::BrowseGateway(GatewayBase* gateway) : gateway_(gateway) {}
 
 BrowseGateway::~BrowseGateway() {
     for (BrowseCacheImpl* c : caches_) c->detachGateway();

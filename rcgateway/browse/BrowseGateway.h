@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "GWCmdResult.h"
+#include "GatewayBase.h"
 #include "TrackDBUpdate.h"
 
 class BrowseCacheAlbumTracks;
@@ -33,7 +34,6 @@ class BrowsePLTracks;
 class BrowseGWCB;
 class BrowseMatchPlay;
 class CompCmd_DO_CACHE_LIST;
-class Gateway;
 class Packet;
 class PlayoutGateway;
 class RcCmd;
@@ -51,13 +51,13 @@ class RcCmd_STATUS_FREE_ID;
 class BrowseGateway {
   public:
     // *gateway must outlive this object.
-    explicit BrowseGateway(Gateway* gateway);
+    explicit BrowseGateway(GatewayBase* gateway);
     // Detaches every registered cache, so that a cache released later does not reach this gateway.
     ~BrowseGateway();
     BrowseGateway(const BrowseGateway&) = delete;
     BrowseGateway& operator=(const BrowseGateway&) = delete;
 
-    Gateway* gateway() const { return gateway_; }
+    Gateway* gateway() const { return GatewayOf(gateway_); }
 
     // Listeners. Each *listener must stay alive while registered.
     // Replaces the current listener (unregistering it) by listener (registered unless null).
@@ -178,7 +178,7 @@ class BrowseGateway {
         for (BrowseGWCB* l : listeners_) f(l);
     }
 
-    Gateway* gateway_;
+    GatewayBase* gateway_;
     std::set<BrowseGWCB*> listeners_;
     BrowseGWCB* current_ = nullptr;
     std::atomic<bool> doupdate_{false};  // set on the caller's thread, read on the receive thread

@@ -2,7 +2,7 @@
 
 #include "CmdGateway.h"
 #include "GWLog.h"
-#include "Gateway.h"
+#include "GatewayBase.h"
 #include "PlayoutGateway.h"
 #include "RcCmd_SEARCH_COMMIT.h"
 #include "RcCmd_SEARCH_COUNT.h"
@@ -19,7 +19,7 @@ std::string tempName(const PlayoutGateway* zone) {
 }
 }  // namespace
 
-BrowseMatchPlay::BrowseMatchPlay(Gateway* gateway, PlayoutGateway* zone, const std::string& match,
+BrowseMatchPlay::BrowseMatchPlay(GatewayBase* gateway, PlayoutGateway* zone, const std::string& match,
                                  const std::string& category, const std::string& name, GW_rctr* owner)
     : zone_(zone),
       name_(name.empty() ? tempName(zone) : name),

@@ -16,7 +16,7 @@
 #include "GW_rctr.h"
 #include "SearchCountCB.h"
 
-class Gateway;
+class GatewayBase;
 class PlayoutGateway;
 class RcCmd_SEARCH_COMMIT;
 
@@ -27,7 +27,7 @@ class BrowseMatchPlay : public SearchCountCB, public GW_rctr {
     // category: "ARTIST" or "GENRE"; match: the artist's or genre's name. An empty name commits as
     // four 0xFF bytes, "Temp " and the zone's name without its first character.
     // *gateway and *zone must outlive the match-play; owner may be null.
-    BrowseMatchPlay(Gateway* gateway, PlayoutGateway* zone, const std::string& match,
+    BrowseMatchPlay(GatewayBase* gateway, PlayoutGateway* zone, const std::string& match,
                     const std::string& category, const std::string& name, GW_rctr* owner);
 
     // Takes ownership of cb. Set it (and the flag and value) before count.
@@ -62,7 +62,7 @@ class BrowseMatchPlay : public SearchCountCB, public GW_rctr {
     int tag_ = 0;
     uint32_t count_ = 0;
     uint32_t listId_ = 0;  // the committed playlist
-    Gateway* gateway_;
+    GatewayBase* gateway_;
     std::string match_;
     std::string category_;
     GW_refct owner_;

@@ -4,13 +4,13 @@
 
 #include "CmdGateway.h"
 #include "GWLog.h"
-#include "Gateway.h"
+#include "GatewayBase.h"
 #include "RcKeywords.h"
 #include "RcLocalError.h"
 
 using namespace RcKeywords;
 
-RcCmd_SEARCH_MEDIA_TRACK::RcCmd_SEARCH_MEDIA_TRACK(Gateway* gw, uint32_t id, const std::string& kind,
+RcCmd_SEARCH_MEDIA_TRACK::RcCmd_SEARCH_MEDIA_TRACK(GatewayBase* gw, uint32_t id, const std::string& kind,
                                                    std::vector<BrowseItem>* entries, bool none, uint32_t from,
                                                    uint32_t count, GW_rctr* owner, uint32_t offset)
     : RcCmdOwnerCB(kw_SEARCH, ServerDestId, owner),

@@ -13,14 +13,14 @@
 #include "BrowseItem.h"
 #include "RcCmdOwnerCB.h"
 
-class Gateway;
+class GatewayBase;
 
 class RcCmd_SEARCH_MEDIA_TRACK : public RcCmdOwnerCB<RcCmd_SEARCH_MEDIA_TRACK> {
   public:
     // kind is "MEDIA" (an album) or "PLAYLIST"; none asks the server to mark tracks without
     // audio; offset counts the entries received by earlier pages.
     // REQUIRES: *gw and *entries outlive the listing (owner keeps the vector's holder alive).
-    RcCmd_SEARCH_MEDIA_TRACK(Gateway* gw, uint32_t id, const std::string& kind,
+    RcCmd_SEARCH_MEDIA_TRACK(GatewayBase* gw, uint32_t id, const std::string& kind,
                              std::vector<BrowseItem>* entries, bool none, uint32_t from, uint32_t count,
                              GW_rctr* owner, uint32_t offset);
 
@@ -37,7 +37,7 @@ class RcCmd_SEARCH_MEDIA_TRACK : public RcCmdOwnerCB<RcCmd_SEARCH_MEDIA_TRACK> {
 
     bool eof_ = false;
     std::vector<BrowseItem>* entries_;
-    Gateway* gw_;
+    GatewayBase* gw_;
     uint32_t id_;
     std::string kind_;
     bool none_;

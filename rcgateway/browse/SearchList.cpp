@@ -5,12 +5,12 @@
 
 #include "CmdGateway.h"
 #include "GWLog.h"
-#include "Gateway.h"
+#include "GatewayBase.h"
 #include "RcCmd_SEARCH_LIST.h"
 #include "SearchListCB.h"
 
-SearchList::SearchList(Gateway* gateway, SearchListCB* listener, const std::vector<std::string>& categories,
-                       bool unique, bool ordered, GW_rctr* owner)
+SearchList::SearchList(GatewayBase* gateway, SearchListCB* listener,
+                       const std::vector<std::string>& categories, bool unique, bool ordered, GW_rctr* owner)
     : gateway_(gateway),
       listener_(listener),
       categories_(categories),

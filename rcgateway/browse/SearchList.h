@@ -13,14 +13,14 @@
 
 #include "GW_rctr.h"
 
-class Gateway;
+class GatewayBase;
 class RcCmd_SEARCH_LIST;
 class SearchListCB;
 
 class SearchList : public GW_rctr {
   public:
     // *gateway and *listener must outlive the list's requests; owner may be null.
-    SearchList(Gateway* gateway, SearchListCB* listener, const std::vector<std::string>& categories,
+    SearchList(GatewayBase* gateway, SearchListCB* listener, const std::vector<std::string>& categories,
                bool unique, bool ordered, GW_rctr* owner);
 
     // The tagged result to read (a SEARCH COUNT's tag); 0 means none.
@@ -39,7 +39,7 @@ class SearchList : public GW_rctr {
   private:
     void finish_();
 
-    Gateway* gateway_;
+    GatewayBase* gateway_;
     SearchListCB* listener_;
     std::vector<std::string> categories_;  // one per column
     bool unique_;

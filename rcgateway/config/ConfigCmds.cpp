@@ -3,7 +3,7 @@
 #include "CmdGateway.h"
 #include "ConfigGateway.h"
 #include "GWLog.h"
-#include "Gateway.h"
+#include "GatewayBase.h"
 #include "RcKeywords.h"
 #include "RcLocalError.h"
 
@@ -190,7 +190,7 @@ bool RcCmd_CFG_SET_ITEM::HandleAck_OK(Packet& ack, GWCmdResult& result) {
     return true;
 }
 
-CompCmd_CFG_LIST_HEADING::CompCmd_CFG_LIST_HEADING(Gateway* gateway, const std::string& destName,
+CompCmd_CFG_LIST_HEADING::CompCmd_CFG_LIST_HEADING(GatewayBase* gateway, const std::string& destName,
                                                    const std::string& name)
     : dest(destName), reqListName(name), gateway_(gateway) {}
 
@@ -209,7 +209,7 @@ void CompCmd_CFG_LIST_HEADING::ack_CFG_LIST_HEADING(RcCmd_CFG_LIST_HEADING* page
     gateway_->getConfigGateway()->ACK_CFG_LIST_HEADING(this, result);
 }
 
-CompCmd_CFG_READ_LIST::CompCmd_CFG_READ_LIST(Gateway* gateway, const std::string& destName,
+CompCmd_CFG_READ_LIST::CompCmd_CFG_READ_LIST(GatewayBase* gateway, const std::string& destName,
                                              const std::string& cat, const std::string& name)
     : dest(destName), reqCategory(cat), reqListName(name), gateway_(gateway) {}
 

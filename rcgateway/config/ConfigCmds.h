@@ -13,7 +13,7 @@
 #include "RcCmdTmpl.h"
 
 class ConfigGateway;
-class Gateway;
+class GatewayBase;
 class CompCmd_CFG_LIST_HEADING;
 class CompCmd_CFG_READ_LIST;
 
@@ -107,7 +107,7 @@ class RcCmd_CFG_SET_ITEM : public RcCmdTmpl {
 class CompCmd_CFG_LIST_HEADING : public GW_rctr {
   public:
     // *gateway must outlive the composite.
-    CompCmd_CFG_LIST_HEADING(Gateway* gateway, const std::string& dest, const std::string& listName);
+    CompCmd_CFG_LIST_HEADING(GatewayBase* gateway, const std::string& dest, const std::string& listName);
     // Sends the page starting at position from (1-based) as a new command.
     void send_page(int from);
     // A page has completed.
@@ -121,13 +121,13 @@ class CompCmd_CFG_LIST_HEADING : public GW_rctr {
     int cmdId = -1;
 
   private:
-    Gateway* gateway_;
+    GatewayBase* gateway_;
 };
 
 // Collects the values of a list page by page and reports once.
 class CompCmd_CFG_READ_LIST : public GW_rctr {
   public:
-    CompCmd_CFG_READ_LIST(Gateway* gateway, const std::string& dest, const std::string& category,
+    CompCmd_CFG_READ_LIST(GatewayBase* gateway, const std::string& dest, const std::string& category,
                           const std::string& listName);
     void send_page(int from);
     void ack_CFG_READ_LIST(RcCmd_CFG_READ_LIST* page, GWCmdResult& result);
@@ -142,5 +142,5 @@ class CompCmd_CFG_READ_LIST : public GW_rctr {
     int cmdId = -1;
 
   private:
-    Gateway* gateway_;
+    GatewayBase* gateway_;
 };

@@ -3,7 +3,7 @@
 #include "CmdGateway.h"
 #include "ConfigCmds.h"
 #include "ConfigGWCB.h"
-#include "Gateway.h"
+#include "GatewayBase.h"
 #include "Packet.h"
 #include "RcCmdSimpleCB.h"
 #include "RcKeywords.h"
@@ -18,7 +18,7 @@ std::string textValue(intptr_t v) {
 }
 }  // namespace
 
-ConfigGateway::ConfigGateway(Gateway* gateway, ConfigGWCB* cb) : listener(cb), gateway_(gateway) {}
+ConfigGateway::ConfigGateway(GatewayBase* gateway, ConfigGWCB* cb) : listener(cb), gateway_(gateway) {}
 
 std::string ConfigGateway::destName(int type, int index) const {
     if (type == GWDest::Playout) return gateway_->getPOZName(index);
@@ -39,7 +39,7 @@ GWDest ConfigGateway::destFromName(const std::string& name) const {
 
 namespace {
 // Gives cmd the next command id and sends it; returns the id.
-int sendWithId(Gateway* gateway, RcCmd* cmd) {
+int sendWithId(GatewayBase* gateway, RcCmd* cmd) {
     CmdGateway* cg = gateway->getCmdGateway();
     int id = cg->nextCmdId();
     cmd->setId(id);

@@ -11,11 +11,11 @@
 
 #include "GWCmdResult.h"
 #include "GWDest.h"
+#include "GatewayBase.h"
 
 class CompCmd_CFG_LIST_HEADING;
 class CompCmd_CFG_READ_LIST;
 class ConfigGWCB;
-class Gateway;
 class Packet;
 class RcCmdSimpleCB;
 class RcCmd_CFG_CATS;
@@ -25,7 +25,7 @@ class RcCmd_CFG_SET_ITEM;
 class ConfigGateway {
   public:
     // *gateway must outlive this object; listener may be null.
-    ConfigGateway(Gateway* gateway, ConfigGWCB* listener);
+    ConfigGateway(GatewayBase* gateway, ConfigGWCB* listener);
     ConfigGateway(const ConfigGateway&) = delete;
     ConfigGateway& operator=(const ConfigGateway&) = delete;
 
@@ -59,8 +59,8 @@ class ConfigGateway {
     void ACK_CFG_SET_ITEM(RcCmd_CFG_SET_ITEM* cmd, GWCmdResult& result);
     void ACK_CFG_CONFIG_UPDATES(RcCmdSimpleCB* cmd, GWCmdResult& result);
 
-    Gateway* gateway() const { return gateway_; }
+    Gateway* gateway() const { return GatewayOf(gateway_); }
 
   private:
-    Gateway* gateway_;
+    GatewayBase* gateway_;
 };

@@ -1,7 +1,8 @@
 // CmdGateway: the command dispatcher of one server connection and its one packet handler. It hands
 // out command ids and sequence characters, stamps and sends command packets through the connection,
-// matches each ACK to its command by sequence character, and routes UPDATE and BROADCAST packets to
-// the sub-gateways of its Gateway. Owned by the Gateway; owns the commands registered in its table.
+// matches each ACK to its command by sequence character, and hands the UPDATE packets addressed to its
+// Gateway and every BROADCAST to that Gateway, which routes them on (GatewayBase::RouteUpdate and
+// relayBroadcast). Owned by the Gateway; owns the commands registered in its table.
 // Threads: SendPkt and nextCmdId run on any thread; HandleAck, HandleUpdate and HandleBroadcast on
 // the connection's receive thread. The table (with the character being acknowledged and the alphabet
 // position) and the id counter each have their own mutex; neither is held while an acknowledgement
@@ -18,7 +19,7 @@
 
 #include "PktCmdHandler.h"
 
-class Gateway;
+class GatewayBase;
 class Packet;
 class RcCmd;
 class RcConnection;
@@ -29,7 +30,7 @@ class CmdGateway : public PktCmdHandler {
     static constexpr int kNumSeqChars = 62;
 
     // *owner must outlive this dispatcher; its name is the source id of every packet sent.
-    explicit CmdGateway(Gateway* owner);
+    explicit CmdGateway(GatewayBase* owner);
     // Detaches from the connection, releasing every registered command.
     ~CmdGateway() override;
     CmdGateway(const CmdGateway&) = delete;
@@ -56,6 +57,7 @@ class CmdGateway : public PktCmdHandler {
     void clear_ackhandlers();
 
     bool HandleAck(Packet& ack, int kind, int errorNumber);
+    // An UPDATE for another destination id is ignored (true); any other goes to the owner's routing.
     bool HandleUpdate(Packet& pkt, int code, intptr_t v1, intptr_t v2, intptr_t v3, intptr_t v4, intptr_t v5,
                       intptr_t v6);
     bool HandleBroadcast(Packet& pkt);
@@ -76,14 +78,10 @@ class CmdGateway : public PktCmdHandler {
     // Frees a slot for a new command; 0 when every character is held by a persistent command or the
     // one being acknowledged. REQUIRES: tableLock_ held.
     char takeFreeSlot_();
-    bool HandlePlayUpdate_(Packet& pkt, int code, intptr_t v1, intptr_t v2, intptr_t v3, intptr_t v4,
-                           intptr_t v5, intptr_t v6);
-    bool HandleTrackDBUpdate_(Packet& pkt, int code, intptr_t v1, intptr_t v2, intptr_t v3, intptr_t v4,
-                              intptr_t v5, intptr_t v6);
 
     std::map<char, RcCmd*> table_;          // registered commands by sequence character; null is free
     char acking_ = 0;                       // the character whose acknowledgement is being handled; 0 none
-    Gateway* gateway_;                      // the owner; not owned
+    GatewayBase* gateway_;                  // the owner; not owned
     ACE_Thread_Mutex tableLock_;            // guards table_, acking_, alphaPos_ and numChk_
     ACE_Thread_Mutex idLock_;               // guards nextId_
     int alphaPos_ = 0;                      // position in the sequence alphabet, 0 to 61

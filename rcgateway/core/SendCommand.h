@@ -6,10 +6,10 @@
 
 #include "CallBackAdaptorArg2.h"
 #include "CmdGateway.h"
-#include "Gateway.h"
+#include "GatewayBase.h"
 
 template <typename Owner, typename Cmd, typename Ack>
-int sendCommand(Gateway* gateway, Owner* owner, Cmd* cmd, Ack ack, bool withId = true) {
+int sendCommand(GatewayBase* gateway, Owner* owner, Cmd* cmd, Ack ack, bool withId = true) {
     cmd->setCallback(MakeCallBack(owner, ack));
     CmdGateway* cg = gateway->getCmdGateway();
     if (withId) cmd->setId(cg->nextCmdId());

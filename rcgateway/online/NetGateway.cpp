@@ -2,7 +2,7 @@
 
 #include "CmdGateway.h"
 #include "GWLog.h"
-#include "Gateway.h"
+#include "GatewayBase.h"
 #include "NetGWCB.h"
 #include "ParamHelpers.h"
 #include "RcCmdSimpleCB.h"
@@ -21,7 +21,7 @@
 
 using namespace RcKeywords;
 
-NetGateway::NetGateway(Gateway* gateway) : gateway_(gateway) {}
+NetGateway::NetGateway(GatewayBase* gateway) : gateway_(gateway) {}
 
 template <typename Cmd, typename Ack>
 int NetGateway::send_(Cmd* cmd, Ack ack, bool withId) {

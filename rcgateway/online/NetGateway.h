@@ -13,11 +13,11 @@
 #include <string>
 
 #include "GWCmdResult.h"
+#include "GatewayBase.h"
 #include "LookupQueueState.h"
 #include "LookupServiceState.h"
 #include "RcEnums.h"
 
-class Gateway;
 class NetGWCB;
 class Packet;
 class RcCmdSimpleCB;
@@ -32,7 +32,7 @@ class RcCmd_UPDATE_TRACKDB;
 class NetGateway {
   public:
     // *gateway must outlive this object.
-    explicit NetGateway(Gateway* gateway);
+    explicit NetGateway(GatewayBase* gateway);
     NetGateway(const NetGateway&) = delete;
     NetGateway& operator=(const NetGateway&) = delete;
 
@@ -66,7 +66,7 @@ class NetGateway {
     const LookupQueueState& get_lookup_queue_state() const { return queue_; }
     const LookupServiceState& get_lookup_service_state() const { return service_; }
 
-    Gateway* gateway() const { return gateway_; }
+    Gateway* gateway() const { return GatewayOf(gateway_); }
 
     // Acknowledgements (receive thread).
     void ack_go_online(RcCmd_ONLINE_WANT* cmd, GWCmdResult r);
@@ -94,7 +94,7 @@ class NetGateway {
     bool HandleUpdate_Lookup(Packet& pkt);
     bool HandleUpdate_LookupService(Packet& pkt);
 
-    Gateway* gateway_;
+    GatewayBase* gateway_;
     NetGWCB* listener_ = nullptr;
     int onlineState_ = RCGW_ONLINE_UNKNOWN;  // an OnlineState
     std::string sessionId_;                  // the last online session id the server reported

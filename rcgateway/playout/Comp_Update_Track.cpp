@@ -2,7 +2,7 @@
 
 #include "CmdGateway.h"
 #include "GWLog.h"
-#include "Gateway.h"
+#include "GatewayBase.h"
 #include "RcCmd_SEARCH_MEDIA.h"
 #include "RcCmd_SEARCH_TRACK.h"
 #include "RcCmd_STATUS_PLAY.h"
@@ -15,7 +15,7 @@ const std::string kArtGenMarker("\xFF\xFF\xFF\xFF", 4);
 const std::string kServer(ServerDestId);
 
 template <typename Cmd>
-void sendStep(Gateway* gateway, Cmd* cmd, Comp_Update_Track* owner,
+void sendStep(GatewayBase* gateway, Cmd* cmd, Comp_Update_Track* owner,
               void (Comp_Update_Track::*ack)(Cmd*, GWCmdResult&), const char* line) {
     cmd->setCallback(MakeCallBack(owner, ack));
     gateway->getCmdGateway()->SendPkt(cmd);
@@ -23,7 +23,7 @@ void sendStep(Gateway* gateway, Cmd* cmd, Comp_Update_Track* owner,
 }
 }  // namespace
 
-Comp_Update_Track::Comp_Update_Track(Gateway* gateway, const std::string& zone, const TrackData* initial)
+Comp_Update_Track::Comp_Update_Track(GatewayBase* gateway, const std::string& zone, const TrackData* initial)
     : gateway_(gateway), zone_(zone), m_use_search_media_id(gateway->serverVersion() < RcVersion(1, 4)) {
     GWLogMsg(GWL_Debug, "Comp_Update_Track ctor - obj %p m_use_search_media_id %i", static_cast<void*>(this),
              m_use_search_media_id ? 1 : 0);

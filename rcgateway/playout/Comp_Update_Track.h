@@ -16,7 +16,7 @@
 #include "GW_rctr.h"
 #include "TrackData.h"
 
-class Gateway;
+class GatewayBase;
 class RcCmd_SEARCH_MEDIA;
 class RcCmd_SEARCH_TRACK;
 class RcCmd_STATUS_PLAY;
@@ -27,7 +27,7 @@ class Comp_Update_Track : public GW_rctr {
     typedef CallBackAdaptorArg2<Comp_Update_Track*, GWCmdResult&> Callback;
 
     // *gateway must outlive the composite; initial (may be null) is copied.
-    Comp_Update_Track(Gateway* gateway, const std::string& zone, const TrackData* initial);
+    Comp_Update_Track(GatewayBase* gateway, const std::string& zone, const TrackData* initial);
     ~Comp_Update_Track() override;
 
     // Takes ownership of cb.
@@ -64,7 +64,7 @@ class Comp_Update_Track : public GW_rctr {
 
     std::unique_ptr<Callback> callback_;  // null until the creator sets it
     TrackData tdata_;                     // being filled
-    Gateway* gateway_;
+    GatewayBase* gateway_;
     std::string zone_;  // the zone's name
     int steps_ = 0;     // steps finished; kFailed and above after a failure
     int id_ = -1;       // the command id the creator gave

@@ -4,7 +4,7 @@
 #include "Comp_Update_Track.h"
 #include "EnumNames.h"
 #include "GWLog.h"
-#include "Gateway.h"
+#include "GatewayBase.h"
 #include "ParamHelpers.h"
 #include "PlayoutGWCB.h"
 #include "RcCmdSimpleCB.h"
@@ -25,7 +25,7 @@
 
 using namespace RcKeywords;
 
-PlayoutGateway::PlayoutGateway(Gateway* gateway, const std::string& name, int index)
+PlayoutGateway::PlayoutGateway(GatewayBase* gateway, const std::string& name, int index)
     : gateway_(gateway), name_(name), index_(index) {}
 
 template <typename Cmd>

@@ -16,11 +16,11 @@
 #include <string>
 
 #include "GWCmdResult.h"
+#include "GatewayBase.h"
 #include "RcEnums.h"
 #include "TrackData.h"
 
 class Comp_Update_Track;
-class Gateway;
 class Packet;
 class PlayoutGWCB;
 class RcCmd;
@@ -41,7 +41,7 @@ class RcCmd_STATUS_UNDERRUN;
 class PlayoutGateway {
   public:
     // *gateway must outlive this zone; index is the zone's 0-based position in the WHO reply.
-    PlayoutGateway(Gateway* gateway, const std::string& name, int index);
+    PlayoutGateway(GatewayBase* gateway, const std::string& name, int index);
     PlayoutGateway(const PlayoutGateway&) = delete;
     PlayoutGateway& operator=(const PlayoutGateway&) = delete;
 
@@ -108,7 +108,7 @@ class PlayoutGateway {
     int current_track_id() const { return currentTrack_; }
     void set_track_text(const std::string& name, const std::string& artist, const std::string& albumName);
 
-    Gateway* gateway() const { return gateway_; }
+    Gateway* gateway() const { return GatewayOf(gateway_); }
 
     // Acknowledgements (receive thread).
     void ack_PLAY(RcCmdSimpleCB* cmd, GWCmdResult& r);
@@ -154,7 +154,7 @@ class PlayoutGateway {
     void setLevels_(int level, int balance, bool mute, bool fixed);
     void setFlags_(bool random, bool repeat);
 
-    Gateway* gateway_;
+    GatewayBase* gateway_;
     std::string name_;  // destination id of every request
     int index_;         // position in the WHO reply; the zone argument of listener calls
     PlayoutGWCB* listener_ = nullptr;

@@ -2,14 +2,14 @@
 
 #include "CmdGateway.h"
 #include "GWLog.h"
-#include "Gateway.h"
+#include "GatewayBase.h"
 #include "RcCmd_SEARCH_MEDIA_TRACK.h"
 #include "RcCmd_STATUS_CD_MEDIA.h"
 #include "RcKeywords.h"
 
 using namespace RcKeywords;
 
-CompCmd_CD_Data::CompCmd_CD_Data(Gateway* gateway, int drive, bool withTracks)
+CompCmd_CD_Data::CompCmd_CD_Data(GatewayBase* gateway, int drive, bool withTracks)
     : gateway_(gateway), drive_(drive), withTracks_(withTracks) {}
 
 void CompCmd_CD_Data::Send() {

@@ -14,7 +14,7 @@
 #include "GWCmdResult.h"
 #include "GW_rctr.h"
 
-class Gateway;
+class GatewayBase;
 class RcCmd_SEARCH_MEDIA_TRACK;
 class RcCmd_STATUS_CD_MEDIA;
 
@@ -26,7 +26,7 @@ class CompCmd_CD_Data : public GW_rctr {
     static constexpr int kMaxTracks = 999;
 
     // REQUIRES: *gateway outlives the composite.
-    CompCmd_CD_Data(Gateway* gateway, int drive, bool withTracks);
+    CompCmd_CD_Data(GatewayBase* gateway, int drive, bool withTracks);
 
     // Takes ownership of cb. Set, with the id, before Send.
     void setCallback(Callback* cb) { callback_.reset(cb); }
@@ -51,7 +51,7 @@ class CompCmd_CD_Data : public GW_rctr {
     bool mediaKnown_ = false;
     uint32_t mediaId_ = 0;
     CDData data_;
-    Gateway* gateway_;
+    GatewayBase* gateway_;
     int drive_;
     bool withTracks_;
     std::vector<BrowseItem> items_;  // filled by the track search

@@ -3,7 +3,7 @@
 #include "CmdGateway.h"
 #include "ConfigCmds.h"
 #include "GWLog.h"
-#include "Gateway.h"
+#include "GatewayBase.h"
 #include "RcCmd_STATUS_COMPR.h"
 #include "RcCmd_STATUS_COMPR_ID.h"
 #include "RcKeywords.h"
@@ -17,7 +17,7 @@ constexpr const char* kAudioItem = "Audio";
 constexpr const char* kPlaybackZone = "Z01";
 }  // namespace
 
-CompCmd_COMPR::CompCmd_COMPR(Gateway* gateway, bool olderServer)
+CompCmd_COMPR::CompCmd_COMPR(GatewayBase* gateway, bool olderServer)
     : gateway_(gateway), olderServer_(olderServer) {}
 
 void CompCmd_COMPR::Send() {

@@ -14,7 +14,7 @@
 #include "GW_rctr.h"
 #include "RecordEncoding.h"
 
-class Gateway;
+class GatewayBase;
 class RcCmd_CFG_READ_ITEM;
 class RcCmd_STATUS_COMPR;
 class RcCmd_STATUS_COMPR_ID;
@@ -24,7 +24,7 @@ class CompCmd_COMPR : public GW_rctr {
     typedef CallBackAdaptorArg2<CompCmd_COMPR*, GWCmdResult&> Callback;
 
     // REQUIRES: *gateway outlives the composite.
-    CompCmd_COMPR(Gateway* gateway, bool olderServer);
+    CompCmd_COMPR(GatewayBase* gateway, bool olderServer);
 
     // Takes ownership of cb. Set, with the id, before Send.
     void setCallback(Callback* cb) { callback_.reset(cb); }
@@ -54,7 +54,7 @@ class CompCmd_COMPR : public GW_rctr {
 
     std::unique_ptr<Callback> callback_;
     std::vector<RecordEncoding> encodings_;  // fixed while the detail queries run
-    Gateway* gateway_;
+    GatewayBase* gateway_;
     int cmdId_ = -1;
     bool olderServer_;
     size_t index_ = 0;  // the next encoding to query

@@ -2,7 +2,7 @@
 
 #include "CmdGateway.h"
 #include "GWLog.h"
-#include "Gateway.h"
+#include "GatewayBase.h"
 #include "ParamHelpers.h"
 #include "RcKeywords.h"
 
@@ -14,7 +14,7 @@ CompCmd_UPDATES_CD::RcCmdSimple_UPDATES_CD::RcCmdSimple_UPDATES_CD(CompCmd_UPDAT
     getPacket().AddParam(kw_CD, "");
 }
 
-CompCmd_UPDATES_CD::CompCmd_UPDATES_CD(Gateway* gateway, bool on) : gateway_(gateway), on_(on) {}
+CompCmd_UPDATES_CD::CompCmd_UPDATES_CD(GatewayBase* gateway, bool on) : gateway_(gateway), on_(on) {}
 
 void CompCmd_UPDATES_CD::Send() {
     // The first reply may complete before the second request exists: hold the composite meanwhile.

@@ -11,7 +11,7 @@
 #include "GW_rctr.h"
 #include "RcCmdSimpleCB.h"
 
-class Gateway;
+class GatewayBase;
 
 class CompCmd_UPDATES_CD : public GW_rctr {
   public:
@@ -27,7 +27,7 @@ class CompCmd_UPDATES_CD : public GW_rctr {
     };
 
     // REQUIRES: *gateway outlives the composite.
-    CompCmd_UPDATES_CD(Gateway* gateway, bool on);
+    CompCmd_UPDATES_CD(GatewayBase* gateway, bool on);
 
     // Takes ownership of cb. Set, with the id, before Send.
     void setCallback(Callback* cb) { callback_.reset(cb); }
@@ -45,7 +45,7 @@ class CompCmd_UPDATES_CD : public GW_rctr {
     void sendStep_(const char* what);
 
     std::unique_ptr<Callback> callback_;
-    Gateway* gateway_;
+    GatewayBase* gateway_;
     bool on_;
     int cmdId_ = -1;
     int steps_ = 0;  // requests succeeded so far; -1 once one failed

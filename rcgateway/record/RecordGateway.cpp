@@ -6,7 +6,7 @@
 #include "CompCmd_COMPR.h"
 #include "CompCmd_UPDATES_CD.h"
 #include "GWLog.h"
-#include "Gateway.h"
+#include "GatewayBase.h"
 #include "Packet.h"
 #include "ParamHelpers.h"
 #include "RcCmdSimpleCB.h"
@@ -40,7 +40,7 @@ int startComposite(Comp* comp, int id, RecordGateway* owner,
 }
 }  // namespace
 
-RecordGateway::RecordGateway(Gateway* gateway, int drive) : gateway_(gateway), drive_(drive) {}
+RecordGateway::RecordGateway(GatewayBase* gateway, int drive) : gateway_(gateway), drive_(drive) {}
 
 bool RecordGateway::get_user(GWDest& user, int& driveState) const {
     user = contents_.user;

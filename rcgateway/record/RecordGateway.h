@@ -14,13 +14,13 @@
 #include "DriveContents.h"
 #include "GWCmdResult.h"
 #include "GWDest.h"
+#include "GatewayBase.h"
 #include "RcEnums.h"
 #include "RecordProgress.h"
 
 class CompCmd_CD_Data;
 class CompCmd_COMPR;
 class CompCmd_UPDATES_CD;
-class Gateway;
 class Packet;
 class RcCmd;
 class RcCmdSimpleCB;
@@ -32,7 +32,7 @@ class RecordGWCB;
 class RecordGateway {
   public:
     // *gateway must outlive this object; drive is 1-based.
-    RecordGateway(Gateway* gateway, int drive);
+    RecordGateway(GatewayBase* gateway, int drive);
     RecordGateway(const RecordGateway&) = delete;
     RecordGateway& operator=(const RecordGateway&) = delete;
 
@@ -74,7 +74,7 @@ class RecordGateway {
     uint32_t media_id() const { return contents_.mediaId; }
     int num_tracks() const { return contents_.numTracks; }
     bool get_user(GWDest& user, int& driveState) const;
-    Gateway* gateway() const { return gateway_; }
+    Gateway* gateway() const { return GatewayOf(gateway_); }
 
     // Completions of the drive's commands.
     void ack_RECORD_CD(RcCmd_RECORD_CD* cmd, GWCmdResult& result);
@@ -103,7 +103,7 @@ class RecordGateway {
     bool HandleUpdate_Trackdb(Packet& pkt, int mode, uint32_t mediaId, uint32_t trackId);
     bool readProgress_(Packet& pkt);
 
-    Gateway* gateway_;                // the owner; not owned
+    GatewayBase* gateway_;            // the owner; not owned
     int drive_;                       // 1-based
     RecordGWCB* listener_ = nullptr;  // not owned; may be null
     DriveContents contents_;          // what the drive holds

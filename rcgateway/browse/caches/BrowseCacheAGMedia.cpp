@@ -1,11 +1,11 @@
 #include "BrowseCacheAGMedia.h"
 
 #include "CompCmd_SEARCH_CACHE_SYNCH.h"
-#include "Gateway.h"
+#include "GatewayBase.h"
 #include "RcCmd_SEARCH_CACHE_FIND_ST.h"
 #include "RcVersion.h"
 
-BrowseCacheAGMedia::BrowseCacheAGMedia(Gateway* gw, const std::string& name)
+BrowseCacheAGMedia::BrowseCacheAGMedia(GatewayBase* gw, const std::string& name)
     : BrowseCacheImpl(gw, gw->serverVersion() > RcVersion(1, 3)), name_(name) {}
 
 void BrowseCacheAGMedia::dosynch_(int tid) {

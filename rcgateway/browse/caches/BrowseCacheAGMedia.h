@@ -12,7 +12,7 @@
 class BrowseCacheAGMedia : public BrowseCacheImpl {
   public:
     // name: the artist or genre.
-    BrowseCacheAGMedia(Gateway* gw, const std::string& name);
+    BrowseCacheAGMedia(GatewayBase* gw, const std::string& name);
 
     int getRecordKind() override { return fixed_ ? LT_MEDIA : getListType(); }
     void dosynch_(int tid) override;

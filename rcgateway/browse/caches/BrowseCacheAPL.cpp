@@ -5,7 +5,7 @@
 #include "CmdGateway.h"
 #include "CompCmd_SEARCH_CACHE_SYNCH.h"
 #include "GWLog.h"
-#include "Gateway.h"
+#include "GatewayBase.h"
 #include "RcCmd_DELETE_ID.h"
 
 int BrowseCacheAPL::deleteItem(uint32_t id) {

@@ -13,7 +13,7 @@ class RcCmd_DELETE_ID;
 
 class BrowseCacheAPL : public BrowseCacheImpl {
   public:
-    explicit BrowseCacheAPL(Gateway* gw) : BrowseCacheImpl(gw, false) {}
+    explicit BrowseCacheAPL(GatewayBase* gw) : BrowseCacheImpl(gw, false) {}
 
     // The id of the list's first possible entry.
     virtual uint32_t getIdBase() = 0;

@@ -6,7 +6,7 @@
 #include "BrowseGateway.h"
 #include "CmdGateway.h"
 #include "GWLog.h"
-#include "Gateway.h"
+#include "GatewayBase.h"
 #include "RcCmd_DELETE_ID.h"
 #include "RcCmd_SEARCH_MEDIA.h"
 #include "RcCmd_SEARCH_MEDIA_TRACK.h"
@@ -15,7 +15,7 @@
 
 using namespace RcKeywords;
 
-BrowseCacheAlbumTracks::BrowseCacheAlbumTracks(Gateway* gw, uint32_t albumId, bool showAll,
+BrowseCacheAlbumTracks::BrowseCacheAlbumTracks(GatewayBase* gw, uint32_t albumId, bool showAll,
                                                const std::string& name, const std::string& artist,
                                                const std::string& genre, bool fetchInfo)
     : CacheBrowseTracks(albumId, name, gw, false),

@@ -22,7 +22,7 @@ class BrowseCacheAlbumTracks : public CacheBrowseTracks {
   public:
     // REQUIRES: gw has a BrowseGateway. Sends nothing: the factory asks for the album's details
     // (refreshMediaIfIncomplete) once it holds its reference.
-    BrowseCacheAlbumTracks(Gateway* gw, uint32_t albumId, bool showAll, const std::string& name,
+    BrowseCacheAlbumTracks(GatewayBase* gw, uint32_t albumId, bool showAll, const std::string& name,
                            const std::string& artist, const std::string& genre, bool fetchInfo);
     ~BrowseCacheAlbumTracks() override;
 

@@ -6,7 +6,7 @@
 
 class BrowseCacheAlbums : public BrowseCacheAPL {
   public:
-    explicit BrowseCacheAlbums(Gateway* gw) : BrowseCacheAPL(gw) {}
+    explicit BrowseCacheAlbums(GatewayBase* gw) : BrowseCacheAPL(gw) {}
 
     int getListType() override { return LT_MEDIA; }
     uint32_t getIdBase() override { return 0x6000000; }

@@ -12,7 +12,7 @@ class BrowseMatchPlay;
 class BrowseCacheArtGen : public BrowseCacheImpl {
   public:
     // type: LT_ARTIST or LT_GENRE.
-    BrowseCacheArtGen(Gateway* gw, int type) : BrowseCacheImpl(gw, false), type_(type) {}
+    BrowseCacheArtGen(GatewayBase* gw, int type) : BrowseCacheImpl(gw, false), type_(type) {}
 
     int getListType() override { return type_; }
     void dosynch_(int tid) override;

@@ -6,6 +6,6 @@
 
 class BrowseCacheArtMedia : public BrowseCacheAGMedia {
   public:
-    BrowseCacheArtMedia(Gateway* gw, const std::string& artist) : BrowseCacheAGMedia(gw, artist) {}
+    BrowseCacheArtMedia(GatewayBase* gw, const std::string& artist) : BrowseCacheAGMedia(gw, artist) {}
     int getListType() override { return LT_ARTISTMEDIA; }
 };

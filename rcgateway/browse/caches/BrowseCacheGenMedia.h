@@ -6,6 +6,6 @@
 
 class BrowseCacheGenMedia : public BrowseCacheAGMedia {
   public:
-    BrowseCacheGenMedia(Gateway* gw, const std::string& genre) : BrowseCacheAGMedia(gw, genre) {}
+    BrowseCacheGenMedia(GatewayBase* gw, const std::string& genre) : BrowseCacheAGMedia(gw, genre) {}
     int getListType() override { return LT_GENREMEDIA; }
 };

@@ -11,12 +11,12 @@
 #include "CmdGateway.h"
 #include "CompCmd_SEARCH_CACHE_SYNCH.h"
 #include "GWLog.h"
-#include "Gateway.h"
+#include "GatewayBase.h"
 #include "GetCacheGenericList.h"
 #include "RcCmd_SEARCH_CACHE_LIST.h"
 #include "RcText.h"
 
-BrowseCacheImpl::BrowseCacheImpl(Gateway* gw, bool fixed) : gw_(gw), fixed_(fixed) {
+BrowseCacheImpl::BrowseCacheImpl(GatewayBase* gw, bool fixed) : gw_(gw), fixed_(fixed) {
     gw_->getBrowseGateway()->RegisterCacheIter(this);
 }
 

@@ -22,10 +22,10 @@
 #include "BrowseCacheQ.h"
 #include "BrowsePlayResult.h"
 #include "GWCmdResult.h"
+#include "GatewayBase.h"
 
 class BrowseGWCB;
 class CompCmd_SEARCH_CACHE_SYNCH;
-class Gateway;
 class RcCmd_SEARCH_CACHE_FIND_ID;
 class RcCmd_SEARCH_CACHE_FIND_ST;
 class RcCmd_SEARCH_CACHE_LIST;
@@ -44,7 +44,7 @@ class BrowseCacheImpl : public BrowseCacheIter, public BrowseCacheQ {
   public:
     // REQUIRES: gw has a BrowseGateway, which this cache is registered with until it is
     // destroyed or the gateway detaches it. fixed adds "FIXED" to the list requests.
-    BrowseCacheImpl(Gateway* gw, bool fixed);
+    BrowseCacheImpl(GatewayBase* gw, bool fixed);
     ~BrowseCacheImpl() override;
 
     // BrowseCacheIter. Operations that start work return their command id, or -1 when the cursor
@@ -96,7 +96,7 @@ class BrowseCacheImpl : public BrowseCacheIter, public BrowseCacheQ {
     void setCacheId(int id) { cacheid_ = id; }
     // Called by a BrowseGateway being destroyed: the cache forgets its gateway and sends nothing more.
     void detachGateway() { gw_ = nullptr; }
-    Gateway* gateway() const { return gw_; }
+    Gateway* gateway() const { return GatewayOf(gw_); }
 
     // Completions (receive thread).
     void ack_SEARCH_CACHE_LIST(RcCmd_SEARCH_CACHE_LIST* cmd, GWCmdResult& r);
@@ -151,7 +151,7 @@ class BrowseCacheImpl : public BrowseCacheIter, public BrowseCacheQ {
     int nextId_();
 
     std::unique_ptr<BCI_Cmd> queued_;         // the queued operation; null when none
-    Gateway* gw_;                             // the server connection; null once detached
+    GatewayBase* gw_;                         // the server connection; null once detached
     bool fixed_;                              // add "FIXED" to the list requests
     BrowseGWCB* callback_ = nullptr;          // the listener; null when none
     std::string marker_;                      // the server's search-cache handle

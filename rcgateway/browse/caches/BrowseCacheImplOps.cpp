@@ -7,7 +7,7 @@
 #include "BrowseGWCB.h"
 #include "CmdGateway.h"
 #include "GWLog.h"
-#include "Gateway.h"
+#include "GatewayBase.h"
 #include "GetCacheGenericList.h"
 #include "PlayoutGateway.h"
 #include "RcCmd_SEARCH_CACHE_FIND_ID.h"

@@ -8,7 +8,7 @@
 
 class BrowseCachePL : public BrowseCacheAPL {
   public:
-    BrowseCachePL(Gateway* gw, bool tmpplhack) : BrowseCacheAPL(gw), tmpplhack(tmpplhack) {}
+    BrowseCachePL(GatewayBase* gw, bool tmpplhack) : BrowseCacheAPL(gw), tmpplhack(tmpplhack) {}
 
     int getListType() override { return LT_PLAYLIST; }
     uint32_t getIdBase() override { return 0x5000000; }

@@ -9,7 +9,7 @@ class RcCmd_PRESET_CLEAR;
 
 class BrowseCachePresets : public BrowseCacheAPL {
   public:
-    explicit BrowseCachePresets(Gateway* gw) : BrowseCacheAPL(gw) {}
+    explicit BrowseCachePresets(GatewayBase* gw) : BrowseCacheAPL(gw) {}
 
     int getListType() override { return LT_PRESET; }
     uint32_t getIdBase() override { return PresetIdBase; }

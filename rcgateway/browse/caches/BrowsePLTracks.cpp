@@ -8,7 +8,7 @@
 #include "BrowseGateway.h"
 #include "CmdGateway.h"
 #include "GWLog.h"
-#include "Gateway.h"
+#include "GatewayBase.h"
 #include "RcCmd_SEARCH_COMMIT_ID.h"
 #include "RcCmd_SEARCH_MEDIA_TRACK.h"
 #include "RcKeywords.h"
@@ -21,7 +21,7 @@ std::string bpltStateToString(int state) {
     return state >= BPLT_Ready && state <= BPLT_Flush ? names[state - BPLT_Ready] : std::string();
 }
 
-BrowsePLTracks::BrowsePLTracks(uint32_t playlistId, const std::string& name, Gateway* gw,
+BrowsePLTracks::BrowsePLTracks(uint32_t playlistId, const std::string& name, GatewayBase* gw,
                                bool deleteWhenEmpty)
     : CacheBrowseTracks(playlistId, name, gw, true),
       deletewhenempty_(deleteWhenEmpty),
@@ -31,7 +31,7 @@ BrowsePLTracks::BrowsePLTracks(uint32_t playlistId, const std::string& name, Gat
              static_cast<int>(muid), name_.c_str());
 }
 
-BrowsePLTracks::BrowsePLTracks(const std::string& name, Gateway* gw, bool deleteWhenEmpty)
+BrowsePLTracks::BrowsePLTracks(const std::string& name, GatewayBase* gw, bool deleteWhenEmpty)
     : CacheBrowseTracks(0, name, gw, true),
       deletewhenempty_(deleteWhenEmpty),
       modified_(true),

@@ -41,9 +41,9 @@ class BrowsePLTracks : public CacheBrowseTracks, public BrowseGWCB {
     static constexpr int kMaxTracks = 100;
 
     // An existing playlist, not loaded yet (BPLT_UnInit).
-    BrowsePLTracks(uint32_t playlistId, const std::string& name, Gateway* gw, bool deleteWhenEmpty);
+    BrowsePLTracks(uint32_t playlistId, const std::string& name, GatewayBase* gw, bool deleteWhenEmpty);
     // A new, empty playlist with id 0 (BPLT_Ready, modified); its first write creates it.
-    BrowsePLTracks(const std::string& name, Gateway* gw, bool deleteWhenEmpty);
+    BrowsePLTracks(const std::string& name, GatewayBase* gw, bool deleteWhenEmpty);
     ~BrowsePLTracks() override;
 
     // BCI_Ready in BPLT_Ready, BCI_Pending in every other state.

@@ -5,7 +5,7 @@
 #include "BrowsePLTracks.h"
 #include "CmdGateway.h"
 #include "GWLog.h"
-#include "Gateway.h"
+#include "GatewayBase.h"
 #include "RcCmd_SEARCH_MEDIA_TRACK.h"
 #include "RcKeywords.h"
 

@@ -5,11 +5,11 @@
 #include "BrowseGWCB.h"
 #include "CmdGateway.h"
 #include "GWLog.h"
-#include "Gateway.h"
+#include "GatewayBase.h"
 #include "PlayoutGateway.h"
 #include "RcCmd_SELECT_ID.h"
 
-CacheBrowseTracks::CacheBrowseTracks(uint32_t muid, const std::string& name, Gateway* gw, bool renumber)
+CacheBrowseTracks::CacheBrowseTracks(uint32_t muid, const std::string& name, GatewayBase* gw, bool renumber)
     : gw_(gw), name_(name), muid(muid), renumber_(renumber) {}
 
 int CacheBrowseTracks::cursor(int op, int n) {

@@ -15,15 +15,15 @@
 
 #include "BrowseCacheIter.h"
 #include "BrowsePlayResult.h"
+#include "GatewayBase.h"
 
-class Gateway;
 class RcCmd_SELECT_ID;
 
 class CacheBrowseTracks : public BrowseCacheIter {
   public:
     // muid: the album's or playlist's id; renumber: entries report their position + 1 as number.
     // *gw must outlive the list unless the gateway detaches it.
-    CacheBrowseTracks(uint32_t muid, const std::string& name, Gateway* gw, bool renumber);
+    CacheBrowseTracks(uint32_t muid, const std::string& name, GatewayBase* gw, bool renumber);
 
     // BrowseCacheIter. Each answers -1 unless getState() is BCI_Ready.
     void setCallback(BrowseGWCB* listener) override { callback_ = listener; }
@@ -58,7 +58,7 @@ class CacheBrowseTracks : public BrowseCacheIter {
     void setCacheId(int id) { cacheid_ = id; }
     // Called by a BrowseGateway being destroyed: the list forgets its gateway and sends nothing more.
     void detachGateway() { gw_ = nullptr; }
-    Gateway* gateway() const { return gw_; }
+    Gateway* gateway() const { return GatewayOf(gw_); }
     uint32_t listId() const { return muid; }
     const std::string& name() const { return name_; }
 
@@ -73,7 +73,7 @@ class CacheBrowseTracks : public BrowseCacheIter {
     int size_() { return static_cast<int>(getList_()->size()); }
     bool ready_() { return getState() == BCI_Ready; }
 
-    Gateway* gw_;                     // the server connection; null once detached
+    GatewayBase* gw_;                 // the server connection; null once detached
     BrowseGWCB* callback_ = nullptr;  // the listener; null when none
     int indx_ = 0;                    // the cursor position, 0-based
     BrowsePlayResult playresult_;     // the last play's result

@@ -4,13 +4,13 @@
 
 #include "CmdGateway.h"
 #include "CompCmd_SEARCH_CACHE_SYNCH.h"
-#include "Gateway.h"
+#include "GatewayBase.h"
 #include "GetCacheGenericList.h"
 #include "RcCmd_SEARCH_CACHE_LIST.h"
 #include "RcVersion.h"
 
-CompCmd_DO_CACHE_LIST::CompCmd_DO_CACHE_LIST(int listType, Gateway* gw, const std::string& name, bool exact,
-                                             uint32_t from, uint32_t count)
+CompCmd_DO_CACHE_LIST::CompCmd_DO_CACHE_LIST(int listType, GatewayBase* gw, const std::string& name,
+                                             bool exact, uint32_t from, uint32_t count)
     : listType_(listType),
       fixed_(listsFixed_(listType, gw)),
       recordKind_(fixed_ ? LT_MEDIA : listType),
@@ -26,7 +26,7 @@ CompCmd_DO_CACHE_LIST::~CompCmd_DO_CACHE_LIST() {
     delete cb_;
 }
 
-bool CompCmd_DO_CACHE_LIST::listsFixed_(int listType, Gateway* gw) {
+bool CompCmd_DO_CACHE_LIST::listsFixed_(int listType, GatewayBase* gw) {
     // Newer servers list an artist's or genre's albums as plain album entries.
     if (listType != LT_ARTISTMEDIA && listType != LT_GENREMEDIA) return false;
     return gw->serverVersion() > RcVersion(1, 3);

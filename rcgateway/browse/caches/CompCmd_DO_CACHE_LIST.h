@@ -15,7 +15,7 @@
 #include "GWCmdResult.h"
 #include "GW_rctr.h"
 
-class Gateway;
+class GatewayBase;
 class GetCacheGenericList;
 class CompCmd_SEARCH_CACHE_SYNCH;
 class RcCmd_SEARCH_CACHE_LIST;
@@ -27,7 +27,7 @@ class CompCmd_DO_CACHE_LIST : public virtual GW_rctr {
     // name restricts the list to entries matching it (exactly when exact); from is the
     // 1-based first entry wanted and count the number wanted.
     // REQUIRES: *gw outlives the composite.
-    CompCmd_DO_CACHE_LIST(int listType, Gateway* gw, const std::string& name, bool exact, uint32_t from,
+    CompCmd_DO_CACHE_LIST(int listType, GatewayBase* gw, const std::string& name, bool exact, uint32_t from,
                           uint32_t count);
     ~CompCmd_DO_CACHE_LIST() override;
 
@@ -53,7 +53,7 @@ class CompCmd_DO_CACHE_LIST : public virtual GW_rctr {
   private:
     void complete_(GWCmdResult& r);
 
-    static bool listsFixed_(int listType, Gateway* gw);
+    static bool listsFixed_(int listType, GatewayBase* gw);
 
     Callback* cb_ = nullptr;
     uint32_t count_ = 0;
@@ -62,7 +62,7 @@ class CompCmd_DO_CACHE_LIST : public virtual GW_rctr {
     int recordKind_;
     GetCacheGenericList* sink_;
     GW_refct sinkRef_;
-    Gateway* gw_;
+    GatewayBase* gw_;
     std::string name_;
     bool exact_;
     std::string marker_;

@@ -2,14 +2,14 @@
 
 #include "CmdGateway.h"
 #include "GWLog.h"
-#include "Gateway.h"
+#include "GatewayBase.h"
 #include "RcCmd_SEARCH_CACHE_FIND_ID.h"
 #include "RcCmd_SEARCH_CACHE_FIND_ST.h"
 #include "RcCmd_SEARCH_CACHE_OPEN.h"
 #include "RcLocalError.h"
 #include "RcText.h"
 
-CompCmd_SEARCH_CACHE_SYNCH::CompCmd_SEARCH_CACHE_SYNCH(Gateway* gw, GW_rctr* owner,
+CompCmd_SEARCH_CACHE_SYNCH::CompCmd_SEARCH_CACHE_SYNCH(GatewayBase* gw, GW_rctr* owner,
                                                        const std::string& listName, int mode,
                                                        const std::string& text, const std::string& name)
     : gw_(gw), mode_(mode), listName_(listName), text_(text), name_(name), owner_(owner) {}

@@ -12,7 +12,7 @@
 #include "GWCmdResult.h"
 #include "GW_rctr.h"
 
-class Gateway;
+class GatewayBase;
 class RcCmd_SEARCH_CACHE_OPEN;
 class RcCmd_SEARCH_CACHE_FIND_ID;
 class RcCmd_SEARCH_CACHE_FIND_ST;
@@ -29,7 +29,7 @@ class CompCmd_SEARCH_CACHE_SYNCH : public virtual GW_rctr {
     typedef CallBackAdaptorArg2<CompCmd_SEARCH_CACHE_SYNCH*, GWCmdResult&> Callback;
 
     // REQUIRES: *gw outlives the composite. owner may be null.
-    CompCmd_SEARCH_CACHE_SYNCH(Gateway* gw, GW_rctr* owner, const std::string& listName, int mode,
+    CompCmd_SEARCH_CACHE_SYNCH(GatewayBase* gw, GW_rctr* owner, const std::string& listName, int mode,
                                const std::string& text, const std::string& name);
     ~CompCmd_SEARCH_CACHE_SYNCH() override;
 
@@ -64,7 +64,7 @@ class CompCmd_SEARCH_CACHE_SYNCH : public virtual GW_rctr {
     int index_ = -1;
     uint32_t indexCount_ = 0;
     bool findSent_ = false;
-    Gateway* gw_;
+    GatewayBase* gw_;
     int mode_;
     std::string listName_;
     std::string text_;

@@ -3,14 +3,14 @@
 #include <cassert>
 
 #include "CmdGateway.h"
-#include "Gateway.h"
+#include "GatewayBase.h"
 #include "RcKeywords.h"
 #include "RcLocalError.h"
 #include "SearchCacheReply.h"
 
 using namespace RcKeywords;
 
-RcCmd_SEARCH_CACHE_LIST::RcCmd_SEARCH_CACHE_LIST(Gateway* gw, GW_rctr* owner, GetCacheGenericList* sink,
+RcCmd_SEARCH_CACHE_LIST::RcCmd_SEARCH_CACHE_LIST(GatewayBase* gw, GW_rctr* owner, GetCacheGenericList* sink,
                                                  const std::string& marker, bool fixed, uint32_t from,
                                                  uint32_t count, uint32_t done)
     : RcCmdOwnerCB(kw_SEARCH, ServerDestId, owner),

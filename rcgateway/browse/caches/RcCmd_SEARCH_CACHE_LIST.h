@@ -11,15 +11,16 @@
 #include "GetCacheGenericList.h"
 #include "RcCmdOwnerCB.h"
 
-class Gateway;
+class GatewayBase;
 
 class RcCmd_SEARCH_CACHE_LIST : public RcCmdOwnerCB<RcCmd_SEARCH_CACHE_LIST> {
   public:
     // Lists count entries (0: as many as the server gives) from position from; done
     // counts the entries delivered by earlier pages. A reference on sink is held.
     // REQUIRES: *gw outlives the listing.
-    RcCmd_SEARCH_CACHE_LIST(Gateway* gw, GW_rctr* owner, GetCacheGenericList* sink, const std::string& marker,
-                            bool fixed, uint32_t from, uint32_t count, uint32_t done);
+    RcCmd_SEARCH_CACHE_LIST(GatewayBase* gw, GW_rctr* owner, GetCacheGenericList* sink,
+                            const std::string& marker, bool fixed, uint32_t from, uint32_t count,
+                            uint32_t done);
 
     const std::string& replyMarker() const { return replyMarker_; }
     bool eof() const { return eof_; }
@@ -40,5 +41,5 @@ class RcCmd_SEARCH_CACHE_LIST : public RcCmdOwnerCB<RcCmd_SEARCH_CACHE_LIST> {
     uint32_t count_;
     uint32_t done_;
     GW_refct sinkRef_;
-    Gateway* gw_;
+    GatewayBase* gw_;
 };

@@ -5,13 +5,13 @@
 #include "BrowsePLTracks.h"
 #include "CmdGateway.h"
 #include "GWLog.h"
-#include "Gateway.h"
+#include "GatewayBase.h"
 #include "RcKeywords.h"
 #include "RcText.h"
 
 using namespace RcKeywords;
 
-RcCmd_SEARCH_COMMIT_ID::RcCmd_SEARCH_COMMIT_ID(Gateway* gateway, BrowsePLTracks* target, Ids ids,
+RcCmd_SEARCH_COMMIT_ID::RcCmd_SEARCH_COMMIT_ID(GatewayBase* gateway, BrowsePLTracks* target, Ids ids,
                                                uint32_t firstItem, GW_rctr* owner, int)
     : RcCmdTmpl(kw_SEARCH, ServerDestId),
       gateway_(gateway),
@@ -23,22 +23,23 @@ RcCmd_SEARCH_COMMIT_ID::RcCmd_SEARCH_COMMIT_ID(Gateway* gateway, BrowsePLTracks*
     fillpkt_();
 }
 
-RcCmd_SEARCH_COMMIT_ID::RcCmd_SEARCH_COMMIT_ID(Gateway* gateway, BrowsePLTracks* target, uint32_t playlistId,
-                                               Ids ids, uint32_t firstItem, bool replace, GW_rctr* owner)
+RcCmd_SEARCH_COMMIT_ID::RcCmd_SEARCH_COMMIT_ID(GatewayBase* gateway, BrowsePLTracks* target,
+                                               uint32_t playlistId, Ids ids, uint32_t firstItem, bool replace,
+                                               GW_rctr* owner)
     : RcCmd_SEARCH_COMMIT_ID(gateway, target, std::move(ids), firstItem, owner, 0) {
     playlistId_ = playlistId;  // a chain failing at this chunk still names the playlist it writes
     getPacket().AddParam(kw_PLAYLIST, std::to_string(playlistId));
     if (replace) getPacket().AddParam(kw_REPLACE, "");
 }
 
-RcCmd_SEARCH_COMMIT_ID::RcCmd_SEARCH_COMMIT_ID(Gateway* gateway, BrowsePLTracks* target,
+RcCmd_SEARCH_COMMIT_ID::RcCmd_SEARCH_COMMIT_ID(GatewayBase* gateway, BrowsePLTracks* target,
                                                const std::string& name, Ids ids, bool replace, GW_rctr* owner)
     : RcCmd_SEARCH_COMMIT_ID(gateway, target, std::move(ids), 0, owner, 0) {
     getPacket().AddParam(kw_NAME, name);
     if (replace) getPacket().AddParam(kw_REPLACE, "");
 }
 
-RcCmd_SEARCH_COMMIT_ID::RcCmd_SEARCH_COMMIT_ID(Gateway* gateway, BrowsePLTracks* target, Ids ids,
+RcCmd_SEARCH_COMMIT_ID::RcCmd_SEARCH_COMMIT_ID(GatewayBase* gateway, BrowsePLTracks* target, Ids ids,
                                                GW_rctr* owner)
     : RcCmd_SEARCH_COMMIT_ID(gateway, target, std::move(ids), 0, owner, 0) {}
 

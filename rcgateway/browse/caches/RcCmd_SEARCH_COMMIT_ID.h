@@ -15,7 +15,7 @@
 #include "RcCmdTmpl.h"
 
 class BrowsePLTracks;
-class Gateway;
+class GatewayBase;
 
 class RcCmd_SEARCH_COMMIT_ID : public RcCmdTmpl {
   public:
@@ -24,13 +24,13 @@ class RcCmd_SEARCH_COMMIT_ID : public RcCmdTmpl {
 
     // An existing playlist, and every continuation: the ids from firstItem on, PLAYLIST the id.
     // *gateway and *target (may be null) must outlive the chain.
-    RcCmd_SEARCH_COMMIT_ID(Gateway* gateway, BrowsePLTracks* target, uint32_t playlistId, Ids ids,
+    RcCmd_SEARCH_COMMIT_ID(GatewayBase* gateway, BrowsePLTracks* target, uint32_t playlistId, Ids ids,
                            uint32_t firstItem, bool replace, GW_rctr* owner);
     // A new playlist of the given name.
-    RcCmd_SEARCH_COMMIT_ID(Gateway* gateway, BrowsePLTracks* target, const std::string& name, Ids ids,
+    RcCmd_SEARCH_COMMIT_ID(GatewayBase* gateway, BrowsePLTracks* target, const std::string& name, Ids ids,
                            bool replace, GW_rctr* owner);
     // A new unnamed playlist.
-    RcCmd_SEARCH_COMMIT_ID(Gateway* gateway, BrowsePLTracks* target, Ids ids, GW_rctr* owner);
+    RcCmd_SEARCH_COMMIT_ID(GatewayBase* gateway, BrowsePLTracks* target, Ids ids, GW_rctr* owner);
 
     // The playlist written: from the reply; before it, the one this request names (0 for a new one).
     uint32_t playlistId() const { return playlistId_; }
@@ -44,14 +44,14 @@ class RcCmd_SEARCH_COMMIT_ID : public RcCmdTmpl {
     bool HandleAck_OK(Packet& ack, GWCmdResult& r) override;
 
   private:
-    RcCmd_SEARCH_COMMIT_ID(Gateway* gateway, BrowsePLTracks* target, Ids ids, uint32_t firstItem,
+    RcCmd_SEARCH_COMMIT_ID(GatewayBase* gateway, BrowsePLTracks* target, Ids ids, uint32_t firstItem,
                            GW_rctr* owner, int);
     // Adds this request's ids.
     void fillpkt_();
 
     uint32_t playlistId_ = 0;
     std::string name_;
-    Gateway* gateway_;
+    GatewayBase* gateway_;
     BrowsePLTracks* target_;
     Ids items_;
     uint32_t firstitem_;

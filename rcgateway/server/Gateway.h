@@ -2,7 +2,8 @@
 // command dispatcher (CmdGateway) and the sub-gateways (configuration, online, browse, one playout
 // gateway per zone, one record gateway per CD drive); it runs the start-up exchange (WHO, STATUS
 // DRIVES when drives are wanted, VERSION) that ends in GatewayCB::GCB_ready, reads, sets and follows
-// the power mode and relays broadcasts to its listener.
+// the power mode and relays broadcasts to its listener. It routes the updates its dispatcher accepts
+// to the sub-gateways, which see it only as a GatewayBase.
 // Threads: the senders run on the caller's thread; acknowledgements, the start-up steps after WHO,
 // updates and every listener call run on the connection's receive thread. No lock of its own: the
 // zones and drives are filled on the receive thread before GCB_ready and only read afterwards.
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "GWCmdResult.h"
+#include "GatewayBase.h"
 #include "RcVersion.h"
 
 class BrowseGateway;
@@ -31,7 +33,7 @@ class RcCmd_VERSION;
 class RcCmd_WHO_DEST;
 class RecordGateway;
 
-class Gateway {
+class Gateway final : public GatewayBase {
   public:
     // Start-up states.
     enum : int {
@@ -55,7 +57,7 @@ class Gateway {
     static bool destroyInstance();
     static Gateway* instance();
 
-    std::string getName() const { return name_; }
+    std::string getName() const override { return name_; }
     // One receive step of the dispatcher's connection; -1 without a connection.
     int sockReadable();
 
@@ -66,10 +68,13 @@ class Gateway {
     int PollPowerMode();
     int GetPowerUpdates(bool on);
 
-    // Called by CmdGateway.
+    // Called by CmdGateway on the receive thread; the routing is in GatewayUpdates.cpp.
+    bool RouteUpdate(Packet& pkt, int code, intptr_t v1, intptr_t v2, intptr_t v3, intptr_t v4, intptr_t v5,
+                     intptr_t v6) override;
     bool HandlePowerUpdate(Packet& pkt, int code, intptr_t v1, intptr_t v2, intptr_t v3, intptr_t v4,
                            intptr_t v5, intptr_t v6);
-    void relayBroadcast(const std::string& message, const std::string& type, const std::string& detail);
+    void relayBroadcast(const std::string& message, const std::string& type,
+                        const std::string& detail) override;
 
     // Completions of the gateway's commands.
     void ACK_WHO(RcCmd_WHO_DEST* cmd, GWCmdResult& result);
@@ -86,7 +91,7 @@ class Gateway {
     // Zones, by 0-based index in WHO reply order.
     int numPOZ() const { return static_cast<int>(zones_.size()); }
     PlayoutGateway* getPOZ(int index) const;
-    std::string getPOZName(int index) const;
+    std::string getPOZName(int index) const override;
     bool setCurrentPOZ(int index);
     int currentPOZ() const { return currentPOZ_; }
     // Record gateways, by 1-based drive number.
@@ -99,15 +104,20 @@ class Gateway {
     int getPowerMode() const { return powerMode_; }
     int initState() const { return state_; }
     bool haveServer() const { return haveServer_; }
-    const RcVersion& serverVersion() const { return version_; }
-    CmdGateway* getCmdGateway() const { return cmdgw_.get(); }
-    ConfigGateway* getConfigGateway() const { return configgw_.get(); }
+    const RcVersion& serverVersion() const override { return version_; }
+    CmdGateway* getCmdGateway() const override { return cmdgw_.get(); }
+    ConfigGateway* getConfigGateway() const override { return configgw_.get(); }
     NetGateway* getNetGateway() const { return netgw_.get(); }
-    BrowseGateway* getBrowseGateway() const { return browsegw_.get(); }
+    BrowseGateway* getBrowseGateway() const override { return browsegw_.get(); }
     GatewayCB* listener() const { return listener_; }
+    Gateway* gateway() override { return this; }
 
   private:
     int getVersion_();
+    bool RoutePlayUpdate_(Packet& pkt, int code, intptr_t v1, intptr_t v2, intptr_t v3, intptr_t v4,
+                          intptr_t v5, intptr_t v6);
+    bool RouteTrackDBUpdate_(Packet& pkt, int code, intptr_t v1, intptr_t v2, intptr_t v3, intptr_t v4,
+                             intptr_t v5, intptr_t v6);
 
     GatewayCB* listener_;                      // may be null
     std::string name_;                         // source id of every packet sent
