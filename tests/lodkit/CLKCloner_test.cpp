@@ -310,13 +310,12 @@ TEST_F(CLKClonerTest, TheUsersAbortEndsTheClone) {
          "Exporter Error: Export has been aborted.",
          {},
          2},
-        // The multiple exporter's abort fails the album; the importer ends the command at the next.
+        // The multiple exporter's abort ends the command too, with no error for the album.
         {"while sending to one of two",
          2,
          "Exporter: Sending 2 of 2",
-         "Importer Error: Import has been aborted.",
-         {"Cloner Error: Failed to clone the album.\r\nMulti Exporter Error: Multiple export has been "
-          "aborted.."},
+         "Multi Exporter Error: Multiple export has been aborted.",
+         {},
          2},
     };
     for (const auto& row : rows) {

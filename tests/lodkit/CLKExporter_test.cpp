@@ -369,8 +369,9 @@ TEST_F(CLKExporterTest, AnAbortIsSeenWhereTheMessagesSay) {
         bool removes;      // the album had been created and is removed
     } rows[] = {
         {"connecting", "Exporter: Connecting to", "", false},
-        {"no check after the standby message", "Exporter: Ensuring",
-         "I Exporter: Initializing communication.", false},
+        // No check follows the standby message, but its waits end at the abort.
+        {"during the standby check", "Exporter: Ensuring",
+         "I Exporter: Ensuring Orvo Server is not in standby.", false},
         {"between tracks", "Exporter: Sending 2 of", "", true},
     };
     const SimLibrary source = libraryOf({{"Album", "cd01", "MM"}});

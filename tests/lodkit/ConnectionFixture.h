@@ -30,7 +30,7 @@ class ConnectionTest : public ::testing::Test {
         s.receivePauseMs = 20;
     }
     ~ConnectionTest() override {
-        connection_.Disconnect();
+        connection_->Disconnect();
         if (sim_) sim_->stop();
         CLKSettings::Get() = CLKSettings();
     }
@@ -67,6 +67,10 @@ class ConnectionTest : public ::testing::Test {
         return n;
     }
 
+    // A fresh connection in place of the one before, which disconnects: a server lost on that one
+    // (a wait timed out) is not lost on this one, as for the next run.
+    void Renew() { connection_ = std::make_unique<CGatewayConnection>(); }
+
     std::unique_ptr<orvosim::SimServer> sim_;  // outlives the connection
-    CGatewayConnection connection_;
+    std::unique_ptr<CGatewayConnection> connection_ = std::make_unique<CGatewayConnection>();
 };

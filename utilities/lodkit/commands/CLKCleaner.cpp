@@ -45,6 +45,7 @@ void CLKCleaner::Run() {
             // The destination could not be reached or listed: said, where it would go unmentioned.
             Report(kError, kConnectFailedText, e.GetMessage());
         } catch (const CPellaxException& e) {
+            if (e.IsUserAbort()) throw CLKCleanerException(CLKCleanerCodes::kAborted);  // in a wait
             Report(kError, kConnectFailedText, e.GetMessage());
         } catch (...) {
             Report(kError, kConnectFailed, address);
@@ -66,6 +67,7 @@ void CLKCleaner::CleanDestination_(const std::string& address) {
 
 void CLKCleaner::DeleteAlbums_(const std::string& address, const CAlbumList& albums) {
     CGatewayConnection connection;  // its destructor disconnects
+    connection.SetAbortCheck([this] { return sink_.IsAborted(); });
     connection.Connect(address, kRemoteControlPort, false);
     connection.Initialise(false, false, true, true);
     CBrowser& browser = connection.GetBrowser();
@@ -76,6 +78,7 @@ void CLKCleaner::DeleteAlbums_(const std::string& address, const CAlbumList& alb
         try {
             browser.DeleteAlbum(album);
         } catch (const CPellaxException& e) {
+            if (e.IsUserAbort()) throw CLKCleanerException(CLKCleanerCodes::kAborted);
             Report(kError, kDeleteFailedText, e.GetMessage());
         } catch (...) {
             Report(kError, kDeleteFailed);

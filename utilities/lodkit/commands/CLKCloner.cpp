@@ -111,21 +111,24 @@ void CLKCloner::Run() {
 
 void CLKCloner::CloneAlbum_(CLKImporter& importer, CExporterBase& exporter, CAlbum& album) {
     const AlbumFiles files(album);
+    // A source, or the last destination, that stopped answering ends the clone with its failure:
+    // asked again, it would cost its time-out on every album.
+    auto lost = [&] { return importer.IsServerLost() || exporter.IsLost(); };
     try {
         importer.ImportAlbum(album);
         exporter.ExportAlbum(album);
     } catch (const CLKExporterException& e) {
-        if (e.IsUserAbort()) throw;
+        if (e.IsUserAbort() || lost()) throw;
         Report(kError, kAlbumFailed, e.GetMessage());
     } catch (const CLKImporterException& e) {
-        if (e.IsUserAbort()) throw;
+        if (e.IsUserAbort() || lost()) throw;
         if (e.GetCode() == CLKImporterCodes::kNoSpace) {
             Send(kWarning, e.GetMessage());
         } else {
             Report(kError, kAlbumFailed, e.GetMessage());
         }
     } catch (const CPellaxException& e) {
-        // also after the multiple exporter's abort: the importer sees it next
+        if (e.IsUserAbort() || lost()) throw;  // the user's abort in a wait of any destination
         Report(kError, kAlbumFailed, e.GetMessage());
     } catch (...) {
         Report(kError, kAlbumFailed, std::string());

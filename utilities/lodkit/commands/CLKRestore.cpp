@@ -172,11 +172,14 @@ void CLKRestore::RestoreAlbum_(CLKExporter& exporter, COrvoEncrypt& decryptor, C
         return;
     } catch (const CLKExporterException& e) {
         cleanUp();
-        if (e.IsUserAbort()) throw;
+        // A destination that stopped answering ends the restore with its failure: asked again, it
+        // would cost its time-out on every album.
+        if (e.IsUserAbort() || exporter.IsLost()) throw;
         Report(kError, kAlbumFailed, LKServerText(album.GetTitle()), e.GetMessage());
         return;
     } catch (const CPellaxException& e) {
         cleanUp();
+        if (e.IsUserAbort()) throw;
         Report(kError, kAlbumFailed, LKServerText(album.GetTitle()), e.GetMessage());
         return;
     } catch (...) {

@@ -20,6 +20,8 @@ class CExporterBase : public CReporter {
     virtual void FilterAlbums(CAlbumList& albums) = 0;
     // Whether an album without CDDB id matches one of equal title, artist and genre.
     virtual void SetNoDuplicates(bool noDuplicates) = 0;
+    // Whether no destination is left to export to: each has stopped answering in time.
+    virtual bool IsLost() const = 0;
 
     // How many tracks with media a source album has; may throw.
     using TrackCount = std::function<std::size_t(const CAlbum&)>;

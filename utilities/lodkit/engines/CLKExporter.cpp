@@ -56,7 +56,9 @@ bool IsAlbumExists(const CPellaxException& e) {
 
 }  // namespace
 
-CLKExporter::CLKExporter(COutputSink& sink) : CExporterBase(sink), res_(CMessageBases::exporter) {}
+CLKExporter::CLKExporter(COutputSink& sink) : CExporterBase(sink), res_(CMessageBases::exporter) {
+    gateway_.SetAbortCheck([this] { return sink_.IsAborted(); });  // every wait ends at Ctrl-C
+}
 
 void CLKExporter::ReportV_(int type, bool checkAbort, int code, const CResArgs& args) {
     SendFormatted(res_, type, code, args);
@@ -123,6 +125,7 @@ void CLKExporter::FilterAlbums(CAlbumList& albums) {
         throw;
     } catch (const CPellaxException& e) {
         gateway_.CloseTransfer();
+        if (e.IsUserAbort()) throw CLKExporterException(kAborted);
         throw FilterFailure_(e.GetMessage());
     } catch (...) {
         gateway_.CloseTransfer();
@@ -167,6 +170,7 @@ bool CLKExporter::RemoveIncomplete_(const CAlbum& album, const CAlbum& there) {
         gateway_.GetBrowser().DeleteAlbum(there);
         return true;
     } catch (const CPellaxException& e) {
+        if (e.IsUserAbort()) throw;
         ReportNotRemoved_(album, e.GetMessage());
     }
     return false;
@@ -184,7 +188,9 @@ void CLKExporter::ExportAlbum(CAlbum& album) {
     bool created = false;
     auto abandon = [&] {
         gateway_.CloseTransfer();
-        if (created) RemoveAlbum(album);
+        // A destination that stopped answering is not asked again: the album stays there, and a
+        // later run's filter finds it incomplete.
+        if (created && !gateway_.IsLost()) RemoveAlbum(album);
     };
     try {
         Export_(album, &created);
@@ -289,6 +295,9 @@ bool CLKExporter::DeleteTracks_(std::vector<const CTrack*>& left) {
             left.erase(left.begin());
         }
         return true;
+    } catch (const CPellaxException& e) {
+        if (e.IsUserAbort()) throw;
+        return false;
     } catch (...) {
         return false;
     }
@@ -299,6 +308,7 @@ void CLKExporter::RemoveAlbum(CAlbum& album) {
         Report(kInfo, false, kRemovingAlbum, LKServerText(album.GetTitle()));
         // An abort the user asked for meanwhile does not stop the removal: the album would stay
         // half written on the destination.
+        const CGatewayConnection::AbortIgnored finishing(gateway_);
         Open_(false, false);
         gateway_.GetBrowser().DeleteAlbum(album);
     } catch (const CPellaxException& e) {

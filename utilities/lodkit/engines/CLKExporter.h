@@ -40,6 +40,9 @@ class CLKExporter : public CExporterBase {
     void SetNoDuplicates(bool noDuplicates) override { noDuplicates_ = noDuplicates; }
     const std::string& GetDestination() const { return destination_; }
     CGatewayConnection& GetGateway() { return gateway_; }
+    // Whether the destination stopped answering in time: it is not asked again in this run (an
+    // export that failed so leaves its album there).
+    bool IsLost() const override { return gateway_.IsLost(); }
 
     void SetSourceTrackCount(TrackCount count) override { sourceTracks_ = std::move(count); }
 
