@@ -13,7 +13,7 @@
 #include "BrowsePLTracks.h"
 #include "BrowserFixture.h"
 #include "CMessageBases.h"
-#include "ComsSettings.h"
+#include "SocketTimeout.h"
 
 namespace {
 
@@ -156,18 +156,6 @@ TEST_F(BrowserTest, CddbLookupsLongerThanTheListWaitDoNotFailTheList) {
     ASSERT_EQ(albums.size(), 12u);
     for (size_t i = 0; i < albums.size(); ++i) EXPECT_EQ(albums[i].GetCDDBID(), lib.albums[i].cddbId) << i;
 }
-
-// The player session's socket time-out for one test.
-class SocketTimeout {
-  public:
-    explicit SocketTimeout(int ms) : saved_(orvo::comsSettings().socketTimeoutMs) {
-        orvo::comsSettings().socketTimeoutMs = ms;
-    }
-    ~SocketTimeout() { orvo::comsSettings().socketTimeoutMs = saved_; }
-
-  private:
-    int saved_;
-};
 
 // A lookup answered after its time-out drops the session (its late answer is never read for another
 // album), and every id not read is read once more on a fresh session: each album gets its own id, and

@@ -13,10 +13,10 @@
 #include "BackupFixture.h"
 #include "CBrowser.h"
 #include "CLKImporterException.h"
-#include "ComsSettings.h"
 #include "LKBackupSet.h"
 #include "NonLatin.h"
 #include "PathText.h"
+#include "SocketTimeout.h"
 
 namespace {
 
@@ -272,14 +272,12 @@ TEST_F(CLKBackupTest, AFailedAlbumIsReportedAndLeftOutOfTheCatalogue) {
 // A source that stops answering while the second album is fetched ends the backup with that
 // failure after its time-out; nothing more is asked of it, and the first album stays catalogued.
 TEST_F(CLKBackupTest, ASourceThatStopsAnsweringEndsTheBackup) {
-    const int saved = orvo::comsSettings().socketTimeoutMs;
-    orvo::comsSettings().socketTimeoutMs = 300;
+    const SocketTimeout shortened(300);
     lib_ = SmallLibrary(3, 2, 1000);
     source_ = Start(lib_, Faults({{orvosim::RequestKind::TrackFile, orvosim::FaultAction::Hang, 2}}));
     ASSERT_NE(source_, nullptr);
     std::string text;
     EXPECT_EQ(CodeOf<CLKImporterException>([&] { Run({"E"}); }, &text), 4);
-    orvo::comsSettings().socketTimeoutMs = saved;
     EXPECT_EQ(text.rfind("Importer Error: Failed to import album 'Album 2'.", 0), 0u) << text;
     EXPECT_TRUE(sink_.errors.empty());
     EXPECT_EQ(sink_.Lines("I Backup: Album").size(), 2u);  // the third is not begun

@@ -14,8 +14,8 @@
 #include "BackupSetTools.h"
 #include "CBrowser.h"
 #include "CPellaxException.h"
-#include "ComsSettings.h"
 #include "ExporterFixture.h"
+#include "SocketTimeout.h"
 
 namespace {
 
@@ -294,25 +294,13 @@ TEST_F(CLKClonerTest, FailuresBeforeTheAlbumsEndTheCommand) {
     EXPECT_EQ(Count(*source_, "TrackFileRequest"), 0);
 }
 
-// The player session's socket time-out for one test.
-class ShortSocketTimeOut {
-  public:
-    explicit ShortSocketTimeOut(int ms) : saved_(orvo::comsSettings().socketTimeoutMs) {
-        orvo::comsSettings().socketTimeoutMs = ms;
-    }
-    ~ShortSocketTimeOut() { orvo::comsSettings().socketTimeoutMs = saved_; }
-
-  private:
-    int saved_;
-};
-
 // A server that stops answering (a process stopped, a machine frozen) costs its time-out once: a
 // source, or the one destination, ends the clone with its failure; one of several destinations is
 // left out with a warning naming it and the run marked unfinished, and the others go on; the last
 // of them left out ends the clone. The server left out is not connected to again.
 TEST_F(CLKClonerTest, AServerThatStopsAnsweringCostsItsTimeOutOnce) {
     constexpr int kTimeOutMs = 300;
-    const ShortSocketTimeOut shortened(kTimeOutMs);
+    const SocketTimeout shortened(kTimeOutMs);
     CLKSettings::Get().requestWaitMs = kTimeOutMs;
     CLKSettings::Get().transferPollMs = kTimeOutMs;
     const AlbumPlan third{"Third", "cd03"};

@@ -14,10 +14,10 @@
 #include "CLKImporterException.h"
 #include "COrvoEncrypt.h"
 #include "CTransferConnection.h"
-#include "ComsSettings.h"
 #include "EngineFixture.h"
 #include "LibraryGenerator.h"
 #include "ShellPath.h"
+#include "SocketTimeout.h"
 
 namespace {
 
@@ -174,22 +174,10 @@ TEST_F(ImporterTest, AFailedFetchFailsTheAlbumAndLeavesNoFile) {
     EXPECT_EQ(Count(*source_, "TrackFileRequest"), 2);
 }
 
-// The player session's socket time-out for one test.
-class ShortSocketTimeOut {
-  public:
-    explicit ShortSocketTimeOut(int ms) : saved_(orvo::comsSettings().socketTimeoutMs) {
-        orvo::comsSettings().socketTimeoutMs = ms;
-    }
-    ~ShortSocketTimeOut() { orvo::comsSettings().socketTimeoutMs = saved_; }
-
-  private:
-    int saved_;
-};
-
 // A download whose chunk trickles in, each byte well within the time-out, fails its album within
 // about the time-out, leaves no file, and the source is lost for the rest of the run.
 TEST_F(ImporterTest, ATricklingDownloadTimesOutAndTheSourceIsLost) {
-    const ShortSocketTimeOut shortened(400);
+    const SocketTimeout shortened(400);
     orvosim::FaultRule trickle{RequestKind::TrackFile, FaultAction::TrickleMidTransfer, 1, 1, 1900};
     trickle.lateMs = 100;  // the 102 bytes after the first 1900 would take ten seconds
     Open(ThreeTracks(), Faults({trickle}));
@@ -209,7 +197,7 @@ TEST_F(ImporterTest, ATricklingDownloadTimesOutAndTheSourceIsLost) {
 // A CDDB id that cannot be read even on a fresh session leaves its album out of the list, with an
 // error naming it; every other album keeps its own id.
 TEST_F(ImporterTest, AnAlbumWhoseCddbIdCannotBeReadIsLeftOutWithAnError) {
-    const ShortSocketTimeOut shortened(400);
+    const SocketTimeout shortened(400);
     const SimLibrary lib = orvosim::generateLibrary({3, 1, 1});
     Open(lib, Faults({{RequestKind::CddbId, FaultAction::Late, 0, 2, 0, 550}}));
     CAlbumList albums;

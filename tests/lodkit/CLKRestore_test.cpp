@@ -18,8 +18,8 @@
 #include "CBackupXMLException.h"
 #include "CLKExporterException.h"
 #include "COrvoEncryptException.h"
-#include "ComsSettings.h"
 #include "LibraryCompare.h"
+#include "SocketTimeout.h"
 
 namespace {
 
@@ -357,15 +357,13 @@ TEST_F(CLKRestoreTest, AFailedAlbumIsAnErrorAndTheNextFollows) {
 // A destination that stops answering ends the restore with the failure of the album it stopped at,
 // after its time-out; the albums after it are not begun.
 TEST_F(CLKRestoreTest, ADestinationThatStopsAnsweringEndsTheRestore) {
-    const int saved = orvo::comsSettings().socketTimeoutMs;
-    orvo::comsSettings().socketTimeoutMs = 300;
+    const SocketTimeout shortened(300);
     SimLibrary lib = SmallLibrary(3, 1, 400);
     MakeSet(lib, "DEST-0001");
     Serve("DEST-0001", SimLibrary(),
           Faults({{orvosim::RequestKind::CreateAlbum, orvosim::FaultAction::Hang, 1}}));
     std::string text;
     EXPECT_EQ(CodeOf<CLKExporterException>([&] { Run(); }, &text), 3);
-    orvo::comsSettings().socketTimeoutMs = saved;
     EXPECT_EQ(text.rfind("Exporter Error: Failed to export album Album 2.", 0), 0u) << text;
     EXPECT_TRUE(sink_.errors.empty());
     EXPECT_EQ(sink_.Lines("I Restore: Album").size(), 2u);  // the third is not begun
