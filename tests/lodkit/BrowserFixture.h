@@ -23,15 +23,15 @@ class BrowserTest : public ConnectionTest {
     // Opens a fresh connection to the server served (the one before, and a server lost on it, go).
     void Reopen() {
         Renew();
-        connection_->Connect(Host(), 6789, true);
-        connection_->Initialise(false, false, true, true);
+        connection_.Connect(Host(), 6789, true);
+        connection_.Initialise(false, false, true, true);
     }
     // Ends the connection and the server, for the next row of a table.
     void Close() {
-        connection_->Disconnect();
+        connection_.Disconnect();
         sim_->stop();
     }
-    CBrowser& Browser() { return connection_->GetBrowser(); }
+    CBrowser& Browser() { return connection_.GetBrowser(); }
 
     // The player messages the server saw, in order; only those named word when it is not empty.
     std::vector<orvosim::TranscriptEntry> Messages(const std::string& word = "") const {

@@ -38,7 +38,7 @@ TEST_F(CBrowserConcurrency, ListingsWhileLateRepliesArrive) {
         }
         album->GetTracks().clear();  // the caller is done with it while replies may still come
         album.reset();
-        if (connection_->IsLost()) {  // a wait timed out: that server is not asked again on it
+        if (connection_.IsLost()) {  // a wait timed out: that server is not asked again on it
             CLKSettings::Get().requestWaitMs = 5000;
             Reopen();
         }
@@ -67,7 +67,7 @@ TEST_F(CBrowserConcurrency, PlaylistReadsWhileLateLoadsArrive) {
             ++succeeded;
             EXPECT_EQ(playlist.GetTrackIds(), want.trackIds);
         }
-        if (connection_->IsLost()) {  // while its late load may still complete
+        if (connection_.IsLost()) {  // while its late load may still complete
             CLKSettings::Get().requestWaitMs = 5000;
             Reopen();
         }

@@ -304,7 +304,7 @@ TEST_F(BrowserTest, AFailedUploadSaysWhy) {
         EXPECT_EQ(Code([&] { Browser().AddTrack(album, track, &progress); }, &text), 8);
         EXPECT_EQ(text, "Orvo Server Error: Failed to add track 'Song' on album 'New Album'.\r\n.");
         EXPECT_EQ(track.GetServerId(), 0u);
-        EXPECT_EQ(connection_->CloseTransfer(), 0);  // answered once the server has taken the abort
+        EXPECT_EQ(connection_.CloseTransfer(), 0);  // answered once the server has taken the abort
         EXPECT_EQ(sim_->library().albums.back().tracks.size(), 0u);
         Close();
     }

@@ -209,8 +209,8 @@ TEST_F(BrowserTest, ALookupAnsweredAfterItsTimeOutIsReadAgainOnAFreshSession) {
 
 TEST_F(BrowserTest, WithoutAnOpenTransferConnectionAlbumsHaveNoCddbId) {
     Serve();
-    connection_->Connect(Host(), 6789, false);  // as the exporters connect
-    connection_->Initialise(false, false, true, true);
+    connection_.Connect(Host(), 6789, false);  // as the exporters connect
+    connection_.Initialise(false, false, true, true);
     CAlbumList albums;
     Browser().GetAlbums(albums);
     ASSERT_EQ(albums.size(), 2u);
@@ -300,7 +300,7 @@ TEST_F(BrowserTest, ALateTrackListNeverFillsAnotherAlbum) {
     SimLibrary lib = Library();
     Open(lib, Faults({{RequestKind::AlbumTracks, FaultAction::Late, 0, 1, 0, 300}}));
     bool aborted = true;
-    connection_->SetAbortCheck([&] { return aborted; });
+    connection_.SetAbortCheck([&] { return aborted; });
     CAlbum first, second;
     first.SetID(lib.albums[0].id);
     second.SetID(lib.albums[1].id);
@@ -375,7 +375,7 @@ TEST_F(BrowserTest, AReplyLateBeforeAReconnectNeverAnswersARequestAfterIt) {
     album.SetTitle("first");
     album.SetID(lib.albums[0].id);
     bool aborted = true;  // the first delete's wait ends at the user's abort
-    connection_->SetAbortCheck([&] { return aborted; });
+    connection_.SetAbortCheck([&] { return aborted; });
     std::string text;
     EXPECT_EQ(Code([&] { Browser().DeleteAlbum(album); }, &text), 10);
     EXPECT_EQ(text,
@@ -384,8 +384,8 @@ TEST_F(BrowserTest, AReplyLateBeforeAReconnectNeverAnswersARequestAfterIt) {
     aborted = false;
     std::this_thread::sleep_for(std::chrono::milliseconds(400));  // its late OK has been received
     // The same opening requests again: the next delete gets the command id of the first one.
-    connection_->Connect(Host(), 6789, true);
-    connection_->Initialise(false, false, true, true);
+    connection_.Connect(Host(), 6789, true);
+    connection_.Initialise(false, false, true, true);
     album.SetTitle("second");
     album.SetID(lib.albums[1].id);
     EXPECT_EQ(Code([&] { Browser().DeleteAlbum(album); }, &text), 10);
@@ -528,7 +528,7 @@ TEST_F(BrowserTest, ALateLoadNeverReachesTheNextRead) {
     b.SetId(lib.createPlaylist("B", second));
     Open(lib, Faults({{RequestKind::PlaylistTracks, FaultAction::Late, 0, 1, 0, 300}}));
     bool aborted = true;  // the first read's wait ends at the user's abort
-    connection_->SetAbortCheck([&] { return aborted; });
+    connection_.SetAbortCheck([&] { return aborted; });
     std::string text;
     EXPECT_EQ(Code([&] { Browser().GetPlaylistTracks(a); }, &text), 14);
     EXPECT_EQ(text,

@@ -61,10 +61,10 @@ class CCDRecorderTest : public ConnectionTest {
     // A fresh connection (a server lost on the one before is not lost on it), initialised.
     void Open() {
         Renew();
-        connection_->Connect(Host(), 6789, false);
-        connection_->Initialise(true, true, true, true);
+        connection_.Connect(Host(), 6789, false);
+        connection_.Initialise(true, true, true, true);
     }
-    CCDRecorder& Recorder() { return connection_->GetCDRecorder(); }
+    CCDRecorder& Recorder() { return connection_.GetCDRecorder(); }
     // Waits (bounded) until the server has seen text.
     bool Saw(const std::string& text) {
         for (int waited = 0; waited < 5000; waited += 5) {
@@ -79,8 +79,8 @@ class CCDRecorderTest : public ConnectionTest {
 
 TEST_F(CCDRecorderTest, InitialiseAttachesTheCurrentDriveWhenDrivesAreWanted) {
     Serve(WithDisc(2, 0));
-    connection_->Connect(Host(), 6789, false);
-    connection_->Initialise(false, false, true, true);
+    connection_.Connect(Host(), 6789, false);
+    connection_.Initialise(false, false, true, true);
     EXPECT_EQ(Recorder().GetRecordGateway(), nullptr);
     Open();
     RecordGateway* rg = Recorder().GetRecordGateway();
@@ -147,7 +147,7 @@ TEST_F(CCDRecorderTest, FailedUpdatesRequestFailsWithTheInnerText) {
         EXPECT_EQ(text, std::string("\r\n\t") + row.inner);  // the recorder's own texts are empty
         EXPECT_EQ(Count(kRecordDisc), 0);                    // nothing is recorded after a failure
         CLKSettings::Get().requestWaitMs = 5000;
-        connection_->Disconnect();
+        connection_.Disconnect();
         sim_->stop();
     }
 }
@@ -156,7 +156,7 @@ TEST_F(CCDRecorderTest, DisconnectDetachesTheRecorder) {
     Serve(WithDisc(1, 2));
     Open();
     ASSERT_NE(Recorder().GetRecordGateway(), nullptr);
-    connection_->Disconnect();
+    connection_.Disconnect();
     EXPECT_EQ(Recorder().GetRecordGateway(), nullptr);  // nothing points into the deleted gateway
     EXPECT_EQ(Recorder().GetRecordState(), 1);
     EXPECT_NO_THROW(Recorder().StartRecording());
@@ -172,14 +172,14 @@ TEST_F(CCDRecorderTest, LateReplyOfAClosedConnectionNeverAnswersTheNextOne) {
     Open();
     CLKSettings::Get().requestWaitMs = 100;
     bool aborted = true;
-    connection_->SetAbortCheck([&] { return aborted; });
+    connection_.SetAbortCheck([&] { return aborted; });
     EXPECT_EQ(Code([&] { Recorder().GetRecordState(); }), 2);
     aborted = false;
     ASSERT_TRUE(Saw(kRecordStatus));  // the late acknowledgement has reached the recorder
 
     // The same requests again on the same connection object: command ids start over.
-    connection_->Connect(Host(), 6789, false);
-    connection_->Initialise(true, true, true, true);
+    connection_.Connect(Host(), 6789, false);
+    connection_.Initialise(true, true, true, true);
     std::string text;
     EXPECT_EQ(Code([&] { Recorder().GetRecordState(); }, &text), 2);
     EXPECT_EQ(text, "\r\n\tTransaction Error: The transaction timed out after 0 seconds.");

@@ -46,22 +46,22 @@ TEST_F(CGatewayConnectionConcurrency, ConnectAndDisconnectWhileRepliesArrive) {
         // Every third round waits long enough; the others give up while the reply is on its way and
         // close the connection under it.
         CLKSettings::Get().requestWaitMs = round % 3 == 0 ? 5000 : round % 3 * 5;
-        connection_->Connect(Host(), 6789, round % 2 == 0);
-        if (round % 3 == 0) connection_->SetStandby(false);  // as the engines do, before initialising
+        connection_.Connect(Host(), 6789, round % 2 == 0);
+        if (round % 3 == 0) connection_.SetStandby(false);  // as the engines do, before initialising
         int code =
-            CodeOf<CGatewayConnectionException>([&] { connection_->Initialise(true, true, true, true); });
+            CodeOf<CGatewayConnectionException>([&] { connection_.Initialise(true, true, true, true); });
         if (round % 3 == 0) {
             EXPECT_EQ(code, 0);
-            EXPECT_EQ(connection_->GetSerialNumber(), "SIM00000001");
+            EXPECT_EQ(connection_.GetSerialNumber(), "SIM00000001");
         }
         if (round % 4 == 1) {  // reconnect without closing; refused at once to a server lost on it
-            const bool lost = connection_->IsLost();
+            const bool lost = connection_.IsLost();
             EXPECT_EQ(CodeOf<CGatewayConnectionException>(
-                          [&] { connection_->ConnectAs("Again", Host(), 6789, false); }),
+                          [&] { connection_.ConnectAs("Again", Host(), 6789, false); }),
                       lost ? 1 : 0);
         }
-        connection_->Disconnect();
-        if (connection_->IsLost()) Renew();  // a wait timed out: the next round's is a fresh one
+        connection_.Disconnect();
+        if (connection_.IsLost()) Renew();  // a wait timed out: the next round's is a fresh one
         EXPECT_EQ(SettledThreadCount(threads), threads);
     }
 }

@@ -51,36 +51,36 @@ TEST_F(CGatewayConnectionTest, ConnectsAndInitialisesA0104Server) {
     lib.serialNumber = "SN-0104";
     lib.softwareVersion = "3.2.1-17/build";
     Serve(lib);
-    connection_->Connect(Host(), 6789, true);
-    connection_->Initialise(true, true, true, true);
-    EXPECT_EQ(connection_->GetVersion(), 0x03020111u);
-    EXPECT_EQ(connection_->GetSerialNumber(), "SN-0104");
-    EXPECT_EQ(connection_->GetDriveCount(), 1);
+    connection_.Connect(Host(), 6789, true);
+    connection_.Initialise(true, true, true, true);
+    EXPECT_EQ(connection_.GetVersion(), 0x03020111u);
+    EXPECT_EQ(connection_.GetSerialNumber(), "SN-0104");
+    EXPECT_EQ(connection_.GetDriveCount(), 1);
     EXPECT_EQ(Requests(), (std::vector<std::string>{"WHO DESTINATION=", "STATUS DRIVES=", "VERSION SUPPORT=",
                                                     "CONFIG READ=Information ITEM=OrvoSoftwareVersion",
                                                     "CONFIG READ=Information ITEM=SerialNumber"}));
-    CBrowser& browser = connection_->GetBrowser();
+    CBrowser& browser = connection_.GetBrowser();
     EXPECT_NE(browser.GetBrowseGateway(), nullptr);
     EXPECT_NE(browser.GetTransferConnection(), nullptr);
     EXPECT_EQ(browser.GetServerVersion(), 0x03020111u);
     EXPECT_TRUE(browser.GetTransferConnection()->Session().isConnected());
 
-    connection_->Disconnect();
+    connection_.Disconnect();
     EXPECT_EQ(browser.GetBrowseGateway(), nullptr);  // nothing points into the deleted gateway
     EXPECT_FALSE(browser.GetTransferConnection());
-    connection_->Disconnect();  // harmless to repeat
+    connection_.Disconnect();  // harmless to repeat
 }
 
 TEST_F(CGatewayConnectionTest, TransferConnectionOpensAndClosesOnItsOwn) {
     Serve();
-    connection_->Connect(Host(), 6789, false);
-    connection_->Initialise(false, false, true, true);
-    orvo::PlayerSession& session = connection_->GetBrowser().GetTransferConnection()->Session();
+    connection_.Connect(Host(), 6789, false);
+    connection_.Initialise(false, false, true, true);
+    orvo::PlayerSession& session = connection_.GetBrowser().GetTransferConnection()->Session();
     EXPECT_FALSE(session.isConnected());
     for (int round = 0; round < 2; ++round) {  // as the engines do around each piece of work
-        connection_->ConnectTransfer();
+        connection_.ConnectTransfer();
         EXPECT_TRUE(session.isConnected());
-        EXPECT_EQ(connection_->CloseTransfer(), 0);
+        EXPECT_EQ(connection_.CloseTransfer(), 0);
         EXPECT_FALSE(session.isConnected());
     }
 }
@@ -99,9 +99,9 @@ TEST_F(CGatewayConnectionTest, ChecksTheServersVersion) {
         orvosim::SimLibrary lib = Library();
         lib.softwareVersion = row.version;
         Serve(lib);
-        connection_->Connect(Host(), 6789, false);
+        connection_.Connect(Host(), 6789, false);
         std::string text;
-        EXPECT_EQ(Code([&] { connection_->Initialise(false, false, true, row.getInfo); }, &text),
+        EXPECT_EQ(Code([&] { connection_.Initialise(false, false, true, row.getInfo); }, &text),
                   row.refused ? 6 : 0);
         if (row.refused) {
             EXPECT_EQ(text,
@@ -109,7 +109,7 @@ TEST_F(CGatewayConnectionTest, ChecksTheServersVersion) {
                       "version is " +
                           std::string(row.refused) + ". Require version 1.2.4.0 or above.");
         }
-        connection_->Disconnect();
+        connection_.Disconnect();
         sim_->stop();
     }
 }
@@ -128,14 +128,14 @@ TEST_F(CGatewayConnectionTest, ReachesThePowerModeAskedFor) {
         SCOPED_TRACE(row.name);
         CLKSettings::Get().wakeSleepMs = 1500;
         Serve(Library(), Faults({}, row.standbyPolls));
-        connection_->Connect(Host(), 6789, false);
+        connection_.Connect(Host(), 6789, false);
         Clock::time_point start = Clock::now();
-        connection_->SetStandby(row.standby);
+        connection_.SetStandby(row.standby);
         bool slept = Clock::now() - start >= std::chrono::milliseconds(1500);
         EXPECT_EQ(slept, row.slept);
         EXPECT_EQ(Count(kPoll), row.polls);
         EXPECT_EQ(Count(std::string("SYSTEM POWER= MODE=") + (row.standby ? "STANDBY" : "RUN")), row.sets);
-        connection_->Disconnect();
+        connection_.Disconnect();
         sim_->stop();
     }
 }
@@ -144,9 +144,9 @@ TEST_F(CGatewayConnectionTest, AServerThatNeverWakesTimesOutNamingTheRequestWait
     CLKSettings::Get().standbyLimitMs = 1000;
     CLKSettings::Get().requestWaitMs = 3000;
     Serve(Library(), Faults({}, 1000000));
-    connection_->Connect(Host(), 6789, false);
+    connection_.Connect(Host(), 6789, false);
     std::string text;
-    EXPECT_EQ(Code([&] { connection_->SetStandby(false); }, &text), 4);
+    EXPECT_EQ(Code([&] { connection_.SetStandby(false); }, &text), 4);
     EXPECT_EQ(text, kStandbyFailed + "Gateway Error: The command request timed out after 3 seconds.");
     EXPECT_GT(Count(kPoll), 2);
     EXPECT_EQ(CLKSettings().requestWaitMs, 20000u);  // by default the text names 20 seconds
@@ -165,18 +165,18 @@ TEST_F(CGatewayConnectionTest, TheUsersAbortEndsTheStandbyWait) {
         CLKSettings::Get().wakeSleepMs = 20000;
         Serve(Library(), Faults({}, row.standbyPolls));
         Renew();
-        connection_->Connect(Host(), 6789, false);
+        connection_.Connect(Host(), 6789, false);
         const Clock::time_point start = Clock::now();
-        connection_->SetAbortCheck([&] { return Clock::now() - start >= std::chrono::milliseconds(300); });
+        connection_.SetAbortCheck([&] { return Clock::now() - start >= std::chrono::milliseconds(300); });
         bool abort = false;
         try {
-            connection_->SetStandby(false);
+            connection_.SetStandby(false);
         } catch (const CGatewayConnectionException& e) {
             abort = e.IsUserAbort();
         }
         EXPECT_TRUE(abort);
         EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1000));
-        connection_->Disconnect();
+        connection_.Disconnect();
         sim_->stop();
     }
 }
@@ -185,8 +185,8 @@ TEST_F(CGatewayConnectionTest, StandbyPollsPauseBetweenPolls) {
     CLKSettings::Get().standbyLimitMs = 500;
     CLKSettings::Get().standbyPollPauseMs = 100;
     Serve(Library(), Faults({}, 1000000));  // never wakes
-    connection_->Connect(Host(), 6789, false);
-    EXPECT_EQ(Code([&] { connection_->SetStandby(false); }), 4);
+    connection_.Connect(Host(), 6789, false);
+    EXPECT_EQ(Code([&] { connection_.SetStandby(false); }), 4);
     EXPECT_GE(Count(kPoll), 3);
     EXPECT_LE(Count(kPoll), 2 + 500 / 100 + 1);  // without a pause: hundreds
 }
@@ -194,15 +194,15 @@ TEST_F(CGatewayConnectionTest, StandbyPollsPauseBetweenPolls) {
 TEST_F(CGatewayConnectionTest, AReplyCutShortIsNoPartOfTheNextConnectionsFirstReply) {
     CLKSettings::Get().requestWaitMs = 1000;
     Serve(Library(), Faults({{RequestKind::ConfigRead, FaultAction::Cut, 0, 1, 12}}));
-    connection_->Connect(Host(), 6789, false);
+    connection_.Connect(Host(), 6789, false);
     std::string text;
-    EXPECT_EQ(Code([&] { connection_->Initialise(false, false, false, true); }, &text), 3);
+    EXPECT_EQ(Code([&] { connection_.Initialise(false, false, false, true); }, &text), 3);
     EXPECT_EQ(text,
               kInitFailed +
                   "The transaction failed with the following error : The connection to the server was lost");
-    connection_->Connect(Host(), 6789, false);  // the same socket object, a new stream
-    EXPECT_EQ(Code([&] { connection_->Initialise(false, false, false, true); }, &text), 0) << text;
-    EXPECT_EQ(connection_->GetSerialNumber(), "SIM00000001");
+    connection_.Connect(Host(), 6789, false);  // the same socket object, a new stream
+    EXPECT_EQ(Code([&] { connection_.Initialise(false, false, false, true); }, &text), 0) << text;
+    EXPECT_EQ(connection_.GetSerialNumber(), "SIM00000001");
 }
 
 TEST_F(CGatewayConnectionTest, InitialiseReportsEachFaultByItsText) {
@@ -224,13 +224,13 @@ TEST_F(CGatewayConnectionTest, InitialiseReportsEachFaultByItsText) {
         CLKSettings::Get().requestWaitMs = 1000;
         Serve(Library(), Faults({{row.kind, row.action, 0, 0}}));
         Renew();  // the server of a row before, lost, is not this one
-        connection_->Connect(Host(), 6789, false);
+        connection_.Connect(Host(), 6789, false);
         std::string text;
-        EXPECT_EQ(Code([&] { connection_->Initialise(false, true, true, true); }, &text), 3);
+        EXPECT_EQ(Code([&] { connection_.Initialise(false, true, true, true); }, &text), 3);
         EXPECT_EQ(text, kInitFailed + row.inner);
-        EXPECT_EQ(connection_->GetVersion(), 0u);
+        EXPECT_EQ(connection_.GetVersion(), 0u);
         Clock::time_point start = Clock::now();
-        connection_->Disconnect();  // also after the server went: the reader is not stuck
+        connection_.Disconnect();  // also after the server went: the reader is not stuck
         EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
         sim_->stop();
     }
@@ -246,19 +246,19 @@ TEST_F(CGatewayConnectionTest, LateReplyDoesNotAnswerTheNextRequest) {
         Serve(Library(), Faults({{RequestKind::PowerPoll, FaultAction::Late, 0, 1, 0, 200},
                                  {RequestKind::PowerPoll, FaultAction::NoReply, 1, 0}}));
         Renew();
-        connection_->Connect(Host(), 6789, false);
+        connection_.Connect(Host(), 6789, false);
         bool aborted = true;
-        connection_->SetAbortCheck([&] { return aborted; });
+        connection_.SetAbortCheck([&] { return aborted; });
         std::string text;
-        EXPECT_EQ(Code([&] { connection_->SetStandby(false); }, &text), 4);
+        EXPECT_EQ(Code([&] { connection_.SetStandby(false); }, &text), 4);
         EXPECT_EQ(text, kStandbyFailed + "Transaction Error: The transaction has been aborted.");
         aborted = false;
         std::this_thread::sleep_for(std::chrono::milliseconds(400));  // the late RUN has come by now
-        if (reconnect) connection_->Connect(Host(), 6789, false);
-        EXPECT_EQ(Code([&] { connection_->SetStandby(false); }, &text), 4);
+        if (reconnect) connection_.Connect(Host(), 6789, false);
+        EXPECT_EQ(Code([&] { connection_.SetStandby(false); }, &text), 4);
         EXPECT_EQ(text, kStandbyFailed + "Transaction Error: The transaction timed out after 0 seconds.");
         EXPECT_EQ(Count(kPoll), 2);
-        connection_->Disconnect();
+        connection_.Disconnect();
         sim_->stop();
     }
 }
@@ -268,15 +268,15 @@ TEST_F(CGatewayConnectionTest, LateReplyDoesNotAnswerTheNextRequest) {
 TEST_F(CGatewayConnectionTest, AServerThatTimedOutIsNotAskedAgain) {
     CLKSettings::Get().requestWaitMs = 300;
     Serve(Library(), Faults({{RequestKind::PowerPoll, FaultAction::NoReply, 0, 1}}));
-    connection_->Connect(Host(), 6789, false);
+    connection_.Connect(Host(), 6789, false);
     std::string text;
-    EXPECT_EQ(Code([&] { connection_->SetStandby(false); }, &text), 4);
+    EXPECT_EQ(Code([&] { connection_.SetStandby(false); }, &text), 4);
     EXPECT_EQ(text, kStandbyFailed + "Transaction Error: The transaction timed out after 0 seconds.");
-    EXPECT_TRUE(connection_->IsLost());
+    EXPECT_TRUE(connection_.IsLost());
     const std::string lost =
         "The transaction failed with the following error : The connection to the server was lost";
     const Clock::time_point start = Clock::now();
-    EXPECT_EQ(Code([&] { connection_->Initialise(false, false, false, true); }, &text), 3);
+    EXPECT_EQ(Code([&] { connection_.Initialise(false, false, false, true); }, &text), 3);
     EXPECT_EQ(text, kInitFailed + lost);
     auto connects = [&] {
         int n = 0;
@@ -284,28 +284,28 @@ TEST_F(CGatewayConnectionTest, AServerThatTimedOutIsNotAskedAgain) {
         return n;
     };
     const int seen = connects();
-    EXPECT_EQ(Code([&] { connection_->Connect(Host(), 6789, false); }, &text), 1);
+    EXPECT_EQ(Code([&] { connection_.Connect(Host(), 6789, false); }, &text), 1);
     EXPECT_EQ(text, "Gateway Error: Failed to connect to server.\r\n\t" + lost);
-    EXPECT_EQ(Code([&] { connection_->ConnectTransfer(); }, &text), 2);
+    EXPECT_EQ(Code([&] { connection_.ConnectTransfer(); }, &text), 2);
     EXPECT_EQ(
         text,
         "Gateway Error: Failed to connect to transfer connection.\r\nThe connection to the server was lost.");
     EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(300));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));  // a connect would be seen by now
     EXPECT_EQ(connects(), seen);                                 // neither port was connected to again
-    EXPECT_TRUE(connection_->IsLost());
+    EXPECT_TRUE(connection_.IsLost());
 }
 
 TEST_F(CGatewayConnectionTest, ReconnectStartsAfresh) {
     Serve();
-    connection_->Connect(Host(), 6789, false);
-    connection_->Initialise(false, false, false, true);
-    ASSERT_NE(connection_->GetVersion(), 0u);
-    connection_->ConnectAs("Second", Host(), 6789, false);
-    EXPECT_EQ(connection_->GetVersion(), 0u);
-    EXPECT_EQ(connection_->GetSerialNumber(), "");
-    connection_->Initialise(false, false, false, true);
-    EXPECT_EQ(connection_->GetSerialNumber(), "SIM00000001");
+    connection_.Connect(Host(), 6789, false);
+    connection_.Initialise(false, false, false, true);
+    ASSERT_NE(connection_.GetVersion(), 0u);
+    connection_.ConnectAs("Second", Host(), 6789, false);
+    EXPECT_EQ(connection_.GetVersion(), 0u);
+    EXPECT_EQ(connection_.GetSerialNumber(), "");
+    connection_.Initialise(false, false, false, true);
+    EXPECT_EQ(connection_.GetSerialNumber(), "SIM00000001");
 }
 
 TEST_F(CGatewayConnectionTest, ConnectFailuresCarryTheInnerText) {
@@ -314,7 +314,7 @@ TEST_F(CGatewayConnectionTest, ConnectFailuresCarryTheInnerText) {
     noPm.listenPm = false;
     Serve(Library(), FaultPlan(), noRc);
     std::string text;
-    EXPECT_EQ(Code([&] { connection_->Connect(Host(), 6789, false); }, &text), 1);
+    EXPECT_EQ(Code([&] { connection_.Connect(Host(), 6789, false); }, &text), 1);
     EXPECT_EQ(text,
               "Gateway Error: Failed to connect to server.\r\n\tConnection Error: Failed to connect to " +
                   Host() + ":6789 due to WSA Error.\r\n\tConnection refused");
@@ -325,22 +325,22 @@ TEST_F(CGatewayConnectionTest, ConnectFailuresCarryTheInnerText) {
     orvo::ServerInfo server;
     server.address = ntohl(inet_addr(Host().c_str()));
     ASSERT_NE(probe.connect(server), 0);
-    EXPECT_EQ(Code([&] { connection_->Connect(Host(), 6789, true); }, &text), 1);
+    EXPECT_EQ(Code([&] { connection_.Connect(Host(), 6789, true); }, &text), 1);
     EXPECT_EQ(text,
               "Gateway Error: Failed to connect to server.\r\n\tGateway Error: Failed to connect to transfer "
               "connection.\r\n" +
                   probe.lastError() + ".");
     std::string noGateway;
-    EXPECT_EQ(Code([&] { connection_->Initialise(true, true, true, true); }, &noGateway), 3);  // all closed
+    EXPECT_EQ(Code([&] { connection_.Initialise(true, true, true, true); }, &noGateway), 3);  // all closed
     EXPECT_EQ(noGateway, "Gateway Error: Failed to initialize connection.");
 }
 
 TEST_F(CGatewayConnectionTest, ClosedConnectionRefusesWork) {
-    connection_->Disconnect();  // never connected
+    connection_.Disconnect();  // never connected
     std::string text;
-    EXPECT_EQ(Code([&] { connection_->SetStandby(false); }, &text), 4);
+    EXPECT_EQ(Code([&] { connection_.SetStandby(false); }, &text), 4);
     EXPECT_EQ(text, "Gateway Error: Failed to set standby mode on server.");
-    EXPECT_EQ(connection_->CloseTransfer(), 0);
+    EXPECT_EQ(connection_.CloseTransfer(), 0);
 }
 
 }  // namespace

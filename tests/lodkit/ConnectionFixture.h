@@ -7,6 +7,7 @@
 
 #include <initializer_list>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,7 @@ class ConnectionTest : public ::testing::Test {
         s.receivePauseMs = 20;
     }
     ~ConnectionTest() override {
-        connection_->Disconnect();
+        connection_.Disconnect();
         if (sim_) sim_->stop();
         CLKSettings::Get() = CLKSettings();
     }
@@ -67,10 +68,14 @@ class ConnectionTest : public ::testing::Test {
         return n;
     }
 
-    // A fresh connection in place of the one before, which disconnects: a server lost on that one
-    // (a wait timed out) is not lost on this one, as for the next run.
-    void Renew() { connection_ = std::make_unique<CGatewayConnection>(); }
+    // A fresh connection in place of the one before, which disconnects as it goes: a server lost on
+    // that one (a wait timed out) is not lost on this one, as for the next run. connection_ names
+    // the new one.
+    void Renew() {
+        connection_.~CGatewayConnection();
+        new (&connection_) CGatewayConnection();
+    }
 
     std::unique_ptr<orvosim::SimServer> sim_;  // outlives the connection
-    std::unique_ptr<CGatewayConnection> connection_ = std::make_unique<CGatewayConnection>();
+    CGatewayConnection connection_;
 };
