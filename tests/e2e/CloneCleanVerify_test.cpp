@@ -389,12 +389,14 @@ TEST_F(CommandsE2ETest, InterruptDuringAWaitForTheServerEndsTheRunAtOnce) {
         const std::string d = Address(SimLibrary());
         auto waiting = [&] {
             size_t n = 0;
-            for (const orvosim::TranscriptEntry& e : source->transcript()) n += e.text().rfind(row.asked, 0) == 0;
+            for (const orvosim::TranscriptEntry& e : source->transcript())
+                n += e.text().rfind(row.asked, 0) == 0;
             return n >= row.times;
         };
         const auto start = std::chrono::steady_clock::now();
-        LodkitResult run = RunLodkitInterrupted({"-S", source->options().address, "-D", d, "-Clone", temp_.path(), "-Verify"},
-                                                folder_.path(), waiting);
+        LodkitResult run = RunLodkitInterrupted(
+            {"-S", source->options().address, "-D", d, "-Clone", temp_.path(), "-Verify"}, folder_.path(),
+            waiting);
         ASSERT_FALSE(run.timedOut) << run.out;
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
         EXPECT_EQ(run.exitCode, 130) << run.out;
