@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include "ControlMessages.h"
 #include "DebugException.h"
@@ -133,15 +134,18 @@ void FileObject::transfer(Socket& socket) {
     socket_ = &socket;
     const bool corked = isSender_ && bytesLeft > 0;
     if (corked) socket.setCork(true);
-    socket.setAbortCheck([this] { return controller_->aborted(); });
+    // The controller's abort question, and the socket's own (its owner's) while it has one.
+    std::function<bool()> before = socket.abortCheck();
+    socket.setAbortCheck([this, before] { return controller_->aborted() || (before && before()); });
     struct Restore {
         Socket& socket;
         bool corked;
+        std::function<bool()> before;
         ~Restore() {
             if (corked) socket.setCork(false);  // whatever the end: nothing is left held back
-            socket.setAbortCheck({});
+            socket.setAbortCheck(std::move(before));
         }
-    } restore{socket, corked};
+    } restore{socket, corked, std::move(before)};
     doAction();
     socket_ = nullptr;
 }
@@ -166,7 +170,7 @@ void FileObject::doAction() {
             if (rc == 0) {
                 if (!controller_->onEvent(false, this, first)) {
                     ready = false;
-                    errorText = "Transfer timed out";
+                    errorText = kTimedOutText;
                     return;
                 }
                 first = false;
@@ -230,7 +234,7 @@ bool SendFileObject::doData() {
 ReceiveFileObject::ReceiveFileObject(const FileMessage& message, TransferController* controller)
     : FileObject(message.name.c_str(), message.size, controller, false) {}
 
-size_t ReceiveFileObject::fill(uint64_t owed, bool wait) {
+size_t ReceiveFileObject::fill(uint64_t owed, const Deadline* deadline) {
     if (!readAhead_) {
         // As much as the largest chunk and its header, or the whole file when that is less; not
         // zeroed, as every byte is read before it is used.
@@ -245,14 +249,14 @@ size_t ReceiveFileObject::fill(uint64_t owed, bool wait) {
     }
     const uint64_t room = std::min<uint64_t>(capacity_ - end_, owed - buffered());
     char* into = readAhead_.get() + end_;
-    const int got = wait ? socket().readSome(into, static_cast<int>(room))
-                         : socket().tryRead(into, static_cast<int>(room));
+    const int got = deadline ? socket().readSome(into, static_cast<int>(room), *deadline)
+                             : socket().tryRead(into, static_cast<int>(room));
     end_ += static_cast<size_t>(got);
     return static_cast<size_t>(got);
 }
 
-void ReceiveFileObject::need(size_t count, uint64_t owed) {
-    while (buffered() < count) fill(owed, true);
+void ReceiveFileObject::need(size_t count, uint64_t owed, Deadline deadline) {
+    while (buffered() < count) fill(owed, &deadline);
 }
 
 // The bytes a well-formed stream still owes from the first unparsed byte are at least those of one
@@ -261,11 +265,13 @@ bool ReceiveFileObject::doData() {
     trace(kTraceProtocol, 10, "Rx: Do Data Called");
     trace(kTraceProtocol, 10, "Rx: %u bytes left", bytesLeft);
     if (bytesLeft > 0) {
-        if (buffered() == 0 && fill(uint64_t{bytesLeft} + 8, false) == 0) {
+        if (buffered() == 0 && fill(uint64_t{bytesLeft} + 8, nullptr) == 0) {
             stalled_ = true;
             return false;
         }
-        need(4, uint64_t{bytesLeft} + 8);
+        // The chunk has begun: all of it arrives within one time-out from here.
+        const Deadline deadline = socket().readDeadline();
+        need(4, uint64_t{bytesLeft} + 8, deadline);
         const MessageHeader header =
             headerFrom(reinterpret_cast<const unsigned char*>(readAhead_.get() + begin_));
         begin_ += 4;
@@ -281,7 +287,7 @@ bool ReceiveFileObject::doData() {
             ErrorReply::readBodyIfError(header, socket());
             throw SocketError(kBadArgumentError, text, __FILE__, __LINE__);
         }
-        need(4, uint64_t{bytesLeft} + 4);
+        need(4, uint64_t{bytesLeft} + 4, deadline);
         const uint32_t length = u32From(reinterpret_cast<const unsigned char*>(readAhead_.get() + begin_));
         begin_ += 4;
         if (length > bytesLeft) {
@@ -295,7 +301,7 @@ bool ReceiveFileObject::doData() {
         }
         const uint32_t after = bytesLeft - length;
         for (uint32_t left = length; left > 0;) {
-            if (buffered() == 0) fill(uint64_t{left} + (after > 0 ? uint64_t{after} + 8 : 0), true);
+            if (buffered() == 0) fill(uint64_t{left} + (after > 0 ? uint64_t{after} + 8 : 0), &deadline);
             const uint32_t take = static_cast<uint32_t>(std::min<size_t>(left, buffered()));
             output_.write(readAhead_.get() + begin_, take);
             if (!output_) throw LocalFileWriteError{};

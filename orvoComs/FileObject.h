@@ -4,11 +4,14 @@
 // step of chunks ask the controller whether to go on. Every wait asks the controller whether the
 // transfer was aborted at least every kAbortPollMs. A sender holds its chunks back (TCP_CORK) until
 // the last one has gone or the transfer ends; a receiver reads through a buffer, never past the
-// bytes the transfer still owes. The file is read and written through its descriptor only.
+// bytes the transfer still owes, and reads each chunk (header, length and body) against one deadline,
+// the socket's time-out from its first byte, so a peer that trickles a chunk cannot hold it without
+// end. The file is read and written through its descriptor only.
 // SendFileObject and ReceiveFileObject give the two directions. Lives on the caller's stack for one
 // file; borrows the controller and the socket. Runs on the calling thread; no lock.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <ext/stdio_filebuf.h>
 #include <istream>
@@ -26,6 +29,9 @@ class TransferController;
 
 class FileObject {
   public:
+    // The errorText of a transfer whose controller stopped it at a time-out.
+    static constexpr const char* kTimedOutText = "Transfer timed out";
+
     // Never throws: a file that cannot be opened leaves `ready` false with `errorText` set. A null
     // controller means defaultTransferController.
     FileObject(const char* path, uint32_t size, TransferController* controller, bool isSender);
@@ -118,12 +124,15 @@ class ReceiveFileObject : public FileObject {
     bool doData() override;
 
   private:
+    using Deadline = std::chrono::steady_clock::time_point;
+
     size_t buffered() const { return end_ - begin_; }
     // Reads more of the stream behind the buffered bytes, never past `owed` bytes from the first
-    // unparsed one; waits as a read would when `wait`, else takes only what has arrived. The count.
-    size_t fill(uint64_t owed, bool wait);
-    // Waits until `count` bytes are buffered.
-    void need(size_t count, uint64_t owed);
+    // unparsed one; with a deadline waits until it as a read would, else takes only what has
+    // arrived. The count.
+    size_t fill(uint64_t owed, const Deadline* deadline);
+    // Waits until `count` bytes are buffered, at most until deadline.
+    void need(size_t count, uint64_t owed, Deadline deadline);
     std::unique_ptr<char[]> readAhead_;  // made at the first read
     size_t capacity_ = 0;                // of readAhead_
     size_t begin_ = 0;                   // readAhead_[begin_, end_) is read and not parsed yet

@@ -28,9 +28,8 @@ constexpr uint32_t kUnknownFreeSpace = 999999;
 // Reads the server's greeting with one receive, waiting at most the socket's time-out for it. A
 // server that closes instead of greeting has failed the connection.
 void readGreeting(Socket& socket) {
-    pollfd entry{socket.getFd(), kPollReadable, 0};
-    const int rc = orvo::poll(&entry, 1, socket.timeoutMs());
-    if (rc < 0) throw SocketError(errno, "poll", __FILE__, __LINE__);
+    const int rc = socket.waitReady(kPollReadable, socket.timeoutMs());
+    if (rc < 0) throw SocketError(kAbortedError, "Aborted", __FILE__, __LINE__);
     if (rc == 0) throw SocketError(kTimedOutError, "Read timed out", __FILE__, __LINE__);
     char greeting[kGreetingSize];
     if (socket.read(greeting, sizeof greeting, false) == 0) {
@@ -70,12 +69,18 @@ int PlayerSession::reportFailure(int code, const char* text) {
     return code;
 }
 
+void PlayerSession::noteFailure(const std::exception& error) {
+    const auto* socketError = dynamic_cast<const SocketError*>(&error);
+    if (socketError != nullptr && socketError->error() == kTimedOutError) timedOut_ = true;
+}
+
 template <typename Body>
 int PlayerSession::reportingFailures(Body body) {
     try {
         body();
         return kOk;
     } catch (const SocketError& error) {
+        noteFailure(error);
         return reportFailure(kSocketFailure, error.what());
     } catch (const DebugException& error) {
         return reportFailure(kProtocolFailure, error.what());
@@ -96,6 +101,7 @@ Value PlayerSession::recording(Value onFailure, const char* unknown, Body body) 
     try {
         return body();
     } catch (const std::exception& error) {
+        noteFailure(error);
         socket_.reset();
         return failing(onFailure, error.what());
     } catch (...) {
@@ -113,6 +119,10 @@ Value PlayerSession::exchanging(Value onFailure, Body body) {
     if (!socket_) return onFailure;
     try {
         return body();
+    } catch (const std::exception& error) {
+        noteFailure(error);
+        socket_.reset();
+        return onFailure;
     } catch (...) {
         socket_.reset();
         return onFailure;
@@ -126,6 +136,7 @@ bool PlayerSession::transferred(FileObject& file) {
     if (file.errorText.empty()) {
         transferStopped_ = true;
     } else {
+        if (file.errorText == FileObject::kTimedOutText) timedOut_ = true;
         socket_.reset();
     }
     return false;
@@ -135,6 +146,7 @@ int PlayerSession::connect(ServerInfo server) {
     Lock lock(mutex_);
     socket_.reset();
     transferStopped_ = false;
+    timedOut_ = false;
     const int result = reportingFailures([this, &server] {
         openSocket();
         socket_->associate(server.address, kPlayerPort);
@@ -149,6 +161,7 @@ int PlayerSession::connectToServer() {
     Lock lock(mutex_);
     socket_.reset();
     transferStopped_ = false;
+    timedOut_ = false;
     const int result = reportingFailures([this] {
         openSocket();
         connectToOnlyServer(*socket_);
@@ -159,6 +172,7 @@ int PlayerSession::connectToServer() {
 
 void PlayerSession::openSocket() {
     socket_ = std::make_unique<TcpSocket>();
+    socket_->setAbortCheck(abortCheck_);
     const int on = 1;
     socket_->setsockopt(SO_REUSEADDR, reinterpret_cast<const char*>(&on), sizeof on, SOL_SOCKET);
     // Every message goes out whole in one write, so small ones need not wait for earlier acks.
@@ -375,7 +389,8 @@ int PlayerSession::getCddbId(uint32_t albumId, char* buffer, uint32_t bufferSize
         if (buffer == nullptr || cddbId.size() >= bufferSize) return kCddbBufferTooSmall;
         std::memcpy(buffer, cddbId.c_str(), cddbId.size() + 1);
         return kOk;
-    } catch (const SocketError&) {
+    } catch (const SocketError& error) {
+        noteFailure(error);
         socket_.reset();
         return kSocketFailure;
     } catch (...) {
@@ -402,6 +417,17 @@ bool PlayerSession::changesPending() const {
 bool PlayerSession::isConnected() const {
     Lock lock(mutex_);
     return socket_ != nullptr;
+}
+
+bool PlayerSession::timedOut() const {
+    Lock lock(mutex_);
+    return timedOut_;
+}
+
+void PlayerSession::setAbortCheck(std::function<bool()> check) {
+    Lock lock(mutex_);
+    abortCheck_ = std::move(check);
+    if (socket_) socket_->setAbortCheck(abortCheck_);
 }
 
 }  // namespace orvo

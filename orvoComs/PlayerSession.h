@@ -8,12 +8,16 @@
 // drops the socket, so no later request reads what was meant for an earlier one: later operations
 // fail as on a closed session. An ErrorReply is read whole, and a transfer its controller stopped
 // ends with an AbortMessage: both keep the connection.
+// While an abort check is set, every wait of the session asks it (at least every kAbortPollMs) and
+// the operation fails once it says so; timedOut tells whether a wait ran out since the last connect.
 // Owns its socket; the destructor closes a held socket without sending anything.
 // Thread-safe: one mutex serialises the public operations.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -96,6 +100,11 @@ class PlayerSession {
     uint8_t protocolRevision() const;
     bool changesPending() const;
     bool isConnected() const;
+    // Whether a wait of the session ran out of time (the socket's time-out, or a transfer its
+    // controller stopped at a time-out) since the last connect.
+    bool timedOut() const;
+    // Asked by every wait of the session from now on; an empty function clears it.
+    void setAbortCheck(std::function<bool()> check);
 
   private:
     // Sends `request` and reads the answer's header. An ErrorReply is read whole so that the stream
@@ -129,6 +138,8 @@ class PlayerSession {
     bool transferred(FileObject& file);
     // Replaces the socket with a new, unconnected one.
     void openSocket();
+    // Records a failure that ran out of time.
+    void noteFailure(const std::exception& error);
 
     mutable std::recursive_mutex mutex_;  // serialises the public operations
     std::unique_ptr<TcpSocket> socket_;   // the connection; null when closed
@@ -136,6 +147,8 @@ class PlayerSession {
     std::string lastError_;               // the last failure of connect, close, getTrackFile, addTrack
     bool changesPending_ = false;         // a changing request was sent since the last good close
     bool transferStopped_ = false;        // a transfer was stopped by its controller on this connection
+    bool timedOut_ = false;               // a wait ran out of time since the last connect
+    std::function<bool()> abortCheck_;    // given to every socket; empty: waits are not abortable
 };
 
 }  // namespace orvo

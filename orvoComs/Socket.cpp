@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstring>
 #include <iostream>
 
@@ -124,8 +125,8 @@ void Socket::connectTimed() {
     if (rc == 0) return;
     if (error != EINPROGRESS && error != EINTR) fail(error, "connect");
     if (timeoutMs_ < 0 && (flags & O_NONBLOCK)) return;  // untimed non-blocking: left pending
-    rc = waitFor(kPollWritable, timeoutMs_);
-    if (rc < 0) fail(errno, "poll");
+    rc = waitReady(kPollWritable, timeoutMs_ < 0 ? INT_MAX : timeoutMs_);  // untimed: no limit
+    if (rc < 0) fail(kAbortedError, "connect aborted");
     if (rc == 0) fail(kTimedOutError, "connect");
     int pending = 0;
     socklen_t length = sizeof pending;
@@ -332,12 +333,15 @@ int Socket::tryRead(char* data, int length) {
     }
 }
 
-int Socket::readSome(char* data, int length) {
+std::chrono::steady_clock::time_point Socket::readDeadline() const {
+    return Clock::now() + std::chrono::milliseconds(timeoutMs_ < 0 ? 0 : timeoutMs_);
+}
+
+int Socket::readSome(char* data, int length, std::chrono::steady_clock::time_point deadline) {
     if (length <= 0) return 0;
     const int got = tryRead(data, length);
     if (got > 0) return got;
     if (timeoutMs_ < 0) fail(kTimedOutError, "Read timed out");
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs_);
     for (;;) {
         waitUntil(kPollReadable, deadline, "Read timed out");
         const int more = tryRead(data, length);

@@ -79,8 +79,11 @@ class Socket : public SocketBase {
     // Receives what has arrived, up to length bytes, without waiting: the count, 0 when nothing has.
     // Throws like read(waitAll) when the peer has closed.
     int tryRead(char* data, int length);
-    // Receives at least one and at most length bytes, waiting up to timeoutMs: throws like read(waitAll).
-    int readSome(char* data, int length);
+    // The deadline of a read that starts now: timeoutMs from now.
+    std::chrono::steady_clock::time_point readDeadline() const;
+    // Receives at least one and at most length bytes, waiting until deadline (so that the reads of one
+    // message share one limit, as read(waitAll) bounds a whole read): throws like read(waitAll).
+    int readSome(char* data, int length, std::chrono::steady_clock::time_point deadline);
     // Puts bytes read past a message back in front of the stream: the next reads take them first.
     void unread(const char* data, int length);
     bool hasUnread() const { return !unread_.empty(); }
@@ -91,6 +94,7 @@ class Socket : public SocketBase {
     int waitReady(short events, int timeoutMs);
     // Asked by every wait while set; an empty function clears it.
     void setAbortCheck(std::function<bool()> check) { abortCheck_ = std::move(check); }
+    const std::function<bool()>& abortCheck() const { return abortCheck_; }
 
   protected:
     bool connected_ = false;   // set by connect and by wrapping an accepted handle

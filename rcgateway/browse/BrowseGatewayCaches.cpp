@@ -11,12 +11,26 @@
 
 namespace {
 
-// Takes the caller's reference on a new cache and gives it its id and listener.
-template <typename Cache>
-Cache* adopt(Cache* cache, uint32_t id, BrowseGWCB* listener) {
+// Takes the caller's reference on a new cache and gives it its id and listener. The work is done on
+// the two bases that hold a cache id: g++ 12 folds identical instantiations of one function for
+// classes of different sizes, and then warns that the smaller object is accessed out of bounds.
+template <typename Base>
+void adoptAs(Base* cache, uint32_t id, BrowseGWCB* listener) {
     ++cache->refct;
     cache->setCacheId(static_cast<int>(id));
     if (listener) cache->setCallback(listener);
+}
+
+BrowseCacheImpl* base(BrowseCacheImpl* cache) {
+    return cache;
+}
+CacheBrowseTracks* base(CacheBrowseTracks* cache) {
+    return cache;
+}
+
+template <typename Cache>
+Cache* adopt(Cache* cache, uint32_t id, BrowseGWCB* listener) {
+    adoptAs(base(cache), id, listener);
     return cache;
 }
 

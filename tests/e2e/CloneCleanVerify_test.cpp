@@ -381,6 +381,47 @@ TEST_F(CommandsE2ETest, InterruptDuringACloneEndsItCleanly) {
     EXPECT_EQ(EntryNames(temp_.path()), std::vector<std::string>{});
 }
 
+// Ctrl-C while the program waits for a server that does not answer ends the run within a second or
+// so, as the user's abort (exit code 130), with no album's error, and nothing after it begins: not
+// after the full wait of 60 s for a track list or 120 s for a server to leave standby.
+TEST_F(CommandsE2ETest, InterruptDuringAWaitForTheServerEndsTheRunAtOnce) {
+    orvosim::FaultPlan standby;
+    standby.standbyPolls = 1000000;  // never wakes
+    const struct {
+        const char* name;
+        orvosim::FaultPlan faults;
+        const char* asked;  // the request the server has seen when Ctrl-C comes
+        size_t times;
+    } rows[] = {
+        {"a track list never answered", Faults({{RequestKind::AlbumTracks, FaultAction::NoReply}}),
+         "RC SEARCH MEDIA= ID=", 1},
+        {"a server that stays in standby", standby, "RC STATUS POWER= MODE=", 3},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        orvosim::SimServer* source = Serve(libraryOf({kA, kB}), row.faults);
+        ASSERT_NE(source, nullptr);
+        const std::string d = Address(SimLibrary());
+        auto waiting = [&] {
+            size_t n = 0;
+            for (const orvosim::TranscriptEntry& e : source->transcript())
+                n += e.text().rfind(row.asked, 0) == 0;
+            return n >= row.times;
+        };
+        const auto start = std::chrono::steady_clock::now();
+        LodkitResult run = RunLodkitInterrupted(
+            {"-S", source->options().address, "-D", d, "-Clone", temp_.path(), "-Verify"}, folder_.path(),
+            waiting);
+        ASSERT_FALSE(run.timedOut) << run.out;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+        EXPECT_EQ(run.exitCode, 130) << run.out;
+        EXPECT_EQ(Starting(run.out, {"ERROR", "WARNING"}),
+                  std::vector<std::string>{"ERROR Importer Error: Import has been aborted."});
+        EXPECT_TRUE(Starting(run.out, {"Verifier"}).empty());
+        EXPECT_TRUE(Held(d).albums.empty());
+    }
+}
+
 // A track download dropped in mid-file fails its album: nothing of it reaches the destination, and
 // the temp folder keeps neither its files nor its folder. The next run copies it whole.
 TEST_F(CommandsE2ETest, ADroppedDownloadFailsItsAlbumAndTheNextRunCopiesIt) {

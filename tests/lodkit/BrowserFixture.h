@@ -13,11 +13,16 @@
 
 class BrowserTest : public ConnectionTest {
   protected:
-    // Serves lib and opens a connection to it with its transfer connection, or fails the test.
+    // Serves lib and opens a fresh connection to it with its transfer connection, or fails the test.
     void Open(orvosim::SimLibrary lib = Library(), orvosim::FaultPlan faults = orvosim::FaultPlan(),
               orvosim::SimOptions options = orvosim::SimOptions()) {
         Serve(std::move(lib), std::move(faults), std::move(options));
         if (HasFatalFailure()) return;
+        Reopen();
+    }
+    // Opens a fresh connection to the server served (the one before, and a server lost on it, go).
+    void Reopen() {
+        Renew();
         connection_.Connect(Host(), 6789, true);
         connection_.Initialise(false, false, true, true);
     }

@@ -1,5 +1,6 @@
 // Listing albums and their tracks while late replies of earlier requests keep arriving on the
-// receive thread, the main thread changing and dropping the records they would have answered: run
+// receive thread, the main thread changing and dropping the records they would have answered, and
+// opening a fresh connection once a wait has timed out (the server is then lost on the old one): run
 // under ThreadSanitizer, no race; every listing that succeeds holds its own album's tracks. The same
 // for playlist reads, whose lists the main thread releases while their late loads complete.
 #include <gtest/gtest.h>
@@ -37,6 +38,10 @@ TEST_F(CBrowserConcurrency, ListingsWhileLateRepliesArrive) {
         }
         album->GetTracks().clear();  // the caller is done with it while replies may still come
         album.reset();
+        if (connection_.IsLost()) {  // a wait timed out: that server is not asked again on it
+            CLKSettings::Get().requestWaitMs = 5000;
+            Reopen();
+        }
         if (round % 4 == 3) {
             CLKSettings::Get().requestWaitMs = 5000;
             CAlbumList albums;
@@ -61,6 +66,10 @@ TEST_F(CBrowserConcurrency, PlaylistReadsWhileLateLoadsArrive) {
         if (Code([&] { Browser().GetPlaylistTracks(playlist); }) == 0) {
             ++succeeded;
             EXPECT_EQ(playlist.GetTrackIds(), want.trackIds);
+        }
+        if (connection_.IsLost()) {  // while its late load may still complete
+            CLKSettings::Get().requestWaitMs = 5000;
+            Reopen();
         }
     }
     EXPECT_GT(succeeded, 0);

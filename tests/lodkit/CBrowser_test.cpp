@@ -13,7 +13,7 @@
 #include "BrowsePLTracks.h"
 #include "BrowserFixture.h"
 #include "CMessageBases.h"
-#include "ComsSettings.h"
+#include "SocketTimeout.h"
 
 namespace {
 
@@ -157,39 +157,54 @@ TEST_F(BrowserTest, CddbLookupsLongerThanTheListWaitDoNotFailTheList) {
     for (size_t i = 0; i < albums.size(); ++i) EXPECT_EQ(albums[i].GetCDDBID(), lib.albums[i].cddbId) << i;
 }
 
-// The player session's socket time-out for one test.
-class SocketTimeout {
-  public:
-    explicit SocketTimeout(int ms) : saved_(orvo::comsSettings().socketTimeoutMs) {
-        orvo::comsSettings().socketTimeoutMs = ms;
-    }
-    ~SocketTimeout() { orvo::comsSettings().socketTimeoutMs = saved_; }
-
-  private:
-    int saved_;
-};
-
-TEST_F(BrowserTest, ALookupAnsweredAfterItsTimeOutGivesNoAlbumAnotherAlbumsId) {
-    SocketTimeout shortened(300);
+// A lookup answered after its time-out drops the session (its late answer is never read for another
+// album), and every id not read is read once more on a fresh session: each album gets its own id, and
+// one whose id still cannot be read is handed back apart (or kept without it).
+TEST_F(BrowserTest, ALookupAnsweredAfterItsTimeOutIsReadAgainOnAFreshSession) {
+    struct Row {
+        const char* name;
+        uint32_t lateTimes;  // lookups answered late, from the first
+        bool apart;          // the unread albums are asked for apart
+        std::vector<size_t> unread;
+    };
+    const Row rows[] = {
+        {"late once", 1, true, {}},
+        {"late on the second try too", 2, true, {0}},
+        {"late on the second try too, kept", 2, false, {}},
+    };
+    SocketTimeout shortened(400);
     SimLibrary lib = orvosim::generateLibrary({3, 1, 1});
-    // The first album's id comes after its read has timed out, while the next lookups are made.
-    Open(lib, Faults({{RequestKind::CddbId, FaultAction::Late, 0, 1, 0, 600}}));
-    CAlbumList albums(1);
-    albums[0].SetTitle("kept");
-    std::string text;
-    EXPECT_EQ(Code([&] { Browser().GetAlbums(albums); }, &text), 1);
-    EXPECT_EQ(
-        text,
-        "Orvo Server Error: Failed to get album list.\r\n\tLKE: Could not read the CDDB ids of 3 albums, "
-        "the first '" +
-            lib.albums[0].title + "'");
-    ASSERT_EQ(albums.size(), 1u);
-    EXPECT_EQ(albums[0].GetTitle(), "kept");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the late id has been sent by now
-    // The session was dropped: a listing now has no ids, as without a transfer connection.
-    Browser().GetAlbums(albums);
-    ASSERT_EQ(albums.size(), 3u);
-    for (const CAlbum& album : albums) EXPECT_EQ(album.GetCDDBID(), "") << album.GetTitle();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Open(lib, Faults({{RequestKind::CddbId, FaultAction::Late, 0, row.lateTimes, 0, 550}}));
+        CAlbumList albums(1), unread(1);
+        Browser().GetAlbums(albums, row.apart ? &unread : nullptr);
+        // Where each album of a list stands in the server's library.
+        auto positions = [&](const CAlbumList& list) {
+            std::vector<size_t> at;
+            for (const CAlbum& album : list) {
+                for (size_t i = 0; i < lib.albums.size(); ++i) {
+                    if (lib.albums[i].id == album.GetID()) at.push_back(i);
+                }
+            }
+            return at;
+        };
+        if (row.apart) {
+            EXPECT_EQ(positions(unread), row.unread);
+        }
+        const std::vector<size_t> listed = positions(albums);
+        ASSERT_EQ(listed.size(), albums.size());
+        EXPECT_EQ(listed.size() + row.unread.size(), lib.albums.size());
+        for (size_t k = 0; k < albums.size(); ++k) {
+            const size_t i = listed[k];
+            SCOPED_TRACE(i);
+            // Never another album's; none only for the one whose lookups were all late.
+            EXPECT_EQ(albums[k].GetCDDBID(), i == 0 && row.lateTimes == 2 ? "" : lib.albums[i].cddbId);
+        }
+        // The late one on the first session (which went with it), then each once more.
+        EXPECT_EQ(Messages("CddbIdRequest").size(), 1 + lib.albums.size());
+        Close();
+    }
 }
 
 TEST_F(BrowserTest, WithoutAnOpenTransferConnectionAlbumsHaveNoCddbId) {
@@ -279,14 +294,18 @@ TEST_F(BrowserTest, ATrackListingWithoutReplyNamesTheAlbumAndTrack) {
     }
 }
 
+// A request's wait that ended at the user's abort leaves its reply to come later; the connection
+// goes on (a clean-up after the abort uses it), and the late list never fills the next album.
 TEST_F(BrowserTest, ALateTrackListNeverFillsAnotherAlbum) {
-    CLKSettings::Get().trackListWaitMs = 300;
     SimLibrary lib = Library();
-    Open(lib, Faults({{RequestKind::AlbumTracks, FaultAction::Late, 0, 1, 0, 600}}));
+    Open(lib, Faults({{RequestKind::AlbumTracks, FaultAction::Late, 0, 1, 0, 300}}));
+    bool aborted = true;
+    connection_.SetAbortCheck([&] { return aborted; });
     CAlbum first, second;
     first.SetID(lib.albums[0].id);
     second.SetID(lib.albums[1].id);
     EXPECT_EQ(Code([&] { Browser().GetAlbumTracks(first); }), 2);
+    aborted = false;
     std::this_thread::sleep_for(std::chrono::milliseconds(400));  // the late list has arrived
     EXPECT_TRUE(first.GetTracks().empty());
     Browser().GetAlbumTracks(second);
@@ -350,23 +369,29 @@ TEST_F(BrowserTest, DeletesATrackAndAnAlbum) {
 TEST_F(BrowserTest, AReplyLateBeforeAReconnectNeverAnswersARequestAfterIt) {
     CLKSettings::Get().albumEditWaitMs = 300;
     SimLibrary lib = Library();
-    Open(lib, Faults({{RequestKind::DeleteAlbum, FaultAction::Late, 0, 1, 0, 500},
+    Open(lib, Faults({{RequestKind::DeleteAlbum, FaultAction::Late, 0, 1, 0, 300},
                       {RequestKind::DeleteAlbum, FaultAction::NoReply, 1, 0}}));
     CAlbum album;
     album.SetTitle("first");
     album.SetID(lib.albums[0].id);
-    const std::string timedOut = "\r\n\tTransaction Error: The transaction timed out after 0 seconds.";
+    bool aborted = true;  // the first delete's wait ends at the user's abort
+    connection_.SetAbortCheck([&] { return aborted; });
     std::string text;
     EXPECT_EQ(Code([&] { Browser().DeleteAlbum(album); }, &text), 10);
-    EXPECT_EQ(text, "Orvo Server Error: Failed to delete album 'first'." + timedOut);
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));  // its late OK has been received
+    EXPECT_EQ(text,
+              "Orvo Server Error: Failed to delete album 'first'.\r\n\tTransaction Error: The transaction "
+              "has been aborted.");
+    aborted = false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));  // its late OK has been received
     // The same opening requests again: the next delete gets the command id of the first one.
     connection_.Connect(Host(), 6789, true);
     connection_.Initialise(false, false, true, true);
     album.SetTitle("second");
     album.SetID(lib.albums[1].id);
     EXPECT_EQ(Code([&] { Browser().DeleteAlbum(album); }, &text), 10);
-    EXPECT_EQ(text, "Orvo Server Error: Failed to delete album 'second'." + timedOut);
+    EXPECT_EQ(text,
+              "Orvo Server Error: Failed to delete album 'second'.\r\n\tTransaction Error: The transaction "
+              "timed out after 0 seconds.");
     EXPECT_EQ(sim_->library().albums.size(), 1u);  // only the first went
 }
 
@@ -495,18 +520,22 @@ TEST_F(BrowserTest, APlaylistTheServerRefusesFailsWithCode14) {
 }
 
 TEST_F(BrowserTest, ALateLoadNeverReachesTheNextRead) {
-    CLKSettings::Get().requestWaitMs = 1000;
     SimLibrary lib = Library();
     const std::vector<uint32_t> first{lib.albums[0].tracks[0].id}, second{lib.albums[1].tracks[1].id};
     CPlaylist a, b;
     a.SetName("A");
     a.SetId(lib.createPlaylist("A", first));
     b.SetId(lib.createPlaylist("B", second));
-    Open(lib, Faults({{RequestKind::PlaylistTracks, FaultAction::Late, 0, 1, 0, 1300}}));
+    Open(lib, Faults({{RequestKind::PlaylistTracks, FaultAction::Late, 0, 1, 0, 300}}));
+    bool aborted = true;  // the first read's wait ends at the user's abort
+    connection_.SetAbortCheck([&] { return aborted; });
     std::string text;
     EXPECT_EQ(Code([&] { Browser().GetPlaylistTracks(a); }, &text), 14);
-    EXPECT_EQ(text, "Orvo Server Error: Failed to get playlist tracks for 'A'." + kTimedOut1s);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the late load has arrived
+    EXPECT_EQ(text,
+              "Orvo Server Error: Failed to get playlist tracks for 'A'.\r\n\tTransaction Error: The "
+              "transaction has been aborted.");
+    aborted = false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));  // the late load has arrived
     EXPECT_TRUE(a.GetTrackIds().empty());
     Browser().GetPlaylistTracks(b);
     EXPECT_EQ(b.GetTrackIds(), second);

@@ -58,7 +58,9 @@ class CCDRecorderTest : public ConnectionTest {
         return lib;
     }
     // Connects and initialises with everything wanted.
+    // A fresh connection (a server lost on the one before is not lost on it), initialised.
     void Open() {
+        Renew();
         connection_.Connect(Host(), 6789, false);
         connection_.Initialise(true, true, true, true);
     }
@@ -162,16 +164,22 @@ TEST_F(CCDRecorderTest, DisconnectDetachesTheRecorder) {
 }
 
 TEST_F(CCDRecorderTest, LateReplyOfAClosedConnectionNeverAnswersTheNextOne) {
-    // The first updates request is answered after its wait has ended; every later one not at all.
+    // The first updates request's wait ends at the user's abort and its acknowledgement comes after
+    // that; every later one is not answered at all.
     FaultRule late{RequestKind::RecUpdates, FaultAction::Late, 0, 1};
-    late.lateMs = 400;
+    late.lateMs = 300;
     Serve(WithDisc(1, 2), Faults({late, {RequestKind::RecUpdates, FaultAction::NoReply, 1}}));
     Open();
     CLKSettings::Get().requestWaitMs = 100;
+    bool aborted = true;
+    connection_.SetAbortCheck([&] { return aborted; });
     EXPECT_EQ(Code([&] { Recorder().GetRecordState(); }), 2);
+    aborted = false;
     ASSERT_TRUE(Saw(kRecordStatus));  // the late acknowledgement has reached the recorder
 
-    Open();  // the same requests again: command ids start over
+    // The same requests again on the same connection object: command ids start over.
+    connection_.Connect(Host(), 6789, false);
+    connection_.Initialise(true, true, true, true);
     std::string text;
     EXPECT_EQ(Code([&] { Recorder().GetRecordState(); }, &text), 2);
     EXPECT_EQ(text, "\r\n\tTransaction Error: The transaction timed out after 0 seconds.");

@@ -54,8 +54,14 @@ TEST_F(CGatewayConnectionConcurrency, ConnectAndDisconnectWhileRepliesArrive) {
             EXPECT_EQ(code, 0);
             EXPECT_EQ(connection_.GetSerialNumber(), "SIM00000001");
         }
-        if (round % 4 == 1) connection_.ConnectAs("Again", Host(), 6789, false);  // reconnect without closing
+        if (round % 4 == 1) {  // reconnect without closing; refused at once to a server lost on it
+            const bool lost = connection_.IsLost();
+            EXPECT_EQ(CodeOf<CGatewayConnectionException>(
+                          [&] { connection_.ConnectAs("Again", Host(), 6789, false); }),
+                      lost ? 1 : 0);
+        }
         connection_.Disconnect();
+        if (connection_.IsLost()) Renew();  // a wait timed out: the next round's is a fresh one
         EXPECT_EQ(SettledThreadCount(threads), threads);
     }
 }

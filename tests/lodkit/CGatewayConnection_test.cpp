@@ -152,6 +152,35 @@ TEST_F(CGatewayConnectionTest, AServerThatNeverWakesTimesOutNamingTheRequestWait
     EXPECT_EQ(CLKSettings().requestWaitMs, 20000u);  // by default the text names 20 seconds
 }
 
+// The standby loop ends soon after the user's abort, as the user's abort: while the server stays
+// in standby, and in the pause after it woke.
+TEST_F(CGatewayConnectionTest, TheUsersAbortEndsTheStandbyWait) {
+    struct Row {
+        const char* name;
+        int standbyPolls;
+    };
+    for (const Row& row : {Row{"never wakes", 1000000}, Row{"the pause after waking", 1}}) {
+        SCOPED_TRACE(row.name);
+        CLKSettings::Get().standbyLimitMs = 20000;
+        CLKSettings::Get().wakeSleepMs = 20000;
+        Serve(Library(), Faults({}, row.standbyPolls));
+        Renew();
+        connection_.Connect(Host(), 6789, false);
+        const Clock::time_point start = Clock::now();
+        connection_.SetAbortCheck([&] { return Clock::now() - start >= std::chrono::milliseconds(300); });
+        bool abort = false;
+        try {
+            connection_.SetStandby(false);
+        } catch (const CGatewayConnectionException& e) {
+            abort = e.IsUserAbort();
+        }
+        EXPECT_TRUE(abort);
+        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1000));
+        connection_.Disconnect();
+        sim_->stop();
+    }
+}
+
 TEST_F(CGatewayConnectionTest, StandbyPollsPauseBetweenPolls) {
     CLKSettings::Get().standbyLimitMs = 500;
     CLKSettings::Get().standbyPollPauseMs = 100;
@@ -194,6 +223,7 @@ TEST_F(CGatewayConnectionTest, InitialiseReportsEachFaultByItsText) {
         SCOPED_TRACE(row.name);
         CLKSettings::Get().requestWaitMs = 1000;
         Serve(Library(), Faults({{row.kind, row.action, 0, 0}}));
+        Renew();  // the server of a row before, lost, is not this one
         connection_.Connect(Host(), 6789, false);
         std::string text;
         EXPECT_EQ(Code([&] { connection_.Initialise(false, true, true, true); }, &text), 3);
@@ -207,27 +237,63 @@ TEST_F(CGatewayConnectionTest, InitialiseReportsEachFaultByItsText) {
 }
 
 TEST_F(CGatewayConnectionTest, LateReplyDoesNotAnswerTheNextRequest) {
-    // The first power poll is answered (RUN) after its wait has ended; the second is never answered.
-    // On a new connection the second poll has the same command id as the first.
+    // The first power poll's wait ends at the user's abort, and its answer (RUN) comes after that;
+    // the second is never answered. On a new connection the second poll has the same command id as
+    // the first.
     for (bool reconnect : {false, true}) {
         SCOPED_TRACE(reconnect ? "after a reconnect" : "on the same connection");
         CLKSettings::Get().requestWaitMs = 300;
-        Serve(Library(), Faults({{RequestKind::PowerPoll, FaultAction::Late, 0, 1, 0, 500},
+        Serve(Library(), Faults({{RequestKind::PowerPoll, FaultAction::Late, 0, 1, 0, 200},
                                  {RequestKind::PowerPoll, FaultAction::NoReply, 1, 0}}));
+        Renew();
         connection_.Connect(Host(), 6789, false);
-        const std::string timedOut =
-            kStandbyFailed + "Transaction Error: The transaction timed out after 0 seconds.";
+        bool aborted = true;
+        connection_.SetAbortCheck([&] { return aborted; });
         std::string text;
         EXPECT_EQ(Code([&] { connection_.SetStandby(false); }, &text), 4);
-        EXPECT_EQ(text, timedOut);
-        std::this_thread::sleep_for(std::chrono::milliseconds(600));  // the late RUN has come by now
+        EXPECT_EQ(text, kStandbyFailed + "Transaction Error: The transaction has been aborted.");
+        aborted = false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));  // the late RUN has come by now
         if (reconnect) connection_.Connect(Host(), 6789, false);
         EXPECT_EQ(Code([&] { connection_.SetStandby(false); }, &text), 4);
-        EXPECT_EQ(text, timedOut);
+        EXPECT_EQ(text, kStandbyFailed + "Transaction Error: The transaction timed out after 0 seconds.");
         EXPECT_EQ(Count(kPoll), 2);
         connection_.Disconnect();
         sim_->stop();
     }
+}
+
+// A server that did not answer in time is lost for good: every later request fails at once, and
+// the connection is not opened to it again.
+TEST_F(CGatewayConnectionTest, AServerThatTimedOutIsNotAskedAgain) {
+    CLKSettings::Get().requestWaitMs = 300;
+    Serve(Library(), Faults({{RequestKind::PowerPoll, FaultAction::NoReply, 0, 1}}));
+    connection_.Connect(Host(), 6789, false);
+    std::string text;
+    EXPECT_EQ(Code([&] { connection_.SetStandby(false); }, &text), 4);
+    EXPECT_EQ(text, kStandbyFailed + "Transaction Error: The transaction timed out after 0 seconds.");
+    EXPECT_TRUE(connection_.IsLost());
+    const std::string lost =
+        "The transaction failed with the following error : The connection to the server was lost";
+    const Clock::time_point start = Clock::now();
+    EXPECT_EQ(Code([&] { connection_.Initialise(false, false, false, true); }, &text), 3);
+    EXPECT_EQ(text, kInitFailed + lost);
+    auto connects = [&] {
+        int n = 0;
+        for (const orvosim::TranscriptEntry& e : sim_->transcript()) n += e.word == "<connect>";
+        return n;
+    };
+    const int seen = connects();
+    EXPECT_EQ(Code([&] { connection_.Connect(Host(), 6789, false); }, &text), 1);
+    EXPECT_EQ(text, "Gateway Error: Failed to connect to server.\r\n\t" + lost);
+    EXPECT_EQ(Code([&] { connection_.ConnectTransfer(); }, &text), 2);
+    EXPECT_EQ(
+        text,
+        "Gateway Error: Failed to connect to transfer connection.\r\nThe connection to the server was lost.");
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(300));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // a connect would be seen by now
+    EXPECT_EQ(connects(), seen);                                 // neither port was connected to again
+    EXPECT_TRUE(connection_.IsLost());
 }
 
 TEST_F(CGatewayConnectionTest, ReconnectStartsAfresh) {

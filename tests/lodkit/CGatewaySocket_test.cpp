@@ -1,7 +1,10 @@
 #include "CGatewaySocket.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -10,6 +13,7 @@
 #include <thread>
 
 #include "CGatewaySocketException.h"
+#include "CLKSettings.h"
 #include "CMessageBases.h"
 #include "ExceptionCode.h"
 #include "LoopbackPeer.h"
@@ -74,6 +78,65 @@ TEST_F(CGatewaySocketTest, FailuresNameHostPortAndTheSystemText) {
         EXPECT_FALSE(socket.send("x"));  // failed, but the descriptor is held until close
         EXPECT_TRUE(socket.close());
     }
+}
+
+// A listener whose queue is full takes no new connection: the system drops the connect's requests, as
+// a machine that does not answer at all would.
+class FullListener {
+  public:
+    FullListener() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in where{};
+        where.sin_family = AF_INET;
+        where.sin_addr.s_addr = htonl(0x7F000163);  // 127.0.1.99, any port
+        socklen_t size = sizeof where;
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&where), sizeof where);
+        ::listen(fd_, 0);
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&where), &size);
+        port_ = ntohs(where.sin_port);
+        for (int& queued : queued_) {  // fills the queue, never accepted
+            queued = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+            ::connect(queued, reinterpret_cast<sockaddr*>(&where), sizeof where);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ~FullListener() {
+        for (int queued : queued_) ::close(queued);
+        ::close(fd_);
+    }
+    std::uint16_t port() const { return port_; }
+
+  private:
+    int fd_ = -1;
+    int queued_[2] = {-1, -1};
+    std::uint16_t port_ = 0;
+};
+
+// A connect the server never takes ends at the request wait, or at the user's abort.
+TEST_F(CGatewaySocketTest, AConnectNeverAcceptedEndsInTimeOrAtTheAbort) {
+    FullListener full;
+    CLKSettings::Get().requestWaitMs = 500;
+    auto start = std::chrono::steady_clock::now();
+    std::string text;
+    EXPECT_EQ(ConnectCode("127.0.1.99", full.port(), &text), 1);
+    EXPECT_EQ(text, "Connection Error: Failed to connect to 127.0.1.99:" + std::to_string(full.port()) +
+                        " due to WSA Error.\r\n\tConnection timed out");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    socket_.close();
+
+    CLKSettings::Get().requestWaitMs = 20000;
+    start = std::chrono::steady_clock::now();
+    socket_.SetAbortCheck(
+        [&] { return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(200); });
+    bool abort = false;
+    try {
+        socket_.Connect("127.0.1.99", full.port());
+    } catch (const CPellaxException& e) {
+        abort = e.IsUserAbort();
+    }
+    EXPECT_TRUE(abort);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+    CLKSettings::Get() = CLKSettings();
 }
 
 TEST_F(CGatewaySocketTest, ConnectWhileOpenClosesAndFails) {

@@ -17,6 +17,7 @@
 #include "LKBackupSet.h"
 #include "NonLatin.h"
 #include "PathText.h"
+#include "SocketTimeout.h"
 
 namespace {
 
@@ -333,6 +334,22 @@ TEST_F(CLKBackupTest, AFailedAlbumIsReportedAndLeftOutOfTheCatalogue) {
     ExpectCatalogue(CatalogueOn('E'), {"Album 1", "Album 3"});
     EXPECT_FALSE(TempFolder::Exists(Host('E') + "/Orvo Server Backup/Album 2"));
     EXPECT_EQ(sink_.Lines("I Backup: The following").size(), 1u);
+}
+
+// A source that stops answering while the second album is fetched ends the backup with that
+// failure after its time-out; nothing more is asked of it, and the first album stays catalogued.
+TEST_F(CLKBackupTest, ASourceThatStopsAnsweringEndsTheBackup) {
+    const SocketTimeout shortened(300);
+    lib_ = SmallLibrary(3, 2, 1000);
+    source_ = Start(lib_, Faults({{orvosim::RequestKind::TrackFile, orvosim::FaultAction::Hang, 2}}));
+    ASSERT_NE(source_, nullptr);
+    std::string text;
+    EXPECT_EQ(CodeOf<CLKImporterException>([&] { Run({"E"}); }, &text), 4);
+    EXPECT_EQ(text.rfind("Importer Error: Failed to import album 'Album 2'.", 0), 0u) << text;
+    EXPECT_TRUE(sink_.errors.empty());
+    EXPECT_EQ(sink_.Lines("I Backup: Album").size(), 2u);  // the third is not begun
+    EXPECT_EQ(Count(*source_, "TrackFileRequest"), 3);
+    ExpectCatalogue(CatalogueOn('E'), {"Album 1"});
 }
 
 TEST_F(CLKBackupTest, AnAbortAfterAnAlbumEndsTheBackupWithThatAlbumCatalogued) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -14,6 +15,7 @@
 #include "CBrowser.h"
 #include "CPellaxException.h"
 #include "ExporterFixture.h"
+#include "SocketTimeout.h"
 
 namespace {
 
@@ -290,6 +292,138 @@ TEST_F(CLKClonerTest, FailuresBeforeTheAlbumsEndTheCommand) {
     }
     EXPECT_EQ(Count(*destinations_[0], "CreateAlbumRequest"), 0);
     EXPECT_EQ(Count(*source_, "TrackFileRequest"), 0);
+}
+
+// A server that stops answering (a process stopped, a machine frozen) costs its time-out once: a
+// source, or the one destination, ends the clone with its failure; one of several destinations is
+// left out with a warning naming it and the run marked unfinished, and the others go on; the last
+// of them left out ends the clone. The server left out is not connected to again.
+TEST_F(CLKClonerTest, AServerThatStopsAnsweringCostsItsTimeOutOnce) {
+    constexpr int kTimeOutMs = 300;
+    const SocketTimeout shortened(kTimeOutMs);
+    CLKSettings::Get().requestWaitMs = kTimeOutMs;
+    CLKSettings::Get().transferPollMs = kTimeOutMs;
+    const AlbumPlan third{"Third", "cd03"};
+    const orvosim::FaultRule hangAtSecond{RequestKind::CreateAlbum, FaultAction::Hang, 1};
+    const struct {
+        const char* name;
+        orvosim::FaultPlan sourceFaults;
+        std::vector<orvosim::FaultPlan> destinationFaults;
+        std::string text;                   // of the exception that ends the clone, as it begins
+        std::vector<std::string> warnings;  // the lost destinations named, by position
+        std::vector<size_t> held;           // albums on each destination at the end
+        int fetched;                        // track files asked of the source
+    } rows[] = {
+        {"the one destination",
+         {},
+         {Faults({hangAtSecond})},
+         "Exporter Error: Failed to export album Second.",
+         {},
+         {1},
+         4},
+        {"one of two destinations", {}, {Faults({hangAtSecond}), {}}, "", {"0"}, {1, 3}, 6},
+        {"both destinations",
+         {},
+         {Faults({hangAtSecond}), Faults({hangAtSecond})},
+         "Multi Exporter Error: All destinations have failed to be connected to.",
+         {"0", "1"},
+         {1, 1},
+         4},
+        {"the source",
+         Faults({{RequestKind::TrackFile, FaultAction::Hang, 2}}),
+         {{}},
+         "Importer Error: Failed to import album 'Second'.",
+         {},
+         {1},
+         3},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        sink_ = EngineSink();
+        destinations_.clear();
+        source_ = Start(libraryOf({kFirst, kSecond, third}), row.sourceFaults);
+        ASSERT_NE(source_, nullptr);
+        std::vector<std::string> addresses;
+        for (const orvosim::FaultPlan& faults : row.destinationFaults)
+            addresses.push_back(Destination(SimLibrary(), faults));
+        const auto start = std::chrono::steady_clock::now();
+        const std::string text = Clone(addresses, media_.path());
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(8 * kTimeOutMs + 2000));
+        EXPECT_EQ(text.substr(0, row.text.size()), row.text) << text;
+        std::vector<std::string> lost;
+        for (size_t d = 0; d < addresses.size(); ++d) {
+            const std::string named =
+                "Multi Exporter: The destination " + addresses[d] + " has stopped answering.";
+            for (const std::string& w : sink_.warnings) {
+                if (w.rfind(named, 0) == 0) lost.push_back(std::to_string(d));
+            }
+        }
+        EXPECT_EQ(lost, row.warnings);
+        EXPECT_EQ(sink_.unfinished, !row.warnings.empty());
+        EXPECT_TRUE(sink_.errors.empty()) << sink_.errors.front();
+        for (size_t d = 0; d < destinations_.size(); ++d) {
+            EXPECT_EQ(destinations_[d]->library().albums.size(), row.held[d]) << d;
+            if (row.warnings.empty() || row.warnings.front() != std::to_string(d)) continue;
+            // No connection after the one that hung: the filter's, the first album's, the second's.
+            EXPECT_EQ(Count(*destinations_[d], "<connect>"), 1 + 2 + 1) << d;
+        }
+        EXPECT_EQ(Count(*source_, "TrackFileRequest"), row.fetched);
+        EXPECT_TRUE(EntryNames(media_.path()).empty());
+        for (const auto& server : servers_) server->stop();
+    }
+}
+
+// Ctrl-C while the clone waits for a server (a request never answered, a server kept in standby)
+// ends the wait at once and the clone as the user's abort, with no error for an album.
+TEST_F(CLKClonerTest, TheUsersAbortEndsAnyWait) {
+    CLKSettings::Get().trackListWaitMs = 20000;
+    CLKSettings::Get().standbyLimitMs = 20000;
+    const struct {
+        const char* name;
+        orvosim::FaultPlan sourceFaults;
+        orvosim::FaultPlan destinationFaults;
+        size_t destinations;
+        const char* at;  // the message the abort follows, 200 ms later
+        std::string text;
+    } rows[] = {
+        {"a track list never answered",
+         Faults({{RequestKind::AlbumTracks, FaultAction::NoReply}}),
+         {},
+         1,
+         "Importer: Getting info.",
+         "Importer Error: Import has been aborted."},
+        {"a source kept in standby",
+         Faults({}, 1000000),
+         {},
+         1,
+         "Importer: Ensuring",
+         "Importer Error: Import has been aborted."},
+        {"a destination's answer that never comes",
+         {},
+         Faults({{RequestKind::CheckCddb, FaultAction::NoReply}}),
+         2,
+         "Exporter: Creating album 'First'",
+         "Multi Exporter Error: Multiple export has been aborted."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        sink_ = EngineSink();
+        sink_.abortAt = row.at;
+        sink_.abortAfterMs = 200;
+        destinations_.clear();
+        source_ = Start(libraryOf({kFirst, kSecond}), row.sourceFaults);
+        ASSERT_NE(source_, nullptr);
+        std::vector<std::string> addresses;
+        for (size_t d = 0; d < row.destinations; ++d)
+            addresses.push_back(Destination(SimLibrary(), row.destinationFaults));
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(Clone(addresses, media_.path()), row.text);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+        EXPECT_TRUE(sink_.errors.empty()) << sink_.errors.front();
+        EXPECT_TRUE(sink_.warnings.empty()) << sink_.warnings.front();
+        EXPECT_TRUE(EntryNames(media_.path()).empty());
+        for (const auto& server : servers_) server->stop();
+    }
 }
 
 // The abort leaves no album half written on a destination and no file in the temp folder; later

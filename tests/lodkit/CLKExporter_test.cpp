@@ -223,8 +223,9 @@ TEST_F(CLKExporterTest, PlaceholdersThatCannotBeRemovedStayNamedAndTheAlbumStays
     EXPECT_EQ(Count(*destination_, "DELETE"), CLKExporter::kRemovalAttempts);
 }
 
-// A placeholder deletion that the server carried out, but whose answer was cut or came after the
-// wait, is confirmed by the album's tracks: the album is whole, and nothing is asked again.
+// A placeholder deletion the server carried out but whose answer was cut is confirmed by the
+// album's tracks; one answered after its wait lost the server, so the album stays whole with its
+// placeholder named, never removed.
 TEST_F(CLKExporterTest, APlaceholderDeletionWhoseAnswerWasLostIsConfirmedByTheTracks) {
     orvosim::FaultRule cut{RequestKind::DeleteTrack, FaultAction::Cut, 0, 1, 10};
     orvosim::FaultRule late{RequestKind::DeleteTrack, FaultAction::Late, 0, 1};
@@ -232,10 +233,17 @@ TEST_F(CLKExporterTest, APlaceholderDeletionWhoseAnswerWasLostIsConfirmedByTheTr
     const struct {
         const char* name;
         orvosim::FaultRule fault;
-        size_t retries;  // Warning 103
+        std::vector<std::string> warnings;  // how each begins
+        std::vector<std::string> tracks;    // what the destination's album holds after
     } rows[] = {
-        {"the answer cut: read again over the next connection", cut, 1},
-        {"the answer late: read again at once", late, 0},
+        {"the answer cut: read again over the next connection",
+         cut,
+         {"W Exporter: Retrying removal"},
+         {"T1", "T3"}},
+        {"the answer late: the server is lost, its placeholder stays named",
+         late,
+         {"W Exporter: Failed to remove the track with no media 'T2'"},
+         {"T1", "T2", "T3"}},
     };
     OpenSource(libraryOf({{"Album", "cd01", "MNM"}}));
     const CAlbumList listed = SourceAlbums();
@@ -248,12 +256,11 @@ TEST_F(CLKExporterTest, APlaceholderDeletionWhoseAnswerWasLostIsConfirmedByTheTr
         exporter.ConnectServer(address);
         CAlbumList albums = listed;
         Clone(exporter, albums);
-        EXPECT_EQ(sink.Lines("W Exporter: Retrying removal").size(), row.retries);
-        EXPECT_EQ(sink.Lines("W").size(), row.retries);
+        ASSERT_EQ(sink.Lines("W").size(), row.warnings.size());
+        for (const std::string& warning : row.warnings) EXPECT_EQ(sink.Lines(warning).size(), 1u) << warning;
         EXPECT_TRUE(sink.errors.empty());
         EXPECT_EQ(Count(*destinations_.back(), "DELETE"), 1);
-        EXPECT_EQ(TrackNames(destinations_.back()->library(), "Album"),
-                  (std::vector<std::string>{"T1", "T3"}));
+        EXPECT_EQ(TrackNames(destinations_.back()->library(), "Album"), row.tracks);
     }
     CLKSettings::Get().requestWaitMs = CLKSettings().requestWaitMs;
 }
@@ -571,8 +578,9 @@ TEST_F(CLKExporterTest, AnAbortIsSeenWhereTheMessagesSay) {
         bool removes;      // the album had been created and is removed
     } rows[] = {
         {"connecting", "Exporter: Connecting to", "", false},
-        {"no check after the standby message", "Exporter: Ensuring",
-         "I Exporter: Initializing communication.", false},
+        // No check follows the standby message, but its waits end at the abort.
+        {"during the standby check", "Exporter: Ensuring",
+         "I Exporter: Ensuring Orvo Server is not in standby.", false},
         {"between tracks", "Exporter: Sending 2 of", "", true},
     };
     const SimLibrary source = libraryOf({{"Album", "cd01", "MM"}});

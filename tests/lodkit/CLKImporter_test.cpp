@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -16,6 +17,7 @@
 #include "EngineFixture.h"
 #include "LibraryGenerator.h"
 #include "ShellPath.h"
+#include "SocketTimeout.h"
 
 namespace {
 
@@ -170,6 +172,43 @@ TEST_F(ImporterTest, AFailedFetchFailsTheAlbumAndLeavesNoFile) {
     EXPECT_TRUE(sink_.errors.empty());
     EXPECT_EQ(sink_.Find("I Importer: No media for track 2 of 3 'T2'."), sink_.lines.size());
     EXPECT_EQ(Count(*source_, "TrackFileRequest"), 2);
+}
+
+// A download whose chunk trickles in, each byte well within the time-out, fails its album within
+// about the time-out, leaves no file, and the source is lost for the rest of the run.
+TEST_F(ImporterTest, ATricklingDownloadTimesOutAndTheSourceIsLost) {
+    const SocketTimeout shortened(400);
+    orvosim::FaultRule trickle{RequestKind::TrackFile, FaultAction::TrickleMidTransfer, 1, 1, 1900};
+    trickle.lateMs = 100;  // the 102 bytes after the first 1900 would take ten seconds
+    Open(ThreeTracks(), Faults({trickle}));
+    CAlbumList albums = List();
+    const auto start = std::chrono::steady_clock::now();
+    std::string text;
+    EXPECT_EQ(ImporterCode([&] { importer_.ImportAlbum(albums[0]); }, &text), 4);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
+    EXPECT_NE(text.find("Read timed out"), std::string::npos) << text;
+    for (const CTrack& track : albums[0].GetTracks())
+        EXPECT_FALSE(FileExists(track.GetMedia().GetFileName()));
+    EXPECT_TRUE(importer_.IsServerLost());
+    EXPECT_EQ(ImporterCode([&] { importer_.ImportAlbum(albums[0]); }), 4);  // at once, nothing asked
+    EXPECT_EQ(Count(*source_, "TrackFileRequest"), 2);
+}
+
+// A CDDB id that cannot be read even on a fresh session leaves its album out of the list, with an
+// error naming it; every other album keeps its own id.
+TEST_F(ImporterTest, AnAlbumWhoseCddbIdCannotBeReadIsLeftOutWithAnError) {
+    const SocketTimeout shortened(400);
+    const SimLibrary lib = orvosim::generateLibrary({3, 1, 1});
+    Open(lib, Faults({{RequestKind::CddbId, FaultAction::Late, 0, 2, 0, 550}}));
+    CAlbumList albums;
+    importer_.GetAlbums(albums);
+    ASSERT_EQ(albums.size(), 2u);
+    for (size_t i = 0; i < albums.size(); ++i) EXPECT_EQ(albums[i].GetCDDBID(), lib.albums[i + 1].cddbId);
+    EXPECT_EQ(sink_.errors,
+              std::vector<std::string>{"Orvo Server Error: Failed to read the CDDB id of album '" +
+                                       lib.albums[0].title + "'. It is left out."});
+    EXPECT_EQ(sink_.Lines("I Importer: Found"), std::vector<std::string>{"I Importer: Found 2 albums."});
+    EXPECT_FALSE(importer_.IsServerLost());  // a late lookup is not a lost server
 }
 
 TEST_F(ImporterTest, TheMediaDriveMustHoldTheAlbumAndItsLargestTrack) {

@@ -16,8 +16,10 @@
 
 #include "BackupFixture.h"
 #include "CBackupXMLException.h"
+#include "CLKExporterException.h"
 #include "COrvoEncryptException.h"
 #include "LibraryCompare.h"
+#include "SocketTimeout.h"
 
 namespace {
 
@@ -370,6 +372,23 @@ TEST_F(CLKRestoreTest, AFailedAlbumIsAnErrorAndTheNextFollows) {
         << sink_.errors[0];
     lib.albums.erase(lib.albums.begin());
     EXPECT_EQ(Differences(lib), std::vector<std::string>{});
+    EXPECT_TRUE(std::filesystem::is_empty(Host('R')));
+}
+
+// A destination that stops answering ends the restore with the failure of the album it stopped at,
+// after its time-out; the albums after it are not begun.
+TEST_F(CLKRestoreTest, ADestinationThatStopsAnsweringEndsTheRestore) {
+    const SocketTimeout shortened(300);
+    SimLibrary lib = SmallLibrary(3, 1, 400);
+    MakeSet(lib, "DEST-0001");
+    Serve("DEST-0001", SimLibrary(),
+          Faults({{orvosim::RequestKind::CreateAlbum, orvosim::FaultAction::Hang, 1}}));
+    std::string text;
+    EXPECT_EQ(CodeOf<CLKExporterException>([&] { Run(); }, &text), 3);
+    EXPECT_EQ(text.rfind("Exporter Error: Failed to export album Album 2.", 0), 0u) << text;
+    EXPECT_TRUE(sink_.errors.empty());
+    EXPECT_EQ(sink_.Lines("I Restore: Album").size(), 2u);  // the third is not begun
+    EXPECT_EQ(destination_->library().albums.size(), 1u);
     EXPECT_TRUE(std::filesystem::is_empty(Host('R')));
 }
 

@@ -114,12 +114,49 @@ TEST_F(CPellaxExceptionTest, TheUsersAbortIsTheAbortCodeOfItsComponent) {
         {"encryption 1", COrvoEncryptException(1, false), false},
         {"browser 1", CBrowserException(1), false},
         {"transaction 1", CTransactionException(1), false},
+        {"transaction 4", CTransactionException(4), true},
         {"plain", CPellaxException(), false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(row.e.IsUserAbort(), row.abort);
     }
+}
+
+// The abort of a wait stays the user's abort however it is wrapped: a component without an abort code
+// carries it in its inner text, one with an abort code becomes its own abort and says so in its words.
+TEST_F(CPellaxExceptionTest, AWrappedAbortIsStillTheUsersAbort) {
+    auto wrapped = [](CPellaxException outer, const CPellaxException& inner) {
+        outer.AppendInner(inner);
+        return outer;
+    };
+    CBrowserException browserAbort = CBrowserException(1);
+    browserAbort.AppendInner(CTransactionException(4));
+    CLKImporterException importerAbort(3);
+    importerAbort.AppendInner(browserAbort);
+    const struct {
+        const char* name;
+        const CPellaxException& e;
+        bool abort;
+        std::string text;
+    } rows[] = {
+        {"browser around the wait's abort", browserAbort, true,
+         "Orvo Server Error: Failed to get album list.\r\n\tTransaction Error: The transaction has been "
+         "aborted."},
+        {"importer around that", importerAbort, true, "Importer Error: Import has been aborted."},
+        {"plain around that", wrapped(CPellaxException(), importerAbort), true,
+         "\r\n\tImporter Error: Import has been aborted."},
+        {"browser around a time-out", wrapped(CBrowserException(1), CTransactionException(1, 20)), false,
+         "Orvo Server Error: Failed to get album list.\r\n\tTransaction Error: The transaction timed out "
+         "after 20 seconds."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.e.IsUserAbort(), row.abort);
+        EXPECT_EQ(row.e.GetMessage(), row.text);
+    }
+    EXPECT_EQ(importerAbort.GetCode(), 1);
+    EXPECT_TRUE(importerAbort.IsUserAbort());
 }
 
 }  // namespace

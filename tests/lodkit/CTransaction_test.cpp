@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <any>
+#include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 
+#include "CConnectionLink.h"
+#include "CLKSettings.h"
 #include "CMessageBases.h"
 #include "CTransactionException.h"
 #include "ExceptionCode.h"
@@ -126,6 +130,98 @@ TEST_F(CTransactionTest, ReceiveThreadWakesTheWait) {
     EXPECT_GE(elapsed, 40u);
     EXPECT_LT(elapsed, 5000u);
     EXPECT_EQ(transaction_.GetElapsed(), elapsed);
+}
+
+// While an abort check is set, a wait asks it at least every abortPollMs and ends with the user's
+// abort soon after it says so; an answer that has come first is still taken.
+TEST_F(CTransactionTest, TheUsersAbortEndsAWaitWithinAPoll) {
+    struct Row {
+        const char* name;
+        int abortAfterMs;  // from the start of the wait
+        bool answered;     // the answer is recorded before the wait
+        int code;
+    };
+    const Row rows[] = {
+        {"aborted while it waits", 100, false, 4},
+        {"aborted before it waits", 0, false, 4},
+        {"answered before the abort was seen", 0, true, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto start = std::chrono::steady_clock::now();
+        transaction_.SetAbortCheck([&] {
+            return std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(row.abortAfterMs);
+        });
+        if (row.answered) transaction_.Complete(5, kOk);
+        std::string text;
+        bool abort = false;
+        try {
+            transaction_.Wait(5, 20000);
+        } catch (const CTransactionException& e) {
+            abort = e.IsUserAbort();
+            text = e.GetMessage();
+        }
+        EXPECT_EQ(abort, row.code == 4);
+        if (row.code == 4) {
+            EXPECT_EQ(text, "Transaction Error: The transaction has been aborted.");
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - start,
+                  std::chrono::milliseconds(row.abortAfterMs + 2 * CLKSettings::Get().abortPollMs));
+    }
+    transaction_.SetAbortCheck({});
+    EXPECT_EQ(WaitCode(6, 50), 1);  // cleared: waits are not abortable
+}
+
+// A wait that times out loses the server of the link it follows for good: every later wait fails at
+// once, also on a later connection of that link, and the answers recorded before still count.
+TEST_F(CTransactionTest, ATimeOutLosesTheFollowedLinkForGood) {
+    CConnectionLink link;
+    link.Open();
+    transaction_.Follow(&link);
+    EXPECT_EQ(WaitCode(1, 50), 1);
+    EXPECT_TRUE(link.LostForGood());
+    const std::string lost =
+        "The transaction failed with the following error : The connection to the server was lost";
+    link.Open();
+    EXPECT_TRUE(link.Lost());
+    transaction_.Complete(2, kOk);
+    EXPECT_EQ(WaitCode(2, 5000), 0);  // recorded before the wait looked: taken
+    const auto start = std::chrono::steady_clock::now();
+    std::string text;
+    EXPECT_EQ(WaitCode(3, 5000, &text), 3);
+    EXPECT_EQ(text, lost);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    transaction_.Follow(nullptr);
+}
+
+// The receive thread records an answer and then, seeing the end of the stream, marks the connection
+// lost. A link whose first question whether it is lost comes just after both: the moment a wait can
+// be preempted between its look for the answer and its look at the link.
+class LostWhileAsked : public CConnectionLink {
+  public:
+    bool Lost() const override {
+        if (receiveThread) {
+            auto run = std::move(receiveThread);
+            receiveThread = nullptr;
+            run();
+        }
+        return CConnectionLink::Lost();
+    }
+    mutable std::function<void()> receiveThread;  // runs inside the first question
+};
+
+TEST_F(CTransactionTest, AnAnswerRecordedBeforeTheLossIsTakenNotReportedLost) {
+    LostWhileAsked link;
+    link.Open();
+    transaction_.Follow(&link);
+    link.receiveThread = [&] {
+        transaction_.Complete(9, kOk, 7);
+        link.Lose();
+    };
+    int value = 0;
+    EXPECT_EQ(CodeOf<CTransactionException>([&] { transaction_.Wait(9, 5000, &value); }), 0);
+    EXPECT_EQ(value, 7);
+    transaction_.Follow(nullptr);
 }
 
 }  // namespace

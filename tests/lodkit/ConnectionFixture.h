@@ -7,6 +7,7 @@
 
 #include <initializer_list>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,14 @@ class ConnectionTest : public ::testing::Test {
         int n = 0;
         for (const std::string& r : Requests()) n += r == text;
         return n;
+    }
+
+    // A fresh connection in place of the one before, which disconnects as it goes: a server lost on
+    // that one (a wait timed out) is not lost on this one, as for the next run. connection_ names
+    // the new one.
+    void Renew() {
+        connection_.~CGatewayConnection();
+        new (&connection_) CGatewayConnection();
     }
 
     std::unique_ptr<orvosim::SimServer> sim_;  // outlives the connection

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,7 +22,8 @@
 
 // A RecordingSink that also keeps every message and registered password in one ordered list
 // ("I text", "W text", "E text", "H password"), and reports the user's abort from the moment a
-// message starting with abortAt has been sent.
+// message starting with abortAt has been sent, or abortAfterMs after it (so that the abort finds the
+// work waiting).
 class EngineSink : public RecordingSink {
   public:
     void Info(const std::string& text) override {
@@ -36,7 +39,10 @@ class EngineSink : public RecordingSink {
         RecordingSink::Error(text);
     }
     void HidePassword(const std::string& password) override { lines.push_back("H " + password); }
-    bool IsAborted() override { return aborted || RecordingSink::IsAborted(); }
+    bool IsAborted() override {
+        if (!aborted && abortFrom && std::chrono::steady_clock::now() >= *abortFrom) aborted = true;
+        return aborted || RecordingSink::IsAborted();
+    }
 
     // The lines that start with prefix.
     std::vector<std::string> Lines(const std::string& prefix) const {
@@ -55,13 +61,17 @@ class EngineSink : public RecordingSink {
 
     std::vector<std::string> lines;  // every message and password, in order
     std::string abortAt;             // empty: only RecordingSink's rule aborts
-    bool aborted = false;            // set once a message starting with abortAt was sent
+    int abortAfterMs = 0;            // how long after that message the abort comes
+    bool aborted = false;            // set once the abort has come
 
   private:
     void Add(char type, const std::string& text) {
         lines.push_back(std::string(1, type) + " " + text);
-        if (!abortAt.empty() && text.rfind(abortAt, 0) == 0) aborted = true;
+        if (abortAt.empty() || abortFrom || text.rfind(abortAt, 0) != 0) return;
+        abortFrom = std::chrono::steady_clock::now() + std::chrono::milliseconds(abortAfterMs);
+        if (abortAfterMs == 0) aborted = true;
     }
+    std::optional<std::chrono::steady_clock::time_point> abortFrom;  // when the abort comes
 };
 
 class EngineTest : public ConnectionTest {

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -433,6 +434,52 @@ TEST(FileObject, AStalledTransferEndsSoonAfterTheAbort) {
         if (!row.throws) {
             EXPECT_EQ(pair.drain().substr(1), message(13).substr(1));  // at a message boundary
         }
+    }
+}
+
+// A chunk is read against one deadline, the socket's time-out from its first byte: a peer that
+// sends part of a chunk at once and the rest one byte at a time, each byte well within the time-out,
+// fails the download within about that time-out, not once the last byte has trickled in.
+TEST(FileObject, ADownloadChunkThatTricklesTimesOutAsOneRead) {
+    struct Row {
+        const char* name;
+        size_t atOnce;  // bytes of the chunk's message sent at once; the rest trickle
+    };
+    const Row rows[] = {
+        {"the body trickles", 4 + 4 + 50},
+        {"the header and length trickle", 1},
+    };
+    constexpr int kTimeoutMs = 400;
+    constexpr int kByteEveryMs = 100;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempFolder dir;
+        SocketPair pair;
+        pair.socket->setTimeoutMs(kTimeoutMs);
+        const std::string chunk = message(14, u32(100) + wire::pattern(100));
+        pair.feed(chunk.substr(0, row.atOnce));
+        std::atomic<bool> done{false};
+        std::thread trickle([&] {
+            for (size_t at = row.atOnce; at < chunk.size() && !done; ++at) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(kByteEveryMs));
+                ::send(pair.peer, chunk.data() + at, 1, MSG_NOSIGNAL);
+            }
+        });
+        RecordingController controller(1, 5000);
+        ReceiveFileObject receiver((dir / "out").c_str(), 100, &controller);
+        ASSERT_TRUE(receiver.ready);
+        const auto start = std::chrono::steady_clock::now();
+        int error = 0;
+        try {
+            receiver.transfer(*pair.socket);
+        } catch (const SocketError& e) {
+            error = e.error();
+        }
+        const auto took = std::chrono::steady_clock::now() - start;
+        done = true;
+        trickle.join();
+        EXPECT_EQ(error, ETIMEDOUT);
+        EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 3 * kTimeoutMs);
     }
 }
 

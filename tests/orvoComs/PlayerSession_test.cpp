@@ -589,6 +589,89 @@ TEST(PlayerSession, AnAnswerLaterThanTheTimeOutNeverAnswersTheNextRequest) {
     EXPECT_PEER_OK(peer);
 }
 
+// A wait that runs out is told by timedOut until the next connect; another failure is not one.
+TEST(PlayerSession, TimedOutTellsAWaitThatRanOutUntilTheNextConnect) {
+    struct Row {
+        const char* name;
+        const char* address;
+        Bytes after;    // what the peer sends after the first request and before closing
+        bool timedOut;  // what timedOut tells after the failed operation
+    };
+    const Row rows[] = {
+        {"unanswered", "127.0.1.103", Bytes(), true},
+        {"answered wrongly", "127.0.1.104", message(26, u32(1)), false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ScriptedPeer peer(row.address);
+        peer.send(kGreeting).expect(message(42, u32(1)));
+        if (!row.after.empty()) peer.send(row.after);
+        peer.pause(1700).expectClosed();
+        peer.start();
+        PlayerSession session;
+        ASSERT_EQ(session.connect(at(peer)), 0);
+        EXPECT_FALSE(session.timedOut());
+        char buffer[64] = "";
+        EXPECT_NE(session.getCddbId(1, buffer, sizeof buffer), 0);
+        EXPECT_EQ(session.timedOut(), row.timedOut);
+        EXPECT_PEER_OK(peer);
+    }
+    ScriptedPeer next("127.0.1.105");
+    next.send(kGreeting).expectClosed();
+    next.start();
+    PlayerSession session;
+    ServerInfo silent;
+    silent.address = 0x7F00010Bu;  // 127.0.1.11, no listener: refused, not timed out
+    EXPECT_EQ(session.connect(silent), 4);
+    EXPECT_FALSE(session.timedOut());
+    ASSERT_EQ(session.connect(at(next)), 0);
+    EXPECT_FALSE(session.timedOut());
+    session.close();
+    EXPECT_PEER_OK(next);
+}
+
+// An abort check ends any wait of the session soon after it says so, however long the time-out:
+// the greeting's, an answer's, a download's.
+TEST(PlayerSession, AnAbortEndsEveryWaitOfTheSession) {
+    struct Row {
+        const char* name;
+        const char* address;
+        Bytes sent;                                // all the peer sends before it falls silent
+        std::function<bool(PlayerSession&)> call;  // true when the operation succeeded
+    };
+    TempFolder dir;
+    const Row rows[] = {
+        {"the greeting", "127.0.1.106", Bytes(), nullptr},
+        {"an answer", "127.0.1.107", kGreeting,
+         [](PlayerSession& s) { return s.createArtist("a", "a") != 0; }},
+        {"a download", "127.0.1.108", kGreeting + freeSpaceReply(2) + message(39, u32(100)),
+         [&](PlayerSession& s) { return s.getTrackFile((dir / "track").c_str(), 5, nullptr); }},
+    };
+    const int saved = comsSettings().socketTimeoutMs;
+    comsSettings().socketTimeoutMs = 20000;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ScriptedPeer peer(row.address);
+        if (!row.sent.empty()) peer.send(row.sent);
+        peer.pause(1500);
+        peer.start();
+        PlayerSession session;
+        const auto start = std::chrono::steady_clock::now();
+        session.setAbortCheck(
+            [start] { return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(100); });
+        bool ok = session.connect(at(peer)) == 0;
+        if (row.call) {
+            ASSERT_TRUE(ok);
+            ok = row.call(session);
+        }
+        EXPECT_FALSE(ok);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+        EXPECT_FALSE(session.timedOut());
+        peer.finish();
+    }
+    comsSettings().socketTimeoutMs = saved;
+}
+
 TEST(PlayerSession, WithoutAConnectionEveryOperationFailsAtOnce) {
     PlayerSession session;
     uint32_t kib = 0;

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -252,6 +253,56 @@ TEST(BrowseCacheConcurrency, ATrackListPlayCompletingWhileTheCursorMoves) {
     GWCmdResult r;
     EXPECT_EQ(tracks->getLastResult(r), 1);
     tracks->Release();
+}
+
+// A delete's reply completes on the delivering thread while the test thread polls its result: the
+// poll sees the delete done only together with that delete's own result, never an earlier one's.
+// The replies alternate between a refusal that names its round and a success.
+TEST(BrowseCacheConcurrency, ADeletePolledWhileItCompletesShowsItsOwnResult) {
+    struct Row {
+        const char* name;
+        std::function<BrowseCacheIter*(BrowseGateway*)> create;
+        uint32_t id;  // the entry deleted
+    };
+    const Row rows[] = {
+        {"albums", [](BrowseGateway* bg) -> BrowseCacheIter* { return bg->createAlbums(); }, 0x6000002},
+        {"an album's tracks",
+         [](BrowseGateway* bg) -> BrowseCacheIter* {
+             return bg->createAlbumTracks(0x6000001, true, "Album 1", "A", "G", false);
+         },
+         12},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        PlaySession s;
+        ASSERT_TRUE(s.started);
+        BrowseCacheIter* list = row.create(s.gw.getBrowseGateway());
+        int n = 0;
+        ASSERT_GT(list->getListType() == LT_MEDIA ? list->getCount(n) : list->resynch(), 0);
+        s.transport.deliverAll();
+        ASSERT_EQ(list->getState(), BCI_Ready);
+        {
+            DeliveringThread receiver(s.transport);
+            for (int round = 0; round < 300; ++round) {
+                const bool refused = round % 2 == 1;
+                const std::string text = "round " + std::to_string(round);
+                if (refused) s.server.failNext("DELETE", "05 " + text);
+                ASSERT_GT(list->deleteItem(row.id), 0);
+                GWCmdResult r;
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                while (list->delete_result(r) != 1 && std::chrono::steady_clock::now() < deadline) {
+                }
+                ASSERT_EQ(list->delete_result(r), 1) << round;
+                if (refused) {
+                    EXPECT_EQ(r.num, 5) << round;
+                    EXPECT_NE(r.message.find(text), std::string::npos) << round << ": " << r.message;
+                } else {
+                    EXPECT_EQ(r.num, 0) << round << ": " << r.message;
+                }
+            }
+        }
+        list->Release();
+    }
 }
 
 }  // namespace

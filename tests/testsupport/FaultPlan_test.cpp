@@ -24,9 +24,19 @@ TEST(FaultPlan, ParsesRules) {
     ASSERT_TRUE(parseFaultRule("config-read:cut:0:1:12", &r));  // a remote-control reply cut short
     EXPECT_EQ(r.action, FaultAction::Cut);
     EXPECT_EQ(r.atByte, 12u);
+    ASSERT_TRUE(parseFaultRule("track-file:trickle-mid-transfer:0:1:500:20", &r));
+    EXPECT_EQ(r.action, FaultAction::TrickleMidTransfer);
+    EXPECT_EQ(r.atByte, 500u);
+    EXPECT_EQ(r.lateMs, 20u);
+    ASSERT_TRUE(parseFaultRule("track-file:trickle-mid-transfer:0:1:500", &r));
+    EXPECT_EQ(r.lateMs, 1000u);                              // a byte a second when not said
+    ASSERT_TRUE(parseFaultRule("create-album:hang:1", &r));  // any kind, the player's too
+    EXPECT_EQ(r.action, FaultAction::Hang);
+    EXPECT_EQ(r.skip, 1u);
     for (const char* bad :
          {"who", "who:explode", "nothing:error", "who:error:x", "who:drop-mid-transfer", "who:error:1:2:3:4",
-          "track-file:late:0:1:10", "add-track:late", "cddb-id:cut:0:1:5"}) {
+          "track-file:late:0:1:10", "add-track:late", "cddb-id:cut:0:1:5", "add-track:trickle-mid-transfer",
+          "track-file:trickle-mid-transfer:0:1:2:3:4", "who:hang:0:1:2:3"}) {
         EXPECT_FALSE(parseFaultRule(bad, &r)) << bad;
     }
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "PmFixture.h"
 
 namespace {
@@ -216,6 +218,30 @@ TEST_F(PmSessionTest, DownloadTurnsToChunksOfNoBytesUntilTheClientSpeaks) {
     }
     ASSERT_TRUE(client_.send(message(pm::kAbort).bytes()));
     EXPECT_TRUE(client_.waitClosed());  // after the last chunk sent, the server ends the connection
+}
+
+TEST_F(PmSessionTest, DownloadTricklesTheRestOfItsChunkUntilTheClientSpeaks) {
+    SimLibrary lib = smallLibrary();
+    lib.albums[0].tracks[0].media = std::string(3000, 'm');
+    FaultRule trickle{RequestKind::TrackFile, FaultAction::TrickleMidTransfer, 0, 1, 500};
+    trickle.lateMs = 30;
+    FaultPlan faults;
+    ASSERT_TRUE(faults.add(trickle));
+    SimOptions options;
+    options.chunkSize = 1000;
+    serve(lib, faults, options);
+    ASSERT_EQ(ask(message(pm::kTrackFileRequest).u32(lib.albums[0].tracks[0].id)).type, pm::kTrackFileReply);
+    EXPECT_EQ(u32(), 3000u);
+    PmHeader h;
+    ASSERT_TRUE(reader_.header(&h));
+    ASSERT_EQ(h.type, pm::kFileData);
+    ASSERT_EQ(u32(), 1000u);  // the whole chunk is announced
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(client_.readExact(500 + 3),
+              std::string(503, 'm'));  // half of it at once, then a byte at a time
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3 * 30 - 10));
+    ASSERT_TRUE(client_.send(message(pm::kAbort).bytes()));
+    EXPECT_TRUE(client_.waitClosed());
 }
 
 TEST_F(PmSessionTest, BrokenUploadsLeaveNoTrack) {

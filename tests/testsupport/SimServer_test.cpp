@@ -8,6 +8,7 @@
 
 #include "LibraryGenerator.h"
 #include "PmSession.h"
+#include "RcWire.h"
 #include "SimTestClient.h"
 
 namespace {
@@ -54,6 +55,32 @@ TEST(SimServer, StopsWhileClientsAreConnectedAndTransfersStall) {
     EXPECT_TRUE(rc.waitClosed());
     EXPECT_TRUE(pm.waitClosed());
     server->stop();  // repeating is harmless
+}
+
+// A hang, as a stopped process: the request that hangs it and every later one on either port get no
+// answer, connections stay open, and a new connection is accepted but never greeted.
+TEST(SimServer, AHangAnswersNothingAndGreetsNoNewConnection) {
+    SimLibrary lib = smallLibrary();
+    FaultPlan faults;
+    ASSERT_TRUE(faults.add({RequestKind::Version, FaultAction::Hang}));
+    auto server = startSim(lib, faults);
+    ASSERT_TRUE(server);
+    TestClient rc, pm, later;
+    ASSERT_EQ(rc.connect(server->options().address, 6789), 0);
+    ASSERT_EQ(pm.connect(server->options().address, 6732), 0);
+    ASSERT_EQ(pm.readSome(), kPmGreeting);
+    EXPECT_EQ(exchange(rc, request("WHO", {{"DESTINATION", ""}})).cmd, "ACK");
+    std::string version;
+    ASSERT_TRUE(rcEncode(request("VERSION", {{"SUPPORT", ""}}, 'B'), 2, &version));
+    ASSERT_TRUE(rc.send(version));
+    EXPECT_TRUE(rc.quietFor(300));
+    ASSERT_TRUE(pm.send(message(pm::kCddbIdRequest).u32(lib.albums[0].id).bytes()));
+    EXPECT_TRUE(pm.quietFor(300));
+    pm.close();
+    ASSERT_EQ(later.connect(server->options().address, 6732), 0);  // the system accepts it
+    EXPECT_TRUE(later.quietFor(300));                              // and nothing greets it
+    server->stop();
+    EXPECT_TRUE(rc.waitClosed());
 }
 
 size_t openDescriptors() {

@@ -1,7 +1,7 @@
 // orvo-sim: serves a simulated Orvo server's library on one address until SIGINT or SIGTERM.
 //   orvo-sim --address A (--generate N,M,K | --library DIR) [--serial S] [--software-version V]
 //            [--protocol-version V] [--revision R] [--free-kib K] [--drives N] [--chunk-size B]
-//            [--fault KIND:ACTION[:SKIP[:TIMES[:ATBYTE]]]]... [--standby-polls N]
+//            [--fault KIND:ACTION[:SKIP[:TIMES[:ATBYTE[:EVERYMS]]]]]... [--standby-polls N]
 //            [--old-version] [--no-remote-control] [--no-player-messages] [--dump-on-exit DIR]
 //            [--answer-pings] [--all-media]
 //   orvo-sim --compare EXPECTED ACTUAL
@@ -25,7 +25,8 @@ namespace {
 constexpr const char* kUsage =
     "usage: orvo-sim --address A (--generate N,M,K | --library DIR) [--serial S]\n"
     "                [--software-version V] [--protocol-version V] [--revision R] [--free-kib K]\n"
-    "                [--drives N] [--chunk-size B] [--fault KIND:ACTION[:SKIP[:TIMES[:ATBYTE]]]]...\n"
+    "                [--drives N] [--chunk-size B]\n"
+    "                [--fault KIND:ACTION[:SKIP[:TIMES[:ATBYTE[:EVERYMS]]]]]...\n"
     "                [--standby-polls N] [--old-version] [--no-remote-control] [--no-player-messages]\n"
     "                [--dump-on-exit DIR] [--answer-pings] [--all-media]\n"
     "       orvo-sim --compare EXPECTED ACTUAL\n";
@@ -123,7 +124,7 @@ std::string usage() {
     for (int k = 0; k <= static_cast<int>(RequestKind::EndChanges); ++k)
         text += std::string(" ") + requestKindName(static_cast<RequestKind>(k));
     text += "\nfault actions:";
-    for (int f = 0; f <= static_cast<int>(FaultAction::EmptyChunksMidTransfer); ++f)
+    for (int f = 0; f <= static_cast<int>(FaultAction::Hang); ++f)
         text += std::string(" ") + faultActionName(static_cast<FaultAction>(f));
     return text + "\n";
 }

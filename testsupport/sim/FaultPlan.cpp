@@ -88,6 +88,8 @@ constexpr ActionName kActions[] = {
     {FaultAction::EmptyChunksMidTransfer, "empty-chunks-mid-transfer"},
     {FaultAction::Late, "late"},
     {FaultAction::Cut, "cut"},
+    {FaultAction::TrickleMidTransfer, "trickle-mid-transfer"},
+    {FaultAction::Hang, "hang"},
 };
 
 bool parseNumber(const std::string& text, uint32_t* out) {
@@ -104,7 +106,9 @@ bool FaultPlan::add(const FaultRule& rule) {
         rule.action == FaultAction::DropMidTransfer || rule.action == FaultAction::StallMidTransfer;
     bool transferKind = rule.kind == RequestKind::TrackFile || rule.kind == RequestKind::AddTrack;
     if (transfer && !transferKind) return false;
-    if (rule.action == FaultAction::EmptyChunksMidTransfer && rule.kind != RequestKind::TrackFile)
+    if ((rule.action == FaultAction::EmptyChunksMidTransfer ||
+         rule.action == FaultAction::TrickleMidTransfer) &&
+        rule.kind != RequestKind::TrackFile)
         return false;
     if (rule.action == FaultAction::Late && transferKind) return false;
     if (rule.action == FaultAction::Cut && isPlayerKind(rule.kind)) return false;
@@ -139,10 +143,13 @@ bool parseFaultRule(const std::string& text, FaultRule* out) {
         parts.push_back(text.substr(start, colon - start));
     parts.push_back(text.substr(start));
     FaultRule rule;
-    if (parts.size() < 2 || parts.size() > 5 || !parseRequestKind(parts[0], &rule.kind) ||
+    if (parts.size() < 2 || !parseRequestKind(parts[0], &rule.kind) ||
         !parseFaultAction(parts[1], &rule.action))
         return false;
-    uint32_t* numbers[] = {&rule.skip, &rule.times, &rule.atByte};
+    const bool trickle = rule.action == FaultAction::TrickleMidTransfer;
+    if (parts.size() > (trickle ? 6u : 5u)) return false;
+    if (trickle) rule.lateMs = 1000;
+    uint32_t* numbers[] = {&rule.skip, &rule.times, &rule.atByte, &rule.lateMs};
     if (rule.action == FaultAction::Late) numbers[2] = &rule.lateMs;
     for (size_t i = 2; i < parts.size(); ++i) {
         if (!parseNumber(parts[i], numbers[i - 2])) return false;

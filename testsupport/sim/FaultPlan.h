@@ -68,6 +68,9 @@ enum class FaultAction {
     StallMidTransfer,        // TrackFile, AddTrack: stop after atByte bytes of the file and wait
     Cut,                     // remote-control kinds: send the first atByte bytes of the reply, then close
     EmptyChunksMidTransfer,  // TrackFile: after atByte bytes, chunks of no bytes until the client speaks
+    TrickleMidTransfer,      // TrackFile: after atByte bytes, one byte every lateMs until the client goes
+    Hang,                    // from this request on the server answers nothing on either port and serves
+                             // no new connection (the system still accepts them): a stopped process
 };
 
 struct FaultRule {
@@ -77,7 +80,8 @@ struct FaultRule {
     uint32_t times = 0;   // requests faulted after those; 0 = every one
     uint32_t atByte = 0;  // for the transfer actions: file bytes moved before the fault; for Cut:
                           // reply bytes sent before the close
-    uint32_t lateMs = 0;  // for Late: how long the reply is held back
+    uint32_t lateMs = 0;  // for Late: how long the reply is held back; for TrickleMidTransfer: the
+                          // pause before each byte
 };
 
 struct FaultPlan {
@@ -97,7 +101,8 @@ const char* requestKindName(RequestKind kind);
 bool parseRequestKind(const std::string& name, RequestKind* out);
 const char* faultActionName(FaultAction action);
 bool parseFaultAction(const std::string& name, FaultAction* out);
-// Parses "KIND:ACTION[:SKIP[:TIMES[:ATBYTE]]]" into a rule; for late the last number is lateMs.
+// Parses "KIND:ACTION[:SKIP[:TIMES[:ATBYTE]]]" into a rule; for late the last number is lateMs, and
+// trickle-mid-transfer takes a sixth part, lateMs (1000 when left out).
 bool parseFaultRule(const std::string& text, FaultRule* out);
 
 }  // namespace orvosim

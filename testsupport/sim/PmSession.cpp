@@ -53,8 +53,9 @@ uint32_t number(const TranscriptEntry& e, const char* name) {
 }
 
 bool isTransferFault(const std::optional<FaultRule>& f) {
-    return f && (f->action == FaultAction::DropMidTransfer || f->action == FaultAction::StallMidTransfer ||
-                 f->action == FaultAction::EmptyChunksMidTransfer);
+    return f &&
+           (f->action == FaultAction::DropMidTransfer || f->action == FaultAction::StallMidTransfer ||
+            f->action == FaultAction::EmptyChunksMidTransfer || f->action == FaultAction::TrickleMidTransfer);
 }
 
 static_assert(std::char_traits<char>::length(kPmGreeting) == kPmGreetingSize, "a whole greeting");
@@ -167,6 +168,9 @@ bool PmSession::applyFault(const FaultRule& fault) {
                             .str(core_.options().errorText));
         case FaultAction::Malformed:
             return send(core_.pmReply(kUnexpectedType));
+        case FaultAction::Hang:
+            stream_.holdUntilStopped();
+            return false;
         default:
             return false;  // Drop
     }
@@ -227,9 +231,12 @@ bool PmSession::download(uint32_t trackId, const std::optional<FaultRule>& fault
     if (!send(core_.pmReply(pm::kTrackFileReply).u32(size))) return false;
     if (!found) return true;
     bool cut = isTransferFault(fault);
-    auto act = [&] {
+    // chunkEnd: where the chunk the fault is in ends in the file.
+    auto act = [&](uint32_t chunkEnd) {
         if (fault->action == FaultAction::StallMidTransfer) stream_.drainUntilClosed();
         if (fault->action == FaultAction::EmptyChunksMidTransfer) sendEmptyChunks();
+        if (fault->action == FaultAction::TrickleMidTransfer)
+            trickle(outgoing_.data() + fault->atByte, chunkEnd - fault->atByte, fault->lateMs);
         return false;
     };
     uint32_t chunk = std::clamp<uint32_t>(core_.options().chunkSize, 1, pm::kMaxChunk);
@@ -240,13 +247,23 @@ bool PmSession::download(uint32_t trackId, const std::optional<FaultRule>& fault
         if (cut && sent + n > fault->atByte) {
             // Announce the whole chunk but deliver only the bytes up to the fault.
             if (!stream_.sendAll(head, outgoing_.data() + sent, fault->atByte - sent)) return false;
-            return act();
+            return act(sent + n);
         }
         if (!stream_.sendAll(head, outgoing_.data() + sent, n)) return false;
         sent += n;
-        if (cut && sent == fault->atByte) return act();
+        if (cut && sent == fault->atByte) return act(sent);
     }
     return true;  // the client's AckMessage arrives as the next message
+}
+
+void PmSession::trickle(const char* rest, uint32_t n, uint32_t everyMs) {
+    // Until the client speaks or goes (the connection then ends); after the chunk's last byte
+    // nothing more comes.
+    for (uint32_t i = 0; i < n; ++i) {
+        if (stream_.peerSpoke() || !stream_.pause(static_cast<int>(everyMs)) || !stream_.sendAll(rest + i, 1))
+            return;
+    }
+    stream_.drainUntilClosed();
 }
 
 void PmSession::sendEmptyChunks() {

@@ -46,14 +46,16 @@ class PmSession {
     bool download(uint32_t trackId, const std::optional<FaultRule>& fault);
     // Sends chunks of no bytes until the client sends something or closes.
     void sendEmptyChunks();
+    // Sends the n bytes at rest, the rest of a chunk, one at a time everyMs apart, then nothing.
+    void trickle(const char* rest, uint32_t n, uint32_t everyMs);
     bool upload(const TranscriptEntry& request, const std::optional<FaultRule>& fault);
     // Receives size bytes of chunks into the new track id; false ends the connection.
     bool receiveChunks(uint32_t id, uint32_t size, const std::optional<FaultRule>& fault);
     bool send(const PmWriter& message) { return stream_.sendAll(message.bytes()); }
 
-    SimCore& core_;      // the server's shared state
-    SimStream& stream_;  // the connection
-    PmReader reader_;    // reads from stream_
+    SimCore& core_;            // the server's shared state
+    SimStream& stream_;        // the connection
+    PmReader reader_;          // reads from stream_
     std::vector<char> chunk_;  // an uploaded chunk's bytes in turn
 };
 

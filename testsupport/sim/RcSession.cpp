@@ -83,6 +83,9 @@ bool RcSession::respond(const SimPacket& request) {
                 stream_.sendAll(text.substr(0, fault->atByte));
             return false;
         }
+        case FaultAction::Hang:
+            stream_.holdUntilStopped();
+            return false;
         default:  // Drop; the transfer actions are refused for these kinds by FaultPlan::add
             return false;
     }

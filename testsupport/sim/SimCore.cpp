@@ -28,6 +28,7 @@ void SimCore::setPlan(FaultPlan plan) {
 
 std::optional<FaultRule> SimCore::fault(RequestKind kind) {
     std::lock_guard<std::mutex> guard(mutex_);
+    if (hung_) return FaultRule{kind, FaultAction::Hang};
     std::optional<FaultRule> fired;
     for (RuleState& s : rules_) {
         if (s.rule.kind != kind) continue;
@@ -35,7 +36,13 @@ std::optional<FaultRule> SimCore::fault(RequestKind kind) {
         bool inWindow = s.seen > s.rule.skip && (s.rule.times == 0 || s.seen <= s.rule.skip + s.rule.times);
         if (inWindow && !fired) fired = s.rule;
     }
+    if (fired && fired->action == FaultAction::Hang) hung_ = true;
     return fired;
+}
+
+bool SimCore::hung() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return hung_;
 }
 
 std::string SimCore::pollPower() {

@@ -35,8 +35,11 @@ class SimCore {
     void inspect(const std::function<void(const SimLibrary&)>& look);
     void setPlan(FaultPlan plan);
 
-    // Counts one request of kind and returns the rule that fires for it, if any.
+    // Counts one request of kind and returns the rule that fires for it, if any; once a Hang rule
+    // has fired, a Hang rule for every request.
     std::optional<FaultRule> fault(RequestKind kind);
+    // Whether a Hang rule has fired: no request is answered and no new connection served from then on.
+    bool hung();
 
     // The mode a power poll reports; counts the poll while the server is waking up.
     std::string pollPower();
@@ -58,6 +61,7 @@ class SimCore {
     int standbyPolls_ = -1;         // polls that still report STANDBY after a wake-up; -1 none planned
     int wakePollsLeft_ = -1;        // during a wake-up: polls left before RUN; -1 otherwise
     uint8_t seq_ = 0;               // player-message sequence counter
+    bool hung_ = false;             // a Hang rule has fired
     Transcript transcript_;         // its own lock
 };
 

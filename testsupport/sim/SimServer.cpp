@@ -76,7 +76,9 @@ void SimServer::serve(int listenFd, Channel channel) {
         if (fd < 0) return;
         SimStream stream(fd, *stop_);
         core_->transcript().add({channel, "<connect>", {}});
-        if (channel == Channel::RemoteControl) {
+        if (core_->hung()) {
+            stream.holdUntilStopped();  // not even greeted
+        } else if (channel == Channel::RemoteControl) {
             RcSession(*core_, stream).run();
         } else {
             PmSession(*core_, stream).run();

@@ -181,6 +181,10 @@ void SimStream::drainUntilClosed() {
     }
 }
 
+void SimStream::holdUntilStopped() const {
+    while (!stop_.raised()) stop_.sleepFor(1000);
+}
+
 void SimStream::close() {
     if (fd_ < 0) return;
     ::close(fd_);

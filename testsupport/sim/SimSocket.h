@@ -63,6 +63,9 @@ class SimStream : public ByteSource {
     bool peerSpoke();
     // Reads and throws away whatever arrives until the peer closes or the server stops.
     void drainUntilClosed();
+    // Reads nothing and sends nothing until the server stops, as a stopped process would: what the
+    // peer sends stays in the system's buffers.
+    void holdUntilStopped() const;
     // Sleeps up to ms milliseconds; false when the server stopped.
     bool pause(int ms) const;
     void close();

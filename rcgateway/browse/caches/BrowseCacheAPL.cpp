@@ -17,15 +17,14 @@ int BrowseCacheAPL::deleteItem(uint32_t id) {
 
 int BrowseCacheAPL::sendDelete_(RcCmd* cmd) {
     const int id = nextId_();
-    pendingdeletetid = id;  // before the send: a fast reply must find itself the pending one
-    havedeleteresult = 0;
+    deletes_.start(id);  // before the send: a fast reply must find itself the pending one
     send_(cmd, id);
     return id;
 }
 
 int BrowseCacheAPL::delete_result(GWCmdResult& out) {
+    const int havedeleteresult = deletes_.get(out);
     GWLogMsg(GWL_Debug, "BrowseCacheAPL::delete_result  havedeleteresult %i", havedeleteresult);
-    out = deleteresult_;
     return havedeleteresult;
 }
 
@@ -34,13 +33,12 @@ void BrowseCacheAPL::APL_ack_delete(RcCmd_DELETE_ID* cmd, GWCmdResult& r) {
 }
 
 void BrowseCacheAPL::deleteDone_(int tid, GWCmdResult& r, const char* who) {
-    if (tid == pendingdeletetid) {  // an older delete overtaken by a newer one is only logged
-        havedeleteresult = 1;
-        deleteresult_ = r;
+    if (deletes_.finish(tid, r)) {  // an older delete overtaken by a newer one is only logged
         report_(tid, BCI_DELETE, BCI_OK, r, false);  // the cursor may be running another operation
     }
-    GWLogMsg(GWL_Debug, "%s tid %i pendingdeletetid %i havedeleteresult %i", who, tid, pendingdeletetid,
-             havedeleteresult);
+    const BrowseDeleteResult::State state = deletes_.state();
+    GWLogMsg(GWL_Debug, "%s tid %i pendingdeletetid %i havedeleteresult %i", who, tid, state.pendingdeletetid,
+             state.havedeleteresult);
 }
 
 void BrowseCacheAPL::dosynch_(int tid) {

@@ -1,12 +1,14 @@
 // BrowseCacheAPL: the server-side cursors whose entries have ids: the albums, the playlists and the
 // presets. It synchronises by re-finding the current entry's id, jumps by an id relative to the
 // list's id base, plays the current entry with SELECT ID and deletes an entry on the server.
-// Threads and lifetime: as BrowseCacheImpl.
+// Threads and lifetime: as BrowseCacheImpl; the delete's result is kept under its own lock, as it
+// completes on the receive thread while the caller polls it.
 #pragma once
 
 #include <cstdint>
 
 #include "BrowseCacheImpl.h"
+#include "BrowseDeleteResult.h"
 
 class RcCmd;
 class RcCmd_DELETE_ID;
@@ -37,7 +39,5 @@ class BrowseCacheAPL : public BrowseCacheImpl {
     // The completion shared by the deletes; who names the caller in the log line.
     void deleteDone_(int tid, GWCmdResult& r, const char* who);
 
-    int pendingdeletetid = -1;            // the command id of the last delete request
-    int havedeleteresult = 2;             // 2 none, 0 outstanding, 1 result held
-    GWCmdResult deleteresult_{0, 0, ""};  // the last delete's result
+    BrowseDeleteResult deletes_;  // the last delete: its id, status and result
 };

@@ -126,21 +126,17 @@ int BrowseCacheAlbumTracks::deleteItem(uint32_t trackId) {
     cmd->setCallback(MakeCallBack(this, &BrowseCacheAlbumTracks::ack_DELETE_ID));
     const int id = gw_->getCmdGateway()->nextCmdId();
     cmd->setId(id);
-    pendingdeletetid = id;  // before the send: a fast reply must find itself the pending one
-    havedeleteresult = 0;
+    deletes_.start(id);  // before the send: a fast reply must find itself the pending one
     gw_->getCmdGateway()->SendPkt(cmd);
     return id;
 }
 
 int BrowseCacheAlbumTracks::delete_result(GWCmdResult& out) {
-    out = deleteresult_;
-    return havedeleteresult;
+    return deletes_.get(out);
 }
 
 void BrowseCacheAlbumTracks::ack_DELETE_ID(RcCmd_DELETE_ID* cmd, GWCmdResult& r) {
-    if (cmd->id() != pendingdeletetid) return;  // overtaken by a newer delete
-    havedeleteresult = 1;
-    deleteresult_ = r;
+    if (!deletes_.finish(cmd->id(), r)) return;  // overtaken by a newer delete
     if (callback_) callback_->BGCB_ack_iter(cmd->id(), BCI_DELETE, BCI_OK, r);
 }
 

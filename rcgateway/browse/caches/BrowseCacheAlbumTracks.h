@@ -4,13 +4,15 @@
 // which BrowseGateway passes to every registered album-tracks list.
 // Lifetime: as CacheBrowseTracks; registered with its gateway's BrowseGateway from construction to
 // destruction. Threads: loads, album information, deletes, plays and updates complete on the
-// receive thread (rebuildVisible_ replaces the visible vector there); the rest as CacheBrowseTracks.
+// receive thread (rebuildVisible_ replaces the visible vector there; a delete's result is kept under its
+// own lock, as the caller polls it); the rest as CacheBrowseTracks.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "BrowseDeleteResult.h"
 #include "CacheBrowseTracks.h"
 #include "TrackDBUpdate.h"
 
@@ -74,7 +76,5 @@ class BrowseCacheAlbumTracks : public CacheBrowseTracks {
     bool showall_;                     // list tracks without audio too
     bool loaded_ = false;              // a load has completed
     bool invalidated_ = false;         // Invalidate arrived while BCI_Pending
-    int pendingdeletetid = -1;
-    int havedeleteresult = 2;  // 2 none, 0 outstanding, 1 result held
-    GWCmdResult deleteresult_{0, 0, ""};
+    BrowseDeleteResult deletes_;       // the last delete: its id, status and result
 };

@@ -152,10 +152,13 @@ void CLKBackup::BackupAlbum_(CLKImporter& importer, CLKBackupCatalogue& catalogu
     } catch (const COrvoEncryptException&) {
         throw;
     } catch (const CLKImporterException& e) {
-        if (e.IsUserAbort()) throw;
+        // A source that stopped answering ends the backup with its failure: asked again, it would
+        // cost its time-out on every album.
+        if (e.IsUserAbort() || importer.IsServerLost()) throw;
         Report(kError, kAlbumFailed, e.GetMessage());
         return;
     } catch (const CPellaxException& e) {
+        if (e.IsUserAbort()) throw;
         Report(kError, kAlbumFailed, e.GetMessage());
         return;
     } catch (...) {

@@ -50,6 +50,7 @@ void CLKCleaner::Run() {
             // The destination could not be reached or listed: said, where it would go unmentioned.
             ReportConnectFailed_(address, e.GetMessage());
         } catch (const CPellaxException& e) {
+            if (e.IsUserAbort()) throw CLKCleanerException(CLKCleanerCodes::kAborted);  // in a wait
             ReportConnectFailed_(address, e.GetMessage());
         } catch (...) {
             ReportConnectFailed_(address, std::string());
@@ -71,6 +72,7 @@ void CLKCleaner::CleanDestination_(const std::string& address) {
 
 void CLKCleaner::DeleteAlbums_(const std::string& address, const CAlbumList& albums) {
     CGatewayConnection connection;  // its destructor disconnects
+    connection.SetAbortCheck([this] { return sink_.IsAborted(); });
     connection.Connect(address, kRemoteControlPort, false);
     connection.Initialise(false, false, true, true);
     CBrowser& browser = connection.GetBrowser();
@@ -81,6 +83,7 @@ void CLKCleaner::DeleteAlbums_(const std::string& address, const CAlbumList& alb
         try {
             browser.DeleteAlbum(album);
         } catch (const CPellaxException& e) {
+            if (e.IsUserAbort()) throw CLKCleanerException(CLKCleanerCodes::kAborted);
             Report(kError, kDeleteFailedText, e.GetMessage());
         } catch (...) {
             Report(kError, kDeleteFailed);

@@ -160,14 +160,17 @@ void CLKCloner::Run() {
 
 void CLKCloner::CloneAlbum_(CLKImporter& importer, CExporterBase& exporter, CAlbum& album) {
     const AlbumFiles files(album);
+    // A source, or the last destination, that stopped answering ends the clone with its failure:
+    // asked again, it would cost its time-out on every album.
+    auto lost = [&] { return importer.IsServerLost() || exporter.IsLost(); };
     try {
         importer.ImportAlbum(album);
         exporter.ExportAlbum(album);
     } catch (const CLKExporterException& e) {
-        if (e.IsUserAbort()) throw;
+        if (e.IsUserAbort() || lost()) throw;
         Report(kError, kAlbumFailed, e.GetMessage());
     } catch (const CLKImporterException& e) {
-        if (e.IsUserAbort()) throw;
+        if (e.IsUserAbort() || lost()) throw;
         // Not fetched: an incomplete copy it was to replace stays, and the text says where.
         std::string text = e.GetMessage();
         const std::string kept = exporter.NotReplaced(album);
@@ -179,7 +182,7 @@ void CLKCloner::CloneAlbum_(CLKImporter& importer, CExporterBase& exporter, CAlb
             Report(kError, kAlbumFailed, text);
         }
     } catch (const CPellaxException& e) {
-        if (e.IsUserAbort()) throw;  // the multiple exporter's: the command ends here
+        if (e.IsUserAbort() || lost()) throw;  // the user's abort in a wait of any destination
         Report(kError, kAlbumFailed, e.GetMessage());
     } catch (...) {
         Report(kError, kAlbumFailed, std::string());

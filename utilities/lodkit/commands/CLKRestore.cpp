@@ -233,7 +233,9 @@ void CLKRestore::RestoreAlbum_(CLKExporter& exporter, COrvoEncrypt& decryptor, C
         exporter.ExportAlbum(album);
     } catch (const CLKExporterException& e) {
         folder.RemoveFiles();
-        if (e.IsUserAbort()) throw;
+        // A destination that stopped answering ends the restore with its failure: asked again, it
+        // would cost its time-out on every album.
+        if (e.IsUserAbort() || exporter.IsLost()) throw;
         Report(kError, kAlbumFailed, LKServerText(album.GetTitle()), e.GetMessage());
     } catch (const CPellaxException& e) {
         folder.RemoveFiles();

@@ -52,6 +52,7 @@ bool CLKVerifier::ReadServer_(const std::string& address, CAlbumList& albums) {
             if (e.IsUserAbort()) throw;
             sink_.Error(e.GetMessage());  // the server could not be reached or listed
         } catch (const CPellaxException& e) {
+            if (e.IsUserAbort()) throw;  // in a wait
             sink_.Error(e.GetMessage());
         } catch (...) {
         }

@@ -7,8 +7,10 @@
 #include "BrowseGateway.h"
 #include "BrowsePLTracks.h"
 #include "CBrowserException.h"
+#include "CConnectionLink.h"
 #include "CGatewaySocket.h"
 #include "CLKSettings.h"
+#include "CTransactionException.h"
 #include "CTransferConnection.h"
 #include "Drive.h"
 #include "LKServerText.h"
@@ -35,6 +37,7 @@ enum : int {
     kPlaylistsFailed = 13,
     kPlaylistTracksFailed = 14,
     kAlterAlbumFailed = 15,  // the string table has no entry for it
+    kIdLeftOut = 16,
 };
 
 // Server audio format code and CTrack type, both ways.
@@ -135,16 +138,36 @@ orvo::PlayerSession& CBrowser::Session_() const {
     return transfer_->Session();
 }
 
-void CBrowser::GetAlbums(CAlbumList& out) {
+void CBrowser::SetAbortCheck(std::function<bool()> check) {
+    abortCheck_ = std::move(check);
+    transaction_.SetAbortCheck(abortCheck_);
+}
+
+void CBrowser::ThrowIfAborted_() const {
+    if (Aborted_()) throw CTransactionException(CTransactionCodes::kAborted);
+}
+
+void CBrowser::SessionFailed_() const {
+    ThrowIfAborted_();
+    if (transfer_ == nullptr || !Session_().timedOut()) return;
+    if (CConnectionLink* link = transaction_.Followed()) link->LoseForGood();
+}
+
+std::string CBrowser::UnreadIdText(const CAlbum& album) {
+    return CBrowserException(kIdLeftOut, LKServerText(album.GetTitle())).GetMessage();
+}
+
+void CBrowser::GetAlbums(CAlbumList& out, CAlbumList* unread) {
     CAlbumList albums;
-    std::vector<std::string> unread;  // titles of the albums whose CDDB id could not be read
+    std::vector<std::size_t> missing;  // positions in albums of those whose CDDB id was not read
+    bool opened = true;                // a fresh session could be opened when one was needed
     Request_(
         [&] {
             Entries entries;
             int id = browseGateway_->doCacheListMedia("", false, kListFrom, kWholeList);
             transaction_.Wait(id, RequestWaitMs(), &entries);
             // The lookups follow the wait, so their time does not count against the list's. A session
-            // closed from the start gives no ids; one that fails on the way is reported.
+            // closed from the start gives no ids; one that fails on the way is read again.
             const bool lookUp = transfer_ != nullptr && Session_().isConnected();
             albums.reserve(entries.size());
             for (const BrowseItem& entry : entries) {
@@ -153,22 +176,58 @@ void CBrowser::GetAlbums(CAlbumList& out) {
                 album.SetGenre(entry.genre);
                 album.SetArtist(entry.artist);
                 album.SetID(entry.id);
-                if (transfer_ != nullptr) {
-                    std::string cddbId;
-                    if (!LookUpCddbId_(entry.id, &cddbId) && lookUp)
-                        unread.push_back(LKServerText(entry.name));
-                    album.SetCDDBID(cddbId);
+                std::string cddbId;
+                if (lookUp && !LookUpCddbId_(entry.id, &cddbId)) {
+                    ThrowIfAborted_();
+                    missing.push_back(albums.size());
                 }
+                album.SetCDDBID(cddbId);
                 albums.push_back(std::move(album));
             }
+            if (!missing.empty()) opened = ReadMissingIds_(albums, &missing);
         },
         [] { return CBrowserException(kAlbumListFailed); });
-    if (!unread.empty()) {
+    if (!opened) {
+        std::vector<std::string> titles;
+        for (std::size_t i : missing) titles.push_back(LKServerText(albums[i].GetTitle()));
         CBrowserException e(kAlbumListFailed);
-        e.SetMessage(e.GetMessage() + "\r\n\t" + UnreadIdsText(unread));
+        e.SetMessage(e.GetMessage() + "\r\n\t" + UnreadIdsText(titles));
         throw e;
     }
+    if (unread != nullptr) {
+        CAlbumList kept, left;
+        std::size_t next = 0;  // in missing, which is in list order
+        for (std::size_t i = 0; i < albums.size(); ++i) {
+            const bool isMissing = next < missing.size() && missing[next] == i;
+            if (isMissing) ++next;
+            (isMissing ? left : kept).push_back(std::move(albums[i]));
+        }
+        albums = std::move(kept);
+        *unread = std::move(left);
+    }
     out = std::move(albums);
+}
+
+bool CBrowser::ReadMissingIds_(CAlbumList& albums, std::vector<std::size_t>* missing) {
+    std::vector<std::size_t> still;
+    for (std::size_t k = 0; k < missing->size(); ++k) {
+        const std::size_t i = (*missing)[k];
+        if (!Session_().isConnected() && transfer_->Reconnect() != orvo::PlayerSession::kOk) {
+            SessionFailed_();
+            still.insert(still.end(), missing->begin() + static_cast<std::ptrdiff_t>(k), missing->end());
+            *missing = std::move(still);
+            return false;
+        }
+        std::string cddbId;
+        if (LookUpCddbId_(albums[i].GetID(), &cddbId)) {
+            albums[i].SetCDDBID(cddbId);
+        } else {
+            ThrowIfAborted_();
+            still.push_back(i);
+        }
+    }
+    *missing = std::move(still);
+    return true;
 }
 
 bool CBrowser::LookUpCddbId_(std::uint32_t albumId, std::string* cddbId) const {
@@ -301,6 +360,7 @@ void CBrowser::FetchTrackMedia(CTrack& track, orvo::TransferController* controll
     if (session.getTrackFile(host.c_str(), track.GetServerId(), controller)) return;
     std::string error = session.lastError();
     DeleteQuietly(media);  // the partial file goes
+    SessionFailed_();
     throw failure(error.compare(0, 18, kNoMediaError) == 0 ? std::string(kNoMediaReason)
                                                            : FileError(media.GetFileName(), error));
 }
@@ -311,25 +371,38 @@ void CBrowser::CreateAlbum(CAlbum& album) {
     if (!AttachedWithTransfer_()) throw CBrowserException(kCreateAlbumFailed, shown, kNotConnected);
     orvo::PlayerSession& session = Session_();
     const std::string& cddbId = album.GetCDDBID();
-    if (!cddbId.empty() && session.checkCddb(cddbId.c_str())) throw CBrowserException(kAlbumExists, shown);
+    if (!cddbId.empty()) {
+        if (session.checkCddb(cddbId.c_str())) throw CBrowserException(kAlbumExists, shown);
+        SessionFailed_();  // "no such album", or a failure that the free-space query tells
+    }
     std::uint32_t freeKiB = 0;
-    if (session.getFreeSpace(&freeKiB) != orvo::PlayerSession::kOk)
+    if (session.getFreeSpace(&freeKiB) != orvo::PlayerSession::kOk) {
+        SessionFailed_();
         throw CBrowserException(kFreeSpaceUnknown, shown, session.lastError());
+    }
     std::uint64_t need = album.GetTotalSize(false);
     if (need >= std::uint64_t{freeKiB} * 1024)
         throw CBrowserException(kNoFreeSpace, shown, need / 1024, freeKiB);
     const std::string& artist = album.GetArtist();
     std::uint32_t artistId = session.createArtist(artist.c_str(), artist.c_str());
-    if (artistId == 0)
+    if (artistId == 0) {
+        SessionFailed_();
         throw CBrowserException(kCreateArtistFailed, LKServerText(artist), session.lastError());
+    }
     album.SetArtistID(artistId);
     std::uint32_t id = session.createAlbum(title.c_str(), title.c_str(), cddbId.c_str(),
                                            album.GetGenre().c_str(), "", artistId);
-    if (id == 0) throw CBrowserException(kCreateAlbumFailed, shown, session.lastError());
+    if (id == 0) {
+        SessionFailed_();
+        throw CBrowserException(kCreateAlbumFailed, shown, session.lastError());
+    }
     album.SetID(id);  // the album now carries this server's id
     if (cddbId.empty()) return;
     std::uint32_t flags = static_cast<std::int32_t>(serverVersion_) >= kLookupFlagsVersion ? kLookupFlags : 0;
-    if (!session.setLookupInfo(id, cddbId.c_str(), flags)) throw CBrowserException(kLookupInfoFailed, shown);
+    if (!session.setLookupInfo(id, cddbId.c_str(), flags)) {
+        SessionFailed_();
+        throw CBrowserException(kLookupInfoFailed, shown);
+    }
 }
 
 void CBrowser::AddTrack(CAlbum& album, CTrack& track, orvo::TransferController* controller) {
@@ -358,7 +431,10 @@ void CBrowser::AddTrack(CAlbum& album, CTrack& track, orvo::TransferController* 
         throw;
     }
     if (placeholder) media.Delete();
-    if (id == 0) throw failure(Session_().lastError());
+    if (id == 0) {
+        SessionFailed_();
+        throw failure(Session_().lastError());
+    }
     track.SetServerId(id);
 }
 

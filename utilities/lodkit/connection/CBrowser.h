@@ -8,10 +8,13 @@
 // run on the main thread; the library calls the listener operations on the connection's receive
 // thread, and they only record a copy of what they were given into the transaction under the
 // request's command id. The main thread applies it after its wait, so a late reply never writes into
-// a record the caller has released.
+// a record the caller has released. While an abort check is set, the user's abort ends any request
+// (a wait, a player-message exchange) with CTransactionException 4 inside the request's failure; a
+// player-message wait that ran out loses the server for good (CConnectionLink::LoseForGood).
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,10 +53,18 @@ class CBrowser : public BrowseGWCB {
     // *transfer must outlive the attachment.
     void Attach(BrowseGateway* gateway, CTransferConnection* transfer, std::uint32_t version);
 
+    // Asked by every request from now on; an empty function clears it. Main thread.
+    void SetAbortCheck(std::function<bool()> check);
+
     // Replaces out by the server's albums (Title, Artist, Genre, ID, and the CDDBID the player
-    // session reports, empty when it reports none). On failure out is left as it was. Code 1, also
-    // when the session was open and a lookup failed (the text names the albums not looked up).
-    void GetAlbums(CAlbumList& out);
+    // session reports, empty when it reports none). A CDDB id whose lookup failed is read once more,
+    // on a fresh session when the failure dropped the one before (so no late answer is taken for
+    // another album's); an album whose id still cannot be read goes to *unread instead (with unread
+    // null it stays in out without its id). On failure out and *unread are left as they were.
+    // Code 1, also when a fresh session cannot be opened (the text names the albums not looked up).
+    void GetAlbums(CAlbumList& out, CAlbumList* unread = nullptr);
+    // The error that an album of GetAlbums's unread list is left out, naming it.
+    static std::string UnreadIdText(const CAlbum& album);
     // Replaces album's tracks by its first 999 tracks on the server, each with Name, ServerId,
     // HasMedia, Type and Length. Code 2, naming the album and the track being read.
     void GetAlbumTracks(CAlbum& album);
@@ -129,6 +140,17 @@ class CBrowser : public BrowseGWCB {
     // Sets *cddbId to the album's CDDB identifier when the player session reports one; false when
     // the lookup failed (not for an album the server says has none).
     bool LookUpCddbId_(std::uint32_t albumId, std::string* cddbId) const;
+    // Reads the CDDB ids of the albums at *missing once more, each on a live session (opened afresh
+    // when the one before has gone); leaves in *missing those still not read. Returns false, with
+    // *missing naming those not looked up, when a fresh session cannot be opened.
+    bool ReadMissingIds_(CAlbumList& albums, std::vector<std::size_t>* missing);
+    // Whether the abort check says the user has aborted.
+    bool Aborted_() const { return abortCheck_ && abortCheck_(); }
+    // CTransactionException 4 when the user has aborted.
+    void ThrowIfAborted_() const;
+    // After a player-message operation failed: the user's abort ends the request; a wait that ran
+    // out loses the server for good.
+    void SessionFailed_() const;
     // Lists album's tracks into it, then reads each one's details, keeping *current on the track
     // being read.
     void ListTracks_(CAlbum& album);
@@ -143,4 +165,5 @@ class CBrowser : public BrowseGWCB {
     BrowseGateway* browseGateway_ = nullptr;     // null until attached; not owned
     std::uint32_t serverVersion_ = 0;            // packed one byte a part, major on top
     BrowseCacheIter* playlistCursor_ = nullptr;  // one reference held while GetPlaylistTracks runs
+    std::function<bool()> abortCheck_;           // asked by the requests; empty: not abortable
 };

@@ -7,6 +7,8 @@
 // transaction (with the record state as the gateway holds it then, read on that thread).
 #pragma once
 
+#include <functional>
+
 #include "CTransaction.h"
 #include "RecordGWCB.h"
 
@@ -37,6 +39,8 @@ class CCDRecorder : public RecordGWCB {
     int GetRecordState();
 
     RecordGateway* GetRecordGateway() const { return recordGateway_; }
+    // Asked by every wait from now on (CTransaction::SetAbortCheck). Main thread.
+    void SetAbortCheck(std::function<bool()> check) { transaction_.SetAbortCheck(std::move(check)); }
 
     // Listener operation (receive thread).
     void RGCB_ack_updates_record(int cmdId, int drive, GWCmdResult result) override;

@@ -11,8 +11,13 @@ CConnectionLink::~CConnectionLink() {
 }
 
 void CConnectionLink::Open() {
-    lost_ = false;
+    lost_ = lostForGood_.load();
     ++generation_;
+}
+
+void CConnectionLink::LoseForGood() {
+    lostForGood_ = true;
+    Lose();
 }
 
 void CConnectionLink::Lose() {

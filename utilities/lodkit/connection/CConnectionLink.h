@@ -3,7 +3,9 @@
 // a read error, or a send has failed. A CTransaction that follows the link stamps each completion
 // with the generation it arrived in and takes only those of the current one, so no reply of an
 // earlier connection answers a request of a later one, whichever owner waits; and a wait on a lost
-// generation fails at once instead of waiting out its time-out.
+// generation fails at once instead of waiting out its time-out. A server that stopped answering in
+// time (a wait that timed out) is lost for good: every later generation is lost from its start, so
+// it costs its time-out once, not once a request.
 // Owned by the transport (CGatewaySocket); followers register themselves and must stop following
 // before they go (CTransaction does so in its destructor). Threads: Open runs on the main thread
 // while no receive thread runs; Lose on either thread; Generation and Lost anywhere.
@@ -19,17 +21,21 @@ class CConnectionLink {
   public:
     CConnectionLink() = default;
     // Followers still registered then follow no link.
-    ~CConnectionLink();
+    virtual ~CConnectionLink();
     CConnectionLink(const CConnectionLink&) = delete;
     CConnectionLink& operator=(const CConnectionLink&) = delete;
 
-    // Starts a new generation that is not lost.
+    // Starts a new generation, lost from its start when the server is lost for good.
     void Open();
     // Marks the current generation lost and wakes every follower's wait.
     void Lose();
+    // Marks the server lost for good (this generation and every later one), and wakes the waits.
+    void LoseForGood();
 
     unsigned Generation() const { return generation_; }
-    bool Lost() const { return lost_; }
+    // Virtual so that a test can run the receive thread's steps at the moment a wait asks.
+    virtual bool Lost() const { return lost_; }
+    bool LostForGood() const { return lostForGood_; }
 
   private:
     friend class CTransaction;
@@ -40,4 +46,5 @@ class CConnectionLink {
     std::vector<CTransaction*> followers_;  // not owned
     std::atomic<unsigned> generation_{0};   // 0 until the first Open
     std::atomic<bool> lost_{false};         // the current generation's connection is gone
+    std::atomic<bool> lostForGood_{false};  // the server stopped answering in time; never cleared
 };

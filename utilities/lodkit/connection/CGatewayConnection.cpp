@@ -1,11 +1,13 @@
 #include "CGatewayConnection.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
 
 #include "CGatewayConnectionException.h"
 #include "CLKSettings.h"
+#include "CTransactionException.h"
 #include "CmdGateway.h"
 #include "ConfigGateway.h"
 #include "Gateway.h"
@@ -45,8 +47,26 @@ unsigned RequestWaitMs() {
 
 }  // namespace
 
+CGatewayConnection::AbortIgnored::AbortIgnored(CGatewayConnection& connection)
+    : connection_(connection), saved_(connection.abortCheck_) {
+    connection.SetAbortCheck({});
+}
+
+CGatewayConnection::AbortIgnored::~AbortIgnored() {
+    connection_.SetAbortCheck(std::move(saved_));
+}
+
 CGatewayConnection::CGatewayConnection() {
     transaction_.Follow(&socket_.Link());
+}
+
+void CGatewayConnection::SetAbortCheck(std::function<bool()> check) {
+    abortCheck_ = std::move(check);
+    transaction_.SetAbortCheck(abortCheck_);
+    browser_.SetAbortCheck(abortCheck_);
+    cdRecorder_.SetAbortCheck(abortCheck_);
+    socket_.SetAbortCheck(abortCheck_);
+    transfer_.Session().setAbortCheck(abortCheck_);
 }
 
 CGatewayConnection::~CGatewayConnection() {
@@ -82,6 +102,9 @@ void CGatewayConnection::Connect(const std::string& host, int port, bool transfe
 void CGatewayConnection::ConnectAs(const std::string& name, const std::string& host, int port,
                                    bool transfer) {
     auto body = [&] {
+        if (IsLost())
+            throw CTransactionException(CTransactionCodes::kFailed,
+                                        std::string(CTransaction::kConnectionLost));
         if (gateway_) Disconnect();
         zoneCount_ = driveCount_ = 0;
         version_ = 0;
@@ -103,11 +126,14 @@ void CGatewayConnection::ConnectAs(const std::string& name, const std::string& h
 }
 
 void CGatewayConnection::ConnectTransfer() {
+    if (IsLost()) throw CGatewayConnectionException(2, std::string(CTransaction::kConnectionLost));
     orvo::ServerInfo server;
     server.address = socket_.GetPeerAddress();
     orvo::PlayerSession& session = transfer_.Session();
-    if (session.connect(server) != orvo::PlayerSession::kOk)
-        throw CGatewayConnectionException(2, session.lastError());
+    if (transfer_.Connect(server) == orvo::PlayerSession::kOk) return;
+    if (Aborted_()) throw CTransactionException(CTransactionCodes::kAborted);
+    if (session.timedOut()) socket_.Link().LoseForGood();  // it accepted and never greeted
+    throw CGatewayConnectionException(2, session.lastError());
 }
 
 int CGatewayConnection::CloseTransfer() {
@@ -179,12 +205,21 @@ void CGatewayConnection::SetStandby(bool standby) {
             if (std::chrono::steady_clock::now() - changed >=
                 std::chrono::milliseconds(settings.standbyLimitMs))
                 throw CGatewayConnectionException(5, static_cast<int>(settings.requestWaitMs / 1000));
-            std::this_thread::sleep_for(std::chrono::milliseconds(settings.standbyPollPauseMs));
+            Pause_(settings.standbyPollPauseMs);
             PollPowerMode_();
         }
-        if (powerMode_ == PM_RUN)
-            std::this_thread::sleep_for(std::chrono::milliseconds(settings.wakeSleepMs));
+        if (powerMode_ == PM_RUN) Pause_(settings.wakeSleepMs);
     });
+}
+
+void CGatewayConnection::Pause_(unsigned ms) const {
+    using Clock = std::chrono::steady_clock;
+    const auto end = Clock::now() + std::chrono::milliseconds(ms);
+    const auto slice = std::chrono::milliseconds(CLKSettings::Get().abortPollMs);
+    for (auto now = Clock::now(); now < end; now = Clock::now()) {
+        if (Aborted_()) throw CTransactionException(CTransactionCodes::kAborted);
+        std::this_thread::sleep_for(std::min<Clock::duration>(slice, end - now));
+    }
 }
 
 void CGatewayConnection::PollPowerMode_() {

@@ -2,13 +2,18 @@
 // Gateway with its socket, receive thread and request wait, the browser, the CD recorder and the
 // transfer connection. Callers connect, bring the server out of standby, initialise (destinations,
 // software version, serial number, listeners), work through the browser and disconnect; every
-// request is a blocking call with a time-out from CLKSettings.
+// request is a blocking call with a time-out from CLKSettings. A server that stopped answering in
+// time, on either connection, is lost for good (IsLost): the connection is not opened to it again,
+// and every wait on it fails at once. While an abort check is set (the engine's sink), every wait
+// here (requests, the standby loop, the connects, the player messages) ends soon after the user's
+// abort with CTransactionException 4, which every wrapper carries on as the user's abort.
 // Threads: the public operations run on the main thread. The listener operations run on the
 // receive thread and only record into the transaction; the main thread applies what they recorded
 // after its wait. The required version is set once at start-up, before any thread runs.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -25,6 +30,20 @@ class Gateway;
 
 class CGatewayConnection : public GatewayCB, public ConfigGWCB {
   public:
+    // While it lives, the user's abort does not end the waits of the connection: for a clean-up
+    // that must finish (removing a half-written album). *connection must outlive it.
+    class AbortIgnored {
+      public:
+        explicit AbortIgnored(CGatewayConnection& connection);
+        ~AbortIgnored();
+        AbortIgnored(const AbortIgnored&) = delete;
+        AbortIgnored& operator=(const AbortIgnored&) = delete;
+
+      private:
+        CGatewayConnection& connection_;
+        std::function<bool()> saved_;  // the check in force before
+    };
+
     CGatewayConnection();
     // Disconnects.
     virtual ~CGatewayConnection();
@@ -38,14 +57,23 @@ class CGatewayConnection : public GatewayCB, public ConfigGWCB {
     // fourth dotted part is never read, the build number after "-" is, and parts carry.
     static std::uint32_t ParseVersion(const std::string& text);
 
+    // Asked by every wait of the connection from now on (true: the user has aborted); an empty
+    // function clears it.
+    void SetAbortCheck(std::function<bool()> check);
+    // Whether the server stopped answering in time on this connection (a wait timed out on either
+    // of its connections); it then stays lost.
+    bool IsLost() const { return socket_.Link().LostForGood(); }
+
     // ConnectAs with the gateway name "GatewayConnection".
     void Connect(const std::string& host, int port, bool transfer);
     // Opens the session (disconnecting first when connected): gateway, socket, receive thread,
     // and the transfer connection when asked. Resets the version, serial number, power mode and
-    // counts. Throws CGatewayConnectionException 1 with the inner text; everything is closed then.
+    // counts. Throws CGatewayConnectionException 1 with the inner text (at once for a lost server);
+    // everything is closed then.
     void ConnectAs(const std::string& name, const std::string& host, int port, bool transfer);
     // Opens the transfer connection to the server the socket is connected to. Throws
-    // CGatewayConnectionException 2 with the session's last error.
+    // CGatewayConnectionException 2 with the session's last error (at once for a lost server), or
+    // CTransactionException 4 after the user's abort.
     void ConnectTransfer();
     // Closes the transfer connection; the session's result (0 when it was not open).
     int CloseTransfer();
@@ -92,6 +120,10 @@ class CGatewayConnection : public GatewayCB, public ConfigGWCB {
     void ApplyItem_(const Item& item);
     // Polls the power mode into powerMode_.
     void PollPowerMode_();
+    // Sleeps ms; CTransactionException 4 as soon as the abort check says so.
+    void Pause_(unsigned ms) const;
+    // Whether the abort check says the user has aborted.
+    bool Aborted_() const { return abortCheck_ && abortCheck_(); }
     // Throws CGatewayConnectionException 6 when the version is below the required one.
     void CheckVersion_() const;
 
@@ -107,6 +139,7 @@ class CGatewayConnection : public GatewayCB, public ConfigGWCB {
     std::uint32_t version_ = 0;         // packed server software version; 0 until read
     std::string serialNumber_;          // empty until read
     int powerMode_ = 3;                 // 1 RUN, 2 STANDBY, 3 unknown
+    std::function<bool()> abortCheck_;  // given to every wait; empty: not abortable
 
     static inline std::uint32_t requiredVersion_ = 0;  // servers below this version are refused
 };

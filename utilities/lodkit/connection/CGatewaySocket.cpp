@@ -1,6 +1,7 @@
 #include "CGatewaySocket.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -8,8 +9,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 
 #include "CGatewaySocketException.h"
+#include "CLKSettings.h"
+#include "CTransactionException.h"
 #include "CmdGateway.h"
 #include "Gateway.h"
 
@@ -41,7 +45,10 @@ void CGatewaySocket::Connect(const std::string& host, std::uint16_t port) {
         e.SetMessage(e.GetMessage() + "\r\n\t" + ::gai_strerror(lookup));
         throw e;
     }
-    if (!ConnectTo_(address, port)) throw CGatewaySocketException(1, true, host, static_cast<int>(port));
+    if (!ConnectTo_(address, port)) {
+        if (errno == ECANCELED) throw CTransactionException(CTransactionCodes::kAborted);
+        throw CGatewaySocketException(1, true, host, static_cast<int>(port));
+    }
     peerAddress_ = address;
 }
 
@@ -71,20 +78,41 @@ bool CGatewaySocket::ConnectTo_(std::uint32_t address, std::uint16_t port) {
     peer.sin_family = AF_INET;
     peer.sin_port = htons(port);
     peer.sin_addr.s_addr = address;
-    if (::connect(fd_, reinterpret_cast<sockaddr*>(&peer), sizeof peer) == 0) return true;
-    if (errno != EINTR) return false;
-    // An interrupted connect goes on in the background: wait for its outcome.
-    pollfd p{fd_, POLLOUT, 0};
-    int ready;
-    do {
-        ready = ::poll(&p, 1, -1);
-    } while (ready < 0 && errno == EINTR);
-    if (ready < 0) return false;
+    // Non-blocking for the connect only: a machine that does not answer at all is waited for within
+    // the time-out, and the user's abort is asked meanwhile.
+    const int flags = ::fcntl(fd_, F_GETFL);
+    if (flags < 0 || ::fcntl(fd_, F_SETFL, flags | O_NONBLOCK) != 0) return false;
     int error = 0;
-    socklen_t size = sizeof error;
-    if (::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &size) != 0) return false;
+    if (::connect(fd_, reinterpret_cast<sockaddr*>(&peer), sizeof peer) != 0) {
+        error = errno;
+        if (error == EINPROGRESS || error == EINTR) error = AwaitConnect_();
+    }
+    ::fcntl(fd_, F_SETFL, flags);
     errno = error;
     return error == 0;
+}
+
+int CGatewaySocket::AwaitConnect_() {
+    using Clock = std::chrono::steady_clock;
+    const CLKSettings& settings = CLKSettings::Get();
+    const auto deadline = Clock::now() + std::chrono::milliseconds(settings.requestWaitMs);
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        int wait = left > 0 ? static_cast<int>(left) : 0;
+        if (abortCheck_ && wait > static_cast<int>(settings.abortPollMs))
+            wait = static_cast<int>(settings.abortPollMs);
+        pollfd p{fd_, POLLOUT, 0};
+        const int ready = ::poll(&p, 1, wait);
+        if (ready < 0 && errno != EINTR) return errno;
+        if (ready > 0) {
+            int error = 0;
+            socklen_t size = sizeof error;
+            if (::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &size) != 0) return errno;
+            return error;
+        }
+        if (abortCheck_ && abortCheck_()) return ECANCELED;
+        if (Clock::now() >= deadline) return ETIMEDOUT;
+    }
 }
 
 int CGatewaySocket::sockReadable() {

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "CConnectionLink.h"
+#include "CLKSettings.h"
 #include "CTransactionException.h"
 
 namespace {
@@ -64,15 +65,25 @@ CTransaction::Completion CTransaction::Take_(int cmdId, std::uint32_t timeoutMs)
         std::lock_guard<std::mutex> guard(lock_);
         if (!created_) throw CTransactionException(2);
     }
+    const auto slice = std::chrono::milliseconds(CLKSettings::Get().abortPollMs);
     Clock::time_point start = Clock::now();
     Clock::time_point deadline = start + std::chrono::milliseconds(timeoutMs);
     Completion done;
-    while (!TakeRecorded_(cmdId, Generation_(), &done)) {
+    for (;;) {
         CConnectionLink* link = link_;
-        if (link != nullptr && link->Lost()) throw CTransactionException(3, std::string(kConnectionLost));
+        // Read before looking: the receive thread records an answer before it marks the link lost,
+        // so the answer to a loss seen here is found by the look that follows.
+        const bool lost = link != nullptr && link->Lost();
+        if (TakeRecorded_(cmdId, Generation_(), &done)) break;
+        if (lost) throw CTransactionException(CTransactionCodes::kFailed, std::string(kConnectionLost));
+        if (abortCheck_ && abortCheck_()) throw CTransactionException(CTransactionCodes::kAborted);
         Clock::time_point now = Clock::now();
-        if (now >= deadline) throw CTransactionException(1, static_cast<int>(timeoutMs / 1000));
+        if (now >= deadline) {
+            if (link != nullptr) link->LoseForGood();  // a server that did not answer is not asked again
+            throw CTransactionException(CTransactionCodes::kTimedOut, static_cast<int>(timeoutMs / 1000));
+        }
         auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
+        if (abortCheck_ && left > slice) left = slice;
         recorded_.Wait(static_cast<unsigned>(left.count()));
     }
     elapsed_ = static_cast<std::uint32_t>(

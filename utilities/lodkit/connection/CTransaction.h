@@ -15,7 +15,9 @@
 // Wait takes the completion of its own id and drops every other one (they answer requests whose
 // waits have already ended), so stale completions never pile up beyond one wait. A transaction that
 // follows its connection's link (CConnectionLink) takes only completions of the link's current
-// generation, and fails a wait at once when that connection is lost.
+// generation, fails a wait at once when that connection is lost (an answer recorded before the loss
+// is still taken), and loses the server for good when a wait times out. While an abort check is
+// set, a wait asks it at least every CLKSettings::abortPollMs and ends with the user's abort.
 // Threads: Complete runs on the receive thread, everything else on the main thread. One mutex
 // guards the recorded completions; an auto-reset event wakes the wait.
 #pragma once
@@ -24,6 +26,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -53,13 +56,18 @@ class CTransaction {
     // Follows link (null: none) in place of the one followed before. Main thread; *link must outlive
     // the following or end it first.
     void Follow(CConnectionLink* link);
+    // The link followed; null when none.
+    CConnectionLink* Followed() const { return link_; }
+    // Asked by every wait from now on; an empty function clears it. Main thread.
+    void SetAbortCheck(std::function<bool()> check) { abortCheck_ = std::move(check); }
     // Receive thread: records the completion of request cmdId with its error text (when result.num
     // is not 0) and payload, and wakes the wait. Does nothing before Create or after Close.
     void Complete(int cmdId, const GWCmdResult& result, std::any payload = std::any());
     // Waits up to timeoutMs for the completion of cmdId; returns the milliseconds the wait took.
     // Throws CTransactionException 2 before Create, 1 (with timeoutMs / 1000) when nothing came in
-    // time, 3 (with the error text) when the result failed, and 3 with kConnectionLost as soon as the
-    // followed connection is lost with no completion of cmdId recorded.
+    // time (the followed link is then lost for good), 3 (with the error text) when the result failed,
+    // 3 with kConnectionLost as soon as the followed connection is lost with no completion of cmdId
+    // recorded, and 4 (the user's abort) once the abort check says so.
     std::uint32_t Wait(int cmdId, std::uint32_t timeoutMs);
     // As Wait, and hands the completion's payload over to *payload when it holds a T, also when
     // the result failed (before code 3 is thrown); *payload is left as it is otherwise. A successful
@@ -107,4 +115,5 @@ class CTransaction {
     platform::AutoEvent recorded_;                 // set by Complete
     std::uint32_t elapsed_ = 0;                    // main thread only
     std::atomic<CConnectionLink*> link_{nullptr};  // followed; cleared by a link that goes first
+    std::function<bool()> abortCheck_;             // asked by the waits; empty: not abortable
 };

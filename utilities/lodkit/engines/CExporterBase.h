@@ -21,6 +21,8 @@ class CExporterBase : public CReporter {
     virtual void FilterAlbums(CAlbumList& albums) = 0;
     // Whether an album without CDDB id matches one of equal title, artist and genre.
     virtual void SetNoDuplicates(bool noDuplicates) = 0;
+    // Whether no destination is left to export to: each has stopped answering in time.
+    virtual bool IsLost() const = 0;
 
     // Fills a source album's tracks: as listed (names, ids, media flags), or with details as an
     // import takes them (types and lengths; a track of no length has no media); may throw.

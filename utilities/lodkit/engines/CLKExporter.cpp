@@ -81,7 +81,9 @@ bool IsAlbumExists(const CPellaxException& e) {
 
 }  // namespace
 
-CLKExporter::CLKExporter(COutputSink& sink) : CExporterBase(sink), res_(CMessageBases::exporter) {}
+CLKExporter::CLKExporter(COutputSink& sink) : CExporterBase(sink), res_(CMessageBases::exporter) {
+    gateway_.SetAbortCheck([this] { return sink_.IsAborted(); });  // every wait ends at Ctrl-C
+}
 
 void CLKExporter::ReportV_(int type, bool checkAbort, int code, const CResArgs& args) {
     SendFormatted(res_, type, code, args);
@@ -147,7 +149,7 @@ void CLKExporter::FilterAlbums(CAlbumList& albums) {
         throw;
     } catch (const CPellaxException& e) {
         gateway_.CloseTransfer();
-        if (sink_.IsAborted()) throw CLKExporterException(kAborted);
+        if (e.IsUserAbort() || sink_.IsAborted()) throw CLKExporterException(kAborted);
         throw FilterFailure_(e.GetMessage());
     } catch (...) {
         gateway_.CloseTransfer();
@@ -205,6 +207,9 @@ void CLKExporter::RemoveLeftovers_(const CAlbum& there, std::vector<CTrack> left
         try {
             gateway_.GetBrowser().DeleteTrack(*it);
             it = left.erase(it);
+        } catch (const CPellaxException& e) {
+            if (e.IsUserAbort()) throw;
+            ++it;
         } catch (...) {
             ++it;
         }
@@ -292,8 +297,10 @@ void CLKExporter::ExportAlbum(CAlbum& album) {
     bool created = false, sent = false;
     auto abandon = [&] {
         gateway_.CloseTransfer();
-        // An album sent whole stays, whatever became of its placeholders.
-        if (created && !sent) RemoveAlbum(album);
+        // An album sent whole stays, whatever became of its placeholders; a destination that stopped
+        // answering is not asked again: the album stays there, and a later run's filter finds it
+        // incomplete.
+        if (created && !sent && !gateway_.IsLost()) RemoveAlbum(album);
     };
     try {
         Export_(album, &created, &sent);
@@ -400,6 +407,7 @@ void CLKExporter::RemovePlaceholders_(CAlbum& album) {
             if (left.empty() || DeleteTracks_(left)) return;
             // A deletion the server carried out whose answer was lost or late ("No such track").
             if (DropGone_(album, left) && left.empty()) return;
+            if (gateway_.IsLost()) break;  // it stopped answering: not asked again
             Report(kWarning, true, kRetryingRemoval);
             if (attempt == kRemovalAttempts) break;
         }
@@ -428,6 +436,9 @@ bool CLKExporter::DeleteTracks_(std::vector<CTrack>& left) {
             left.erase(left.begin());
         }
         return true;
+    } catch (const CPellaxException& e) {
+        if (e.IsUserAbort()) throw;
+        return false;
     } catch (...) {
         return false;
     }
@@ -463,6 +474,7 @@ void CLKExporter::RemoveAlbum(CAlbum& album) {
         Report(kInfo, false, kRemovingAlbum, LKServerText(album.GetTitle()));
         // An abort the user asked for meanwhile does not stop the removal: the album would stay
         // half written on the destination.
+        const CGatewayConnection::AbortIgnored finishing(gateway_);
         Open_(false, false);
         gateway_.GetBrowser().DeleteAlbum(album);
         return;

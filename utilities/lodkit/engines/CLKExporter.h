@@ -46,6 +46,9 @@ class CLKExporter : public CExporterBase {
     void SetNoDuplicates(bool noDuplicates) override { noDuplicates_ = noDuplicates; }
     const std::string& GetDestination() const { return destination_; }
     CGatewayConnection& GetGateway() { return gateway_; }
+    // Whether the destination stopped answering in time: it is not asked again in this run (an
+    // export that failed so leaves its album there).
+    bool IsLost() const override { return gateway_.IsLost(); }
 
     void SetSourceTracks(SourceTracks tracks) override { sourceTracks_ = std::move(tracks); }
     // Whether an album without CDDB id that matches by names matches only when the tracks agree

@@ -70,7 +70,9 @@ class MediaNamedBy {
 }  // namespace
 
 CLKImporter::CLKImporter(COutputSink& sink, const std::string& mediaPath)
-    : CImporterBase(sink), res_(CMessageBases::importer), mediaPath_(mediaPath) {}
+    : CImporterBase(sink), res_(CMessageBases::importer), mediaPath_(mediaPath) {
+    gateway_.SetAbortCheck([this] { return sink_.IsAborted(); });  // every wait ends at Ctrl-C
+}
 
 void CLKImporter::SetEncryption(bool encrypt, const std::string& password) {
     encrypt_ = encrypt;
@@ -115,7 +117,9 @@ void CLKImporter::Listing_(int code, bool closeTransfer, Body body) {
 void CLKImporter::GetAlbums(CAlbumList& albums) {
     Listing_(kAlbumInfoFailed, true, [&] {
         Report(kInfo, kRequestingAlbums);
-        gateway_.GetBrowser().GetAlbums(albums);
+        CAlbumList unread;  // left out: copied without its CDDB id, it could never be matched again
+        gateway_.GetBrowser().GetAlbums(albums, &unread);
+        for (const CAlbum& album : unread) Send(kError, CBrowser::UnreadIdText(album));
         Report(kInfo, kFoundAlbums, MessageCount(albums.size()));
     });
 }

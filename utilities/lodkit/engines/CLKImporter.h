@@ -2,7 +2,8 @@
 // connection), lists the albums and their tracks, and copies an album's track files into folders
 // under its media path, encrypting each when asked (by default with the server's serial number):
 // a file to be encrypted is downloaded into a file with no name and encrypted from there.
-// Every message it sends is followed by a check for the user's abort (CLKImporterException 1).
+// Every message it sends is followed by a check for the user's abort (CLKImporterException 1), and
+// every wait of its connection ends at the abort too.
 // Owns its server connection; borrows the sink. Main thread only.
 #pragma once
 
@@ -36,9 +37,11 @@ class CLKImporter : public CImporterBase {
     void ConnectServer(const std::string& address);
     // Says so, then disconnects.
     void Close();
+    // Whether the server stopped answering in time: it is not asked again in this run.
+    bool IsServerLost() const { return gateway_.IsLost(); }
 
-    // Replaces albums by the server's albums. Throws CLKImporterException 1 or 3; closes the
-    // transfer connection first.
+    // Replaces albums by the server's albums; one whose CDDB id cannot be read is left out with an
+    // error naming it. Throws CLKImporterException 1 or 3; closes the transfer connection first.
     void GetAlbums(CAlbumList& albums) override;
     // Reads every album's tracks, then closes the transfer connection. Throws
     // CLKImporterException 1 or 3; closes the transfer connection first.

@@ -15,6 +15,7 @@ enum : int {
     kConnectFailed = 2,
     kExporting = 4,
     kExportFailed = 5,
+    kDestinationLost = 6,
     kFiltering = 8,
 };
 
@@ -105,23 +106,33 @@ void CLKMultiExporter::FilterAlbums(CAlbumList& albums) {
 }
 
 void CLKMultiExporter::ExportAlbum(CAlbum& album) {
-    for (auto& exporter : exporters_) {
-        const std::string& destination = exporter->GetDestination();
+    bool lost = false;  // a destination was left out during this album
+    for (auto it = exporters_.begin(); it != exporters_.end();) {
+        CLKExporter& exporter = **it;
+        const std::string& destination = exporter.GetDestination();
         Report(kInfo, kExporting, destination);
         CAlbum copy = album;  // each looks the album up by the ID its filter recorded
         std::string failure;
         try {
-            exporter->ExportAlbum(copy);
+            exporter.ExportAlbum(copy);
+            ++it;
             continue;
-        } catch (const CLKExporterException& e) {
-            if (e.IsUserAbort()) throw CLKMultiExporterException(kAborted);
-            failure = e.GetMessage();
         } catch (const CPellaxException& e) {
+            if (e.IsUserAbort()) throw CLKMultiExporterException(kAborted);
             failure = e.GetMessage();
         } catch (...) {
         }
         if (sink_.IsAborted()) throw CLKMultiExporterException(kAborted);  // what the abort stopped
         sink_.MarkUnfinished();  // the album did not reach this destination
-        Report(kWarning, kExportFailed, destination, failure);
+        if (!exporter.IsLost()) {
+            Report(kWarning, kExportFailed, destination, failure);
+            ++it;
+            continue;
+        }
+        // It stopped answering: asked again it would cost its time-out on every album.
+        Report(kWarning, kDestinationLost, destination, failure);
+        it = exporters_.erase(it);
+        lost = true;
     }
+    if (lost && exporters_.empty()) throw CLKMultiExporterException(kNoneConnected);
 }

@@ -1,9 +1,10 @@
 // CLKMultiExporter: the exporter for several destinations. It drives one CLKExporter per
 // destination that it could connect to: the filter keeps every album that some destination lacks
 // (in ascending ID order), and each album goes to every destination in turn, where the one that
-// lacks it receives it. A failing destination is a warning; only the user's abort
-// (CLKMultiExporterException 1) or the failure of every connection (2) ends the work. Every
-// message is followed by an abort check. Owns its exporters; borrows the sink. Main thread only.
+// lacks it receives it. A failing destination is a warning (one that stopped answering is left out
+// for good); only the user's abort (CLKMultiExporterException 1) or the failure or loss of every
+// destination (2) ends the work. Every message is followed by an abort check. Owns its exporters; borrows the
+// sink. Main thread only.
 #pragma once
 
 #include <memory>
@@ -35,11 +36,15 @@ class CLKMultiExporter : public CExporterBase {
     void FilterAlbums(CAlbumList& albums) override;
     // Gives each destination its own copy of album as passed here; a failure is a warning (the run
     // is then unfinished) and the next destination follows, except the user's abort (also a failure
-    // that came of it). album itself is not changed.
+    // that came of it). A destination that stopped answering in time is left out of the rest of
+    // the run, with a warning naming it; when it was the last one, CLKMultiExporterException 2.
+    // album itself is not changed.
     void ExportAlbum(CAlbum& album) override;
     // The exporters' texts, for each destination where album was to replace a copy.
     std::string NotReplaced(const CAlbum& album) override;
     std::string DestinationWithSerial(const std::string& serial) override;
+    // Whether no destination is left.
+    bool IsLost() const override { return exporters_.empty(); }
 
     // Formats message code with the inserts, sends it as type, then throws
     // CLKMultiExporterException 1 when the user has aborted.

@@ -33,9 +33,10 @@ inline int MessageCount(std::size_t n) {
 }
 
 // Connects gateway to address (with its transfer connection when transfer), brings the server out
-// of standby when wake (a failure to is only a warning) and initialises the session; the serial
-// number is registered with sink as a password before it is shown. Each step is announced first
-// through report(type, code, insert), which may throw to stop. Failures of the steps pass on.
+// of standby when wake (a failure to is only a warning, the user's abort is not) and initialises the
+// session; the serial number is registered with sink as a password before it is shown. Each step
+// is announced first through report(type, code, insert), which may throw to stop. Failures of the
+// steps pass on.
 template <typename Report>
 void OpenServer(CGatewayConnection& gateway, COutputSink& sink, const std::string& address, bool transfer,
                 bool wake, Report report) {
@@ -46,6 +47,7 @@ void OpenServer(CGatewayConnection& gateway, COutputSink& sink, const std::strin
         try {
             gateway.SetStandby(false);
         } catch (const CPellaxException& e) {
+            if (e.IsUserAbort()) throw;
             report(CReporter::kWarning, kOpenStandbyFailed, e.GetMessage());
         }
     }

@@ -3,7 +3,9 @@
 // component's exceptions never catches another's. Message code N is entry base + N - 1.
 // The mode says whether the text of the last system error (errno at construction) is appended
 // never, when the thrower asks for it (a bool after the code), or always. AbortCode is the code
-// of the user's abort for a component that has one (0: none).
+// of the user's abort for a component that has one (0: none); such a component's exception that
+// wraps the user's abort becomes that abort (AppendInner), so the abort is told in the words of the
+// component it ended, and one without an abort code carries the abort on in its inner text.
 // The bases are written once at start-up, before any thread runs; read from any thread after.
 #pragma once
 
@@ -36,5 +38,18 @@ class CComponentException : public CPellaxException {
     }
 
     int GetFirstCode() const override { return 1; }
-    bool IsUserAbort() const override { return AbortCode != 0 && GetCode() == AbortCode; }
+    bool IsUserAbort() const override {
+        return (AbortCode != 0 && GetCode() == AbortCode) || CPellaxException::IsUserAbort();
+    }
+
+    // As CPellaxException::AppendInner, but for an inner user's abort in a component that has an
+    // abort code: this becomes the component's own abort, whose text replaces its own.
+    void AppendInner(const CPellaxException& inner) {
+        if (AbortCode != 0 && inner.IsUserAbort()) {
+            Raise(messageBase_, AbortCode, CResArgs{});
+            MarkAbortInside();
+            return;
+        }
+        CPellaxException::AppendInner(inner);
+    }
 };

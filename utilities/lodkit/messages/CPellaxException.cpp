@@ -9,6 +9,7 @@ void CPellaxException::SetCodeV(int code, const CResArgs& args) {
 }
 
 void CPellaxException::AppendInner(const CPellaxException& inner) {
+    if (inner.IsUserAbort()) abortInside_ = true;
     if (inner.text_.empty()) return;
     text_ += "\r\n\t";
     text_ += inner.text_;

@@ -24,7 +24,8 @@ class CPellaxException : public CResString {
     }
     void SetCodeV(int code, const CResArgs& args);
 
-    // Appends "\r\n\t" and inner's text when that text is not empty.
+    // Appends "\r\n\t" and inner's text when that text is not empty. An inner user's abort makes
+    // this one the user's abort too, however deeply it is wrapped.
     void AppendInner(const CPellaxException& inner);
     // Appends "\r\n\t" and the system's text of the last error number (errno; the socket
     // library reports through errno too); nothing when the system has no text for it.
@@ -34,8 +35,9 @@ class CPellaxException : public CResString {
 
     int GetCode() const { return code_; }
     const std::string& GetMessage() const { return text_; }
-    // Whether this is the user's abort (Ctrl-C) as its component says it; never for a plain one.
-    virtual bool IsUserAbort() const { return false; }
+    // Whether this is the user's abort (Ctrl-C) as its component says it, or wraps one (AppendInner);
+    // a plain one only when it wraps one.
+    virtual bool IsUserAbort() const { return abortInside_; }
 
   protected:
     // For the component classes: stores their base, then formats code with args (the object's own
@@ -44,9 +46,12 @@ class CPellaxException : public CResString {
         base_ = base;
         SetCodeV(code, args);
     }
+    // Records that this one stands for the user's abort it wrapped.
+    void MarkAbortInside() { abortInside_ = true; }
 
   private:
-    int code_ = 0;      // the component's message code; 0 for a command-line error
-    std::string text_;  // the formatted message with appended texts
-    int base_ = 0;      // the message base of the concrete class when constructed
+    int code_ = 0;              // the component's message code; 0 for a command-line error
+    std::string text_;          // the formatted message with appended texts
+    int base_ = 0;              // the message base of the concrete class when constructed
+    bool abortInside_ = false;  // an inner exception appended was the user's abort
 };

@@ -24,6 +24,8 @@ constexpr Entry kEntries[] = {
     {20, "Transaction Error: The transaction timed out after %1!d! seconds."},
     {21, "Transaction Error: The transaction failed as no event was set."},
     {22, "The transaction failed with the following error : %1"},
+    // Not in the original table: Ctrl-C ends any wait.
+    {23, "Transaction Error: The transaction has been aborted."},
     {30, "Orvo Server Error: Failed to get album list."},
     {31, "Orvo Server Error: Failed to get the track info. Album  '%1', Track  - '%2'"},
     {32, "Orvo Server Error: Failed to get track media for track '%1' id %2!u!.\r\n%3."},
@@ -40,6 +42,8 @@ constexpr Entry kEntries[] = {
     {41, "Orvo Server Error: Failed to create album %1. Could not set album lookup information."},
     {42, "Orvo Server Error: Failed to get the list of playlists."},
     {43, "Orvo Server Error: Failed to get playlist tracks for '%1'."},
+    // Not in the original table: an album whose CDDB id cannot be read is left out of the list.
+    {45, "Orvo Server Error: Failed to read the CDDB id of album '%1'. It is left out."},
     {50, "Importer: Connecting to Orvo Server : IP - %1."},
     {51, "Importer: Connected to Orvo Server : Serial Number - %1."},
     {52, "Importer: Ensuring Orvo Server is not in standby."},
@@ -101,6 +105,10 @@ constexpr Entry kEntries[] = {
     {110, "Multi Exporter: The destination %1 has failed to connect."},
     {112, "Multi Exporter: Exporting album to '%1'."},
     {113, "Multi Exporter: Failed to export album to '%1'.\r\n%2"},
+    // Not in the original table: a destination that stopped answering is left out of the rest of the run.
+    {114,
+     "Multi Exporter: The destination %1 has stopped answering. No more albums will be exported to "
+     "it.\r\n%2"},
     {116, "Multi Exporter: Filtering Albums"},
     {124, "Gateway Error: Failed to connect to server."},
     {125, "Gateway Error: Failed to connect to transfer connection.\r\n%1."},

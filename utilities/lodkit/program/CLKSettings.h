@@ -8,7 +8,12 @@ struct CLKSettings {
     // cleanly before the process is ended.
     unsigned consoleWaitMs = 60000;
 
-    // Server connection: the wait for the reply to most remote-control requests.
+    // How often a wait of a server connection (a request's, the standby loop's, a connect's) asks
+    // whether the user has aborted.
+    unsigned abortPollMs = 200;
+
+    // Server connection: the wait for the reply to most remote-control requests, and for a
+    // connection to the remote-control port to open.
     unsigned requestWaitMs = 20000;
     // How long a server may take to reach the power mode asked for before standby fails.
     unsigned standbyLimitMs = 120000;
