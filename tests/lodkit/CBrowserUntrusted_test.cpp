@@ -1,13 +1,12 @@
 // The browser with what it cannot trust: a server's reply it cannot read, and host paths of other
 // scripts in its file errors.
-#include "CBrowser.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
 #include "BrowserFixture.h"
+#include "CBrowser.h"
 #include "CTransferForwarder.h"
 #include "RecordingSink.h"
 #include "TempFolder.h"

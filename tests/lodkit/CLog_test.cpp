@@ -9,8 +9,6 @@
 #include <filesystem>
 #include <iostream>
 
-#include <cstdlib>
-
 #include "CLogException.h"
 #include "CMessageBases.h"
 #include "FixedClock.h"

@@ -1,7 +1,5 @@
 // What decryption reads of a source that grows while it is read: never more than the source held
 // when the call measured it.
-#include "COrvoEncrypt.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,6 +8,7 @@
 
 #include "../platform/ReferenceCipher.h"
 #include "CMessageBases.h"
+#include "COrvoEncrypt.h"
 #include "RecordingSink.h"
 #include "TempFolder.h"
 
