@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "../lodkit/BackupSetTools.h"
-#include "CMessageBases.h"
+#include "LKMessageBases.h"
 #include "LibraryCompare.h"
 #include "LodkitRun.h"
 #include "ShellPath.h"

@@ -11,7 +11,7 @@
 
 #include "CBackupXML.h"
 #include "CBackupXMLException.h"
-#include "CMessageBases.h"
+#include "LKMessageBases.h"
 
 namespace {
 

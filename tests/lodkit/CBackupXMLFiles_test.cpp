@@ -14,10 +14,10 @@
 
 #include "CBackupXML.h"
 #include "CBackupXMLException.h"
-#include "CMessageBases.h"
 #include "COrvoEncrypt.h"
 #include "COrvoEncryptException.h"
 #include "ExceptionCode.h"
+#include "LKMessageBases.h"
 #include "ScopedEnv.h"
 #include "TempFolder.h"
 

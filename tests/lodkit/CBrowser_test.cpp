@@ -12,7 +12,7 @@
 #include "BrowseGateway.h"
 #include "BrowsePLTracks.h"
 #include "BrowserFixture.h"
-#include "CMessageBases.h"
+#include "LKMessageBases.h"
 #include "SocketTimeout.h"
 
 namespace {

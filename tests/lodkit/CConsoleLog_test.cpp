@@ -13,8 +13,8 @@
 
 #include "CLKSettings.h"
 #include "CLogException.h"
-#include "CMessageBases.h"
 #include "FixedClock.h"
+#include "LKMessageBases.h"
 #include "TempFolder.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <filesystem>
 
 #include "CFileMediaException.h"
-#include "CMessageBases.h"
 #include "CTrack.h"
 #include "ExceptionCode.h"
+#include "LKMessageBases.h"
 #include "NonLatin.h"
 #include "ScopedEnv.h"
 #include "TempFolder.h"

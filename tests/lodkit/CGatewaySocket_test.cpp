@@ -14,8 +14,8 @@
 
 #include "CGatewaySocketException.h"
 #include "CLKSettings.h"
-#include "CMessageBases.h"
 #include "ExceptionCode.h"
+#include "LKMessageBases.h"
 #include "LoopbackPeer.h"
 
 namespace {

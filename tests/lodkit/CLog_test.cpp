@@ -10,8 +10,8 @@
 #include <iostream>
 
 #include "CLogException.h"
-#include "CMessageBases.h"
 #include "FixedClock.h"
+#include "LKMessageBases.h"
 #include "TempFolder.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "../platform/ReferenceCipher.h"
-#include "CMessageBases.h"
 #include "COrvoEncrypt.h"
+#include "LKMessageBases.h"
 #include "RecordingSink.h"
 #include "TempFolder.h"
 

@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 #include "../platform/ReferenceCipher.h"
-#include "CMessageBases.h"
 #include "ExceptionCode.h"
+#include "LKMessageBases.h"
 #include "RecordingSink.h"
 #include "TempFolder.h"
 

@@ -12,9 +12,9 @@
 #include "CLKImporterException.h"
 #include "CLKMultiExporterException.h"
 #include "CLogException.h"
-#include "CMessageBases.h"
 #include "COrvoEncryptException.h"
 #include "CTransactionException.h"
+#include "LKMessageBases.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 
 #include "CLKResString.h"
 #include "CMessageBases.h"
+#include "LKMessageBases.h"
 #include "LKStringTable.h"
 
 namespace {

@@ -10,9 +10,9 @@
 
 #include "CConnectionLink.h"
 #include "CLKSettings.h"
-#include "CMessageBases.h"
 #include "CTransactionException.h"
 #include "ExceptionCode.h"
+#include "LKMessageBases.h"
 
 namespace {
 

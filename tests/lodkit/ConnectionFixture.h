@@ -13,7 +13,7 @@
 
 #include "CGatewayConnection.h"
 #include "CLKSettings.h"
-#include "CMessageBases.h"
+#include "LKMessageBases.h"
 #include "LibraryGenerator.h"
 #include "SimFixture.h"
 

@@ -9,6 +9,7 @@
 #include "CTransferForwarder.h"
 #include "FileSystem.h"
 #include "LKEngineSteps.h"
+#include "LKMediaEncrypt.h"
 #include "LKPlatformError.h"
 #include "LKServerText.h"
 #include "LKWrapped.h"
@@ -259,7 +260,7 @@ void CLKImporter::PrepareMedia_(const CAlbum& album, CTrack& track, const platfo
             if (!plain.IsOpen()) track.GetMedia().GetSize();  // the file is there
             if (encrypt_) {
                 if (password_.empty()) password_ = gateway_.GetSerialNumber();
-                track.EncryptMedia(plain, password_, &sink_);
+                EncryptMedia(track, plain, password_, &sink_);
             }
         },
         [&] { return CLKImporterException(kImportFailed, LKServerText(album.GetTitle())); });

@@ -2,7 +2,6 @@
 
 #include <type_traits>
 
-#include "COrvoEncryptException.h"
 #include "LKDisplayName.h"
 
 namespace {
@@ -26,15 +25,4 @@ bool CAlbum::operator==(const CAlbum& other) const {
 
 std::string CAlbum::GetDisplayName() const {
     return LKDisplayName(Title);
-}
-
-void CAlbum::EncryptMedia(const std::string& password, COutputSink* sink) {
-    for (CTrack& track : Tracks) {
-        try {
-            track.EncryptMedia(password, sink);
-        } catch (const COrvoEncryptException& e) {
-            if (e.IsUserAbort()) throw;
-        } catch (...) {
-        }
-    }
 }

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <string>
 
-#include "COutputSink.h"
 #include "CTrackList.h"
 
 class CAlbum {
@@ -51,9 +50,6 @@ class CAlbum {
     // The size estimates of the tracks: their sum and the largest.
     uint64_t GetTotalSize(bool rethrow) { return Tracks.GetTotalSize(rethrow); }
     uint64_t GetLargestTrackSize(bool rethrow) { return Tracks.GetLargestTrackSize(rethrow); }
-    // Encrypts every track's file (CTrack::EncryptMedia). A failure of one track is ignored,
-    // except the user's abort (COrvoEncryptException 13), which passes on.
-    void EncryptMedia(const std::string& password, COutputSink* sink);
 
   private:
     std::string Genre;

@@ -6,10 +6,10 @@
 
 #include "CConsoleLog.h"
 #include "CGatewayConnection.h"
-#include "CMessageBases.h"
 #include "CPellaxException.h"
 #include "ConsoleStream.h"
 #include "LKHelpText.h"
+#include "LKMessageBases.h"
 #include "LKServerText.h"
 #include "LKWinsock.h"
 #include "PathText.h"

@@ -1,4 +1,4 @@
-#include "CMessageBases.h"
+#include "LKMessageBases.h"
 
 #include "CBackupXMLException.h"
 #include "CBrowserException.h"
@@ -10,6 +10,7 @@
 #include "CLKImporterException.h"
 #include "CLKMultiExporterException.h"
 #include "CLogException.h"
+#include "CMessageBases.h"
 #include "COrvoEncryptException.h"
 #include "CTransactionException.h"
 

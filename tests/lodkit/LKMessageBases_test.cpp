@@ -1,4 +1,4 @@
-#include "CMessageBases.h"
+#include "LKMessageBases.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +17,7 @@
 #include "CLKMultiExporterException.h"
 #include "CLKResString.h"
 #include "CLogException.h"
+#include "CMessageBases.h"
 #include "COrvoEncryptException.h"
 #include "CTransactionException.h"
 
