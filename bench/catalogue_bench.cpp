@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "BenchSupport.h"
-#include "CBackupXML.h"
-#include "COrvoEncrypt.h"
-#include "LKMediaEncrypt.h"
 #include "RatioReport.h"
 #include "StreamingPeer.h"
 #include "TransferController.h"
+#include "backupset/CBackupXML.h"
+#include "backupset/COrvoEncrypt.h"
+#include "backupset/LKMediaEncrypt.h"
 
 namespace {
 

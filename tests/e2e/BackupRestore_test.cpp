@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "../lodkit/BackupSetTools.h"
-#include "LKMessageBases.h"
 #include "LibraryCompare.h"
 #include "LodkitRun.h"
 #include "ShellPath.h"
 #include "SimServers.h"
+#include "program/LKMessageBases.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "CAlbum.h"
+#include "media/CAlbum.h"
 
 #include <gtest/gtest.h>
 
@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "CAlbumList.h"
-#include "CFileMediaException.h"
-#include "CPlaylist.h"
-#include "LKMessageBases.h"
 #include "TempFolder.h"
+#include "media/CAlbumList.h"
+#include "media/CFileMediaException.h"
+#include "media/CPlaylist.h"
+#include "program/LKMessageBases.h"
 
 namespace {
 

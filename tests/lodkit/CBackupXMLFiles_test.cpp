@@ -12,14 +12,14 @@
 #include <string>
 #include <thread>
 
-#include "CBackupXML.h"
-#include "CBackupXMLException.h"
-#include "COrvoEncrypt.h"
-#include "COrvoEncryptException.h"
 #include "ExceptionCode.h"
-#include "LKMessageBases.h"
 #include "ScopedEnv.h"
 #include "TempFolder.h"
+#include "backupset/CBackupXML.h"
+#include "backupset/CBackupXMLException.h"
+#include "backupset/COrvoEncrypt.h"
+#include "backupset/COrvoEncryptException.h"
+#include "program/LKMessageBases.h"
 
 namespace {
 

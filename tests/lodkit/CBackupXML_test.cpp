@@ -1,4 +1,4 @@
-#include "CBackupXML.h"
+#include "backupset/CBackupXML.h"
 
 #include <gtest/gtest.h>
 
@@ -7,14 +7,14 @@
 #include <filesystem>
 #include <optional>
 
-#include "CBackupXMLException.h"
-#include "COrvoEncrypt.h"
-#include "COrvoEncryptException.h"
 #include "ExceptionCode.h"
-#include "LKMediaEncrypt.h"
-#include "LKMessageBases.h"
 #include "ScopedEnv.h"
 #include "TempFolder.h"
+#include "backupset/CBackupXMLException.h"
+#include "backupset/COrvoEncrypt.h"
+#include "backupset/COrvoEncryptException.h"
+#include "backupset/LKMediaEncrypt.h"
+#include "program/LKMessageBases.h"
 
 namespace {
 

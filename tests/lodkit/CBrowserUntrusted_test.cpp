@@ -6,10 +6,10 @@
 #include <string>
 
 #include "BrowserFixture.h"
-#include "CBrowser.h"
-#include "CTransferForwarder.h"
 #include "RecordingSink.h"
 #include "TempFolder.h"
+#include "connection/CBrowser.h"
+#include "connection/CTransferForwarder.h"
 
 namespace {
 

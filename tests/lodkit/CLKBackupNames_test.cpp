@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "BackupFixture.h"
-#include "CLKBackup.h"
+#include "commands/CLKBackup.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "CLog.h"
+#include "output/CLog.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -9,10 +9,10 @@
 #include <filesystem>
 #include <iostream>
 
-#include "CLogException.h"
 #include "FixedClock.h"
-#include "LKMessageBases.h"
 #include "TempFolder.h"
+#include "output/CLogException.h"
+#include "program/LKMessageBases.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "../platform/ReferenceCipher.h"
-#include "COrvoEncrypt.h"
-#include "LKMessageBases.h"
 #include "RecordingSink.h"
 #include "TempFolder.h"
+#include "backupset/COrvoEncrypt.h"
+#include "program/LKMessageBases.h"
 
 namespace {
 

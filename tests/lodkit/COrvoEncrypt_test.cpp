@@ -1,4 +1,4 @@
-#include "COrvoEncrypt.h"
+#include "backupset/COrvoEncrypt.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 
 #include "../platform/ReferenceCipher.h"
 #include "ExceptionCode.h"
-#include "LKMessageBases.h"
 #include "RecordingSink.h"
 #include "TempFolder.h"
+#include "program/LKMessageBases.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "CTransaction.h"
+#include "connection/CTransaction.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +8,11 @@
 #include <string>
 #include <thread>
 
-#include "CConnectionLink.h"
-#include "CLKSettings.h"
-#include "CTransactionException.h"
 #include "ExceptionCode.h"
-#include "LKMessageBases.h"
+#include "connection/CConnectionLink.h"
+#include "connection/CTransactionException.h"
+#include "output/CLKSettings.h"
+#include "program/LKMessageBases.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The encryption of a backup's track files: the encrypted file takes the plain one's place, and a
 // failure leaves neither behind.
-#include "LKMediaEncrypt.h"
+#include "backupset/LKMediaEncrypt.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <string>
 
 #include "../platform/ReferenceCipher.h"
-#include "LKMessageBases.h"
 #include "RecordingSink.h"
 #include "TempFolder.h"
+#include "program/LKMessageBases.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "COutputSink.h"
+#include "output/COutputSink.h"
 
 class RecordingSink : public COutputSink {
   public:

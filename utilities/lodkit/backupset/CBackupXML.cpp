@@ -1,4 +1,4 @@
-#include "CBackupXML.h"
+#include "backupset/CBackupXML.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -14,15 +14,15 @@
 #include <utility>
 #include <vector>
 
-#include "CBackupXMLException.h"
-#include "COrvoEncrypt.h"
-#include "COrvoEncryptException.h"
-#include "CatalogueNames.h"
 #include "File.h"
 #include "FileSystem.h"
 #include "PathText.h"
 #include "ShellPath.h"
 #include "Text.h"
+#include "backupset/CBackupXMLException.h"
+#include "backupset/COrvoEncrypt.h"
+#include "backupset/COrvoEncryptException.h"
+#include "backupset/CatalogueNames.h"
 
 namespace {
 

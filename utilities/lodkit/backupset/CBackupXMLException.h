@@ -1,6 +1,6 @@
 // Failures of the backup catalogue (message base 173).
 #pragma once
 
-#include "CComponentException.h"
+#include "messages/CComponentException.h"
 
 using CBackupXMLException = CComponentException<struct CBackupXMLExceptionTag>;

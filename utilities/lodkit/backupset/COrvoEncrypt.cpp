@@ -1,4 +1,4 @@
-#include "COrvoEncrypt.h"
+#include "backupset/COrvoEncrypt.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "LKPlatformError.h"
 #include "PathText.h"
+#include "messages/LKPlatformError.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // when asked.
 #pragma once
 
-#include "CComponentException.h"
+#include "messages/CComponentException.h"
 
 // The codes of file encryption that its callers tell apart.
 struct COrvoEncryptCodes {

@@ -1,10 +1,10 @@
-#include "LKMediaEncrypt.h"
+#include "backupset/LKMediaEncrypt.h"
 
-#include "COrvoEncrypt.h"
-#include "COrvoEncryptException.h"
 #include "File.h"
 #include "FileSystem.h"
 #include "ShellPath.h"
+#include "backupset/COrvoEncrypt.h"
+#include "backupset/COrvoEncryptException.h"
 
 namespace {
 

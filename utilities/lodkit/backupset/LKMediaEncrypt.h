@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "CAlbum.h"
-#include "COutputSink.h"
-#include "CTrack.h"
+#include "media/CAlbum.h"
+#include "media/CTrack.h"
+#include "output/COutputSink.h"
 
 namespace platform {
 class File;

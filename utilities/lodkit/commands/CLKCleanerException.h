@@ -1,7 +1,7 @@
 // The Clean command's abort (message base 130, code 1 only).
 #pragma once
 
-#include "CComponentException.h"
+#include "messages/CComponentException.h"
 
 // The codes of the Clean command that its callers tell apart.
 struct CLKCleanerCodes {

@@ -1,12 +1,12 @@
-#include "CLKRestoreFolder.h"
+#include "commands/CLKRestoreFolder.h"
 
 #include <cerrno>
 #include <cstdio>
 
-#include "CFileMediaException.h"
 #include "FileSystem.h"
-#include "LKPlatformError.h"
 #include "PathText.h"
+#include "media/CFileMediaException.h"
+#include "messages/LKPlatformError.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "CBrowser.h"
+#include "connection/CBrowser.h"
 
 #include <any>
 #include <limits>
@@ -6,17 +6,17 @@
 
 #include "BrowseGateway.h"
 #include "BrowsePLTracks.h"
-#include "CBrowserException.h"
-#include "CConnectionLink.h"
-#include "CGatewaySocket.h"
-#include "CLKSettings.h"
-#include "CTransactionException.h"
-#include "CTransferConnection.h"
 #include "Drive.h"
-#include "LKServerText.h"
-#include "LKWrapped.h"
 #include "PathText.h"
 #include "PlayerSession.h"
+#include "connection/CBrowserException.h"
+#include "connection/CConnectionLink.h"
+#include "connection/CGatewaySocket.h"
+#include "connection/CTransactionException.h"
+#include "connection/CTransferConnection.h"
+#include "messages/LKServerText.h"
+#include "messages/LKWrapped.h"
+#include "output/CLKSettings.h"
 
 namespace {
 

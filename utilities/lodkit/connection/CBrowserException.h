@@ -1,6 +1,6 @@
 // Failures of the music-library browser (message base 30).
 #pragma once
 
-#include "CComponentException.h"
+#include "messages/CComponentException.h"
 
 using CBrowserException = CComponentException<struct CBrowserExceptionTag>;

@@ -1,10 +1,10 @@
-#include "CCDRecorder.h"
+#include "connection/CCDRecorder.h"
 
-#include "CCDRecorderException.h"
-#include "CGatewaySocket.h"
-#include "CLKSettings.h"
-#include "LKWrapped.h"
 #include "RecordGateway.h"
+#include "connection/CCDRecorderException.h"
+#include "connection/CGatewaySocket.h"
+#include "messages/LKWrapped.h"
+#include "output/CLKSettings.h"
 
 CCDRecorder::~CCDRecorder() {
     Detach_();

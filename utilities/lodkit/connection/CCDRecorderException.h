@@ -1,6 +1,6 @@
 // Failures of the CD recorder. Its message base is never set, so its texts stay empty.
 #pragma once
 
-#include "CComponentException.h"
+#include "messages/CComponentException.h"
 
 using CCDRecorderException = CComponentException<struct CCDRecorderExceptionTag>;

@@ -1,19 +1,19 @@
-#include "CGatewayConnection.h"
+#include "connection/CGatewayConnection.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
 
-#include "CGatewayConnectionException.h"
-#include "CLKSettings.h"
-#include "CTransactionException.h"
 #include "CmdGateway.h"
 #include "ConfigGateway.h"
 #include "Gateway.h"
-#include "LKWrapped.h"
 #include "RcEnums.h"
 #include "RcText.h"
+#include "connection/CGatewayConnectionException.h"
+#include "connection/CTransactionException.h"
+#include "messages/LKWrapped.h"
+#include "output/CLKSettings.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Failures of a server connection (message base 124).
 #pragma once
 
-#include "CComponentException.h"
+#include "messages/CComponentException.h"
 
 using CGatewayConnectionException = CComponentException<struct CGatewayConnectionExceptionTag>;

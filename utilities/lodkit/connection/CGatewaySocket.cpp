@@ -1,4 +1,4 @@
-#include "CGatewaySocket.h"
+#include "connection/CGatewaySocket.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -11,11 +11,11 @@
 #include <cerrno>
 #include <chrono>
 
-#include "CGatewaySocketException.h"
-#include "CLKSettings.h"
-#include "CTransactionException.h"
 #include "CmdGateway.h"
 #include "Gateway.h"
+#include "connection/CGatewaySocketException.h"
+#include "connection/CTransactionException.h"
+#include "output/CLKSettings.h"
 
 CGatewaySocket::~CGatewaySocket() {
     close();

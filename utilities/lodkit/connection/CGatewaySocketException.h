@@ -1,6 +1,6 @@
 // Failures of the remote-control socket (message base 10); the socket error text is appended when asked.
 #pragma once
 
-#include "CComponentException.h"
+#include "messages/CComponentException.h"
 
 using CGatewaySocketException = CComponentException<struct CGatewaySocketExceptionTag, SystemText::OnRequest>;

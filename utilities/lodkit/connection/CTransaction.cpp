@@ -1,10 +1,10 @@
-#include "CTransaction.h"
+#include "connection/CTransaction.h"
 
 #include <chrono>
 
-#include "CConnectionLink.h"
-#include "CLKSettings.h"
-#include "CTransactionException.h"
+#include "connection/CConnectionLink.h"
+#include "connection/CTransactionException.h"
+#include "output/CLKSettings.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;

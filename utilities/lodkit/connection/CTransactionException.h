@@ -2,7 +2,7 @@
 // connection layer (a request's, a connect's, a player-message exchange's).
 #pragma once
 
-#include "CComponentException.h"
+#include "messages/CComponentException.h"
 
 // The codes of a request wait that its callers tell apart.
 struct CTransactionCodes {

@@ -1,4 +1,4 @@
-#include "CLKExporter.h"
+#include "engines/CLKExporter.h"
 
 #include <algorithm>
 #include <chrono>
@@ -7,16 +7,16 @@
 #include <thread>
 #include <utility>
 
-#include "CBrowser.h"
-#include "CBrowserException.h"
-#include "CLKAlbumMatcher.h"
-#include "CLKExporterException.h"
-#include "CLKSettings.h"
-#include "CMessageBases.h"
-#include "CTransferForwarder.h"
-#include "LKEngineSteps.h"
-#include "LKServerText.h"
-#include "LKWrapped.h"
+#include "connection/CBrowser.h"
+#include "connection/CBrowserException.h"
+#include "connection/CTransferForwarder.h"
+#include "engines/CLKAlbumMatcher.h"
+#include "engines/CLKExporterException.h"
+#include "engines/LKEngineSteps.h"
+#include "messages/CMessageBases.h"
+#include "messages/LKServerText.h"
+#include "messages/LKWrapped.h"
+#include "output/CLKSettings.h"
 
 namespace {
 

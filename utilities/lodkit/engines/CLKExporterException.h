@@ -1,7 +1,7 @@
 // Failures of the exporter (message base 170); code 1 is the user's abort.
 #pragma once
 
-#include "CComponentException.h"
+#include "messages/CComponentException.h"
 
 // The codes of the exporter that its callers tell apart.
 struct CLKExporterCodes {

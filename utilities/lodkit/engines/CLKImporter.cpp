@@ -1,19 +1,19 @@
-#include "CLKImporter.h"
+#include "engines/CLKImporter.h"
 
 #include <cstdint>
 
-#include "CBrowser.h"
-#include "CLKImporterException.h"
-#include "CMessageBases.h"
-#include "COrvoEncryptException.h"
-#include "CTransferForwarder.h"
 #include "FileSystem.h"
-#include "LKEngineSteps.h"
-#include "LKMediaEncrypt.h"
-#include "LKPlatformError.h"
-#include "LKServerText.h"
-#include "LKWrapped.h"
 #include "ShellPath.h"
+#include "backupset/COrvoEncryptException.h"
+#include "backupset/LKMediaEncrypt.h"
+#include "connection/CBrowser.h"
+#include "connection/CTransferForwarder.h"
+#include "engines/CLKImporterException.h"
+#include "engines/LKEngineSteps.h"
+#include "messages/CMessageBases.h"
+#include "messages/LKPlatformError.h"
+#include "messages/LKServerText.h"
+#include "messages/LKWrapped.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 
 #include <string>
 
-#include "CGatewayConnection.h"
-#include "CImporterBase.h"
-#include "CLKResString.h"
-#include "CPlaylist.h"
 #include "File.h"
+#include "connection/CGatewayConnection.h"
+#include "engines/CImporterBase.h"
+#include "media/CPlaylist.h"
+#include "messages/CLKResString.h"
 
 class CLKImporter : public CImporterBase {
   public:

@@ -1,7 +1,7 @@
 // Failures of the importer (message base 74); code 1 is the user's abort, code 5 a lack of space.
 #pragma once
 
-#include "CComponentException.h"
+#include "messages/CComponentException.h"
 
 // The codes of the importer that its callers tell apart.
 struct CLKImporterCodes {

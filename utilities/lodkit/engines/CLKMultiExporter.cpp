@@ -1,11 +1,11 @@
-#include "CLKMultiExporter.h"
+#include "engines/CLKMultiExporter.h"
 
 #include <cstdint>
 #include <map>
 
-#include "CLKExporterException.h"
-#include "CLKMultiExporterException.h"
-#include "CMessageBases.h"
+#include "engines/CLKExporterException.h"
+#include "engines/CLKMultiExporterException.h"
+#include "messages/CMessageBases.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Failures of the multi-destination exporter (message base 190); code 1 is the user's abort.
 #pragma once
 
-#include "CComponentException.h"
+#include "messages/CComponentException.h"
 
 // The codes of the multi-destination exporter that its callers tell apart.
 struct CLKMultiExporterCodes {

@@ -1,8 +1,8 @@
-#include "CAlbum.h"
+#include "media/CAlbum.h"
 
 #include <type_traits>
 
-#include "LKDisplayName.h"
+#include "media/LKDisplayName.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "CTrackList.h"
+#include "media/CTrackList.h"
 
 class CAlbum {
   public:

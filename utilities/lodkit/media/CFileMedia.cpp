@@ -1,4 +1,4 @@
-#include "CFileMedia.h"
+#include "media/CFileMedia.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -9,12 +9,12 @@
 #include <utility>
 #include <vector>
 
-#include "CFileMediaException.h"
 #include "File.h"
 #include "FileSystem.h"
-#include "LKPlatformError.h"
 #include "PathText.h"
 #include "ShellPath.h"
+#include "media/CFileMediaException.h"
+#include "messages/LKPlatformError.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "CTrack.h"
+#include "media/CTrack.h"
 
 #include <cstdio>
 
 #include "FileSystem.h"
-#include "LKDisplayName.h"
 #include "ShellPath.h"
+#include "media/LKDisplayName.h"
 
 namespace {
 

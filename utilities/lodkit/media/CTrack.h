@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "CFileMedia.h"
+#include "media/CFileMedia.h"
 
 class CTrack {
   public:

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "CResString.h"
+#include "messages/CResString.h"
 
 class CPellaxException : public CResString {
   public:

@@ -1,13 +1,13 @@
-#include "CLog.h"
+#include "output/CLog.h"
 
 #include <cerrno>
 #include <cstdio>
 
-#include "CLogException.h"
-#include "LKPlatformError.h"
 #include "PathText.h"
 #include "ShellPath.h"
 #include "Text.h"
+#include "messages/LKPlatformError.h"
+#include "output/CLogException.h"
 
 namespace {
 

@@ -2,6 +2,6 @@
 // the one the platform captured at the failing call, which names the variable of an unmapped drive.
 #pragma once
 
-#include "CComponentException.h"
+#include "messages/CComponentException.h"
 
 using CLogException = CComponentException<struct CLogExceptionTag, SystemText::OnRequest>;

@@ -1,19 +1,19 @@
-#include "LKProgram.h"
+#include "program/LKProgram.h"
 
 #include <libxml/parser.h>
 
 #include <csignal>
 
-#include "CConsoleLog.h"
-#include "CGatewayConnection.h"
-#include "CPellaxException.h"
 #include "ConsoleStream.h"
-#include "LKHelpText.h"
-#include "LKMessageBases.h"
-#include "LKServerText.h"
-#include "LKWinsock.h"
 #include "PathText.h"
 #include "Text.h"
+#include "connection/CGatewayConnection.h"
+#include "messages/CPellaxException.h"
+#include "messages/LKServerText.h"
+#include "output/CConsoleLog.h"
+#include "program/LKHelpText.h"
+#include "program/LKMessageBases.h"
+#include "program/LKWinsock.h"
 
 namespace {
 
