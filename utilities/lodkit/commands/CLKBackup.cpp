@@ -166,7 +166,7 @@ void CLKBackup::BackupAlbum_(CLKImporter& importer, CLKBackupCatalogue& catalogu
         return;
     }
     catalogue.Add(album, importer.GetGateway().GetSerialNumber());
-    if (sink_.IsAborted()) throw CLKImporterException(CLKImporterCodes::kAborted);
+    importer.CheckAbort();  // the abort ends the import, in the importer's words
 }
 
 void CLKBackup::ReportEnd_(CLKImporter& importer, unsigned last) {

@@ -3,7 +3,7 @@
 
 #include "messages/CComponentException.h"
 
-// The codes of the Clean command that its callers tell apart.
+// The codes of the Clean command's failures.
 struct CLKCleanerCodes {
     static constexpr int kAborted = 1;  // the user's abort
 };

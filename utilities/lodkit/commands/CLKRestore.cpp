@@ -38,9 +38,6 @@ enum : int {
     kMissingFile = 10,
 };
 
-// COrvoEncryptException's code of a decrypted file that cannot be made.
-constexpr int kCreateDestination = 3;
-
 // Why a catalogue that decrypts to no XML was not read.
 constexpr const char* kNotXmlCause =
     "The catalogue does not decrypt to XML: the password may be wrong. Without -RestorePassword the "
@@ -265,7 +262,7 @@ platform::File CLKRestore::CreatePlain_(CLKRestoreFolder& folder) {
     platform::File plain;
     const platform::Status s = plain.CreateNameless(folder.GetPath());
     if (!s)
-        ThrowPlatformError<COrvoEncryptException>(s, kCreateDestination,
+        ThrowPlatformError<COrvoEncryptException>(s, COrvoEncryptCodes::kCreateDestination,
                                                   platform::PathText(folder.GetPath()));
     return plain;
 }

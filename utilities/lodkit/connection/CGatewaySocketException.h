@@ -3,4 +3,10 @@
 
 #include "messages/CComponentException.h"
 
+// The codes of the remote-control socket's failures.
+struct CGatewaySocketCodes {
+    static constexpr int kConnectFailed = 1;  // the connection could not be made
+    static constexpr int kAlreadyOpen = 2;    // the socket is open already
+};
+
 using CGatewaySocketException = CComponentException<struct CGatewaySocketExceptionTag, SystemText::OnRequest>;

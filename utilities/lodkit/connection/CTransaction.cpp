@@ -63,7 +63,7 @@ CTransaction::Completion CTransaction::Take_(int cmdId, std::uint32_t timeoutMs)
     elapsed_ = 0;
     {
         std::lock_guard<std::mutex> guard(lock_);
-        if (!created_) throw CTransactionException(2);
+        if (!created_) throw CTransactionException(CTransactionCodes::kNotCreated);
     }
     const auto slice = std::chrono::milliseconds(CLKSettings::Get().abortPollMs);
     Clock::time_point start = Clock::now();
@@ -106,6 +106,6 @@ bool CTransaction::TakeRecorded_(int cmdId, unsigned generation, Completion* out
 }
 
 std::uint32_t CTransaction::Finish_(const Completion& done) const {
-    if (!done.error.empty()) throw CTransactionException(3, done.error);
+    if (!done.error.empty()) throw CTransactionException(CTransactionCodes::kFailed, done.error);
     return elapsed_;
 }

@@ -3,9 +3,10 @@
 
 #include "messages/CComponentException.h"
 
-// The codes of the multi-destination exporter that its callers tell apart.
+// The codes of the multi-destination exporter's failures.
 struct CLKMultiExporterCodes {
-    static constexpr int kAborted = 1;  // the user's abort
+    static constexpr int kAborted = 1;        // the user's abort
+    static constexpr int kNoneConnected = 2;  // no destination could be connected or is left
 };
 
 using CLKMultiExporterException = CComponentException<struct CLKMultiExporterExceptionTag, SystemText::Never,

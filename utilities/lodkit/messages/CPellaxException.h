@@ -10,6 +10,9 @@
 
 class CPellaxException : public CResString {
   public:
+    // The code of a plain one: a command-line error, shown with the help text.
+    static constexpr int kCommandLineError = 0;
+
     CPellaxException() = default;
 
     int GetResourceBase() const override { return base_; }

@@ -4,4 +4,10 @@
 
 #include "messages/CComponentException.h"
 
+// The codes of the log file's failures.
+struct CLogCodes {
+    static constexpr int kOpenFailed = 1;   // the file could not be made
+    static constexpr int kWriteFailed = 2;  // a line could not be written
+};
+
 using CLogException = CComponentException<struct CLogExceptionTag, SystemText::OnRequest>;

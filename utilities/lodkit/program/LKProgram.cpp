@@ -17,7 +17,7 @@
 
 namespace {
 
-// A command-line error: code 0, printed with the help text.
+// A command-line error (CPellaxException::kCommandLineError), printed with the help text.
 [[noreturn]] void ThrowCommandLineError(const std::string& text) {
     CPellaxException error;
     error.SetMessage(text);
@@ -138,7 +138,7 @@ int RunCommands(CLKOptions& options, CLKCommandDrivers& drivers, std::ostream& o
                 lineError = true;  // no command was asked for
             }
         } catch (const CPellaxException& e) {
-            if (e.GetCode() == 0) {
+            if (e.GetCode() == CPellaxException::kCommandLineError) {
                 out << e.GetMessage() << "\r\n\r\n" << help;
                 lineError = true;
             } else {
