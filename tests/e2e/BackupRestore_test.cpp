@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "../lodkit/BackupSetTools.h"
+#include "BackupSetTools.h"
 #include "LibraryCompare.h"
 #include "LodkitRun.h"
 #include "ShellPath.h"

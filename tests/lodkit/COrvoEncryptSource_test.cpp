@@ -6,8 +6,8 @@
 #include <fstream>
 #include <string>
 
-#include "../platform/ReferenceCipher.h"
 #include "RecordingSink.h"
+#include "ReferenceCipher.h"
 #include "TempFolder.h"
 #include "backupset/COrvoEncrypt.h"
 #include "program/LKMessageBases.h"

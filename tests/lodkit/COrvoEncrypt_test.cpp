@@ -5,9 +5,9 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "../platform/ReferenceCipher.h"
 #include "ExceptionCode.h"
 #include "RecordingSink.h"
+#include "ReferenceCipher.h"
 #include "TempFolder.h"
 #include "program/LKMessageBases.h"
 

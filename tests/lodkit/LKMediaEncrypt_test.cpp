@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <string>
 
-#include "../platform/ReferenceCipher.h"
 #include "RecordingSink.h"
+#include "ReferenceCipher.h"
 #include "TempFolder.h"
 #include "program/LKMessageBases.h"
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "../platform/ReferenceCipher.h"
+#include "ReferenceCipher.h"
 #include "SimLibrary.h"
 #include "TempFolder.h"
 #include "backupset/CBackupXML.h"
