@@ -111,12 +111,6 @@ TEST_F(CTransactionTest, ASuccessWithoutThePayloadAskedForFails) {
     }
 }
 
-TEST_F(CTransactionTest, DiscardDropsTheClosedConnectionsCompletions) {
-    transaction_.Complete(1, kOk);
-    transaction_.Discard();
-    EXPECT_EQ(WaitCode(1, 50), 1);  // the next connection's request 1 is not answered by it
-}
-
 TEST_F(CTransactionTest, ReceiveThreadWakesTheWait) {
     std::thread receiver([this] {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

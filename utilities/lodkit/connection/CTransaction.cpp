@@ -48,11 +48,6 @@ std::uint32_t CTransaction::Wait(int cmdId, std::uint32_t timeoutMs) {
     return Finish_(Take_(cmdId, timeoutMs));
 }
 
-void CTransaction::Discard() {
-    std::lock_guard<std::mutex> guard(lock_);
-    completions_.clear();
-}
-
 void CTransaction::Close() {
     std::lock_guard<std::mutex> guard(lock_);
     created_ = false;
