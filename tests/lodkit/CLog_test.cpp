@@ -10,6 +10,7 @@
 #include <iostream>
 
 #include "FixedClock.h"
+#include "ScopedEnv.h"
 #include "TempFolder.h"
 #include "output/CLogException.h"
 #include "program/LKMessageBases.h"
@@ -107,15 +108,16 @@ TEST(CLogTest, WriteWithoutFileDoesNothing) {
     TempFolder folder;
     const std::string taken = folder / "taken.txt";
     TempFolder::Write(taken, "kept");
-    const std::filesystem::path cwd = std::filesystem::current_path();
-    std::filesystem::current_path(folder.path());
-    CLog never(FixedTime);
-    EXPECT_NO_THROW(never.WriteLine("nowhere"));
-    CLog refused(FixedTime);
-    EXPECT_THROW(refused.OpenPath(taken), CLogException);
-    EXPECT_FALSE(refused.IsOpen());
-    EXPECT_NO_THROW(refused.WriteLine("nowhere"));
-    std::filesystem::current_path(cwd);
+    {
+        ScopedCurrentFolder back;
+        std::filesystem::current_path(folder.path());
+        CLog never(FixedTime);
+        EXPECT_NO_THROW(never.WriteLine("nowhere"));
+        CLog refused(FixedTime);
+        EXPECT_THROW(refused.OpenPath(taken), CLogException);
+        EXPECT_FALSE(refused.IsOpen());
+        EXPECT_NO_THROW(refused.WriteLine("nowhere"));
+    }
     EXPECT_EQ(TempFolder::Read(taken), "kept");
     std::size_t entries = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
