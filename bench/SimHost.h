@@ -63,8 +63,8 @@ class SimHost {
     // ids start above the generated ones. A server with no albums, or one given a serial number
     // (no blanks), is a destination: its serial number is not the generated source's, so a clone
     // does not take it for its source. Its address, or "" when none was free.
-    std::string StartServer(const std::string& range, const orvosim::LibraryShape& shape,
-                            bool empty = false, const std::string& serial = "") {
+    std::string StartServer(const std::string& range, const orvosim::LibraryShape& shape, bool empty = false,
+                            const std::string& serial = "") {
         std::ostringstream request;
         request << (empty ? "empty " : "generate ") << range << ' ' << shape.albums << ' '
                 << shape.tracksPerAlbum << ' ' << shape.bytesPerTrack << ' ' << shape.seed << ' '
@@ -123,7 +123,8 @@ class SimHost {
             if (verb == "generate" || verb == "empty") {
                 orvosim::LibraryShape shape;
                 std::string serial;
-                request >> shape.albums >> shape.tracksPerAlbum >> shape.bytesPerTrack >> shape.seed >> serial;
+                request >> shape.albums >> shape.tracksPerAlbum >> shape.bytesPerTrack >> shape.seed >>
+                    serial;
                 shape.allMedia = true;
                 orvosim::SimLibrary lib;
                 lib.nextAlbum = 100000;  // an empty library's albums get ids of their own

@@ -20,15 +20,15 @@
 #include <vector>
 
 #include "BenchSupport.h"
-#include "CLKBackup.h"
-#include "CLKRestore.h"
-#include "CLKSettings.h"
-#include "CMessageBases.h"
 #include "Floors.h"
 #include "LibraryGenerator.h"
 #include "LodkitProgram.h"
 #include "RatioReport.h"
 #include "SimHost.h"
+#include "commands/CLKBackup.h"
+#include "commands/CLKRestore.h"
+#include "output/CLKSettings.h"
+#include "program/LKMessageBases.h"
 
 namespace {
 

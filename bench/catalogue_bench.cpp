@@ -4,7 +4,7 @@
 // written to "Backup.enc" (CBackupXML::SaveEncrypted). The rest of such a run is modelled by one
 // album's track work as a backup does it: 12 track files of 4 MiB (a four-minute MP3) downloaded
 // through PlayerSession from a loopback peer that only streams bytes, each encrypted and its plain
-// file deleted (CTrack::EncryptMedia). A real server is slower than that peer, so the share printed
+// file deleted (EncryptMedia). A real server is slower than that peer, so the share printed
 // at the end is an upper bound.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -16,11 +16,12 @@
 #include <vector>
 
 #include "BenchSupport.h"
-#include "CBackupXML.h"
-#include "COrvoEncrypt.h"
 #include "RatioReport.h"
 #include "StreamingPeer.h"
 #include "TransferController.h"
+#include "backupset/CBackupXML.h"
+#include "backupset/COrvoEncrypt.h"
+#include "backupset/LKMediaEncrypt.h"
 
 namespace {
 
@@ -151,7 +152,7 @@ void BM_BackupAlbumTracks(benchmark::State& state) {
             track.SetType(1);
             track.SetHasMedia(true);
             track.SetMediaFileName(plain[t]);
-            if (ok) track.EncryptMedia(kSerial, nullptr);
+            if (ok) EncryptMedia(track, kSerial, nullptr);
         }
         session.close();
         served.join();

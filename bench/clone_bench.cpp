@@ -16,15 +16,15 @@
 #include <vector>
 
 #include "BenchSupport.h"
-#include "CGatewayConnection.h"
-#include "CLKCloner.h"
-#include "CMessageBases.h"
-#include "COutputSink.h"
 #include "Floors.h"
 #include "LibraryGenerator.h"
 #include "LodkitProgram.h"
 #include "RatioReport.h"
 #include "SimHost.h"
+#include "commands/CLKCloner.h"
+#include "connection/CGatewayConnection.h"
+#include "output/COutputSink.h"
+#include "program/LKMessageBases.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "BenchSupport.h"
-#include "COrvoEncrypt.h"
 #include "RatioReport.h"
+#include "backupset/COrvoEncrypt.h"
 
 namespace {
 

@@ -13,12 +13,12 @@
 #include <utility>
 #include <vector>
 
-#include "../lodkit/BackupSetTools.h"
-#include "CMessageBases.h"
+#include "BackupSetTools.h"
 #include "LibraryCompare.h"
 #include "LodkitRun.h"
 #include "ShellPath.h"
 #include "SimServers.h"
+#include "program/LKMessageBases.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../lodkit/BackupSetTools.h"
+#include "BackupSetTools.h"
 #include "LibraryCompare.h"
 #include "LodkitRun.h"
 #include "SimAlbums.h"

@@ -5,7 +5,7 @@
 #include <iterator>
 #include <regex>
 
-#include "../lodkit/ExpectedHelp.h"
+#include "ExpectedHelp.h"
 #include "LodkitRun.h"
 #include "NonLatin.h"
 #include "TempFolder.h"

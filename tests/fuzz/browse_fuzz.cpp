@@ -89,6 +89,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         gw.getCmdGateway()->clearConnection();
     }
     static volatile size_t sink;
-    sink = listener.sum;  // keeps the reads
+    sink = sink + listener.sum;  // keeps the reads
     return 0;
 }

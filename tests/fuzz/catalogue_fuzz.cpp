@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "CBackupXML.h"
-#include "CBackupXMLException.h"
-#include "CMessageBases.h"
+#include "backupset/CBackupXML.h"
+#include "backupset/CBackupXMLException.h"
+#include "program/LKMessageBases.h"
 
 namespace {
 

@@ -8,17 +8,17 @@
 #include <thread>
 #include <vector>
 
-#include "../orvoComs/LoopbackDiscovery.h"
-#include "../orvoComs/WhatOf.h"
 #include "ComsSettings.h"
 #include "DebugException.h"
 #include "Discovery.h"
 #include "FileHelpers.h"
 #include "InteropSim.h"
+#include "LoopbackDiscovery.h"
 #include "PlayerSession.h"
 #include "TcpSocket.h"
 #include "TempFolder.h"
 #include "TransferController.h"
+#include "WhatOf.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "CBrowser.h"
-#include "CBrowserException.h"
 #include "ConnectionFixture.h"
 #include "ExceptionCode.h"
+#include "connection/CBrowser.h"
+#include "connection/CBrowserException.h"
 
 class BrowserTest : public ConnectionTest {
   protected:

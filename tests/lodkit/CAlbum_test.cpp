@@ -1,19 +1,16 @@
-#include "CAlbum.h"
+#include "media/CAlbum.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "../platform/ReferenceCipher.h"
-#include "CAlbumList.h"
-#include "CFileMediaException.h"
-#include "CMessageBases.h"
-#include "CPlaylist.h"
-#include "RecordingSink.h"
 #include "TempFolder.h"
+#include "media/CAlbumList.h"
+#include "media/CFileMediaException.h"
+#include "media/CPlaylist.h"
+#include "program/LKMessageBases.h"
 
 namespace {
 
@@ -206,47 +203,6 @@ TEST(CAlbumTest, ListsMoveTheirRecordsInsteadOfCopyingThem) {
     EXPECT_TRUE(moved == albums[1]);
     copy = albums[2];  // a moved-from album takes a new value
     EXPECT_TRUE(copy == albums[2]);
-}
-
-// A track with media whose file is to go on drive B, a folder of the test's.
-class CTrackEncryptTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        InitMessageBases();
-        setenv("LODKIT_DRIVE_B", dir.path().c_str(), 1);
-        track.SetHasMedia(true);
-        track.MakeMediaPath("B:\\", "Abbey Road", 1);
-    }
-    void TearDown() override { unsetenv("LODKIT_DRIVE_B"); }
-
-    TempFolder dir;
-    CTrack track = Track("Come Together", 1, 10);
-};
-
-TEST_F(CTrackEncryptTest, EncryptMediaReplacesThePlainFile) {
-    ASSERT_EQ(track.GetMedia().GetFileName(), "B:\\Abbey Road\\01_Come Together.mp3");
-    TempFolder::Write(dir / "Abbey Road/01_Come Together.mp3", "audio bytes");
-    track.EncryptMedia("SERIAL", nullptr);
-    EXPECT_EQ(track.GetMedia().GetFileName(), "B:\\Abbey Road\\01_Come Together.enc");
-    EXPECT_FALSE(std::filesystem::exists(dir / "Abbey Road/01_Come Together.mp3"));
-    EXPECT_EQ(TempFolder::Read(dir / "Abbey Road/01_Come Together.enc"),
-              reference::Rc4(reference::PasswordKey("SERIAL"), "audio bytes"));
-
-    CTrack silent = Track("Silent", 1, 1);
-    silent.SetMediaFileName("B:\\Abbey Road\\02_Silent.mp3");
-    silent.EncryptMedia("SERIAL", nullptr);  // no media: nothing happens
-    EXPECT_EQ(silent.GetMedia().GetFileName(), "B:\\Abbey Road\\02_Silent.mp3");
-}
-
-// An encryption that fails (here the user's abort in mid-file) leaves neither the plain file nor
-// a part of the encrypted one: a backup set only ever holds whole encrypted files.
-TEST_F(CTrackEncryptTest, AnEncryptionThatFailsLeavesNoFileBehind) {
-    TempFolder::Write(dir / "Abbey Road/01_Come Together.mp3", std::string(4 << 20, 'a'));
-    RecordingSink sink;
-    sink.abortAfter = 1;
-    EXPECT_ANY_THROW(track.EncryptMedia("SERIAL", &sink));
-    EXPECT_FALSE(std::filesystem::exists(dir / "Abbey Road/01_Come Together.mp3"));
-    EXPECT_FALSE(std::filesystem::exists(dir / "Abbey Road/01_Come Together.enc"));
 }
 
 TEST(CAlbumTest, DeleteMediaIgnoresFailures) {

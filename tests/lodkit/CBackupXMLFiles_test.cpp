@@ -1,7 +1,5 @@
 // The catalogue's own files when a set has been tampered with: what is read (a regular file of a
 // sane size, reached through no link) and what is written over (only regular files).
-#include "CBackupXML.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -14,13 +12,14 @@
 #include <string>
 #include <thread>
 
-#include "CBackupXMLException.h"
-#include "CMessageBases.h"
-#include "COrvoEncrypt.h"
-#include "COrvoEncryptException.h"
 #include "ExceptionCode.h"
 #include "ScopedEnv.h"
 #include "TempFolder.h"
+#include "backupset/CBackupXML.h"
+#include "backupset/CBackupXMLException.h"
+#include "backupset/COrvoEncrypt.h"
+#include "backupset/COrvoEncryptException.h"
+#include "program/LKMessageBases.h"
 
 namespace {
 

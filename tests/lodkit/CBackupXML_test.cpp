@@ -1,4 +1,4 @@
-#include "CBackupXML.h"
+#include "backupset/CBackupXML.h"
 
 #include <gtest/gtest.h>
 
@@ -7,13 +7,14 @@
 #include <filesystem>
 #include <optional>
 
-#include "CBackupXMLException.h"
-#include "CMessageBases.h"
-#include "COrvoEncrypt.h"
-#include "COrvoEncryptException.h"
 #include "ExceptionCode.h"
 #include "ScopedEnv.h"
 #include "TempFolder.h"
+#include "backupset/CBackupXMLException.h"
+#include "backupset/COrvoEncrypt.h"
+#include "backupset/COrvoEncryptException.h"
+#include "backupset/LKMediaEncrypt.h"
+#include "program/LKMessageBases.h"
 
 namespace {
 
@@ -446,7 +447,7 @@ TEST_F(CBackupXMLTest, EncryptedSetReadsBack) {
             std::string host = dir_.path() + "/" + track.GetMedia().GetFileName().substr(3);
             std::replace(host.begin(), host.end(), '\\', '/');
             TempFolder::Write(host, "audio " + std::to_string(a) + "." + std::to_string(t));
-            track.EncryptMedia(serial, nullptr);
+            EncryptMedia(track, serial, nullptr);
             album.GetTracks().push_back(track);
         }
         albums.push_back(album);

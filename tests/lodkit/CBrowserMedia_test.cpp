@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "BrowserFixture.h"
-#include "CFileMediaException.h"
-#include "CTransferForwarder.h"
 #include "RecordingSink.h"
 #include "TempFolder.h"
+#include "connection/CTransferForwarder.h"
+#include "media/CFileMediaException.h"
 
 namespace {
 

@@ -1,16 +1,15 @@
 // The browser with what it cannot trust: a server's reply it cannot read, and host paths of other
 // scripts in its file errors.
-#include "CBrowser.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
 #include "BrowserFixture.h"
-#include "CTransferForwarder.h"
 #include "RecordingSink.h"
 #include "TempFolder.h"
+#include "connection/CBrowser.h"
+#include "connection/CTransferForwarder.h"
 
 namespace {
 

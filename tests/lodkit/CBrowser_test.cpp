@@ -1,4 +1,4 @@
-#include "CBrowser.h"
+#include "connection/CBrowser.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include "BrowseGateway.h"
 #include "BrowsePLTracks.h"
 #include "BrowserFixture.h"
-#include "CMessageBases.h"
 #include "SocketTimeout.h"
+#include "program/LKMessageBases.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "CCDRecorder.h"
+#include "connection/CCDRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +8,11 @@
 #include <thread>
 #include <vector>
 
-#include "CCDRecorderException.h"
 #include "ConnectionFixture.h"
 #include "ExceptionCode.h"
 #include "RecordGateway.h"
 #include "SimCdDrives.h"
+#include "connection/CCDRecorderException.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "CConsoleLog.h"
+#include "output/CConsoleLog.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -11,11 +11,11 @@
 #include <csignal>
 #include <sstream>
 
-#include "CLKSettings.h"
-#include "CLogException.h"
-#include "CMessageBases.h"
 #include "FixedClock.h"
 #include "TempFolder.h"
+#include "output/CLKSettings.h"
+#include "output/CLogException.h"
+#include "program/LKMessageBases.h"
 
 namespace {
 

@@ -1,17 +1,17 @@
-#include "CFileMedia.h"
+#include "media/CFileMedia.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 
-#include "CFileMediaException.h"
-#include "CMessageBases.h"
-#include "CTrack.h"
 #include "ExceptionCode.h"
 #include "NonLatin.h"
 #include "ScopedEnv.h"
 #include "TempFolder.h"
+#include "media/CFileMediaException.h"
+#include "media/CTrack.h"
+#include "program/LKMessageBases.h"
 
 namespace {
 

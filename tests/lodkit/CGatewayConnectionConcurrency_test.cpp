@@ -6,10 +6,10 @@
 #include <chrono>
 #include <thread>
 
-#include "CGatewayConnection.h"
-#include "CGatewayConnectionException.h"
 #include "ConnectionFixture.h"
 #include "ExceptionCode.h"
+#include "connection/CGatewayConnection.h"
+#include "connection/CGatewayConnectionException.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "CGatewayConnection.h"
+#include "connection/CGatewayConnection.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -7,10 +7,10 @@
 #include <string>
 #include <thread>
 
-#include "CGatewayConnectionException.h"
 #include "ConnectionFixture.h"
 #include "ExceptionCode.h"
 #include "PlayerSession.h"
+#include "connection/CGatewayConnectionException.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "CGatewaySocket.h"
+#include "connection/CGatewaySocket.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -12,11 +12,11 @@
 #include <string>
 #include <thread>
 
-#include "CGatewaySocketException.h"
-#include "CLKSettings.h"
-#include "CMessageBases.h"
 #include "ExceptionCode.h"
 #include "LoopbackPeer.h"
+#include "connection/CGatewaySocketException.h"
+#include "output/CLKSettings.h"
+#include "program/LKMessageBases.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "CGatewayThread.h"
+#include "connection/CGatewayThread.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,10 @@
 #include <chrono>
 #include <thread>
 
-#include "CLKSettings.h"
 #include "CmdGateway.h"
 #include "Gateway.h"
 #include "RcConnection.h"
+#include "output/CLKSettings.h"
 
 namespace {
 

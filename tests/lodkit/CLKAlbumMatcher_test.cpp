@@ -1,7 +1,7 @@
 // Which destination album stands for which source album: one to one, the one whose tracks are the
 // source album's first, other tracks only where the rule allows, and the tracks of an album read
 // once, only where another album shares its key.
-#include "CLKAlbumMatcher.h"
+#include "engines/CLKAlbumMatcher.h"
 
 #include <gtest/gtest.h>
 

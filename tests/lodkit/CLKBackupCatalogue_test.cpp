@@ -1,7 +1,7 @@
 // The catalogue of a backup being made: each album added rewrites "Backup.enc" whole, a failed
 // rewrite leaves the previous file as it was, no plain catalogue is written beside it, and the side
 // file goes with the catalogue object.
-#include "CLKBackupCatalogue.h"
+#include "commands/CLKBackupCatalogue.h"
 
 #include <gtest/gtest.h>
 #include <libxml/tree.h>
@@ -13,8 +13,8 @@
 #include <optional>
 
 #include "BackupFixture.h"
-#include "COrvoEncryptException.h"
 #include "Text.h"
+#include "backupset/COrvoEncryptException.h"
 
 namespace {
 

@@ -2,8 +2,6 @@
 // titles and track names, a track named like its own encrypted file, and albums titled like the
 // set's own files. Each backup ends whole: every album catalogued, every catalogued file there and
 // encrypted, and no other file in the set.
-#include "CLKBackup.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "BackupFixture.h"
+#include "commands/CLKBackup.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // usable space of drives, a backup over two drives with its catalogue and folder list, the stops
 // before copying (no source, an existing set, not enough space), running out of space, a failed
 // album left out of the catalogue, an abort, and a backup folder that is a host path.
-#include "CLKBackup.h"
+#include "commands/CLKBackup.h"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "BackupFixture.h"
-#include "CBrowser.h"
-#include "CLKImporterException.h"
-#include "LKBackupSet.h"
 #include "NonLatin.h"
 #include "PathText.h"
 #include "SocketTimeout.h"
+#include "commands/LKBackupSet.h"
+#include "connection/CBrowser.h"
+#include "engines/CLKImporterException.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The Clean command against simulated servers: every album of every destination deleted, failed
 // deletions and unreachable destinations reported while the work goes on, and the user's abort.
-#include "CLKCleaner.h"
+#include "commands/CLKCleaner.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "CLKCleanerException.h"
 #include "EngineFixture.h"
 #include "GWLog.h"
+#include "commands/CLKCleanerException.h"
 
 namespace {
 

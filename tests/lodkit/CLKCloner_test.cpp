@@ -1,6 +1,6 @@
 // The Clone command against simulated servers: the temp folder and its free space, the exporter
 // for one or several destinations, per-album failures, and the user's abort.
-#include "CLKCloner.h"
+#include "commands/CLKCloner.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "BackupSetTools.h"
-#include "CBrowser.h"
-#include "CPellaxException.h"
 #include "ExporterFixture.h"
 #include "SocketTimeout.h"
+#include "connection/CBrowser.h"
+#include "messages/CPellaxException.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The exporter against simulated servers: a source cloned through local files to a destination
 // that already holds some albums, placeholders for tracks without media and their removal, failed
 // exports that remove what they created, a filter that cannot read the destination, and aborts.
-#include "CLKExporter.h"
+#include "engines/CLKExporter.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "CLKExporterException.h"
-#include "CLKSettings.h"
 #include "ExporterFixture.h"
+#include "engines/CLKExporterException.h"
+#include "output/CLKSettings.h"
 
 namespace {
 

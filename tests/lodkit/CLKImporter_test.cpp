@@ -1,6 +1,6 @@
 // The importer against simulated source servers: connecting, listing, fetching track files into a
 // media folder (encrypted or not), tracks without media, the free-space check, aborts and failures.
-#include "CLKImporter.h"
+#include "engines/CLKImporter.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "CLKImporterException.h"
-#include "COrvoEncrypt.h"
-#include "CTransferConnection.h"
 #include "EngineFixture.h"
 #include "LibraryGenerator.h"
 #include "ShellPath.h"
 #include "SocketTimeout.h"
+#include "backupset/COrvoEncrypt.h"
+#include "connection/CTransferConnection.h"
+#include "engines/CLKImporterException.h"
 
 namespace {
 

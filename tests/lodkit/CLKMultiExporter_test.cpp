@@ -1,6 +1,6 @@
 // The multi-destination exporter against several simulated servers: each album goes to the
 // destinations that lack it, failing destinations are warnings, and the user's abort ends it all.
-#include "CLKMultiExporter.h"
+#include "engines/CLKMultiExporter.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "CLKMultiExporterException.h"
 #include "ExporterFixture.h"
+#include "engines/CLKMultiExporterException.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "CLKOptions.h"
+#include "program/CLKOptions.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // space, a restore with its messages, passwords, the plain set, a missing track file, too little
 // space, albums the destination holds, a failed album, an abort, and names from the catalogue that
 // try to leave the private folder.
-#include "CLKRestore.h"
+#include "commands/CLKRestore.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "BackupFixture.h"
-#include "CBackupXMLException.h"
-#include "CLKExporterException.h"
-#include "COrvoEncryptException.h"
 #include "LibraryCompare.h"
 #include "SocketTimeout.h"
+#include "backupset/CBackupXMLException.h"
+#include "backupset/COrvoEncryptException.h"
+#include "engines/CLKExporterException.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 // The Verify command against simulated servers: albums keyed by CDDB id, the warnings for albums
 // missing or different in id order, the verdict per destination, and servers that cannot be read.
-#include "CLKVerifier.h"
+#include "commands/CLKVerifier.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "CLKImporterException.h"
 #include "ExporterFixture.h"
+#include "engines/CLKImporterException.h"
 
 namespace {
 

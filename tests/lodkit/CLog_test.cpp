@@ -1,4 +1,4 @@
-#include "CLog.h"
+#include "output/CLog.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -9,12 +9,11 @@
 #include <filesystem>
 #include <iostream>
 
-#include <cstdlib>
-
-#include "CLogException.h"
-#include "CMessageBases.h"
 #include "FixedClock.h"
+#include "ScopedEnv.h"
 #include "TempFolder.h"
+#include "output/CLogException.h"
+#include "program/LKMessageBases.h"
 
 namespace {
 
@@ -102,9 +101,30 @@ TEST(CLogTest, ASecondWithEveryNameTakenFails) {
     EXPECT_FALSE(log.IsOpen());
 }
 
+// A log that never opened, or whose open was refused, writes nowhere: not into the working folder
+// and not into the file that refused it.
 TEST(CLogTest, WriteWithoutFileDoesNothing) {
-    CLog log(FixedTime);
-    EXPECT_NO_THROW(log.WriteLine("nowhere"));
+    InitMessageBases();
+    TempFolder folder;
+    const std::string taken = folder / "taken.txt";
+    TempFolder::Write(taken, "kept");
+    {
+        ScopedCurrentFolder back;
+        std::filesystem::current_path(folder.path());
+        CLog never(FixedTime);
+        EXPECT_NO_THROW(never.WriteLine("nowhere"));
+        CLog refused(FixedTime);
+        EXPECT_THROW(refused.OpenPath(taken), CLogException);
+        EXPECT_FALSE(refused.IsOpen());
+        EXPECT_NO_THROW(refused.WriteLine("nowhere"));
+    }
+    EXPECT_EQ(TempFolder::Read(taken), "kept");
+    std::size_t entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+        (void)entry;
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1u);
 }
 
 // The message names the path and says why, in the words of the platform: for a drive letter that

@@ -1,17 +1,16 @@
 // What decryption reads of a source that grows while it is read: never more than the source held
 // when the call measured it.
-#include "COrvoEncrypt.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <string>
 
-#include "../platform/ReferenceCipher.h"
-#include "CMessageBases.h"
 #include "RecordingSink.h"
+#include "ReferenceCipher.h"
 #include "TempFolder.h"
+#include "backupset/COrvoEncrypt.h"
+#include "program/LKMessageBases.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
-#include "COrvoEncrypt.h"
+#include "backupset/COrvoEncrypt.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstdlib>
 
-#include "../platform/ReferenceCipher.h"
-#include "CMessageBases.h"
 #include "ExceptionCode.h"
 #include "RecordingSink.h"
+#include "ReferenceCipher.h"
 #include "TempFolder.h"
+#include "program/LKMessageBases.h"
 
 namespace {
 

@@ -1,20 +1,20 @@
-#include "CPellaxException.h"
+#include "messages/CPellaxException.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
 
-#include "CBrowserException.h"
-#include "CCDRecorderException.h"
-#include "CLKCleanerException.h"
-#include "CLKExporterException.h"
-#include "CLKImporterException.h"
-#include "CLKMultiExporterException.h"
-#include "CLogException.h"
-#include "CMessageBases.h"
-#include "COrvoEncryptException.h"
-#include "CTransactionException.h"
+#include "backupset/COrvoEncryptException.h"
+#include "commands/CLKCleanerException.h"
+#include "connection/CBrowserException.h"
+#include "connection/CCDRecorderException.h"
+#include "connection/CTransactionException.h"
+#include "engines/CLKExporterException.h"
+#include "engines/CLKImporterException.h"
+#include "engines/CLKMultiExporterException.h"
+#include "output/CLogException.h"
+#include "program/LKMessageBases.h"
 
 namespace {
 

@@ -1,10 +1,11 @@
-#include "CReporter.h"
+#include "output/CReporter.h"
 
 #include <gtest/gtest.h>
 
-#include "CLKResString.h"
-#include "CMessageBases.h"
 #include "RecordingSink.h"
+#include "messages/CLKResString.h"
+#include "messages/CMessageBases.h"
+#include "program/LKMessageBases.h"
 
 namespace {
 

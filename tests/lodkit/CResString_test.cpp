@@ -1,10 +1,11 @@
-#include "CResString.h"
+#include "messages/CResString.h"
 
 #include <gtest/gtest.h>
 
-#include "CLKResString.h"
-#include "CMessageBases.h"
-#include "LKStringTable.h"
+#include "messages/CLKResString.h"
+#include "messages/CMessageBases.h"
+#include "messages/LKStringTable.h"
+#include "program/LKMessageBases.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "CTransaction.h"
+#include "connection/CTransaction.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +8,11 @@
 #include <string>
 #include <thread>
 
-#include "CConnectionLink.h"
-#include "CLKSettings.h"
-#include "CMessageBases.h"
-#include "CTransactionException.h"
 #include "ExceptionCode.h"
+#include "connection/CConnectionLink.h"
+#include "connection/CTransactionException.h"
+#include "output/CLKSettings.h"
+#include "program/LKMessageBases.h"
 
 namespace {
 
@@ -109,12 +109,6 @@ TEST_F(CTransactionTest, ASuccessWithoutThePayloadAskedForFails) {
         EXPECT_NE(text.find(CTransaction::kNoPayload), std::string::npos) << text;
         EXPECT_EQ(waited, "kept");
     }
-}
-
-TEST_F(CTransactionTest, DiscardDropsTheClosedConnectionsCompletions) {
-    transaction_.Complete(1, kOk);
-    transaction_.Discard();
-    EXPECT_EQ(WaitCode(1, 50), 1);  // the next connection's request 1 is not answered by it
 }
 
 TEST_F(CTransactionTest, ReceiveThreadWakesTheWait) {

@@ -1,14 +1,14 @@
-#include "CTransferProgress.h"
+#include "connection/CTransferProgress.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
-#include "CFileObjectRef.h"
-#include "CTransferForwarder.h"
 #include "FileObject.h"
 #include "RecordingSink.h"
+#include "connection/CFileObjectRef.h"
+#include "connection/CTransferForwarder.h"
 
 namespace {
 

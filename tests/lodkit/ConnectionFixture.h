@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "CGatewayConnection.h"
-#include "CLKSettings.h"
-#include "CMessageBases.h"
 #include "LibraryGenerator.h"
 #include "SimFixture.h"
+#include "connection/CGatewayConnection.h"
+#include "output/CLKSettings.h"
+#include "program/LKMessageBases.h"
 
 class ConnectionTest : public ::testing::Test {
   protected:

@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "CLKSettings.h"
 #include "ConnectionFixture.h"
 #include "Drive.h"
 #include "ExceptionCode.h"
 #include "FileSystem.h"
 #include "RecordingSink.h"
 #include "TempFolder.h"
+#include "output/CLKSettings.h"
 
 // A RecordingSink that also keeps every message and registered password in one ordered list
 // ("I text", "W text", "E text", "H password"), and reports the user's abort from the moment a

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "CExporterBase.h"
-#include "CLKImporter.h"
 #include "EngineFixture.h"
 #include "LibraryCompare.h"
 #include "SimAlbums.h"
+#include "engines/CExporterBase.h"
+#include "engines/CLKImporter.h"
 
 using simfixture::AlbumPlan;
 using simfixture::libraryOf;

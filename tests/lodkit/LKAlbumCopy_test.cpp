@@ -1,6 +1,6 @@
 // What a destination album's tracks say it is beside its source album's, and which destination
 // tracks are placeholders by their details.
-#include "LKAlbumCopy.h"
+#include "engines/LKAlbumCopy.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The space decisions of a backup: the plan before copying and the drive of each album while
 // copying, against drives given as lists of usable sizes.
-#include "LKBackupPlan.h"
+#include "commands/LKBackupPlan.h"
 
 #include <gtest/gtest.h>
 

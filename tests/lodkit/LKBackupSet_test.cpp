@@ -1,6 +1,6 @@
 // Where a set's catalogue may name its files: below the folder "Orvo Server Backup" at the root of
 // a drive, or below such a folder in a host path, split at that folder so that it is opened too.
-#include "LKBackupSet.h"
+#include "commands/LKBackupSet.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "LKHelpText.h"
+#include "program/LKHelpText.h"
 
 #include <gtest/gtest.h>
 

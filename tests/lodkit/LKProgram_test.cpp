@@ -1,4 +1,4 @@
-#include "LKProgram.h"
+#include "program/LKProgram.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -11,14 +11,14 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "CLKImporterException.h"
-#include "CLog.h"
 #include "ConsoleStream.h"
 #include "ExpectedHelp.h"
 #include "FixedClock.h"
 #include "NonLatin.h"
 #include "SimFixture.h"
 #include "TempFolder.h"
+#include "engines/CLKImporterException.h"
+#include "output/CLog.h"
 
 namespace {
 

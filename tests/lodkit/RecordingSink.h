@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "COutputSink.h"
+#include "output/COutputSink.h"
 
 class RecordingSink : public COutputSink {
   public:
@@ -26,6 +26,6 @@ class RecordingSink : public COutputSink {
 
     std::vector<std::string> infos, warnings, errors;
     std::vector<std::pair<std::string, int>> progress;
-    int abortAfter = -1;  // abort once this many progress calls were made; -1: never
+    int abortAfter = -1;      // abort once this many progress calls were made; -1: never
     bool unfinished = false;  // whether MarkUnfinished was called
 };

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "../orvoComs/LoopbackDiscovery.h"
-#include "../orvoComs/RawDatagram.h"
+#include "LoopbackDiscovery.h"
 #include "PmWire.h"
+#include "RawDatagram.h"
 #include "SimFixture.h"
 #include "SimTestClient.h"
 

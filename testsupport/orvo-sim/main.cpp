@@ -16,6 +16,7 @@
 #include "LibraryCompare.h"
 #include "LibraryGenerator.h"
 #include "LibraryStore.h"
+#include "SimNumber.h"
 #include "SimServer.h"
 
 using namespace orvosim;
@@ -41,10 +42,8 @@ struct Args {
 };
 
 bool number(const std::string& text, long max, long* out) {
-    if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    long long v = std::atoll(text.c_str());
-    if (v > max) return false;
+    uint32_t v;
+    if (!parseDecimal(text, &v) || v > static_cast<unsigned long>(max)) return false;
     *out = static_cast<long>(v);
     return true;
 }

@@ -1,6 +1,6 @@
 #include "FaultPlan.h"
 
-#include <cstdlib>
+#include "SimNumber.h"
 
 namespace orvosim {
 namespace {
@@ -92,13 +92,6 @@ constexpr ActionName kActions[] = {
     {FaultAction::Hang, "hang"},
 };
 
-bool parseNumber(const std::string& text, uint32_t* out) {
-    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    *out = static_cast<uint32_t>(std::strtoul(text.c_str(), nullptr, 10));
-    return true;
-}
-
 }  // namespace
 
 bool FaultPlan::add(const FaultRule& rule) {
@@ -152,7 +145,7 @@ bool parseFaultRule(const std::string& text, FaultRule* out) {
     uint32_t* numbers[] = {&rule.skip, &rule.times, &rule.atByte, &rule.lateMs};
     if (rule.action == FaultAction::Late) numbers[2] = &rule.lateMs;
     for (size_t i = 2; i < parts.size(); ++i) {
-        if (!parseNumber(parts[i], numbers[i - 2])) return false;
+        if (!parseDecimal(parts[i], numbers[i - 2])) return false;
     }
     FaultPlan check;
     if (!check.add(rule)) return false;

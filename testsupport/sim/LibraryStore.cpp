@@ -10,6 +10,8 @@
 #include <set>
 #include <sstream>
 
+#include "SimNumber.h"
+
 namespace orvosim {
 namespace {
 
@@ -90,13 +92,7 @@ bool parseRecord(const std::string& line, Record* out) {
 }
 
 bool number(const Record& r, const char* key, uint32_t* out) {
-    const std::string& text = r.text(key);
-    if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    unsigned long long v = std::stoull(text);
-    if (v > 0xFFFFFFFFull) return false;
-    *out = static_cast<uint32_t>(v);
-    return true;
+    return parseDecimal(r.text(key), out);
 }
 
 bool readFile(const std::string& path, std::string* out) {

@@ -94,15 +94,6 @@ std::optional<RequestKind> classifyRc(const SimPacket& p) {
     return std::nullopt;
 }
 
-bool parseDecimal(const std::string& text, uint32_t* out) {
-    if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    unsigned long long v = std::stoull(text);
-    if (v > 0xFFFFFFFFull) return false;
-    *out = static_cast<uint32_t>(v);
-    return true;
-}
-
 std::string lower(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;

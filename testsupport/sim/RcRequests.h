@@ -7,6 +7,7 @@
 #include <string>
 
 #include "FaultPlan.h"
+#include "SimNumber.h"
 #include "SimPacket.h"
 
 namespace orvosim {
@@ -19,8 +20,6 @@ constexpr uint32_t kErrTooLong = 0x03;
 // The kind of a request by its word and parameter shape; none for anything the server does not serve.
 std::optional<RequestKind> classifyRc(const SimPacket& request);
 
-// A decimal of one to ten digits that fits 32 bits.
-bool parseDecimal(const std::string& text, uint32_t* out);
 // Parameter i (0-based) carries tag and an empty value; carries tag and such a decimal.
 bool emptyAt(const SimPacket& p, size_t i, const char* tag);
 bool decimalAt(const SimPacket& p, size_t i, const char* tag);

@@ -1,4 +1,4 @@
-#include "CBackupXML.h"
+#include "backupset/CBackupXML.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -14,15 +14,15 @@
 #include <utility>
 #include <vector>
 
-#include "CBackupXMLException.h"
-#include "COrvoEncrypt.h"
-#include "COrvoEncryptException.h"
-#include "CatalogueNames.h"
 #include "File.h"
 #include "FileSystem.h"
 #include "PathText.h"
 #include "ShellPath.h"
 #include "Text.h"
+#include "backupset/CBackupXMLException.h"
+#include "backupset/COrvoEncrypt.h"
+#include "backupset/COrvoEncryptException.h"
+#include "backupset/CatalogueNames.h"
 
 namespace {
 
@@ -30,20 +30,6 @@ using namespace catalogue;
 
 constexpr const char* kAlbumQuery = "Orvo_Sever_Backup/Albums/*";
 constexpr const char* kTrackQuery = "Orvo_Sever_Backup/Tracks/Track";
-
-// CBackupXMLException codes.
-enum : int {
-    kInitialise = 1,
-    kCreateXml = 2,
-    kCreate = 3,
-    kReadXml = 4,
-    kRead = 5,
-    kNoDocument = 6,
-    kSaveXml = 7,
-    kSave = 8,
-    kLoadXml = 9,
-    kLoad = 10,
-};
 
 // A failure reported with a text: the XML library's or the file system's.
 struct XmlError {
@@ -184,7 +170,7 @@ CBackupXML::~CBackupXML() {
 void CBackupXML::Initialise() {
     Release();
     document_ = xmlNewDoc(X("1.0"));
-    if (document_ == nullptr) throw CBackupXMLException(kInitialise);
+    if (document_ == nullptr) throw CBackupXMLException(CBackupXMLCodes::kInitialise);
 }
 
 void CBackupXML::Release() {
@@ -206,18 +192,18 @@ void CBackupXML::CreateDocument(const CAlbumList& albums) {
         written_ = std::make_unique<CCatalogueText>();
         written_->AppendAlbums(albums);
     } catch (const std::exception&) {
-        throw CBackupXMLException(kCreate);
+        throw CBackupXMLException(CBackupXMLCodes::kCreate);
     }
 }
 
 void CBackupXML::AppendAlbum(const CAlbum& album) {
-    if (written_ == nullptr) throw CBackupXMLException(kNoDocument);
+    if (written_ == nullptr) throw CBackupXMLException(CBackupXMLCodes::kNoDocument);
     if (document_ != nullptr) xmlFreeDoc(document_);  // parsed for reading; parsed again when read
     document_ = nullptr;
     try {
         written_->AppendAlbum(album);
     } catch (const std::exception&) {
-        throw CBackupXMLException(kCreate);
+        throw CBackupXMLException(CBackupXMLCodes::kCreate);
     }
 }
 
@@ -243,7 +229,7 @@ std::string CBackupXML::SerialiseDocument() {
 }
 
 void CBackupXML::SaveDocument(const std::string& path) {
-    if (document_ == nullptr && written_ == nullptr) throw CBackupXMLException(kNoDocument);
+    if (document_ == nullptr && written_ == nullptr) throw CBackupXMLException(CBackupXMLCodes::kNoDocument);
     try {
         if (written_ != nullptr) {
             WriteFile(path, written_->Pieces());
@@ -252,22 +238,22 @@ void CBackupXML::SaveDocument(const std::string& path) {
             WriteFile(path, {text});
         }
     } catch (const XmlError& e) {
-        throw CBackupXMLException(kSaveXml, platform::PathText(path),
+        throw CBackupXMLException(CBackupXMLCodes::kSaveXml, platform::PathText(path),
                                   e.text.empty() ? GetXmlErrorText() : e.text);
     } catch (const std::exception&) {
-        throw CBackupXMLException(kSave, platform::PathText(path));
+        throw CBackupXMLException(CBackupXMLCodes::kSave, platform::PathText(path));
     }
 }
 
 void CBackupXML::SaveEncrypted(const std::string& path, COrvoEncrypt& encrypt, const char* password) {
-    if (document_ == nullptr && written_ == nullptr) throw CBackupXMLException(kNoDocument);
+    if (document_ == nullptr && written_ == nullptr) throw CBackupXMLException(CBackupXMLCodes::kNoDocument);
     const std::string side = SideFile(path);
     // Only regular files are written and change places: a link, a pipe or a device is refused before
     // anything is written, and so is a folder at path (a folder at the side file fails its write).
     for (const std::string& file : {path, side}) {
         platform::Status kind = platform::RegularFileStatus(file);
         if (!kind && kind.error() != ENOENT && !(file == side && platform::IsFolder(side)))
-            throw CBackupXMLException(kSaveXml, platform::PathText(file), kind.text());
+            throw CBackupXMLException(CBackupXMLCodes::kSaveXml, platform::PathText(file), kind.text());
     }
     if (written_ != nullptr) {
         encrypt.EncryptMemory(written_->Pieces(), side.c_str(), password);
@@ -276,10 +262,10 @@ void CBackupXML::SaveEncrypted(const std::string& path, COrvoEncrypt& encrypt, c
         try {
             text = SerialiseDocument();
         } catch (const XmlError& e) {
-            throw CBackupXMLException(kSaveXml, platform::PathText(path),
+            throw CBackupXMLException(CBackupXMLCodes::kSaveXml, platform::PathText(path),
                                       e.text.empty() ? GetXmlErrorText() : e.text);
         } catch (const std::exception&) {
-            throw CBackupXMLException(kSave, platform::PathText(path));
+            throw CBackupXMLException(CBackupXMLCodes::kSave, platform::PathText(path));
         }
         encrypt.EncryptMemory({text}, side.c_str(), password);
     }
@@ -287,7 +273,7 @@ void CBackupXML::SaveEncrypted(const std::string& path, COrvoEncrypt& encrypt, c
     platform::Status s = platform::ExchangeFiles(side, path);
     if (s.error() == ENOENT || s.error() == EINVAL || s.error() == ENOTSUP || s.error() == ENOSYS)
         s = platform::RenameFile(side, path);  // the first catalogue, or a file system that cannot
-    if (!s) throw CBackupXMLException(kSaveXml, platform::PathText(path), s.text());
+    if (!s) throw CBackupXMLException(CBackupXMLCodes::kSaveXml, platform::PathText(path), s.text());
 }
 
 std::string CBackupXML::SideFile(const std::string& path) {
@@ -314,7 +300,7 @@ void CBackupXML::LoadEncrypted(const std::string& root, const std::string& relat
 
 void CBackupXML::Load(const std::string& root, const std::string& relative, COrvoEncrypt* decrypt,
                       const char* password, const std::string& notXml) {
-    if (document_ == nullptr && written_ == nullptr) throw CBackupXMLException(kNoDocument);
+    if (document_ == nullptr && written_ == nullptr) throw CBackupXMLException(CBackupXMLCodes::kNoDocument);
     const std::string path = platform::PathAppend(root, relative);
     try {
         std::string data;
@@ -327,16 +313,16 @@ void CBackupXML::Load(const std::string& root, const std::string& relative, COrv
         Release();
         document_ = loaded;
     } catch (const XmlError& e) {
-        throw CBackupXMLException(kLoadXml, platform::PathText(path),
+        throw CBackupXMLException(CBackupXMLCodes::kLoadXml, platform::PathText(path),
                                   e.text.empty() ? GetXmlErrorText() : e.text);
     } catch (const COrvoEncryptException&) {
         throw;
     } catch (const LoadFailed& e) {
-        CBackupXMLException failure(kLoad, platform::PathText(path));
+        CBackupXMLException failure(CBackupXMLCodes::kLoad, platform::PathText(path));
         if (!e.cause.empty()) failure.SetMessage(failure.GetMessage() + "\r\n\t" + e.cause);
         throw failure;
     } catch (...) {
-        throw CBackupXMLException(kLoad, platform::PathText(path));
+        throw CBackupXMLException(CBackupXMLCodes::kLoad, platform::PathText(path));
     }
 }
 
@@ -347,7 +333,7 @@ void CBackupXML::ParseWritten() {
 }
 
 void CBackupXML::ReadAlbums(CAlbumList& albums) {
-    if (document_ == nullptr && written_ == nullptr) throw CBackupXMLException(kNoDocument);
+    if (document_ == nullptr && written_ == nullptr) throw CBackupXMLException(CBackupXMLCodes::kNoDocument);
     try {
         xmlResetLastError();
         if (document_ == nullptr) ParseWritten();
@@ -372,9 +358,9 @@ void CBackupXML::ReadAlbums(CAlbumList& albums) {
             albums.push_back(std::move(album));
         }
     } catch (const XmlError& e) {
-        throw CBackupXMLException(kReadXml, e.text.empty() ? GetXmlErrorText() : e.text);
+        throw CBackupXMLException(CBackupXMLCodes::kReadXml, e.text.empty() ? GetXmlErrorText() : e.text);
     } catch (const std::exception&) {
-        throw CBackupXMLException(kRead);
+        throw CBackupXMLException(CBackupXMLCodes::kRead);
     }
 }
 

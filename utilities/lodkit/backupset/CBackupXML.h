@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "CAlbumList.h"
-#include "CCatalogueText.h"
+#include "backupset/CCatalogueText.h"
+#include "media/CAlbumList.h"
 
 class COrvoEncrypt;
 struct _xmlDoc;

@@ -1,10 +1,10 @@
-#include "CCatalogueText.h"
+#include "backupset/CCatalogueText.h"
 
 #include <charconv>
 #include <cstdint>
 
-#include "CatalogueNames.h"
 #include "Text.h"
+#include "backupset/CatalogueNames.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "CAlbum.h"
-#include "CAlbumList.h"
+#include "media/CAlbum.h"
+#include "media/CAlbumList.h"
 
 class CCatalogueText {
   public:

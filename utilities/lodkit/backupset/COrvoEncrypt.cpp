@@ -1,4 +1,4 @@
-#include "COrvoEncrypt.h"
+#include "backupset/COrvoEncrypt.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "LKPlatformError.h"
 #include "PathText.h"
+#include "messages/LKPlatformError.h"
 
 namespace {
 
@@ -17,26 +17,6 @@ constexpr uint32_t kMaxBlobBytes = 65536;
 
 // A failure that has no system error behind it.
 const platform::Status kNoSystemError(0, "");
-
-// COrvoEncryptException codes.
-enum : int {
-    kInitialise = 1,
-    kOpenSource = 2,
-    kCreateDestination = 3,
-    kUserKey = 4,
-    kExportSize = 5,
-    kExport = 6,
-    kWriteKey = 7,
-    kRead = 8,
-    kEncrypt = 9,
-    kDecrypt = 10,
-    kWrite = 11,
-    kImport = 12,
-    kAborted = COrvoEncryptCodes::kAborted,
-    kPosition = 14,
-    kBadFile = 15,
-    kSize = 16,
-};
 
 }  // namespace
 
@@ -54,7 +34,7 @@ COrvoEncrypt::COrvoEncrypt(COutputSink* sink, const char* container, const char*
     if (!s)
         s = CryptoProvider::Acquire(container, provider, providerType, flags | CryptoProvider::kNewKeySet,
                                     &provider_);
-    if (!s) Fail(s, kInitialise);
+    if (!s) Fail(s, COrvoEncryptCodes::kInitialise);
     ready_ = true;
 }
 
@@ -126,19 +106,19 @@ void COrvoEncrypt::DecryptFile(platform::File source, const char* destination, c
 }
 
 void COrvoEncrypt::DecryptMemory(std::string& data, const char* password) {
-    if (!ready_) Fail(platform::Status::FromError(EINVAL), kInitialise);
+    if (!ready_) Fail(platform::Status::FromError(EINVAL), COrvoEncryptCodes::kInitialise);
     lastError_ = 0;
     std::unique_ptr<platform::Rc4Key> key = password != nullptr ? DeriveKey(password) : nullptr;
-    if (key == nullptr) Fail(platform::Status::FromError(EINVAL), kDecrypt);
+    if (key == nullptr) Fail(platform::Status::FromError(EINVAL), COrvoEncryptCodes::kDecrypt);
     auto* bytes = reinterpret_cast<uint8_t*>(data.data());
     for (size_t at = 0; at < data.size(); at += kChunk) {
         key->Transform(bytes + at, std::min(kChunk, data.size() - at));
-        if (sink_ != nullptr && sink_->IsAborted()) Fail(kNoSystemError, kAborted);
+        if (sink_ != nullptr && sink_->IsAborted()) Fail(kNoSystemError, COrvoEncryptCodes::kAborted);
     }
 }
 
 void COrvoEncrypt::Run(const std::function<void()>& open, const char* password, bool encrypt) {
-    if (!ready_) Fail(platform::Status::FromError(EINVAL), kInitialise);
+    if (!ready_) Fail(platform::Status::FromError(EINVAL), COrvoEncryptCodes::kInitialise);
     lastError_ = 0;
     try {
         open();
@@ -164,7 +144,7 @@ void COrvoEncrypt::Run(const std::function<void()>& open, const char* password, 
 
 void COrvoEncrypt::EncryptMemory(const std::vector<std::string_view>& pieces, const char* destination,
                                  const char* password) {
-    if (!ready_) Fail(platform::Status::FromError(EINVAL), kInitialise);
+    if (!ready_) Fail(platform::Status::FromError(EINVAL), COrvoEncryptCodes::kInitialise);
     lastError_ = 0;
     uint64_t total = 0;
     for (std::string_view piece : pieces) total += piece.size();
@@ -182,7 +162,7 @@ void COrvoEncrypt::EncryptMemory(const std::vector<std::string_view>& pieces, co
     };
     try {
         platform::Status s = destination_.OpenWrite(destination);
-        if (!s) Fail(s, kCreateDestination, platform::PathText(destination));
+        if (!s) Fail(s, COrvoEncryptCodes::kCreateDestination, platform::PathText(destination));
         if (password != nullptr) {
             const uint8_t* stream = KeystreamOf(password, static_cast<size_t>(total));
             Transform(
@@ -215,23 +195,23 @@ void COrvoEncrypt::CutToWritten() {
     const uint64_t written = GetFilePosition(destination_);
     if (GetFileSize(destination_) <= written) return;
     platform::Status s = destination_.Truncate(written);
-    if (!s) Fail(s, kWrite);
+    if (!s) Fail(s, COrvoEncryptCodes::kWrite);
 }
 
 void COrvoEncrypt::OpenFiles(const char* source, const char* destination, bool encrypt) {
     platform::Status s = source_.OpenRead(source);
-    if (!s) Fail(s, kOpenSource, platform::PathText(source));
+    if (!s) Fail(s, COrvoEncryptCodes::kOpenSource, platform::PathText(source));
     OpenDestination(destination, encrypt);
 }
 
 void COrvoEncrypt::OpenDestination(const char* destination, bool encrypt) {
     // Creating the destination would empty a source of the same file before it is read.
     if (source_.IsSameFile(destination))
-        Fail(platform::Status(EBUSY, "The destination file is the source file."), kCreateDestination,
-             platform::PathText(destination));
+        Fail(platform::Status(EBUSY, "The destination file is the source file."),
+             COrvoEncryptCodes::kCreateDestination, platform::PathText(destination));
     // What is decrypted is for this user's eyes only.
     platform::Status s = encrypt ? destination_.Create(destination) : destination_.CreatePrivate(destination);
-    if (!s) Fail(s, kCreateDestination, platform::PathText(destination));
+    if (!s) Fail(s, COrvoEncryptCodes::kCreateDestination, platform::PathText(destination));
 }
 
 std::unique_ptr<platform::Rc4Key> COrvoEncrypt::MakeKey(const char* password, bool encrypt) {
@@ -253,38 +233,40 @@ std::unique_ptr<platform::Rc4Key> COrvoEncrypt::DeriveKey(const char* password) 
 
 void COrvoEncrypt::WriteSessionKey(const platform::Rc4Key& key) {
     platform::Status s = provider_->OpenExchangeKey();
-    if (!s) Fail(s, kUserKey);
+    if (!s) Fail(s, COrvoEncryptCodes::kUserKey);
     size_t size = 0;
     s = provider_->ExportSize(&size);
-    if (!s) Fail(s, kExportSize);
+    if (!s) Fail(s, COrvoEncryptCodes::kExportSize);
     std::vector<uint8_t> blob;
     s = provider_->ExportKey(key, &blob);
-    if (!s) Fail(s, kExport);
+    if (!s) Fail(s, COrvoEncryptCodes::kExport);
     uint8_t header[kBlobSizeBytes];
     for (size_t i = 0; i < kBlobSizeBytes; ++i) header[i] = static_cast<uint8_t>(blob.size() >> (8 * i));
     size_t put = 0;
     s = destination_.Write(header, sizeof header, &put);
     if (s) s = destination_.Write(blob.data(), blob.size(), &put);
-    if (!s) Fail(s, kWriteKey);
+    if (!s) Fail(s, COrvoEncryptCodes::kWriteKey);
 }
 
 std::unique_ptr<platform::Rc4Key> COrvoEncrypt::ReadSessionKey() {
     uint8_t header[kBlobSizeBytes];
     size_t got = 0;
     platform::Status s = source_.Read(header, sizeof header, &got);
-    if (!s || got != sizeof header) Fail(s, kRead);
+    if (!s || got != sizeof header) Fail(s, COrvoEncryptCodes::kRead);
     uint32_t size = 0;
     for (size_t i = 0; i < kBlobSizeBytes; ++i) size |= static_cast<uint32_t>(header[i]) << (8 * i);
     // A blob longer than the rest of the file is a short read; one that is there but longer than
     // any key blob cannot be imported.
-    if (size > GetFileSize(source_) - GetFilePosition(source_)) Fail(kNoSystemError, kRead);
-    if (size > kMaxBlobBytes) Fail(platform::Status(EINVAL, "The key blob size is not valid."), kImport);
+    if (size > GetFileSize(source_) - GetFilePosition(source_))
+        Fail(kNoSystemError, COrvoEncryptCodes::kRead);
+    if (size > kMaxBlobBytes)
+        Fail(platform::Status(EINVAL, "The key blob size is not valid."), COrvoEncryptCodes::kImport);
     std::vector<uint8_t> blob(size);
     s = source_.Read(blob.data(), blob.size(), &got);
-    if (!s || got != blob.size()) Fail(s, kRead);
+    if (!s || got != blob.size()) Fail(s, COrvoEncryptCodes::kRead);
     std::unique_ptr<platform::Rc4Key> key;
     s = provider_->ImportKey(blob.data(), blob.size(), &key);
-    if (!s) Fail(s, kImport);
+    if (!s) Fail(s, COrvoEncryptCodes::kImport);
     return key;
 }
 
@@ -292,7 +274,9 @@ std::unique_ptr<platform::Rc4Key> COrvoEncrypt::ReadSessionKey() {
 // after each; the reads and writes themselves go in blocks of whole chunks. Invariant: buffer[0, at)
 // holds the transformed chunks not yet written, buffer[at, filled) the bytes read but not yet used.
 void COrvoEncrypt::Transform(platform::Rc4Key* key, bool encrypt, const Reader& read, uint64_t total) {
-    if (key == nullptr) Fail(platform::Status::FromError(EINVAL), encrypt ? kEncrypt : kDecrypt);
+    if (key == nullptr)
+        Fail(platform::Status::FromError(EINVAL),
+             encrypt ? COrvoEncryptCodes::kEncrypt : COrvoEncryptCodes::kDecrypt);
     Transform([key](uint8_t* data, size_t size) { key->Transform(data, size); }, encrypt, read, total);
 }
 
@@ -321,7 +305,7 @@ void COrvoEncrypt::Transform(const Cipher& cipher, bool encrypt, const Reader& r
         }
         if (filled - at < kChunk && !readFailure.ok()) {
             WriteBlock(buffer, at);
-            Fail(readFailure, kRead);
+            Fail(readFailure, COrvoEncryptCodes::kRead);
         }
         const size_t got = std::min(kChunk, filled - at);
         processed += got;
@@ -331,7 +315,7 @@ void COrvoEncrypt::Transform(const Cipher& cipher, bool encrypt, const Reader& r
         if (!last) ShowProgress(label, processed, total);  // 100% once the last block is written
         if (sink_ != nullptr && sink_->IsAborted()) {
             WriteBlock(buffer, at);  // every chunk done so far is in the file, as without blocks
-            Fail(kNoSystemError, kAborted);
+            Fail(kNoSystemError, COrvoEncryptCodes::kAborted);
         }
         if (last) break;
     }
@@ -339,7 +323,7 @@ void COrvoEncrypt::Transform(const Cipher& cipher, bool encrypt, const Reader& r
     ShowProgress(label, processed, total);
     if (sink_ != nullptr) sink_->Progress(label, 101);
     const uint64_t written = GetFilePosition(destination_) - start;
-    if (processed != total || written != total) Fail(kNoSystemError, kWrite);
+    if (processed != total || written != total) Fail(kNoSystemError, COrvoEncryptCodes::kWrite);
 }
 
 uint8_t* COrvoEncrypt::BufferOf(size_t size) {
@@ -353,7 +337,7 @@ uint8_t* COrvoEncrypt::BufferOf(size_t size) {
 void COrvoEncrypt::WriteBlock(const uint8_t* data, size_t size) {
     size_t put = 0;
     platform::Status s = destination_.Write(data, size, &put);
-    if (!s || put != size) Fail(s.ok() ? platform::Status::FromError(EIO) : s, kWrite);
+    if (!s || put != size) Fail(s.ok() ? platform::Status::FromError(EIO) : s, COrvoEncryptCodes::kWrite);
 }
 
 void COrvoEncrypt::ShowProgress(const char* label, uint64_t processed, uint64_t total) {
@@ -364,17 +348,17 @@ void COrvoEncrypt::ShowProgress(const char* label, uint64_t processed, uint64_t 
 }
 
 uint64_t COrvoEncrypt::GetFilePosition(const platform::File& file) {
-    if (!file.IsOpen()) Fail(platform::Status::FromError(EBADF), kBadFile);
+    if (!file.IsOpen()) Fail(platform::Status::FromError(EBADF), COrvoEncryptCodes::kBadFile);
     uint64_t position = 0;
     platform::Status s = file.Position(&position);
-    if (!s) Fail(s, kPosition);
+    if (!s) Fail(s, COrvoEncryptCodes::kPosition);
     return position;
 }
 
 uint64_t COrvoEncrypt::GetFileSize(const platform::File& file) {
-    if (!file.IsOpen()) Fail(platform::Status::FromError(EBADF), kBadFile);
+    if (!file.IsOpen()) Fail(platform::Status::FromError(EBADF), COrvoEncryptCodes::kBadFile);
     uint64_t size = 0;
     platform::Status s = file.Size(&size);
-    if (!s) Fail(s, kSize);
+    if (!s) Fail(s, COrvoEncryptCodes::kSize);
     return size;
 }

@@ -15,11 +15,11 @@
 #include <string_view>
 #include <vector>
 
-#include "COrvoEncryptException.h"
-#include "COutputSink.h"
 #include "CryptoProvider.h"
 #include "File.h"
 #include "Rc4Key.h"
+#include "backupset/COrvoEncryptException.h"
+#include "output/COutputSink.h"
 
 class COrvoEncrypt {
   public:

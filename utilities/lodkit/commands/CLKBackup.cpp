@@ -1,18 +1,18 @@
-#include "CLKBackup.h"
+#include "commands/CLKBackup.h"
 
-#include "CFileMedia.h"
-#include "CLKBackupCatalogue.h"
-#include "CLKImporter.h"
-#include "CLKImporterException.h"
-#include "CMessageBases.h"
-#include "COrvoEncryptException.h"
 #include "FileSystem.h"
-#include "LKBackupPlan.h"
-#include "LKBackupSet.h"
-#include "LKEngineSteps.h"
-#include "LKServerText.h"
 #include "PathText.h"
 #include "ShellPath.h"
+#include "backupset/COrvoEncryptException.h"
+#include "commands/CLKBackupCatalogue.h"
+#include "commands/LKBackupPlan.h"
+#include "commands/LKBackupSet.h"
+#include "engines/CLKImporter.h"
+#include "engines/CLKImporterException.h"
+#include "engines/LKEngineSteps.h"
+#include "media/CFileMedia.h"
+#include "messages/CMessageBases.h"
+#include "messages/LKServerText.h"
 
 namespace {
 
@@ -166,7 +166,7 @@ void CLKBackup::BackupAlbum_(CLKImporter& importer, CLKBackupCatalogue& catalogu
         return;
     }
     catalogue.Add(album, importer.GetGateway().GetSerialNumber());
-    if (sink_.IsAborted()) throw CLKImporterException(CLKImporterCodes::kAborted);
+    importer.CheckAbort();  // the abort ends the import, in the importer's words
 }
 
 void CLKBackup::ReportEnd_(CLKImporter& importer, unsigned last) {

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "CAlbumList.h"
-#include "CLKResString.h"
-#include "CReporter.h"
 #include "Status.h"
+#include "media/CAlbumList.h"
+#include "messages/CLKResString.h"
+#include "output/CReporter.h"
 
 class CLKBackupCatalogue;
 class CLKImporter;

@@ -1,7 +1,7 @@
-#include "CLKBackupCatalogue.h"
+#include "commands/CLKBackupCatalogue.h"
 
-#include "LKBackupSet.h"
 #include "ShellPath.h"
+#include "commands/LKBackupSet.h"
 
 CLKBackupCatalogue::CLKBackupCatalogue(const std::string& folder)
     : path_(platform::PathAppend(folder, kCatalogueFileName)),

@@ -9,9 +9,9 @@
 
 #include <string>
 
-#include "CAlbumList.h"
-#include "CBackupXML.h"
-#include "COrvoEncrypt.h"
+#include "backupset/CBackupXML.h"
+#include "backupset/COrvoEncrypt.h"
+#include "media/CAlbumList.h"
 
 class CLKBackupCatalogue {
   public:

@@ -1,13 +1,13 @@
-#include "CLKCleaner.h"
+#include "commands/CLKCleaner.h"
 
-#include "CAlbumList.h"
-#include "CGatewayConnection.h"
-#include "CLKCleanerException.h"
-#include "CLKImporter.h"
-#include "CLKImporterException.h"
-#include "CMessageBases.h"
 #include "GWLog.h"
-#include "LKEngineSteps.h"
+#include "commands/CLKCleanerException.h"
+#include "connection/CGatewayConnection.h"
+#include "engines/CLKImporter.h"
+#include "engines/CLKImporterException.h"
+#include "engines/LKEngineSteps.h"
+#include "media/CAlbumList.h"
+#include "messages/CMessageBases.h"
 
 namespace {
 

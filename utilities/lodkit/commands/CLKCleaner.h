@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "CLKResString.h"
-#include "CReporter.h"
+#include "messages/CLKResString.h"
+#include "output/CReporter.h"
 
 class CAlbumList;
 

@@ -1,9 +1,9 @@
 // The Clean command's abort (message base 130, code 1 only).
 #pragma once
 
-#include "CComponentException.h"
+#include "messages/CComponentException.h"
 
-// The codes of the Clean command that its callers tell apart.
+// The codes of the Clean command's failures.
 struct CLKCleanerCodes {
     static constexpr int kAborted = 1;  // the user's abort
 };

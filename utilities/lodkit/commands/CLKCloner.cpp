@@ -1,22 +1,22 @@
-#include "CLKCloner.h"
+#include "commands/CLKCloner.h"
 
 #include <algorithm>
 #include <cctype>
 #include <map>
 #include <utility>
 
-#include "CAlbumList.h"
-#include "CLKExporter.h"
-#include "CLKExporterException.h"
-#include "CLKImporter.h"
-#include "CLKImporterException.h"
-#include "CLKMultiExporter.h"
-#include "CMessageBases.h"
 #include "FileSystem.h"
-#include "LKDriveText.h"
-#include "LKEngineSteps.h"
 #include "PathText.h"
 #include "ShellPath.h"
+#include "commands/LKDriveText.h"
+#include "engines/CLKExporter.h"
+#include "engines/CLKExporterException.h"
+#include "engines/CLKImporter.h"
+#include "engines/CLKImporterException.h"
+#include "engines/CLKMultiExporter.h"
+#include "engines/LKEngineSteps.h"
+#include "media/CAlbumList.h"
+#include "messages/CMessageBases.h"
 
 namespace {
 

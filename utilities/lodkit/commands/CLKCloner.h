@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "CLKResString.h"
-#include "CPellaxException.h"
-#include "CReporter.h"
+#include "messages/CLKResString.h"
+#include "messages/CPellaxException.h"
+#include "output/CReporter.h"
 
 class CAlbum;
 class CExporterBase;

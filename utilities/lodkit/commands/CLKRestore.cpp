@@ -1,27 +1,27 @@
-#include "CLKRestore.h"
+#include "commands/CLKRestore.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <set>
 #include <utility>
 
-#include "CBackupXML.h"
-#include "CFileMedia.h"
-#include "CLKExporter.h"
-#include "CLKExporterException.h"
-#include "CLKRestoreFolder.h"
-#include "CMessageBases.h"
-#include "COrvoEncrypt.h"
-#include "COrvoEncryptException.h"
 #include "File.h"
 #include "FileSystem.h"
-#include "LKBackupSet.h"
-#include "LKDriveText.h"
-#include "LKEngineSteps.h"
-#include "LKPlatformError.h"
-#include "LKServerText.h"
 #include "PathText.h"
 #include "ShellPath.h"
+#include "backupset/CBackupXML.h"
+#include "backupset/COrvoEncrypt.h"
+#include "backupset/COrvoEncryptException.h"
+#include "commands/CLKRestoreFolder.h"
+#include "commands/LKBackupSet.h"
+#include "commands/LKDriveText.h"
+#include "engines/CLKExporter.h"
+#include "engines/CLKExporterException.h"
+#include "engines/LKEngineSteps.h"
+#include "media/CFileMedia.h"
+#include "messages/CMessageBases.h"
+#include "messages/LKPlatformError.h"
+#include "messages/LKServerText.h"
 
 namespace {
 
@@ -37,9 +37,6 @@ enum : int {
     kAlbumCount = 9,
     kMissingFile = 10,
 };
-
-// COrvoEncryptException's code of a decrypted file that cannot be made.
-constexpr int kCreateDestination = 3;
 
 // Why a catalogue that decrypts to no XML was not read.
 constexpr const char* kNotXmlCause =
@@ -265,7 +262,7 @@ platform::File CLKRestore::CreatePlain_(CLKRestoreFolder& folder) {
     platform::File plain;
     const platform::Status s = plain.CreateNameless(folder.GetPath());
     if (!s)
-        ThrowPlatformError<COrvoEncryptException>(s, kCreateDestination,
+        ThrowPlatformError<COrvoEncryptException>(s, COrvoEncryptCodes::kCreateDestination,
                                                   platform::PathText(folder.GetPath()));
     return plain;
 }

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "CAlbumList.h"
-#include "CLKResString.h"
-#include "CReporter.h"
+#include "media/CAlbumList.h"
+#include "messages/CLKResString.h"
+#include "output/CReporter.h"
 
 namespace platform {
 class File;

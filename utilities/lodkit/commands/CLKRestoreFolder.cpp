@@ -1,17 +1,15 @@
-#include "CLKRestoreFolder.h"
+#include "commands/CLKRestoreFolder.h"
 
 #include <cerrno>
 #include <cstdio>
 
-#include "CFileMediaException.h"
 #include "FileSystem.h"
-#include "LKPlatformError.h"
 #include "PathText.h"
+#include "media/CFileMediaException.h"
+#include "messages/LKPlatformError.h"
 
 namespace {
 
-// CFileMediaException code of a folder that cannot be made.
-constexpr int kFolderFailed = 7;
 // How many names are tried before the folder counts as impossible to make.
 constexpr int kTries = 1000;
 
@@ -32,7 +30,8 @@ CLKRestoreFolder::CLKRestoreFolder(const std::string& under) {
             return;
         }
         if (s.error() != EEXIST || n + 1 == kTries)
-            ThrowPlatformError<CFileMediaException>(s, kFolderFailed, platform::PathText(path));
+            ThrowPlatformError<CFileMediaException>(s, CFileMediaCodes::kFolderFailed,
+                                                    platform::PathText(path));
         if (platform::IsFolder(path)) leftovers_.push_back(path);
     }
 }

@@ -1,11 +1,11 @@
-#include "CLKVerifier.h"
+#include "commands/CLKVerifier.h"
 
 #include <algorithm>
 
-#include "CLKImporter.h"
-#include "CLKImporterException.h"
-#include "CMessageBases.h"
-#include "LKServerText.h"
+#include "engines/CLKImporter.h"
+#include "engines/CLKImporterException.h"
+#include "messages/CMessageBases.h"
+#include "messages/LKServerText.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "CAlbumList.h"
-#include "CLKResString.h"
-#include "CReporter.h"
+#include "media/CAlbumList.h"
+#include "messages/CLKResString.h"
+#include "output/CReporter.h"
 
 class CLKVerifier : public CReporter {
   public:

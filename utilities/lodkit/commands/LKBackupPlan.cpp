@@ -1,4 +1,4 @@
-#include "LKBackupPlan.h"
+#include "commands/LKBackupPlan.h"
 
 std::optional<uint64_t> LKCapacityShortfall(const std::vector<LKAlbumNeed>& albums, unsigned drives,
                                             const LKUsableSpace& usable) {

@@ -1,9 +1,9 @@
-#include "LKBackupSet.h"
+#include "commands/LKBackupSet.h"
 
 #include <string_view>
 
-#include "LKDriveText.h"
 #include "ShellPath.h"
+#include "commands/LKDriveText.h"
 
 std::string LKBackupFolder(const std::string& drive) {
     return platform::PathAppend(platform::PathStripToRoot(LKDriveText(drive)), kBackupFolderName);

@@ -1,4 +1,4 @@
-#include "LKDriveText.h"
+#include "commands/LKDriveText.h"
 
 #include <cctype>
 

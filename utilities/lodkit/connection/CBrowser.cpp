@@ -1,4 +1,4 @@
-#include "CBrowser.h"
+#include "connection/CBrowser.h"
 
 #include <any>
 #include <limits>
@@ -6,39 +6,19 @@
 
 #include "BrowseGateway.h"
 #include "BrowsePLTracks.h"
-#include "CBrowserException.h"
-#include "CConnectionLink.h"
-#include "CGatewaySocket.h"
-#include "CLKSettings.h"
-#include "CTransactionException.h"
-#include "CTransferConnection.h"
 #include "Drive.h"
-#include "LKServerText.h"
-#include "LKWrapped.h"
 #include "PathText.h"
 #include "PlayerSession.h"
+#include "connection/CBrowserException.h"
+#include "connection/CConnectionLink.h"
+#include "connection/CGatewaySocket.h"
+#include "connection/CTransactionException.h"
+#include "connection/CTransferConnection.h"
+#include "messages/LKServerText.h"
+#include "messages/LKWrapped.h"
+#include "output/CLKSettings.h"
 
 namespace {
-
-// CBrowserException codes.
-enum : int {
-    kAlbumListFailed = 1,
-    kTrackInfoFailed = 2,
-    kTrackMediaFailed = 3,
-    kCreateAlbumFailed = 4,
-    kCreateArtistFailed = 5,
-    kNoFreeSpace = 6,
-    kAlbumExists = 7,
-    kAddTrackFailed = 8,
-    kDeleteTrackFailed = 9,
-    kDeleteAlbumFailed = 10,
-    kFreeSpaceUnknown = 11,
-    kLookupInfoFailed = 12,
-    kPlaylistsFailed = 13,
-    kPlaylistTracksFailed = 14,
-    kAlterAlbumFailed = 15,  // the string table has no entry for it
-    kIdLeftOut = 16,
-};
 
 // Server audio format code and CTrack type, both ways.
 struct FormatType {
@@ -154,7 +134,7 @@ void CBrowser::SessionFailed_() const {
 }
 
 std::string CBrowser::UnreadIdText(const CAlbum& album) {
-    return CBrowserException(kIdLeftOut, LKServerText(album.GetTitle())).GetMessage();
+    return CBrowserException(CBrowserCodes::kIdLeftOut, LKServerText(album.GetTitle())).GetMessage();
 }
 
 void CBrowser::GetAlbums(CAlbumList& out, CAlbumList* unread) {
@@ -186,11 +166,11 @@ void CBrowser::GetAlbums(CAlbumList& out, CAlbumList* unread) {
             }
             if (!missing.empty()) opened = ReadMissingIds_(albums, &missing);
         },
-        [] { return CBrowserException(kAlbumListFailed); });
+        [] { return CBrowserException(CBrowserCodes::kAlbumListFailed); });
     if (!opened) {
         std::vector<std::string> titles;
         for (std::size_t i : missing) titles.push_back(LKServerText(albums[i].GetTitle()));
-        CBrowserException e(kAlbumListFailed);
+        CBrowserException e(CBrowserCodes::kAlbumListFailed);
         e.SetMessage(e.GetMessage() + "\r\n\t" + UnreadIdsText(titles));
         throw e;
     }
@@ -247,7 +227,7 @@ void CBrowser::GetAlbumTracks(CAlbum& album) {
             ReadTracks_(album, &current);
         },
         [&] {
-            return CBrowserException(kTrackInfoFailed, LKServerText(album.GetTitle()),
+            return CBrowserException(CBrowserCodes::kTrackInfoFailed, LKServerText(album.GetTitle()),
                                      current != nullptr ? current->GetName() : std::string(" "));
         });
 }
@@ -255,7 +235,8 @@ void CBrowser::GetAlbumTracks(CAlbum& album) {
 void CBrowser::ListAlbumTracks(CAlbum& album) {
     Request_([&] { ListTracks_(album); },
              [&] {
-                 return CBrowserException(kTrackInfoFailed, LKServerText(album.GetTitle()), std::string(" "));
+                 return CBrowserException(CBrowserCodes::kTrackInfoFailed, LKServerText(album.GetTitle()),
+                                          std::string(" "));
              });
 }
 
@@ -301,7 +282,7 @@ void CBrowser::GetPlaylists(CPlaylistList& out) {
             }
             out = std::move(playlists);
         },
-        [] { return CBrowserException(kPlaylistsFailed); });
+        [] { return CBrowserException(CBrowserCodes::kPlaylistsFailed); });
 }
 
 void CBrowser::GetPlaylistTracks(CPlaylist& playlist) {
@@ -319,7 +300,9 @@ void CBrowser::GetPlaylistTracks(CPlaylist& playlist) {
             }
             ReleasePlaylistCursor_();
         },
-        [&] { return CBrowserException(kPlaylistTracksFailed, LKServerText(playlist.GetName())); });
+        [&] {
+            return CBrowserException(CBrowserCodes::kPlaylistTracksFailed, LKServerText(playlist.GetName()));
+        });
 }
 
 void CBrowser::ReadPlaylist_(std::vector<std::uint32_t>* ids) {
@@ -347,8 +330,8 @@ void CBrowser::ReleasePlaylistCursor_() {
 
 void CBrowser::FetchTrackMedia(CTrack& track, orvo::TransferController* controller) {
     auto failure = [&](const std::string& reason) {
-        return CBrowserException(kTrackMediaFailed, LKServerText(track.GetName()), track.GetServerId(),
-                                 reason);
+        return CBrowserException(CBrowserCodes::kTrackMediaFailed, LKServerText(track.GetName()),
+                                 track.GetServerId(), reason);
     };
     if (!AttachedWithTransfer_()) throw failure(kNotConnected);
     if (!track.GetHasMedia()) return;
@@ -368,46 +351,48 @@ void CBrowser::FetchTrackMedia(CTrack& track, orvo::TransferController* controll
 void CBrowser::CreateAlbum(CAlbum& album) {
     const std::string& title = album.GetTitle();
     const std::string shown = LKServerText(title);  // the title as messages show it
-    if (!AttachedWithTransfer_()) throw CBrowserException(kCreateAlbumFailed, shown, kNotConnected);
+    if (!AttachedWithTransfer_())
+        throw CBrowserException(CBrowserCodes::kCreateAlbumFailed, shown, kNotConnected);
     orvo::PlayerSession& session = Session_();
     const std::string& cddbId = album.GetCDDBID();
     if (!cddbId.empty()) {
-        if (session.checkCddb(cddbId.c_str())) throw CBrowserException(kAlbumExists, shown);
+        if (session.checkCddb(cddbId.c_str())) throw CBrowserException(CBrowserCodes::kAlbumExists, shown);
         SessionFailed_();  // "no such album", or a failure that the free-space query tells
     }
     std::uint32_t freeKiB = 0;
     if (session.getFreeSpace(&freeKiB) != orvo::PlayerSession::kOk) {
         SessionFailed_();
-        throw CBrowserException(kFreeSpaceUnknown, shown, session.lastError());
+        throw CBrowserException(CBrowserCodes::kFreeSpaceUnknown, shown, session.lastError());
     }
     std::uint64_t need = album.GetTotalSize(false);
     if (need >= std::uint64_t{freeKiB} * 1024)
-        throw CBrowserException(kNoFreeSpace, shown, need / 1024, freeKiB);
+        throw CBrowserException(CBrowserCodes::kNoFreeSpace, shown, need / 1024, freeKiB);
     const std::string& artist = album.GetArtist();
     std::uint32_t artistId = session.createArtist(artist.c_str(), artist.c_str());
     if (artistId == 0) {
         SessionFailed_();
-        throw CBrowserException(kCreateArtistFailed, LKServerText(artist), session.lastError());
+        throw CBrowserException(CBrowserCodes::kCreateArtistFailed, LKServerText(artist),
+                                session.lastError());
     }
     album.SetArtistID(artistId);
     std::uint32_t id = session.createAlbum(title.c_str(), title.c_str(), cddbId.c_str(),
                                            album.GetGenre().c_str(), "", artistId);
     if (id == 0) {
         SessionFailed_();
-        throw CBrowserException(kCreateAlbumFailed, shown, session.lastError());
+        throw CBrowserException(CBrowserCodes::kCreateAlbumFailed, shown, session.lastError());
     }
     album.SetID(id);  // the album now carries this server's id
     if (cddbId.empty()) return;
     std::uint32_t flags = static_cast<std::int32_t>(serverVersion_) >= kLookupFlagsVersion ? kLookupFlags : 0;
     if (!session.setLookupInfo(id, cddbId.c_str(), flags)) {
         SessionFailed_();
-        throw CBrowserException(kLookupInfoFailed, shown);
+        throw CBrowserException(CBrowserCodes::kLookupInfoFailed, shown);
     }
 }
 
 void CBrowser::AddTrack(CAlbum& album, CTrack& track, orvo::TransferController* controller) {
     auto failure = [&](const std::string& error) {
-        return CBrowserException(kAddTrackFailed, LKServerText(track.GetName()),
+        return CBrowserException(CBrowserCodes::kAddTrackFailed, LKServerText(track.GetName()),
                                  LKServerText(album.GetTitle()), error);
     };
     if (!AttachedWithTransfer_()) throw failure(kNotConnected);
@@ -439,8 +424,9 @@ void CBrowser::AddTrack(CAlbum& album, CTrack& track, orvo::TransferController* 
 }
 
 void CBrowser::DeleteTrack(const CTrack& track) {
-    Request_([&] { transaction_.Wait(browseGateway_->deleteTrack(track.GetServerId()), RequestWaitMs()); },
-             [&] { return CBrowserException(kDeleteTrackFailed, LKServerText(track.GetName())); });
+    Request_(
+        [&] { transaction_.Wait(browseGateway_->deleteTrack(track.GetServerId()), RequestWaitMs()); },
+        [&] { return CBrowserException(CBrowserCodes::kDeleteTrackFailed, LKServerText(track.GetName())); });
 }
 
 void CBrowser::DeleteAlbum(const CAlbum& album) {
@@ -449,7 +435,7 @@ void CBrowser::DeleteAlbum(const CAlbum& album) {
             transaction_.Wait(browseGateway_->deleteMedia(album.GetID(), true),
                               CLKSettings::Get().albumEditWaitMs);
         },
-        [&] { return CBrowserException(kDeleteAlbumFailed, LKServerText(album.GetTitle())); });
+        [&] { return CBrowserException(CBrowserCodes::kDeleteAlbumFailed, LKServerText(album.GetTitle())); });
 }
 
 bool CBrowser::AlbumExists(const CAlbum& album) {
@@ -464,7 +450,7 @@ void CBrowser::AlterAlbum(const CAlbum& album) {
                                                 album.GetGenre());
             transaction_.Wait(id, CLKSettings::Get().albumEditWaitMs);
         },
-        [] { return CBrowserException(kAlterAlbumFailed); });
+        [] { return CBrowserException(CBrowserCodes::kAlterAlbumFailed); });
 }
 
 void CBrowser::CompleteListing_(int cmdId, const GWCmdResult& result, const Entries& entries) {

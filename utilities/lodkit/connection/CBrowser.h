@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "BrowseGWCB.h"
-#include "CAlbumList.h"
-#include "CPlaylist.h"
-#include "CTransaction.h"
+#include "connection/CTransaction.h"
+#include "media/CAlbumList.h"
+#include "media/CPlaylist.h"
 
 class BrowseCacheIter;
 class BrowseGateway;

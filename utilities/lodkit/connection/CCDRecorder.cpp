@@ -1,10 +1,10 @@
-#include "CCDRecorder.h"
+#include "connection/CCDRecorder.h"
 
-#include "CCDRecorderException.h"
-#include "CGatewaySocket.h"
-#include "CLKSettings.h"
-#include "LKWrapped.h"
 #include "RecordGateway.h"
+#include "connection/CCDRecorderException.h"
+#include "connection/CGatewaySocket.h"
+#include "messages/LKWrapped.h"
+#include "output/CLKSettings.h"
 
 CCDRecorder::~CCDRecorder() {
     Detach_();
@@ -31,12 +31,13 @@ void CCDRecorder::StartRecording() {
             UpdatesOn_();
             recordGateway_->record_start(1, 0, 0);  // the whole disc, default encoding
         },
-        [] { return CCDRecorderException(1); });
+        [] { return CCDRecorderException(CCDRecorderCodes::kStartFailed); });
 }
 
 int CCDRecorder::GetRecordState() {
     if (recordGateway_ == nullptr) return 1;
-    return RunWrapped([this] { return UpdatesOn_(); }, [] { return CCDRecorderException(2); });
+    return RunWrapped([this] { return UpdatesOn_(); },
+                      [] { return CCDRecorderException(CCDRecorderCodes::kStateFailed); });
 }
 
 int CCDRecorder::UpdatesOn_() {

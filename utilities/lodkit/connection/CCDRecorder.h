@@ -9,8 +9,8 @@
 
 #include <functional>
 
-#include "CTransaction.h"
 #include "RecordGWCB.h"
+#include "connection/CTransaction.h"
 
 class RecordGateway;
 

@@ -1,8 +1,8 @@
-#include "CConnectionLink.h"
+#include "connection/CConnectionLink.h"
 
 #include <algorithm>
 
-#include "CTransaction.h"
+#include "connection/CTransaction.h"
 
 CConnectionLink::~CConnectionLink() {
     std::lock_guard<std::mutex> guard(lock_);

@@ -1,4 +1,4 @@
-#include "CFileObjectRef.h"
+#include "connection/CFileObjectRef.h"
 
 #include "FileObject.h"
 

@@ -1,19 +1,19 @@
-#include "CGatewayConnection.h"
+#include "connection/CGatewayConnection.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
 
-#include "CGatewayConnectionException.h"
-#include "CLKSettings.h"
-#include "CTransactionException.h"
 #include "CmdGateway.h"
 #include "ConfigGateway.h"
 #include "Gateway.h"
-#include "LKWrapped.h"
 #include "RcEnums.h"
 #include "RcText.h"
+#include "connection/CGatewayConnectionException.h"
+#include "connection/CTransactionException.h"
+#include "messages/LKWrapped.h"
+#include "output/CLKSettings.h"
 
 namespace {
 
@@ -117,7 +117,7 @@ void CGatewayConnection::ConnectAs(const std::string& name, const std::string& h
         transaction_.Create();
         if (transfer) ConnectTransfer();
     };
-    Wrapped(1, body, [this] {
+    Wrapped(CGatewayConnectionCodes::kConnectFailed, body, [this] {
         try {
             Disconnect();
         } catch (...) {
@@ -126,14 +126,16 @@ void CGatewayConnection::ConnectAs(const std::string& name, const std::string& h
 }
 
 void CGatewayConnection::ConnectTransfer() {
-    if (IsLost()) throw CGatewayConnectionException(2, std::string(CTransaction::kConnectionLost));
+    if (IsLost())
+        throw CGatewayConnectionException(CGatewayConnectionCodes::kTransferFailed,
+                                          std::string(CTransaction::kConnectionLost));
     orvo::ServerInfo server;
     server.address = socket_.GetPeerAddress();
     orvo::PlayerSession& session = transfer_.Session();
     if (transfer_.Connect(server) == orvo::PlayerSession::kOk) return;
     if (Aborted_()) throw CTransactionException(CTransactionCodes::kAborted);
     if (session.timedOut()) socket_.Link().LoseForGood();  // it accepted and never greeted
-    throw CGatewayConnectionException(2, session.lastError());
+    throw CGatewayConnectionException(CGatewayConnectionCodes::kTransferFailed, session.lastError());
 }
 
 int CGatewayConnection::CloseTransfer() {
@@ -153,8 +155,8 @@ void CGatewayConnection::Disconnect() {
 }
 
 void CGatewayConnection::Initialise(bool wantZones, bool wantDrives, bool wantBrowse, bool getInfo) {
-    if (!gateway_) throw CGatewayConnectionException(3);
-    Wrapped(3, [&] {
+    if (!gateway_) throw CGatewayConnectionException(CGatewayConnectionCodes::kInitialiseFailed);
+    Wrapped(CGatewayConnectionCodes::kInitialiseFailed, [&] {
         gateway_->GetDests(wantZones, wantDrives, wantBrowse);
         Ready ready;
         transaction_.Wait(CTransaction::kReadyId, RequestWaitMs(), &ready);
@@ -188,14 +190,15 @@ void CGatewayConnection::ApplyItem_(const Item& read) {
 
 void CGatewayConnection::CheckVersion_() const {
     if (requiredVersion_ > version_)
-        throw CGatewayConnectionException(6, FormatVersion(version_), FormatVersion(requiredVersion_));
+        throw CGatewayConnectionException(CGatewayConnectionCodes::kVersionUnsupported,
+                                          FormatVersion(version_), FormatVersion(requiredVersion_));
 }
 
 void CGatewayConnection::SetStandby(bool standby) {
     int target = standby ? PM_STANDBY : PM_RUN;
-    if (!gateway_) throw CGatewayConnectionException(4);
+    if (!gateway_) throw CGatewayConnectionException(CGatewayConnectionCodes::kStandbyFailed);
     const CLKSettings& settings = CLKSettings::Get();
-    Wrapped(4, [&] {
+    Wrapped(CGatewayConnectionCodes::kStandbyFailed, [&] {
         PollPowerMode_();
         if (powerMode_ == target) return;
         transaction_.Wait(gateway_->SetPowerMode(target), settings.requestWaitMs);
@@ -204,7 +207,8 @@ void CGatewayConnection::SetStandby(bool standby) {
             // Past the limit; the text names the per-request wait, not the limit.
             if (std::chrono::steady_clock::now() - changed >=
                 std::chrono::milliseconds(settings.standbyLimitMs))
-                throw CGatewayConnectionException(5, static_cast<int>(settings.requestWaitMs / 1000));
+                throw CGatewayConnectionException(CGatewayConnectionCodes::kTimedOut,
+                                                  static_cast<int>(settings.requestWaitMs / 1000));
             Pause_(settings.standbyPollPauseMs);
             PollPowerMode_();
         }

@@ -17,14 +17,14 @@
 #include <memory>
 #include <string>
 
-#include "CBrowser.h"
-#include "CCDRecorder.h"
-#include "CGatewaySocket.h"
-#include "CGatewayThread.h"
-#include "CTransaction.h"
-#include "CTransferConnection.h"
 #include "ConfigGWCB.h"
 #include "GatewayCB.h"
+#include "connection/CBrowser.h"
+#include "connection/CCDRecorder.h"
+#include "connection/CGatewaySocket.h"
+#include "connection/CGatewayThread.h"
+#include "connection/CTransaction.h"
+#include "connection/CTransferConnection.h"
 
 class Gateway;
 

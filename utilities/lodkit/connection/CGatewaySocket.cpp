@@ -1,4 +1,4 @@
-#include "CGatewaySocket.h"
+#include "connection/CGatewaySocket.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -11,11 +11,11 @@
 #include <cerrno>
 #include <chrono>
 
-#include "CGatewaySocketException.h"
-#include "CLKSettings.h"
-#include "CTransactionException.h"
 #include "CmdGateway.h"
 #include "Gateway.h"
+#include "connection/CGatewaySocketException.h"
+#include "connection/CTransactionException.h"
+#include "output/CLKSettings.h"
 
 CGatewaySocket::~CGatewaySocket() {
     close();
@@ -30,24 +30,29 @@ CConnectionLink* CGatewaySocket::LinkOf(const Gateway* gateway) {
 void CGatewaySocket::Connect(const std::string& host, std::uint16_t port) {
     if (fd_ >= 0) {
         close();
-        throw CGatewaySocketException(2, false, host, static_cast<int>(port));
+        throw CGatewaySocketException(CGatewaySocketCodes::kAlreadyOpen, false, host, static_cast<int>(port));
     }
     peerAddress_ = 0;
     shut_ = false;
     link_.Open();
     ResetReceive();  // a packet cut short on the connection before is not continued here
     fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd_ < 0) throw CGatewaySocketException(1, true, host, static_cast<int>(port));
+    if (fd_ < 0)
+        throw CGatewaySocketException(CGatewaySocketCodes::kConnectFailed, true, host,
+                                      static_cast<int>(port));
     std::uint32_t address = 0;
     if (int lookup = Resolve_(host, &address); lookup != 0) {
-        if (lookup == EAI_SYSTEM) throw CGatewaySocketException(1, true, host, static_cast<int>(port));
+        if (lookup == EAI_SYSTEM)
+            throw CGatewaySocketException(CGatewaySocketCodes::kConnectFailed, true, host,
+                                          static_cast<int>(port));
         CGatewaySocketException e(1, false, host, static_cast<int>(port));
         e.SetMessage(e.GetMessage() + "\r\n\t" + ::gai_strerror(lookup));
         throw e;
     }
     if (!ConnectTo_(address, port)) {
         if (errno == ECANCELED) throw CTransactionException(CTransactionCodes::kAborted);
-        throw CGatewaySocketException(1, true, host, static_cast<int>(port));
+        throw CGatewaySocketException(CGatewaySocketCodes::kConnectFailed, true, host,
+                                      static_cast<int>(port));
     }
     peerAddress_ = address;
 }

@@ -16,8 +16,8 @@
 #include <mutex>
 #include <string>
 
-#include "CConnectionLink.h"
 #include "RcConnection.h"
+#include "connection/CConnectionLink.h"
 
 class Gateway;
 

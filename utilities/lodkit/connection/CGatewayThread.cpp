@@ -1,10 +1,10 @@
-#include "CGatewayThread.h"
+#include "connection/CGatewayThread.h"
 
-#include "CLKSettings.h"
 #include "CmdGateway.h"
 #include "GWLog.h"
 #include "Gateway.h"
 #include "RcConnection.h"
+#include "output/CLKSettings.h"
 
 CGatewayThread::CGatewayThread() : ACE_Event_Handler(nullptr, 0) {}
 

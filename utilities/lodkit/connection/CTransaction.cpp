@@ -1,10 +1,10 @@
-#include "CTransaction.h"
+#include "connection/CTransaction.h"
 
 #include <chrono>
 
-#include "CConnectionLink.h"
-#include "CLKSettings.h"
-#include "CTransactionException.h"
+#include "connection/CConnectionLink.h"
+#include "connection/CTransactionException.h"
+#include "output/CLKSettings.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -48,11 +48,6 @@ std::uint32_t CTransaction::Wait(int cmdId, std::uint32_t timeoutMs) {
     return Finish_(Take_(cmdId, timeoutMs));
 }
 
-void CTransaction::Discard() {
-    std::lock_guard<std::mutex> guard(lock_);
-    completions_.clear();
-}
-
 void CTransaction::Close() {
     std::lock_guard<std::mutex> guard(lock_);
     created_ = false;
@@ -63,7 +58,7 @@ CTransaction::Completion CTransaction::Take_(int cmdId, std::uint32_t timeoutMs)
     elapsed_ = 0;
     {
         std::lock_guard<std::mutex> guard(lock_);
-        if (!created_) throw CTransactionException(2);
+        if (!created_) throw CTransactionException(CTransactionCodes::kNotCreated);
     }
     const auto slice = std::chrono::milliseconds(CLKSettings::Get().abortPollMs);
     Clock::time_point start = Clock::now();
@@ -106,6 +101,6 @@ bool CTransaction::TakeRecorded_(int cmdId, unsigned generation, Completion* out
 }
 
 std::uint32_t CTransaction::Finish_(const Completion& done) const {
-    if (!done.error.empty()) throw CTransactionException(3, done.error);
+    if (!done.error.empty()) throw CTransactionException(CTransactionCodes::kFailed, done.error);
     return elapsed_;
 }

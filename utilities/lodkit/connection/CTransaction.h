@@ -81,8 +81,6 @@ class CTransaction {
             done.error = kNoPayload;
         return Finish_(done);
     }
-    // Drops every recorded completion. REQUIRES: its receive thread has stopped.
-    void Discard();
     // Drops every recorded completion and makes the transaction unusable; called by the destructor.
     void Close();
 

@@ -1,4 +1,4 @@
-#include "CTransferForwarder.h"
+#include "connection/CTransferForwarder.h"
 
 CTransferForwarder::CTransferForwarder(COutputSink* sink, const std::string& label)
     : CTransferProgress(label), sink_(sink) {}

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "CTransferProgress.h"
+#include "connection/CTransferProgress.h"
 
 class CTransferForwarder : public CTransferProgress {
   public:

@@ -1,7 +1,7 @@
-#include "CTransferProgress.h"
+#include "connection/CTransferProgress.h"
 
-#include "CFileObjectRef.h"
-#include "CLKSettings.h"
+#include "connection/CFileObjectRef.h"
+#include "output/CLKSettings.h"
 
 CTransferProgress::CTransferProgress(const std::string& label)
     : orvo::TransferController(kSteps, CLKSettings::Get().transferPollMs), label_(label) {}

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "COutputSink.h"
 #include "TransferController.h"
+#include "output/COutputSink.h"
 
 class CTransferProgress : public orvo::TransferController, public COutputSink {
   public:

@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "CAlbumList.h"
-#include "CReporter.h"
+#include "media/CAlbumList.h"
+#include "output/CReporter.h"
 
 class CExporterBase : public CReporter {
   public:

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "CAlbumList.h"
-#include "CReporter.h"
+#include "media/CAlbumList.h"
+#include "output/CReporter.h"
 
 class CImporterBase : public CReporter {
   public:

@@ -1,4 +1,4 @@
-#include "CLKAlbumMatcher.h"
+#include "engines/CLKAlbumMatcher.h"
 
 #include <utility>
 

@@ -15,8 +15,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "CAlbumList.h"
-#include "LKAlbumCopy.h"
+#include "engines/LKAlbumCopy.h"
+#include "media/CAlbumList.h"
 
 class CLKAlbumMatcher {
   public:

@@ -1,4 +1,4 @@
-#include "CLKExporter.h"
+#include "engines/CLKExporter.h"
 
 #include <algorithm>
 #include <chrono>
@@ -7,16 +7,16 @@
 #include <thread>
 #include <utility>
 
-#include "CBrowser.h"
-#include "CBrowserException.h"
-#include "CLKAlbumMatcher.h"
-#include "CLKExporterException.h"
-#include "CLKSettings.h"
-#include "CMessageBases.h"
-#include "CTransferForwarder.h"
-#include "LKEngineSteps.h"
-#include "LKServerText.h"
-#include "LKWrapped.h"
+#include "connection/CBrowser.h"
+#include "connection/CBrowserException.h"
+#include "connection/CTransferForwarder.h"
+#include "engines/CLKAlbumMatcher.h"
+#include "engines/CLKExporterException.h"
+#include "engines/LKEngineSteps.h"
+#include "messages/CMessageBases.h"
+#include "messages/LKServerText.h"
+#include "messages/LKWrapped.h"
+#include "output/CLKSettings.h"
 
 namespace {
 
@@ -42,18 +42,8 @@ enum : int {
     kTrackLeft = 29,
 };
 
-// CLKExporterException codes.
-enum : int {
-    kAborted = CLKExporterCodes::kAborted,
-    kConnectFailed = 2,
-    kExportFailed = 3,
-};
-
 // How often a pause looks at the user's abort.
 constexpr std::chrono::milliseconds kAbortPoll{100};
-
-// The browser's code for an album that exists on the server already.
-constexpr int kBrowserAlbumExists = 7;
 
 // What a track without media is uploaded as: a placeholder of Type 1, 1 s (16000 bytes by its
 // estimate, as its file holds), which a later run can tell by its details.
@@ -76,7 +66,8 @@ struct OpenerFailure {
 };
 
 bool IsAlbumExists(const CPellaxException& e) {
-    return dynamic_cast<const CBrowserException*>(&e) != nullptr && e.GetCode() == kBrowserAlbumExists;
+    return dynamic_cast<const CBrowserException*>(&e) != nullptr &&
+           e.GetCode() == CBrowserCodes::kAlbumExists;
 }
 
 }  // namespace
@@ -87,7 +78,7 @@ CLKExporter::CLKExporter(COutputSink& sink) : CExporterBase(sink), res_(CMessage
 
 void CLKExporter::ReportV_(int type, bool checkAbort, int code, const CResArgs& args) {
     SendFormatted(res_, type, code, args);
-    if (checkAbort && sink_.IsAborted()) throw CLKExporterException(kAborted);
+    if (checkAbort && sink_.IsAborted()) throw CLKExporterException(CLKExporterCodes::kAborted);
 }
 
 void CLKExporter::ConnectServer(const std::string& address) {
@@ -97,7 +88,7 @@ void CLKExporter::ConnectServer(const std::string& address) {
             Open_(true, true);
             Report(kInfo, true, kConnectionCompleted);
         },
-        [&] { return CLKExporterException(kConnectFailed, address); });
+        [&] { return CLKExporterException(CLKExporterCodes::kConnectFailed, address); });
 }
 
 void CLKExporter::Open_(bool wake, bool checkAbort) {
@@ -149,11 +140,11 @@ void CLKExporter::FilterAlbums(CAlbumList& albums) {
         throw;
     } catch (const CPellaxException& e) {
         gateway_.CloseTransfer();
-        if (e.IsUserAbort() || sink_.IsAborted()) throw CLKExporterException(kAborted);
+        if (e.IsUserAbort() || sink_.IsAborted()) throw CLKExporterException(CLKExporterCodes::kAborted);
         throw FilterFailure_(e.GetMessage());
     } catch (...) {
         gateway_.CloseTransfer();
-        if (sink_.IsAborted()) throw CLKExporterException(kAborted);
+        if (sink_.IsAborted()) throw CLKExporterException(CLKExporterCodes::kAborted);
         throw FilterFailure_("");
     }
 }
@@ -162,7 +153,7 @@ CLKExporterException CLKExporter::FilterFailure_(const std::string& inner) {
     std::string text;
     res_.Format(text, kFilterFailed, destination_);
     if (!inner.empty()) text += "\r\n\t" + inner;
-    CLKExporterException failure(kExportFailed);
+    CLKExporterException failure(CLKExporterCodes::kExportFailed);
     failure.SetMessage(text);
     return failure;
 }
@@ -226,7 +217,7 @@ std::string CLKExporter::AlbumText_(int code, const CAlbum& album) {
 
 CLKExporterException CLKExporter::Failure_(const CAlbum& album, const std::string& text,
                                            const std::string& inner) {
-    CLKExporterException failure(kExportFailed, album.GetDisplayName());
+    CLKExporterException failure(CLKExporterCodes::kExportFailed, album.GetDisplayName());
     std::string message = failure.GetMessage() + "\r\n\t" + text;
     if (!inner.empty()) message += "\r\n\t" + inner;
     failure.SetMessage(message);
@@ -275,7 +266,7 @@ void CLKExporter::ReplaceCopy_(const CAlbum& album, const Replacement& r) {
         inner = e.GetMessage();
     } catch (...) {
     }
-    if (sink_.IsAborted()) throw CLKExporterException(kAborted);
+    if (sink_.IsAborted()) throw CLKExporterException(CLKExporterCodes::kAborted);
     switch (Holds_(r.there)) {
         case Held::kGone:
             return;  // deleted; only its answer was lost
@@ -317,14 +308,15 @@ void CLKExporter::ExportAlbum(CAlbum& album) {
             return;
         }
         abandon();
-        if (sink_.IsAborted()) throw CLKExporterException(kAborted);  // a transfer or a wait it stopped
-        CLKExporterException failure(kExportFailed, album.GetDisplayName());
+        if (sink_.IsAborted())
+            throw CLKExporterException(CLKExporterCodes::kAborted);  // a transfer or a wait it stopped
+        CLKExporterException failure(CLKExporterCodes::kExportFailed, album.GetDisplayName());
         failure.AppendInner(e);
         throw failure;
     } catch (...) {
         abandon();
-        if (sink_.IsAborted()) throw CLKExporterException(kAborted);
-        throw CLKExporterException(kExportFailed, album.GetDisplayName());
+        if (sink_.IsAborted()) throw CLKExporterException(CLKExporterCodes::kAborted);
+        throw CLKExporterException(CLKExporterCodes::kExportFailed, album.GetDisplayName());
     }
 }
 
@@ -349,7 +341,7 @@ bool CLKExporter::CreateAlbum_(CAlbum& album, bool* created) {
         gateway_.GetBrowser().CreateAlbum(album);
     } catch (const CBrowserException& e) {
         settle();
-        if (e.GetCode() != kBrowserAlbumExists) throw;
+        if (e.GetCode() != CBrowserCodes::kAlbumExists) throw;
         Report(kWarning, true, kAlreadyExported, album.GetDisplayName());
         gateway_.CloseTransfer();
         return false;

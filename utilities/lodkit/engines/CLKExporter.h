@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "CExporterBase.h"
-#include "CGatewayConnection.h"
-#include "CLKExporterException.h"
-#include "CLKResString.h"
 #include "File.h"
-#include "LKAlbumCopy.h"
+#include "connection/CGatewayConnection.h"
+#include "engines/CExporterBase.h"
+#include "engines/CLKExporterException.h"
+#include "engines/LKAlbumCopy.h"
+#include "messages/CLKResString.h"
 
 class CLKExporter : public CExporterBase {
   public:

@@ -1,18 +1,19 @@
-#include "CLKImporter.h"
+#include "engines/CLKImporter.h"
 
 #include <cstdint>
 
-#include "CBrowser.h"
-#include "CLKImporterException.h"
-#include "CMessageBases.h"
-#include "COrvoEncryptException.h"
-#include "CTransferForwarder.h"
 #include "FileSystem.h"
-#include "LKEngineSteps.h"
-#include "LKPlatformError.h"
-#include "LKServerText.h"
-#include "LKWrapped.h"
 #include "ShellPath.h"
+#include "backupset/COrvoEncryptException.h"
+#include "backupset/LKMediaEncrypt.h"
+#include "connection/CBrowser.h"
+#include "connection/CTransferForwarder.h"
+#include "engines/CLKImporterException.h"
+#include "engines/LKEngineSteps.h"
+#include "messages/CMessageBases.h"
+#include "messages/LKPlatformError.h"
+#include "messages/LKServerText.h"
+#include "messages/LKWrapped.h"
 
 namespace {
 
@@ -29,16 +30,6 @@ enum : int {
     kRequestingPlaylists = 20,
     kFoundPlaylists = 21,
     kGettingPlaylistTracks = 22,
-};
-
-// CLKImporterException codes.
-enum : int {
-    kAborted = CLKImporterCodes::kAborted,
-    kConnectFailed = 2,
-    kAlbumInfoFailed = 3,
-    kImportFailed = 4,
-    kNoSpace = 5,
-    kPlaylistsFailed = 6,
 };
 
 // What a track without media becomes: Type 1, 1 s.
@@ -80,9 +71,13 @@ void CLKImporter::SetEncryption(bool encrypt, const std::string& password) {
     sink_.HidePassword(password);
 }
 
+void CLKImporter::CheckAbort() {
+    if (sink_.IsAborted()) throw CLKImporterException(CLKImporterCodes::kAborted);
+}
+
 void CLKImporter::ReportV_(int type, int code, const CResArgs& args) {
     SendFormatted(res_, type, code, args);
-    if (sink_.IsAborted()) throw CLKImporterException(kAborted);
+    CheckAbort();
 }
 
 void CLKImporter::ConnectServer(const std::string& address) {
@@ -91,7 +86,7 @@ void CLKImporter::ConnectServer(const std::string& address) {
             OpenServer(gateway_, sink_, address, true, true,
                        [this](int type, int code, const std::string& insert) { Report(type, code, insert); });
         },
-        [&] { return CLKImporterException(kConnectFailed, address); });
+        [&] { return CLKImporterException(CLKImporterCodes::kConnectFailed, address); });
 }
 
 void CLKImporter::Close() {
@@ -115,7 +110,7 @@ void CLKImporter::Listing_(int code, bool closeTransfer, Body body) {
 }
 
 void CLKImporter::GetAlbums(CAlbumList& albums) {
-    Listing_(kAlbumInfoFailed, true, [&] {
+    Listing_(CLKImporterCodes::kAlbumInfoFailed, true, [&] {
         Report(kInfo, kRequestingAlbums);
         CAlbumList unread;  // left out: copied without its CDDB id, it could never be matched again
         gateway_.GetBrowser().GetAlbums(albums, &unread);
@@ -125,7 +120,7 @@ void CLKImporter::GetAlbums(CAlbumList& albums) {
 }
 
 void CLKImporter::GetAlbumInfo(CAlbumList& albums) {
-    Listing_(kAlbumInfoFailed, true, [&] {
+    Listing_(CLKImporterCodes::kAlbumInfoFailed, true, [&] {
         const int count = MessageCount(albums.size());
         Report(kInfo, kRequestingInfo, count);
         for (int i = 0; i < count; ++i) {
@@ -146,11 +141,11 @@ void CLKImporter::ReadTracks(CAlbum& album, bool details) {
                 gateway_.GetBrowser().ListAlbumTracks(album);
             }
         },
-        [] { return CLKImporterException(kAlbumInfoFailed); });
+        [] { return CLKImporterException(CLKImporterCodes::kAlbumInfoFailed); });
 }
 
 void CLKImporter::GetPlaylists(CPlaylistList& playlists) {
-    Listing_(kPlaylistsFailed, false, [&] {
+    Listing_(CLKImporterCodes::kPlaylistsFailed, false, [&] {
         Report(kInfo, kRequestingPlaylists);
         gateway_.GetBrowser().GetPlaylists(playlists);
         Report(kInfo, kFoundPlaylists, MessageCount(playlists.size()));
@@ -158,7 +153,7 @@ void CLKImporter::GetPlaylists(CPlaylistList& playlists) {
 }
 
 void CLKImporter::GetPlaylistTracks(CPlaylistList& playlists) {
-    Listing_(kPlaylistsFailed, false, [&] {
+    Listing_(CLKImporterCodes::kPlaylistsFailed, false, [&] {
         for (CPlaylist& playlist : playlists) {
             Report(kInfo, kGettingPlaylistTracks, playlist.GetDisplayName());
             gateway_.GetBrowser().GetPlaylistTracks(playlist);
@@ -178,11 +173,13 @@ void CLKImporter::ImportAlbum(CAlbum& album) {
                 for (int i = 0; i < count; ++i)
                     ImportTrack_(album, tracks[static_cast<std::size_t>(i)], i + 1, count, label);
             },
-            [&] { return CLKImporterException(kImportFailed, LKServerText(album.GetTitle())); });
+            [&] {
+                return CLKImporterException(CLKImporterCodes::kImportFailed, LKServerText(album.GetTitle()));
+            });
     } catch (const CPellaxException& e) {
         tracks.DeleteMedia();  // an album that failed leaves none of its files
         // A failure that the user's abort brought about (a transfer or a wait it stopped) is the abort.
-        if (!e.IsUserAbort() && sink_.IsAborted()) throw CLKImporterException(kAborted);
+        if (!e.IsUserAbort() && sink_.IsAborted()) throw CLKImporterException(CLKImporterCodes::kAborted);
         throw;
     } catch (...) {
         tracks.DeleteMedia();
@@ -195,11 +192,12 @@ void CLKImporter::CheckSpace_(CAlbum& album) {
     std::uint64_t free = 0;
     platform::Status s = platform::FreeSpace(platform::PathDriveRoot(mediaPath_), &free);
     if (!s) {
-        CLKImporterException e(kImportFailed, LKServerText(album.GetTitle()));
+        CLKImporterException e(CLKImporterCodes::kImportFailed, LKServerText(album.GetTitle()));
         AppendPlatformError(e, s);
         throw e;
     }
-    if (free < need) throw CLKImporterException(kNoSpace, need / kSpaceUnit, free / kSpaceUnit);
+    if (free < need)
+        throw CLKImporterException(CLKImporterCodes::kNoSpace, need / kSpaceUnit, free / kSpaceUnit);
 }
 
 void CLKImporter::ImportTrack_(CAlbum& album, CTrack& track, int i, int count, const std::string& label) {
@@ -221,7 +219,7 @@ void CLKImporter::ImportTrack_(CAlbum& album, CTrack& track, int i, int count, c
 void CLKImporter::OpenPlain_(const CAlbum& album, const CTrack& track, platform::File* plain) {
     platform::Status s = plain->CreateNameless(platform::PathRemoveFileSpec(track.GetMedia().GetFileName()));
     if (s) return;
-    CLKImporterException e(kImportFailed, LKServerText(album.GetTitle()));
+    CLKImporterException e(CLKImporterCodes::kImportFailed, LKServerText(album.GetTitle()));
     AppendPlatformError(e, s);
     throw e;
 }
@@ -239,11 +237,13 @@ void CLKImporter::FetchTrack_(const CAlbum& album, CTrack& track, const std::str
                 CTransferForwarder forwarder(&sink_, label);
                 gateway_.GetBrowser().FetchTrackMedia(track, &forwarder);
             },
-            [&] { return CLKImporterException(kImportFailed, LKServerText(album.GetTitle())); });
+            [&] {
+                return CLKImporterException(CLKImporterCodes::kImportFailed, LKServerText(album.GetTitle()));
+            });
     } catch (...) {
         gateway_.CloseTransfer();
         sink_.Progress(label, kProgressEnd);
-        if (sink_.IsAborted()) throw CLKImporterException(kAborted);
+        CheckAbort();
         throw;
     }
     gateway_.CloseTransfer();
@@ -259,8 +259,10 @@ void CLKImporter::PrepareMedia_(const CAlbum& album, CTrack& track, const platfo
             if (!plain.IsOpen()) track.GetMedia().GetSize();  // the file is there
             if (encrypt_) {
                 if (password_.empty()) password_ = gateway_.GetSerialNumber();
-                track.EncryptMedia(plain, password_, &sink_);
+                EncryptMedia(track, plain, password_, &sink_);
             }
         },
-        [&] { return CLKImporterException(kImportFailed, LKServerText(album.GetTitle())); });
+        [&] {
+            return CLKImporterException(CLKImporterCodes::kImportFailed, LKServerText(album.GetTitle()));
+        });
 }

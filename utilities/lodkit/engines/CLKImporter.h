@@ -9,11 +9,11 @@
 
 #include <string>
 
-#include "CGatewayConnection.h"
-#include "CImporterBase.h"
-#include "CLKResString.h"
-#include "CPlaylist.h"
 #include "File.h"
+#include "connection/CGatewayConnection.h"
+#include "engines/CImporterBase.h"
+#include "media/CPlaylist.h"
+#include "messages/CLKResString.h"
 
 class CLKImporter : public CImporterBase {
   public:
@@ -62,12 +62,16 @@ class CLKImporter : public CImporterBase {
     // CLKImporterException 1 or 6.
     virtual void GetPlaylistTracks(CPlaylistList& playlists);
 
-    // Formats message code with the inserts and sends it as type, then throws
-    // CLKImporterException 1 when the user has aborted.
+    // Formats message code with the inserts and sends it as type, then CheckAbort.
     template <typename... Inserts>
     void Report(int type, int code, const Inserts&... inserts) {
         ReportV_(type, code, CResArgs{CResArg(inserts)...});
     }
+
+    // The importer's check for the user's abort, made after each of its messages: throws
+    // CLKImporterException 1 (CLKImporterCodes::kAborted) when the user has aborted. A command
+    // whose import the abort ends (Backup, after each album's catalogue) asks it too.
+    void CheckAbort();
 
   private:
     void ReportV_(int type, int code, const CResArgs& args);

@@ -1,11 +1,11 @@
-#include "CLKMultiExporter.h"
+#include "engines/CLKMultiExporter.h"
 
 #include <cstdint>
 #include <map>
 
-#include "CLKExporterException.h"
-#include "CLKMultiExporterException.h"
-#include "CMessageBases.h"
+#include "engines/CLKExporterException.h"
+#include "engines/CLKMultiExporterException.h"
+#include "messages/CMessageBases.h"
 
 namespace {
 
@@ -19,12 +19,6 @@ enum : int {
     kFiltering = 8,
 };
 
-// CLKMultiExporterException codes.
-enum : int {
-    kAborted = CLKMultiExporterCodes::kAborted,
-    kNoneConnected = 2,
-};
-
 }  // namespace
 
 CLKMultiExporter::CLKMultiExporter(COutputSink& sink)
@@ -32,7 +26,7 @@ CLKMultiExporter::CLKMultiExporter(COutputSink& sink)
 
 void CLKMultiExporter::ReportV_(int type, int code, const CResArgs& args, const std::string& reason) {
     SendFormatted(res_, type, code, args, reason);
-    if (sink_.IsAborted()) throw CLKMultiExporterException(kAborted);
+    if (sink_.IsAborted()) throw CLKMultiExporterException(CLKMultiExporterCodes::kAborted);
 }
 
 void CLKMultiExporter::Connect(const std::vector<std::string>& addresses) {
@@ -42,7 +36,7 @@ void CLKMultiExporter::Connect(const std::vector<std::string>& addresses) {
         try {
             exporter->ConnectServer(address);
         } catch (const CLKExporterException& e) {
-            if (e.IsUserAbort()) throw CLKMultiExporterException(kAborted);
+            if (e.IsUserAbort()) throw CLKMultiExporterException(CLKMultiExporterCodes::kAborted);
             sink_.MarkUnfinished();  // no album reaches it
             ReportV_(kWarning, kConnectFailed, CResArgs{CResArg(address)}, e.GetMessage());  // and why
             continue;
@@ -53,7 +47,7 @@ void CLKMultiExporter::Connect(const std::vector<std::string>& addresses) {
         }
         exporters_.push_back(std::move(exporter));
     }
-    if (exporters_.empty()) throw CLKMultiExporterException(kNoneConnected);
+    if (exporters_.empty()) throw CLKMultiExporterException(CLKMultiExporterCodes::kNoneConnected);
 }
 
 void CLKMultiExporter::SetNoDuplicates(bool noDuplicates) {
@@ -92,11 +86,11 @@ void CLKMultiExporter::FilterAlbums(CAlbumList& albums) {
         try {
             exporter->FilterAlbums(copy);
         } catch (const CLKExporterException& e) {
-            if (e.IsUserAbort()) throw CLKMultiExporterException(kAborted);
+            if (e.IsUserAbort()) throw CLKMultiExporterException(CLKMultiExporterCodes::kAborted);
             Send(kError, e.GetMessage());  // this destination contributes nothing
             continue;
         } catch (...) {
-            if (sink_.IsAborted()) throw CLKMultiExporterException(kAborted);
+            if (sink_.IsAborted()) throw CLKMultiExporterException(CLKMultiExporterCodes::kAborted);
             continue;
         }
         for (CAlbum& album : copy) missing.insert_or_assign(album.GetID(), std::move(album));
@@ -118,11 +112,12 @@ void CLKMultiExporter::ExportAlbum(CAlbum& album) {
             ++it;
             continue;
         } catch (const CPellaxException& e) {
-            if (e.IsUserAbort()) throw CLKMultiExporterException(kAborted);
+            if (e.IsUserAbort()) throw CLKMultiExporterException(CLKMultiExporterCodes::kAborted);
             failure = e.GetMessage();
         } catch (...) {
         }
-        if (sink_.IsAborted()) throw CLKMultiExporterException(kAborted);  // what the abort stopped
+        if (sink_.IsAborted())
+            throw CLKMultiExporterException(CLKMultiExporterCodes::kAborted);  // what the abort stopped
         sink_.MarkUnfinished();  // the album did not reach this destination
         if (!exporter.IsLost()) {
             Report(kWarning, kExportFailed, destination, failure);
@@ -134,5 +129,5 @@ void CLKMultiExporter::ExportAlbum(CAlbum& album) {
         it = exporters_.erase(it);
         lost = true;
     }
-    if (lost && exporters_.empty()) throw CLKMultiExporterException(kNoneConnected);
+    if (lost && exporters_.empty()) throw CLKMultiExporterException(CLKMultiExporterCodes::kNoneConnected);
 }

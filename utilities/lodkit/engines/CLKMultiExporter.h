@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "CExporterBase.h"
-#include "CLKExporter.h"
-#include "CLKResString.h"
+#include "engines/CExporterBase.h"
+#include "engines/CLKExporter.h"
+#include "messages/CLKResString.h"
 
 class CLKMultiExporter : public CExporterBase {
   public:

@@ -1,6 +1,6 @@
-#include "LKAlbumCopy.h"
+#include "engines/LKAlbumCopy.h"
 
-#include "CBrowser.h"
+#include "connection/CBrowser.h"
 
 LKCopyCheck LKCompareCopy(const CTrackList& source, const CTrackList& there) {
     LKCopyCheck check;

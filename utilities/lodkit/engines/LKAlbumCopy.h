@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "CTrackList.h"
+#include "media/CTrackList.h"
 
 enum class LKCopyKind {
     kSame,      // every source track with media is there, in order

@@ -7,11 +7,11 @@
 #include <cstddef>
 #include <string>
 
-#include "CGatewayConnection.h"
-#include "COutputSink.h"
-#include "CPellaxException.h"
-#include "CReporter.h"
-#include "LKServerText.h"
+#include "connection/CGatewayConnection.h"
+#include "messages/CPellaxException.h"
+#include "messages/LKServerText.h"
+#include "output/COutputSink.h"
+#include "output/CReporter.h"
 
 // Every server is reached on this remote-control port.
 constexpr int kRemoteControlPort = 6789;

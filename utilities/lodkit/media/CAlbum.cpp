@@ -1,9 +1,8 @@
-#include "CAlbum.h"
+#include "media/CAlbum.h"
 
 #include <type_traits>
 
-#include "COrvoEncryptException.h"
-#include "LKDisplayName.h"
+#include "media/LKDisplayName.h"
 
 namespace {
 
@@ -26,15 +25,4 @@ bool CAlbum::operator==(const CAlbum& other) const {
 
 std::string CAlbum::GetDisplayName() const {
     return LKDisplayName(Title);
-}
-
-void CAlbum::EncryptMedia(const std::string& password, COutputSink* sink) {
-    for (CTrack& track : Tracks) {
-        try {
-            track.EncryptMedia(password, sink);
-        } catch (const COrvoEncryptException& e) {
-            if (e.IsUserAbort()) throw;
-        } catch (...) {
-        }
-    }
 }

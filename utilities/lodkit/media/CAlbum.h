@@ -6,8 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "COutputSink.h"
-#include "CTrackList.h"
+#include "media/CTrackList.h"
 
 class CAlbum {
   public:
@@ -51,9 +50,6 @@ class CAlbum {
     // The size estimates of the tracks: their sum and the largest.
     uint64_t GetTotalSize(bool rethrow) { return Tracks.GetTotalSize(rethrow); }
     uint64_t GetLargestTrackSize(bool rethrow) { return Tracks.GetLargestTrackSize(rethrow); }
-    // Encrypts every track's file (CTrack::EncryptMedia). A failure of one track is ignored,
-    // except the user's abort (COrvoEncryptException 13), which passes on.
-    void EncryptMedia(const std::string& password, COutputSink* sink);
 
   private:
     std::string Genre;

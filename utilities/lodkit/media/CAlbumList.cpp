@@ -1,4 +1,4 @@
-#include "CAlbumList.h"
+#include "media/CAlbumList.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "CAlbum.h"
+#include "media/CAlbum.h"
 
 class CAlbumList : public std::vector<CAlbum> {
   public:

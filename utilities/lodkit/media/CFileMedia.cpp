@@ -1,4 +1,4 @@
-#include "CFileMedia.h"
+#include "media/CFileMedia.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -9,25 +9,14 @@
 #include <utility>
 #include <vector>
 
-#include "CFileMediaException.h"
 #include "File.h"
 #include "FileSystem.h"
-#include "LKPlatformError.h"
 #include "PathText.h"
 #include "ShellPath.h"
+#include "media/CFileMediaException.h"
+#include "messages/LKPlatformError.h"
 
 namespace {
-
-// CFileMediaException codes.
-enum : int {
-    kNoNameForSize = 1,
-    kNoNameForDelete = 2,
-    kSizeAccess = 3,
-    kSizeRead = 4,
-    kDeleteFailed = 5,
-    kTooLong = 6,
-    kFolderFailed = 7,
-};
 
 // The characters replaced by SanitiseName, besides the control characters and DEL.
 constexpr const char* kBadCharacters = "?<>:/\\|*\"";
@@ -66,20 +55,23 @@ bool IsReserved(const std::string& base, const std::string& name) {
 }  // namespace
 
 uint64_t CFileMedia::GetSize() {
-    if (FileName.empty()) throw CFileMediaException(kNoNameForSize, false);
+    if (FileName.empty()) throw CFileMediaException(CFileMediaCodes::kNoNameForSize, false);
     uint64_t size = 0;
     platform::Status s = platform::GetFileSize(FileName, &size);
     if (!s)
-        ThrowPlatformError<CFileMediaException>(s, s.error() == EOVERFLOW ? kSizeRead : kSizeAccess,
-                                                platform::PathText(FileName));
+        ThrowPlatformError<CFileMediaException>(
+            s, s.error() == EOVERFLOW ? CFileMediaCodes::kSizeRead : CFileMediaCodes::kSizeAccess,
+            platform::PathText(FileName));
     return size;
 }
 
 void CFileMedia::Delete() {
-    if (FileName.empty()) throw CFileMediaException(kNoNameForDelete, false);
+    if (FileName.empty()) throw CFileMediaException(CFileMediaCodes::kNoNameForDelete, false);
     platform::Status s = platform::DeleteFile(FileName);
     RemoveFolderIfEmpty();
-    if (!s) ThrowPlatformError<CFileMediaException>(s, kDeleteFailed, platform::PathText(FileName));
+    if (!s)
+        ThrowPlatformError<CFileMediaException>(s, CFileMediaCodes::kDeleteFailed,
+                                                platform::PathText(FileName));
 }
 
 void CFileMedia::RemoveFolderIfEmpty() {
@@ -108,7 +100,7 @@ void CFileMedia::BuildPath(const std::string& base, const std::string& folder, c
     // An empty title would put the files straight into the base folder (and "(n)" beside it).
     if (folderName.empty()) folderName = "_";
     if (base.size() + folderName.size() + fileName.size() + ext.size() + 4 > platform::kMaxPath) {
-        throw CFileMediaException(kTooLong, false);
+        throw CFileMediaException(CFileMediaCodes::kTooLong, false);
     }
     const std::string plain = platform::PathAppendName(base, folderName);
     const auto key = std::make_pair(base, folderName);
@@ -122,7 +114,9 @@ void CFileMedia::BuildPath(const std::string& base, const std::string& folder, c
             path = plain + suffix;
         }
         platform::Status s = MakeAlbumFolder(path);
-        if (!s) ThrowPlatformError<CFileMediaException>(s, kFolderFailed, platform::PathText(path));
+        if (!s)
+            ThrowPlatformError<CFileMediaException>(s, CFileMediaCodes::kFolderFailed,
+                                                    platform::PathText(path));
         AlbumFolders& folders = Folders();
         std::lock_guard<std::mutex> lock(folders.mutex);
         folders.chosen[key] = path;

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <string>
 
-#include "CMedia.h"
 #include "Status.h"
+#include "media/CMedia.h"
 
 class CFileMedia : public CMedia {
   public:

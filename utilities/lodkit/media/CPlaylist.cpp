@@ -1,8 +1,8 @@
-#include "CPlaylist.h"
+#include "media/CPlaylist.h"
 
 #include <type_traits>
 
-#include "LKDisplayName.h"
+#include "media/LKDisplayName.h"
 
 std::string CPlaylist::GetDisplayName() const {
     return LKDisplayName(Name);

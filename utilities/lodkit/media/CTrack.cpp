@@ -1,19 +1,15 @@
-#include "CTrack.h"
+#include "media/CTrack.h"
 
 #include <cstdio>
 
-#include "COrvoEncrypt.h"
-#include "File.h"
 #include "FileSystem.h"
-#include "LKDisplayName.h"
 #include "ShellPath.h"
+#include "media/LKDisplayName.h"
 
 namespace {
 
 // The WAV type; every other type is stored as MP3.
 constexpr int kTypeWav = 4;
-// The extension of an encrypted track file.
-constexpr const char* kEncryptedExtension = ".enc";
 
 }  // namespace
 
@@ -71,34 +67,4 @@ void CTrack::MakeMediaPath(const std::string& base, const std::string& albumFold
     // target: it gets the type's extension after it all the same.
     if (platform::PathNamesEqual(platform::PathFindExtension(Media.GetFileName()), kEncryptedExtension))
         Media.SetFileName(Media.GetFileName() + Extension(Type));
-}
-
-void CTrack::EncryptMedia(const std::string& password, COutputSink* sink) {
-    if (!HasMedia) return;
-    try {
-        EncryptInto(Media.GetFileName(), password, sink);
-    } catch (...) {
-        platform::DeleteFile(Media.GetFileName());  // no plain file stays behind
-        throw;
-    }
-    platform::DeleteFile(Media.GetFileName());
-    Media.SetFileName(platform::PathRenameExtension(Media.GetFileName(), kEncryptedExtension));
-}
-
-void CTrack::EncryptMedia(const platform::File& plain, const std::string& password, COutputSink* sink) {
-    if (!HasMedia) return;
-    EncryptInto(plain.OpenedPath(), password, sink);
-    Media.SetFileName(platform::PathRenameExtension(Media.GetFileName(), kEncryptedExtension));
-}
-
-void CTrack::EncryptInto(const std::string& source, const std::string& password, COutputSink* sink) {
-    const std::string target = platform::PathRenameExtension(Media.GetFileName(), kEncryptedExtension);
-    const bool targetWasThere = platform::PathExists(target);
-    try {
-        COrvoEncrypt encrypt(sink, nullptr, COrvoEncrypt::kBaseProvider, COrvoEncrypt::kRsaFull, 0);
-        encrypt.EncryptFile(source.c_str(), target.c_str(), password.c_str());
-    } catch (...) {
-        if (!targetWasThere) platform::DeleteFile(target);  // nor a partial encrypted one
-        throw;
-    }
 }

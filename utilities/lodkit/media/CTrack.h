@@ -1,21 +1,19 @@
 // One track of an album: its descriptive data from the server and the local file of its audio.
-// Also decides the track file's name and path, estimates its size for the free-space checks and
-// encrypts its file for a backup. Copied by value; moved without copying its texts.
+// Also decides the track file's name and path (its encrypted file's too) and estimates its size for
+// the free-space checks. Copied by value; moved without copying its texts.
 // Main thread only.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "CFileMedia.h"
-#include "COutputSink.h"
-
-namespace platform {
-class File;
-}
+#include "media/CFileMedia.h"
 
 class CTrack {
   public:
+    // The extension of a track's encrypted file, which takes the place of the type's.
+    static constexpr const char* kEncryptedExtension = ".enc";
+
     CTrack() = default;
     virtual ~CTrack() = default;
     // Copies and moves every field; a move takes the texts' storage instead of copying it.
@@ -56,22 +54,12 @@ class CTrack {
     static const char* Extension(int type);
 
     // Builds the media's path: base\albumFolder\"%02d_<Name>" plus the type's extension (none
-    // when the name has an extension already, unless it is ".enc", which EncryptMedia writes).
+    // when the name has an extension already, unless it is kEncryptedExtension, which the
+    // encryption of a backup writes).
     // Track 1 decides the album's folder; the others go into the folder it chose.
     void MakeMediaPath(const std::string& base, const std::string& albumFolder, int index);
 
-    // Encrypts the media's file with password into the same name with ".enc", deletes the plain
-    // file and takes the new name. Nothing for a track without media. Throws COrvoEncryptException.
-    void EncryptMedia(const std::string& password, COutputSink* sink);
-    // As EncryptMedia, for the audio in plain, a file of no name (File::CreateNameless) that the
-    // media's name stands for: a plain track never has a name of its own on the disk.
-    void EncryptMedia(const platform::File& plain, const std::string& password, COutputSink* sink);
-
   private:
-    // Encrypts source, the media's audio, with password into the media's name with ".enc"; on a
-    // failure, an encrypted file this call made goes. Throws COrvoEncryptException.
-    void EncryptInto(const std::string& source, const std::string& password, COutputSink* sink);
-
     int Type = 0;           // the audio type, 1-7; 0 for an unknown server format
     std::string Name;       // the track's name
     uint32_t ServerId = 0;  // the track's id on its server

@@ -1,4 +1,4 @@
-#include "CTrackList.h"
+#include "media/CTrackList.h"
 
 #include <algorithm>
 

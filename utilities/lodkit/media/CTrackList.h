@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "CTrack.h"
+#include "media/CTrack.h"
 
 class CTrackList : public std::vector<CTrack> {
   public:

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "LKServerText.h"
+#include "messages/LKServerText.h"
 
 inline std::string LKDisplayName(const std::string& text) {
     constexpr size_t kMax = 20;

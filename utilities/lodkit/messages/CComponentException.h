@@ -12,7 +12,7 @@
 #include <cerrno>
 #include <type_traits>
 
-#include "CPellaxException.h"
+#include "messages/CPellaxException.h"
 
 enum class SystemText { Never, OnRequest, Always };
 

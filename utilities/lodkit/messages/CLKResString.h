@@ -2,7 +2,7 @@
 // static base (one of CMessageBases), first code 1. Borrows the base; reads it at each format.
 #pragma once
 
-#include "CResString.h"
+#include "messages/CResString.h"
 
 class CLKResString : public CResString {
   public:

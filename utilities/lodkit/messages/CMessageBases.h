@@ -1,6 +1,6 @@
 // The message bases of the command drivers and engines (their exceptions keep their own, in their
-// classes) and InitMessageBases, which sets every base of the application once, before any command
-// runs. All bases are 0 until then, and nothing is formatted while a base is 0.
+// classes). InitMessageBases (program/LKMessageBases.h) sets them once, before any command runs; all
+// are 0 until then, and nothing is formatted while a base is 0.
 // Written on the main thread at start-up only.
 #pragma once
 
@@ -14,6 +14,3 @@ struct CMessageBases {
     static inline int backup = 0;         // CLKBackup
     static inline int restore = 0;        // CLKRestore
 };
-
-// Sets every message base of the application.
-void InitMessageBases();

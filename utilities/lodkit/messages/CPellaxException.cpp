@@ -1,4 +1,4 @@
-#include "CPellaxException.h"
+#include "messages/CPellaxException.h"
 
 #include <cerrno>
 #include <cstring>

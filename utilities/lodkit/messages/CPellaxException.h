@@ -6,10 +6,13 @@
 
 #include <string>
 
-#include "CResString.h"
+#include "messages/CResString.h"
 
 class CPellaxException : public CResString {
   public:
+    // The code of a plain one: a command-line error, shown with the help text.
+    static constexpr int kCommandLineError = 0;
+
     CPellaxException() = default;
 
     int GetResourceBase() const override { return base_; }

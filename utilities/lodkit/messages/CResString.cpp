@@ -1,6 +1,6 @@
-#include "CResString.h"
+#include "messages/CResString.h"
 
-#include "LKStringTable.h"
+#include "messages/LKStringTable.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "CResArg.h"
+#include "messages/CResArg.h"
 
 class CResString {
   public:

@@ -3,8 +3,8 @@
 // No state; any thread.
 #pragma once
 
-#include "CPellaxException.h"
 #include "Status.h"
+#include "messages/CPellaxException.h"
 
 // Appends the text of failure s to e as AppendSystemError would; nothing for an empty text.
 inline void AppendPlatformError(CPellaxException& e, const platform::Status& s) {

@@ -1,4 +1,4 @@
-#include "LKServerText.h"
+#include "messages/LKServerText.h"
 
 #include <cstdio>
 

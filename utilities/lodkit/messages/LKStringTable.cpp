@@ -1,4 +1,4 @@
-#include "LKStringTable.h"
+#include "messages/LKStringTable.h"
 
 #include <algorithm>
 #include <iterator>

@@ -3,7 +3,7 @@
 // exception of another kind appends nothing. No state; any thread.
 #pragma once
 
-#include "CPellaxException.h"
+#include "messages/CPellaxException.h"
 
 // Runs body and returns what it returns; when it throws, throws make()'s exception instead, with
 // the inner text appended, except that an exception of one of the classes Passing (an abort the

@@ -1,4 +1,4 @@
-#include "CConsoleLog.h"
+#include "output/CConsoleLog.h"
 
 #include <unistd.h>
 
@@ -8,12 +8,12 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "CLKSettings.h"
-#include "CLogException.h"
 #include "FileSystem.h"
-#include "LKServerText.h"
-#include "LKVersion.h"
 #include "Text.h"
+#include "messages/LKServerText.h"
+#include "output/CLKSettings.h"
+#include "output/CLogException.h"
+#include "output/LKVersion.h"
 
 namespace {
 

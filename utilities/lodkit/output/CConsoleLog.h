@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "CLog.h"
-#include "COutputSink.h"
 #include "ConsoleStream.h"
+#include "output/CLog.h"
+#include "output/COutputSink.h"
 
 class CConsoleLog : public COutputSink {
   public:

@@ -1,13 +1,13 @@
-#include "CLog.h"
+#include "output/CLog.h"
 
 #include <cerrno>
 #include <cstdio>
 
-#include "CLogException.h"
-#include "LKPlatformError.h"
 #include "PathText.h"
 #include "ShellPath.h"
 #include "Text.h"
+#include "messages/LKPlatformError.h"
+#include "output/CLogException.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ void CLog::OpenPath(const std::string& path) {
 
 void CLog::ThrowIfFailed_(const platform::Status& status) const {
     if (status) return;
-    ThrowPlatformError<CLogException>(status, 1, platform::PathText(path_));
+    ThrowPlatformError<CLogException>(status, CLogCodes::kOpenFailed, platform::PathText(path_));
 }
 
 void CLog::FormatPrefix(std::string& out) const {
@@ -80,6 +80,6 @@ void CLog::WriteLine(const std::string& text) {
     platform::Status status = file_.Write(bytes.data(), bytes.size(), &put);
     if (status && put == bytes.size()) status = file_.Sync();
     if (!status || put != bytes.size())
-        ThrowPlatformError<CLogException>(status.ok() ? platform::Status::FromError(EIO) : status, 2,
-                                          platform::PathText(path_), line);
+        ThrowPlatformError<CLogException>(status.ok() ? platform::Status::FromError(EIO) : status,
+                                          CLogCodes::kWriteFailed, platform::PathText(path_), line);
 }

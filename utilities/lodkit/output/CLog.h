@@ -10,7 +10,7 @@
 #include <string>
 
 #include "File.h"
-#include "LKClock.h"
+#include "output/LKClock.h"
 
 class CLog {
   public:

@@ -2,6 +2,12 @@
 // the one the platform captured at the failing call, which names the variable of an unmapped drive.
 #pragma once
 
-#include "CComponentException.h"
+#include "messages/CComponentException.h"
+
+// The codes of the log file's failures.
+struct CLogCodes {
+    static constexpr int kOpenFailed = 1;   // the file could not be made
+    static constexpr int kWriteFailed = 2;  // a line could not be written
+};
 
 using CLogException = CComponentException<struct CLogExceptionTag, SystemText::OnRequest>;

@@ -1,4 +1,4 @@
-#include "LKClock.h"
+#include "output/LKClock.h"
 
 std::tm LocalNow() {
     std::time_t now = std::time(nullptr);

@@ -1,4 +1,4 @@
-#include "CCommandLine.h"
+#include "program/CCommandLine.h"
 
 #include <algorithm>
 #include <cctype>

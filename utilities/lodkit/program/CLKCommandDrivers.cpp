@@ -1,10 +1,10 @@
-#include "CLKCommandDrivers.h"
+#include "program/CLKCommandDrivers.h"
 
-#include "CLKBackup.h"
-#include "CLKCleaner.h"
-#include "CLKCloner.h"
-#include "CLKRestore.h"
-#include "CLKVerifier.h"
+#include "commands/CLKBackup.h"
+#include "commands/CLKCleaner.h"
+#include "commands/CLKCloner.h"
+#include "commands/CLKRestore.h"
+#include "commands/CLKVerifier.h"
 
 void CLKCommandDrivers::Backup(COutputSink& sink, const std::string& source,
                                const std::vector<std::string>& drives) {

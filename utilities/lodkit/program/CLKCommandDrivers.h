@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "COutputSink.h"
+#include "output/COutputSink.h"
 
 class CLKCommandDrivers {
   public:

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "CCommandLine.h"
+#include "program/CCommandLine.h"
 
 // The option names, each with its trailing blank, in the order IsOptionStart tries them.
 namespace LKOption {

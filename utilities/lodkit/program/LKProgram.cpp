@@ -1,23 +1,23 @@
-#include "LKProgram.h"
+#include "program/LKProgram.h"
 
 #include <libxml/parser.h>
 
 #include <csignal>
 
-#include "CConsoleLog.h"
-#include "CGatewayConnection.h"
-#include "CMessageBases.h"
-#include "CPellaxException.h"
 #include "ConsoleStream.h"
-#include "LKHelpText.h"
-#include "LKServerText.h"
-#include "LKWinsock.h"
 #include "PathText.h"
 #include "Text.h"
+#include "connection/CGatewayConnection.h"
+#include "messages/CPellaxException.h"
+#include "messages/LKServerText.h"
+#include "output/CConsoleLog.h"
+#include "program/LKHelpText.h"
+#include "program/LKMessageBases.h"
+#include "program/LKWinsock.h"
 
 namespace {
 
-// A command-line error: code 0, printed with the help text.
+// A command-line error (CPellaxException::kCommandLineError), printed with the help text.
 [[noreturn]] void ThrowCommandLineError(const std::string& text) {
     CPellaxException error;
     error.SetMessage(text);
@@ -138,7 +138,7 @@ int RunCommands(CLKOptions& options, CLKCommandDrivers& drivers, std::ostream& o
                 lineError = true;  // no command was asked for
             }
         } catch (const CPellaxException& e) {
-            if (e.GetCode() == 0) {
+            if (e.GetCode() == CPellaxException::kCommandLineError) {
                 out << e.GetMessage() << "\r\n\r\n" << help;
                 lineError = true;
             } else {

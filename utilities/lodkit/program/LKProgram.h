@@ -8,10 +8,10 @@
 
 #include <iostream>
 
-#include "CLKCommandDrivers.h"
-#include "CLKOptions.h"
-#include "COutputSink.h"
-#include "LKClock.h"
+#include "output/COutputSink.h"
+#include "output/LKClock.h"
+#include "program/CLKCommandDrivers.h"
+#include "program/CLKOptions.h"
 
 bool RunBackup(CLKOptions& options, COutputSink& sink, CLKCommandDrivers& drivers);
 bool RunRestore(CLKOptions& options, COutputSink& sink, CLKCommandDrivers& drivers);

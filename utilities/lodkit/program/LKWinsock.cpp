@@ -1,4 +1,4 @@
-#include "LKWinsock.h"
+#include "program/LKWinsock.h"
 
 void StartWinsock() {}
 

@@ -1,7 +1,7 @@
 // lodkit: the Orvo Server Utilities console program.
 #include <ace/Init_ACE.h>
 
-#include "LKProgram.h"
+#include "program/LKProgram.h"
 
 int main(int argc, char** argv) {
     // ACE's object managers (ACE_OS_Object_Manager, then ACE_Object_Manager) live around the run;

@@ -1,24 +1,25 @@
-#include "CMessageBases.h"
+#include "program/LKMessageBases.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
-#include "CBackupXMLException.h"
-#include "CBrowserException.h"
-#include "CCDRecorderException.h"
-#include "CFileMediaException.h"
-#include "CGatewayConnectionException.h"
-#include "CGatewaySocketException.h"
-#include "CLKCleanerException.h"
-#include "CLKExporterException.h"
-#include "CLKImporterException.h"
-#include "CLKMultiExporterException.h"
-#include "CLKResString.h"
-#include "CLogException.h"
-#include "COrvoEncryptException.h"
-#include "CTransactionException.h"
+#include "backupset/CBackupXMLException.h"
+#include "backupset/COrvoEncryptException.h"
+#include "commands/CLKCleanerException.h"
+#include "connection/CBrowserException.h"
+#include "connection/CCDRecorderException.h"
+#include "connection/CGatewayConnectionException.h"
+#include "connection/CGatewaySocketException.h"
+#include "connection/CTransactionException.h"
+#include "engines/CLKExporterException.h"
+#include "engines/CLKImporterException.h"
+#include "engines/CLKMultiExporterException.h"
+#include "media/CFileMediaException.h"
+#include "messages/CLKResString.h"
+#include "messages/CMessageBases.h"
+#include "output/CLogException.h"
 
 namespace {
 

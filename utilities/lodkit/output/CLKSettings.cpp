@@ -1,4 +1,4 @@
-#include "CLKSettings.h"
+#include "output/CLKSettings.h"
 
 CLKSettings& CLKSettings::Get() {
     static CLKSettings settings;

@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "../platform/ReferenceCipher.h"
-#include "CAlbumList.h"
-#include "CBackupXML.h"
+#include "ReferenceCipher.h"
 #include "SimLibrary.h"
 #include "TempFolder.h"
+#include "backupset/CBackupXML.h"
+#include "media/CAlbumList.h"
 
 // Watches folders, and every folder below them (reached through no link), for anything changing
 // in them: a file or folder made, written, changed in its attributes, moved or removed. Reading

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "COutputSink.h"
-#include "CResString.h"
+#include "messages/CResString.h"
+#include "output/COutputSink.h"
 
 class CReporter {
   public:

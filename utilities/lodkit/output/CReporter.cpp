@@ -1,4 +1,4 @@
-#include "CReporter.h"
+#include "output/CReporter.h"
 
 void CReporter::Send(int type, const std::string& text) {
     if (type == kInfo) {
