@@ -122,8 +122,13 @@ Status File::OpenWrite(const std::string& path) {
 }
 
 Status File::CreatePrivate(const std::string& path) {
-    Status s = Open(path, O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (s && ::fchmod(fd_, 0600) != 0) {
+    // Emptied only when it holds something: truncating a file, even an empty one (a nameless file
+    // reopened through OpenedPath), makes ext4 write every byte written after it to disk at the
+    // close, as it does for a file replaced by truncation.
+    Status s = Open(path, O_WRONLY | O_CREAT, 0600);
+    struct stat st;
+    if (s && (::fchmod(fd_, 0600) != 0 || ::fstat(fd_, &st) != 0 ||
+              (st.st_size > 0 && ::ftruncate(fd_, 0) != 0))) {
         s = Status::LastError();
         Close();
     }

@@ -1,6 +1,7 @@
 #include "File.h"
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -219,6 +220,35 @@ TEST(FileTest, ANamelessFileLeavesNoNameInItsFolder) {
     File file;
     EXPECT_EQ(file.CreateNameless("Q:\\").error(), ENOENT);  // an unmapped drive
     EXPECT_EQ(file.CreateUnlinked("/nonexistent/folder").error(), ENOENT);
+}
+
+// A file that is empty already, as a nameless one reopened through its descriptor's path, is not
+// truncated again (the file system would then write every byte written after it back at the close);
+// one that holds something is emptied. A truncation shows as a change of the file (IN_MODIFY).
+TEST(FileTest, CreatePrivateTruncatesOnlyAFileThatHoldsSomething) {
+    TempFolder dir;
+    File nameless;
+    ASSERT_TRUE(nameless.CreateNameless(dir.path()));
+    TempFolder::Write(dir / "full", "something");
+    TempFolder::Write(dir / "empty", "");
+    const struct {
+        std::string path;
+        bool truncated;
+    } rows[] = {{nameless.OpenedPath(), false}, {dir / "empty", false}, {dir / "full", true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.path);
+        const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(::inotify_add_watch(watch, row.path.c_str(), IN_MODIFY), 0);
+        File file;
+        ASSERT_TRUE(file.CreatePrivate(row.path));
+        char events[4096];
+        EXPECT_EQ(::read(watch, events, sizeof events) > 0, row.truncated);
+        struct stat st;
+        ASSERT_EQ(::stat(row.path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_size, 0);
+        ::close(watch);
+    }
 }
 
 TEST(FileTest, CreatePrivateIsTheOwnersOnlyWhateverTheUmask) {
