@@ -194,18 +194,7 @@ std::vector<CTrack> CLKExporter::Leftovers_(const CAlbum& there, const std::vect
 }
 
 void CLKExporter::RemoveLeftovers_(const CAlbum& there, std::vector<CTrack> left) {
-    for (auto it = left.begin(); it != left.end();) {
-        try {
-            gateway_.GetBrowser().DeleteTrack(*it);
-            it = left.erase(it);
-        } catch (const CPellaxException& e) {
-            if (e.IsUserAbort()) throw;
-            ++it;
-        } catch (...) {
-            ++it;
-        }
-    }
-    if (left.empty()) return;
+    if (DeleteTracks_(left)) return;
     if (!DropGone_(there, left) || !left.empty()) LeaveTracks_(there, left);
 }
 
@@ -396,7 +385,7 @@ void CLKExporter::RemovePlaceholders_(CAlbum& album) {
             PauseUnlessAborted_(CLKSettings::Get().placeholderRetryPauseMs);
             ConnectServer(destination_);              // its first message sees an abort
             if (attempt > 1) DropGone_(album, left);  // what a lost answer may have hidden
-            if (left.empty() || DeleteTracks_(left)) return;
+            if (DeleteTracks_(left)) return;
             // A deletion the server carried out whose answer was lost or late ("No such track").
             if (DropGone_(album, left) && left.empty()) return;
             if (gateway_.IsLost()) break;  // it stopped answering: not asked again
@@ -421,19 +410,19 @@ void CLKExporter::PauseUnlessAborted_(unsigned ms) {
 }
 
 bool CLKExporter::DeleteTracks_(std::vector<CTrack>& left) {
-    try {
-        // A track deleted by an earlier attempt is not asked for again: the server no longer has it.
-        while (!left.empty()) {
-            gateway_.GetBrowser().DeleteTrack(left.front());
-            left.erase(left.begin());
+    // A track deleted by an earlier attempt is not asked for again: the server no longer has it.
+    for (auto it = left.begin(); it != left.end();) {
+        try {
+            gateway_.GetBrowser().DeleteTrack(*it);
+            it = left.erase(it);
+        } catch (const CPellaxException& e) {
+            if (e.IsUserAbort()) throw;
+            ++it;
+        } catch (...) {
+            ++it;
         }
-        return true;
-    } catch (const CPellaxException& e) {
-        if (e.IsUserAbort()) throw;
-        return false;
-    } catch (...) {
-        return false;
     }
+    return left.empty();
 }
 
 bool CLKExporter::DropGone_(const CAlbum& album, std::vector<CTrack>& left) {

@@ -144,7 +144,8 @@ class CLKExporter : public CExporterBase {
     void RemovePlaceholders_(CAlbum& album);
     // Sleeps ms, or less once the user has aborted.
     void PauseUnlessAborted_(unsigned ms);
-    // Deletes the tracks of left in order, each taken out once deleted; false at the first failure.
+    // Deletes the tracks of left in order, each taken out once deleted; whether none is left. The
+    // user's abort passes; any other failure keeps its track and the next is tried.
     bool DeleteTracks_(std::vector<CTrack>& left);
     // Takes out of left the tracks album on the destination no longer has; false when its tracks
     // cannot be read.
