@@ -224,25 +224,26 @@ void CLKRestore::RestoreAlbum_(CLKExporter& exporter, COrvoEncrypt& decryptor, C
         const size_t at = static_cast<size_t>(k - 1);
         return OpenTrack_(decryptor, folder, track, files[at], placeholders[at], k, trackCount);
     });
+    // The album's placeholders go however the album ends.
+    struct RemoveFiles {
+        CLKRestoreFolder& folder;
+        ~RemoveFiles() { folder.RemoveFiles(); }
+    } removeFiles{folder};
     try {
         if (!exporter.NotReplaced(album).empty()) ProveTracks_(decryptor, folder, album, files);
         fetched = true;
         exporter.ExportAlbum(album);
     } catch (const CLKExporterException& e) {
-        folder.RemoveFiles();
         // A destination that stopped answering ends the restore with its failure: asked again, it
         // would cost its time-out on every album.
         if (e.IsUserAbort() || exporter.IsLost()) throw;
         Report(kError, kAlbumFailed, LKServerText(album.GetTitle()), e.GetMessage());
     } catch (const CPellaxException& e) {
-        folder.RemoveFiles();
         if (e.IsUserAbort()) throw;
         Report(kError, kAlbumFailed, LKServerText(album.GetTitle()), reason(e.GetMessage()));
     } catch (...) {
-        folder.RemoveFiles();
         Report(kError, kAlbumFailed, LKServerText(album.GetTitle()), reason(LKServerText(album.GetTitle())));
     }
-    folder.RemoveFiles();
 }
 
 void CLKRestore::ProveTracks_(COrvoEncrypt& decryptor, CLKRestoreFolder& folder, CAlbum& album,
