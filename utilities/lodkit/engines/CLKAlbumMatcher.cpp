@@ -137,7 +137,7 @@ std::size_t CLKAlbumMatcher::Best_(const CAlbum& album, const Group& group, LKCo
     for (std::size_t i : group) {
         if (taken_[i]) continue;
         LKCopyCheck c = LKCompareCopy(album.GetTracks(), existing_[i].GetTracks());
-        if (best != Match::kNone && LKCopyRank(c.kind) >= LKCopyRank(check->kind)) continue;
+        if (best != Match::kNone && c.kind >= check->kind) continue;
         best = i;
         *check = std::move(c);
         if (check->kind == LKCopyKind::kSame) break;

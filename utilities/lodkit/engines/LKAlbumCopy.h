@@ -12,6 +12,7 @@
 
 #include "media/CTrackList.h"
 
+// In the order of how well a match is: a smaller kind is the better one.
 enum class LKCopyKind {
     kSame,      // every source track with media is there, in order
     kCutShort,  // the start of the source's tracks with media, the rest missing
@@ -34,8 +35,3 @@ LKCopyCheck LKCompareCopy(const CTrackList& source, const CTrackList& there);
 // Whether a destination track's type and length (CBrowser::GetAlbumTracks) are those of the
 // placeholder an upload sends for a track without media: 16000 bytes as its size estimate counts.
 bool LKIsPlaceholder(const CTrack& track);
-
-// How well a match is: a smaller value is the better one (kSame first).
-inline int LKCopyRank(LKCopyKind kind) {
-    return static_cast<int>(kind);
-}
