@@ -75,6 +75,8 @@ class File {
     Status Close();
 
   private:
+    friend class FileSyncer;  // hands the descriptor to the kernel's flush
+
     Status Open(const std::string& path, int flags, unsigned mode = 0666);
     // Makes fd, a new file, the owner's only and this File's. On failure fd is closed.
     Status Adopt(int fd);

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <sstream>
 
+#include "FailingFlush.h"
 #include "FixedClock.h"
 #include "TempFolder.h"
 #include "output/CLKSettings.h"
@@ -255,6 +256,33 @@ TEST_F(CConsoleLogTest, LogFileThatCannotBeOpenedThrows) {
 TEST_F(CConsoleLogTest, FailedLogWriteIsShownAndTheRunGoesOn) {
     EXPECT_EXIT(WriteIntoAFullLog(folder_.path()), ::testing::ExitedWithCode(7), "");
     EXPECT_EQ(LogFile(), kBanner);
+}
+
+// Logs a message after the log's flushes began to fail; exits 7 when the console shows each line's
+// failed flush once the next line comes, the summary's at the end.
+[[noreturn]] void LogWhereFlushesBeginToFail(const std::string& folder) {
+    if (!RefuseFlushRings()) std::_Exit(3);
+    const std::string path = folder + "/" + kFixedLogName;
+    std::ostringstream out;
+    {
+        CConsoleLog sink(out, FixedTime);
+        sink.Start(folder.c_str());
+        if (!FailEveryFlush(EIO)) std::_Exit(3);
+        sink.Info("next");
+        sink.Finish(true);
+    }
+    auto failure = [&](const std::string& line) {
+        return "Log Error: Could not write to " + path + " - " + Line(line) + ".\r\n\tInput/output error\r\n";
+    };
+    const std::string summary = "Completed with 0 Errors and 0 Warnings\r\n";
+    std::_Exit(out.str() == "next\r\n" + summary + "\r\n" + failure("next") + failure(summary) ? 7 : 1);
+}
+
+// A flush that fails is reported on the console, however late: the last one, the summary's, as
+// the log closes. Runs in a child process, as the filter that fails the flushes stays.
+TEST_F(CConsoleLogTest, AFailedFlushIsShownUpToTheLastLine) {
+    EXPECT_EXIT(LogWhereFlushesBeginToFail(folder_.path()), ::testing::ExitedWithCode(7), "");
+    EXPECT_EQ(LogFile(), kBanner + Line("next") + Line("Completed with 0 Errors and 0 Warnings\r\n"));
 }
 
 // The abort flag is process-wide and never goes back, so the signal tests run in child processes.

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "FailingFlush.h"
 #include "FixedClock.h"
 #include "ScopedEnv.h"
 #include "TempFolder.h"
@@ -180,6 +181,61 @@ TEST(CLogTest, OpenFailureNamesThePathAndWhy) {
 TEST(CLogTest, WriteFailureNamesTheLine) {
     TempFolder folder;
     EXPECT_EXIT(WriteIntoAFileThatMayNotGrow(folder / "log.txt"), ::testing::ExitedWithCode(7), "");
+}
+
+// A line is in the file as soon as WriteLine returns, while its flush may still run.
+TEST(CLogTest, ALineIsInTheFileOnceWritten) {
+    TempFolder folder;
+    CLog log(FixedTime);
+    log.OpenPath(folder / "log.txt");
+    log.WriteLine("first");
+    EXPECT_EQ(TempFolder::Read(folder / "log.txt"), std::string(kFixedPrefix) + "first\r\n");
+    log.WriteLine("second");
+    EXPECT_EQ(TempFolder::Read(folder / "log.txt"),
+              std::string(kFixedPrefix) + "first\r\n" + kFixedPrefix + "second\r\n");
+    EXPECT_NO_THROW(log.Close());
+    EXPECT_FALSE(log.IsOpen());
+}
+
+// Writes two lines into a log at path on a device whose flushes fail; exits 7 when the failed
+// flush of each line is reported with that line, the first at the second's write (which is still
+// written) and the second at the close.
+[[noreturn]] void WriteWhereFlushesFail(const std::string& path) {
+    InitMessageBases();
+    if (!FailEveryFlush(EIO)) std::_Exit(3);
+    CLog log(FixedTime);
+    log.OpenPath(path);
+    auto failure = [&](const std::string& line) {
+        return "Log Error: Could not write to " + path + " - " + kFixedPrefix + line +
+               "\r\n.\r\n\tInput/output error";
+    };
+    bool reported = true;
+    try {
+        log.WriteLine("first");
+    } catch (const CLogException&) {
+        reported = false;  // its flush is not over yet
+    }
+    try {
+        log.WriteLine("second");
+        reported = false;
+    } catch (const CLogException& e) {
+        reported = reported && e.GetCode() == 2 && e.GetMessage() == failure("first");
+    }
+    try {
+        log.Close();
+        reported = false;
+    } catch (const CLogException& e) {
+        reported = reported && e.GetMessage() == failure("second") && !log.IsOpen();
+    }
+    const bool written =
+        TempFolder::Read(path) == std::string(kFixedPrefix) + "first\r\n" + kFixedPrefix + "second\r\n";
+    std::_Exit(reported && written ? 7 : 1);
+}
+
+// Runs in a child process because the filter that fails the flushes stays.
+TEST(CLogTest, AFailedFlushIsReportedWithItsLine) {
+    TempFolder folder;
+    EXPECT_EXIT(WriteWhereFlushesFail(folder / "log.txt"), ::testing::ExitedWithCode(7), "");
 }
 
 }  // namespace

@@ -62,6 +62,7 @@ CConsoleLog::CConsoleLog(std::ostream& out, LocalTimeSource clock) : log_(std::m
 
 CConsoleLog::~CConsoleLog() {
     if (ran_) Info(Summary(errors_, warnings_));
+    LogGuarded([&] { log_.Close(); });  // the last line's flush ends here
     RemoveControlHandler();
 }
 
@@ -174,10 +175,16 @@ void CConsoleLog::LogLines(std::initializer_list<const char*> before, const std:
                            std::initializer_list<const char*> after) {
     const std::string masked = Masked(text);
     insertSecret_.clear();  // only the message right after its registration inserts it
-    try {
+    LogGuarded([&] {
         for (const char* line : before) log_.WriteLine(line);
         log_.WriteLine(masked);
         for (const char* line : after) log_.WriteLine(line);
+    });
+}
+
+void CConsoleLog::LogGuarded(const std::function<void()>& write) {
+    try {
+        write();
     } catch (const CLogException& e) {
         Console(e.GetMessage() + "\r\n");
     } catch (...) {

@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -57,6 +58,8 @@ class CConsoleLog : public COutputSink {
     void Console(const std::string& text);
     void LogLines(std::initializer_list<const char*> before, const std::string& text,
                   std::initializer_list<const char*> after);
+    // Runs write, a use of the log; a failure of it goes to the console, and the run goes on.
+    void LogGuarded(const std::function<void()>& write);
     std::string Masked(const std::string& text) const;
     // Writes a message, its control bytes shown as codes: on the console after prefix (ending an
     // open progress line first), and in the log between the lines before and after.

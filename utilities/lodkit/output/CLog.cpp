@@ -37,8 +37,12 @@ std::string CLog::NumberedName(const std::string& name, int number) {
 }
 
 platform::Status CLog::Create_(const std::string& path) {
+    if (file_.IsOpen()) {
+        std::string line;
+        EndFlush_(&line);
+        file_.Close();
+    }
     path_ = path;
-    if (file_.IsOpen()) file_.Close();
     return file_.CreateNew(path);
 }
 
@@ -75,11 +79,32 @@ void CLog::WriteLine(const std::string& text) {
     FormatPrefix(line);
     line += text;
     line += "\r\n";
+    std::string before;
+    const platform::Status flushed = EndFlush_(&before);
     std::string bytes = platform::Cp1252ToUtf8(line);
     std::size_t put = 0;
     platform::Status status = file_.Write(bytes.data(), bytes.size(), &put);
-    if (status && put == bytes.size()) status = file_.Sync();
     if (!status || put != bytes.size())
-        ThrowPlatformError<CLogException>(status.ok() ? platform::Status::FromError(EIO) : status,
-                                          CLogCodes::kWriteFailed, platform::PathText(path_), line);
+        ThrowWriteFailed_(status.ok() ? platform::Status::FromError(EIO) : status, line);
+    syncer_.Start(file_);
+    flushing_ = std::move(line);
+    if (!flushed) ThrowWriteFailed_(flushed, before);
+}
+
+void CLog::Close() {
+    if (!file_.IsOpen()) return;
+    std::string line;
+    const platform::Status flushed = EndFlush_(&line);
+    file_.Close();
+    if (!flushed) ThrowWriteFailed_(flushed, line);
+}
+
+platform::Status CLog::EndFlush_(std::string* line) {
+    *line = std::move(flushing_);
+    flushing_.clear();
+    return syncer_.Finish();
+}
+
+void CLog::ThrowWriteFailed_(const platform::Status& status, const std::string& line) const {
+    ThrowPlatformError<CLogException>(status, CLogCodes::kWriteFailed, platform::PathText(path_), line);
 }
