@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <vector>
 
 #include "PmFixture.h"
+#include "SimCdDrives.h"
 
 namespace {
 
@@ -25,6 +27,13 @@ class PmSessionTest : public PmFixture {
             .u32(0);
     }
 };
+
+// n bytes that differ from one offset to the next, so that a byte out of place shows.
+std::string pattern(size_t n, uint32_t seed) {
+    std::string bytes(n, '\0');
+    for (size_t k = 0; k < n; ++k) bytes[k] = static_cast<char>((k * 7 + k / 251 + seed) & 0xFF);
+    return bytes;
+}
 
 TEST_F(PmSessionTest, AnswersQueries) {
     SimLibrary lib = smallLibrary();
@@ -141,6 +150,80 @@ TEST_F(PmSessionTest, SendsATrackFileInChunks) {
     ASSERT_GE(entries.size(), 3u);
     EXPECT_EQ(entries[1].text(), "PM TrackFileRequest trackId=" + std::to_string(lib.albums[0].tracks[0].id));
     EXPECT_EQ(entries[2].text(), "PM AckMessage");
+}
+
+// The track is deleted or recorded again over the remote-control port while the client, reading
+// nothing yet, holds the download back: the download still sends the bytes of the request's time.
+TEST_F(PmSessionTest, DownloadSendsTheBytesTheTrackHadAtTheRequest) {
+    constexpr size_t kSize = 16 << 20;  // far more than the socket buffers hold
+    SimLibrary lib = smallLibrary();
+    SimTrack& onDisc = lib.findAlbum(loadAudioCd(lib, 1, "Abbey", "B", 1))->tracks[0];
+    onDisc.hasMedia = true;  // recorded before
+    onDisc.media = pattern(kSize, 1);
+    SimTrack& listed = lib.albums[0].tracks[0];
+    listed.media = pattern(kSize, 2);
+    serve(lib);
+    const std::string address = server_->options().address;
+    TestClient rc;
+    ASSERT_EQ(rc.connect(address, 6789), 0);
+    struct Row {
+        const char* name;
+        uint32_t track;
+        uint32_t seed;                   // its bytes: pattern(kSize, seed)
+        std::vector<SimPacket> changes;  // remote-control requests
+    };
+    const Row rows[] = {
+        // A recording moves on after the next request.
+        {"recorded again",
+         onDisc.id,
+         1,
+         {request("RECORD", {{"CD", "1"}, {"TRACK", "1"}}), request("STATUS", {{"CD", "1"}})}},
+        {"deleted", listed.id, 2, {request("DELETE", {{"TRACK", ""}, {"ID", std::to_string(listed.id)}})}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string before = pattern(kSize, row.seed);
+        // A connection of its own, whose buffers have not grown yet with reading.
+        ASSERT_EQ(client_.connect(address, kPmPort), 0);
+        ASSERT_EQ(client_.readSome(), kPmGreeting);
+        ASSERT_EQ(ask(message(pm::kTrackFileRequest).u32(row.track)).type, pm::kTrackFileReply);
+        ASSERT_EQ(u32(), kSize);
+        for (const SimPacket& change : row.changes) EXPECT_EQ(exchange(rc, change).params.at(0).tag, "OK");
+        exchange(rc, request("STATUS", {{"CD", "1"}}));  // once answered, every change is made
+        SimLibrary now = server_->library();
+        const SimTrack* changed = now.findTrack(row.track);
+        EXPECT_TRUE(!changed || changed->media != before);  // the change was made
+        EXPECT_TRUE(chunkData(kSize) == before);            // not megabytes in a failure
+        ASSERT_TRUE(client_.send(message(pm::kAck).bytes()));
+    }
+}
+
+// Chunk lengths around the stream's direct reads (16 KiB) and its read-ahead (64 KiB), sent at once
+// with the request after them: the track gets its bytes in order and the request is answered.
+TEST_F(PmSessionTest, UploadKeepsTheBytesOfChunksOfEveryLength) {
+    SimLibrary lib = smallLibrary();
+    serve(lib);
+    const uint32_t lengths[] = {1, 16383, 16384, 16385, 41000, 65535, 65536, 65537, 300000, 7};
+    uint32_t total = 0;
+    for (uint32_t n : lengths) total += n;
+    const std::string media = pattern(total, 3);
+    ASSERT_EQ(ask(addTrack(lib.albums[0].id, total)).type, pm::kIdReply);
+    const uint32_t id = u32();
+    std::string chunks;
+    uint32_t at = 0;
+    for (uint32_t n : lengths) {
+        chunks += message(pm::kFileData).u32(n).raw(media.substr(at, n)).bytes();
+        at += n;
+    }
+    ASSERT_TRUE(client_.send(chunks + message(pm::kFreeSpaceRequest).bytes()));
+    EXPECT_EQ(header().type, pm::kAck);
+    EXPECT_EQ(header().type, pm::kFreeSpaceReply);
+    EXPECT_EQ(u32(), lib.freeKiB);
+    const SimLibrary now = server_->library();
+    ASSERT_TRUE(now.findAlbum(lib.albums[0].id));
+    const SimTrack& made = now.findAlbum(lib.albums[0].id)->tracks.back();
+    EXPECT_EQ(made.id, id);
+    EXPECT_TRUE(made.media == media);  // not half a megabyte in a failure
 }
 
 TEST_F(PmSessionTest, ReplyFaults) {

@@ -175,8 +175,10 @@ class ManifestReader {
         t.hasMedia = hasMedia == 1;
         if (t.hasMedia) {
             std::string path = trackFile(dir_, t.id);
-            if (!readFile(path, &t.media)) return (*why = "cannot read " + path, false);
-            if (t.media.size() != size) return (*why = "wrong size of " + path, false);
+            std::string bytes;
+            if (!readFile(path, &bytes)) return (*why = "cannot read " + path, false);
+            if (bytes.size() != size) return (*why = "wrong size of " + path, false);
+            t.media = std::move(bytes);
         }
         lib_->albums.back().tracks.push_back(std::move(t));
         return true;

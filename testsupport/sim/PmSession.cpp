@@ -72,13 +72,6 @@ void prefault(char* data, size_t size) {
     ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
 }
 
-// The copy of the track being downloaded: one buffer for every connection its port's thread serves
-// (one transfer connection per track), so its memory is not made anew for each.
-std::string& outgoing() {
-    thread_local std::string buffer;
-    return buffer;
-}
-
 }  // namespace
 
 void PmSession::run() {
@@ -220,14 +213,16 @@ bool PmSession::answer(RequestKind kind, const TranscriptEntry& r) {
 }
 
 bool PmSession::download(uint32_t trackId, const std::optional<FaultRule>& fault) {
+    // The track's bytes as they are at the request, shared, not copied: they are sent without the
+    // lock, and a change or deletion of the track meanwhile leaves them as they were.
+    SimBytes media;
     bool found = false;
     {
         auto guard = core_.lock();
         const SimTrack* t = core_.lib().findTrack(trackId);
-        if (t && t->hasMedia) outgoing().assign(t->media), found = true;
+        if (t && t->hasMedia) media = t->media, found = true;
     }
-    const std::string& outgoing_ = outgoing();
-    uint32_t size = found ? static_cast<uint32_t>(outgoing_.size()) : pm::kNoMedia;
+    uint32_t size = found ? static_cast<uint32_t>(media.size()) : pm::kNoMedia;
     if (!send(core_.pmReply(pm::kTrackFileReply).u32(size))) return false;
     if (!found) return true;
     bool cut = isTransferFault(fault);
@@ -236,7 +231,7 @@ bool PmSession::download(uint32_t trackId, const std::optional<FaultRule>& fault
         if (fault->action == FaultAction::StallMidTransfer) stream_.drainUntilClosed();
         if (fault->action == FaultAction::EmptyChunksMidTransfer) sendEmptyChunks();
         if (fault->action == FaultAction::TrickleMidTransfer)
-            trickle(outgoing_.data() + fault->atByte, chunkEnd - fault->atByte, fault->lateMs);
+            trickle(media.data() + fault->atByte, chunkEnd - fault->atByte, fault->lateMs);
         return false;
     };
     uint32_t chunk = std::clamp<uint32_t>(core_.options().chunkSize, 1, pm::kMaxChunk);
@@ -246,10 +241,10 @@ bool PmSession::download(uint32_t trackId, const std::optional<FaultRule>& fault
         const std::string head = core_.pmReply(pm::kFileData).u32(n).bytes();
         if (cut && sent + n > fault->atByte) {
             // Announce the whole chunk but deliver only the bytes up to the fault.
-            if (!stream_.sendAll(head, outgoing_.data() + sent, fault->atByte - sent)) return false;
+            if (!stream_.sendAll(head, media.data() + sent, fault->atByte - sent)) return false;
             return act(sent + n);
         }
-        if (!stream_.sendAll(head, outgoing_.data() + sent, n)) return false;
+        if (!stream_.sendAll(head, media.data() + sent, n)) return false;
         sent += n;
         if (cut && sent == fault->atByte) return act(sent);
     }
@@ -316,7 +311,8 @@ bool PmSession::receiveChunks(uint32_t id, uint32_t size, const std::optional<Fa
         if (h.type == pm::kAbort) return discard(), true;
         if (h.type != pm::kFileData || length > size - received || length > pm::kMaxChunk)
             return discard(), false;
-        // Through one small buffer that stays in the cache, so the track's memory is written once.
+        // Through one small buffer that stays in the cache, so the track's memory is written once; the
+        // stream receives a large piece straight into it, bypassing its read-ahead.
         chunk_.resize(std::max<size_t>(chunk_.size(), std::min<uint32_t>(length, kChunkBuffer)));
         for (uint32_t left = length; left > 0;) {
             const uint32_t piece = std::min<uint32_t>(left, static_cast<uint32_t>(chunk_.size()));
@@ -329,7 +325,7 @@ bool PmSession::receiveChunks(uint32_t id, uint32_t size, const std::optional<Fa
     {
         auto guard = core_.lock();
         SimTrack* t = core_.lib().findTrack(id);
-        if (t) t->media = std::move(media);
+        if (t) t->media = std::move(media);  // moved in, not copied
     }
     return send(core_.pmReply(pm::kAck));
 }

@@ -1,7 +1,8 @@
 // The state a simulated server serves: its identity (serial number, versions, power mode, free space,
 // CD drives) and its music library of artists, albums and tracks with the tracks' media bytes and
 // playlists, its playout zones and its online service.
-// A plain value type: copying it copies everything. Not synchronised; SimServer guards its copy.
+// A plain value type: copying it copies everything (the media bytes shared until changed, SimBytes.h).
+// Not synchronised; SimServer guards its copy.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "SimBytes.h"
 #include "SimCd.h"
 #include "SimOnline.h"
 #include "SimZone.h"
@@ -21,7 +23,7 @@ struct SimTrack {
     uint32_t format = 3;         // the server's compression code (2-8)
     uint32_t lengthSeconds = 0;  // sent as h:mm:ss
     bool hasMedia = true;        // false: the track has no audio file
-    std::string media;           // the audio file's bytes (empty without media)
+    SimBytes media;              // the audio file's bytes (empty without media)
 };
 
 struct SimAlbum {

@@ -16,8 +16,11 @@
 namespace orvosim {
 namespace {
 
-// Read-ahead of a connection: many small fields per call, while a large read bypasses it.
+// Read-ahead of a connection: many small fields per call.
 constexpr size_t kReadAhead = 64 * 1024;
+// A read of at least this many bytes bypasses an empty read-ahead: it is received straight into the
+// caller's buffer, never taking more than it asks for, with one copy less.
+constexpr size_t kDirectRead = 16 * 1024;
 
 }  // namespace
 
@@ -114,7 +117,7 @@ ssize_t SimStream::receive(char* out, size_t n) {
 
 ssize_t SimStream::readSome(char* buffer, size_t n) {
     if (begin_ == end_) {
-        if (n >= kReadAhead) return receive(buffer, n);
+        if (n >= kDirectRead) return receive(buffer, n);
         if (buffer_.empty()) buffer_.resize(kReadAhead);
         ssize_t got = receive(buffer_.data(), buffer_.size());
         if (got <= 0) return got;

@@ -42,7 +42,8 @@ int listenOn(const std::string& address, uint16_t port, std::string* error);
 int acceptOn(int listenFd, const StopSignal& stop);
 
 // One accepted connection; owns its descriptor. Reads go through a buffer, so the small fields of
-// a message cost no call of their own; every read and write is tried before it waits.
+// a message cost no call of their own, while a large read finding it empty receives straight into
+// the caller's memory; every read and write is tried before it waits.
 class SimStream : public ByteSource {
   public:
     // REQUIRES: fd is a connected, non-blocking socket. *stop must outlive the stream.
