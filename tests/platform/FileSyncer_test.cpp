@@ -19,8 +19,8 @@ using platform::Status;
 
 // A flush gives the device's answer, through the kernel's ring or at once: a file's data goes
 // down, a device that keeps nothing (/dev/null) refuses to flush, and a closed file has nothing to
-// flush. The ring's own outcomes are told apart from a flush at once only where the kernel has one.
-TEST(FileSyncerTest, FinishGivesTheFlushOutcome) {
+// flush. A failure comes back with its note, once.
+TEST(FileSyncerTest, CollectGivesAFailedFlushWithItsNote) {
     TempFolder folder;
     const struct {
         const char* name;
@@ -34,37 +34,47 @@ TEST(FileSyncerTest, FinishGivesTheFlushOutcome) {
         } else if (!syncer.Behind()) {
             std::cout << "note: this kernel gives no io_uring ring; flushes run at once\n";
         }
-
-        File data;
+        File data, nowhere, closed;
         ASSERT_TRUE(data.Create(folder / "data.bin").ok());
         size_t put = 0;
         ASSERT_TRUE(data.Write("abc", 3, &put).ok());
-        syncer.Start(data);
-        EXPECT_TRUE(syncer.InFlight());
-        EXPECT_TRUE(syncer.Finish().ok());
-        EXPECT_FALSE(syncer.InFlight());
-
-        File nowhere;
         ASSERT_TRUE(nowhere.OpenWrite("/dev/null").ok());
-        syncer.Start(nowhere);
-        EXPECT_EQ(syncer.Finish().error(), EINVAL);
-
-        File closed;
-        syncer.Start(closed);
-        EXPECT_EQ(syncer.Finish().error(), EBADF);
+        const struct {
+            const File& file;
+            const char* note;
+            int error;
+        } rows[] = {{data, "data", 0}, {nowhere, "nowhere", EINVAL}, {closed, "closed", EBADF}};
+        for (const auto& row : rows) {
+            SCOPED_TRACE(row.note);
+            syncer.Start(row.file, row.note);
+            const FileSyncer::Ended ended = syncer.Collect(true);
+            EXPECT_EQ(syncer.InFlight(), 0u);
+            EXPECT_EQ(ended.status.error(), row.error);
+            EXPECT_EQ(ended.note, row.error == 0 ? "" : row.note);
+            EXPECT_TRUE(syncer.Collect(true).status.ok());  // given once
+        }
     }
 }
 
-// Finish with no flush in flight has nothing to wait for and succeeds; each flush's outcome is
-// given once.
-TEST(FileSyncerTest, EachOutcomeIsGivenOnce) {
+// Of several flushes that failed, the earliest started comes back, and the others are forgotten
+// with it; more flushes than may be in flight at once all run, Start waiting for room.
+TEST(FileSyncerTest, TheEarliestFailureComesBack) {
+    TempFolder folder;
     FileSyncer syncer;
-    EXPECT_TRUE(syncer.Finish().ok());
-    File nowhere;
+    File data, nowhere;
+    ASSERT_TRUE(data.Create(folder / "data.bin").ok());
     ASSERT_TRUE(nowhere.OpenWrite("/dev/null").ok());
-    syncer.Start(nowhere);
-    EXPECT_FALSE(syncer.Finish().ok());
-    EXPECT_TRUE(syncer.Finish().ok());
+    for (std::size_t n = 0; n < 3 * FileSyncer::kMaxInFlight; ++n) {
+        syncer.Start(data, "data " + std::to_string(n));
+        EXPECT_LE(syncer.InFlight(), FileSyncer::kMaxInFlight);
+    }
+    syncer.Start(nowhere, "first failure");
+    syncer.Start(data, "data");
+    syncer.Start(nowhere, "second failure");
+    const FileSyncer::Ended ended = syncer.Collect(true);
+    EXPECT_EQ(ended.status.error(), EINVAL);
+    EXPECT_EQ(ended.note, "first failure");
+    EXPECT_TRUE(syncer.Collect(true).status.ok());
 }
 
 // Without a ring (a kernel or sandbox that refuses io_uring) flushes run at once with fsync, whose
@@ -75,8 +85,9 @@ TEST(FileSyncerTest, EachOutcomeIsGivenOnce) {
     File file;
     size_t put = 0;
     if (syncer.Behind() || !file.Create(path).ok() || !file.Write("abc", 3, &put).ok()) std::_Exit(1);
-    syncer.Start(file);
-    std::_Exit(syncer.Finish().error() == EIO ? 7 : 1);
+    syncer.Start(file, "abc");
+    const FileSyncer::Ended ended = syncer.Collect(true);
+    std::_Exit(ended.status.error() == EIO && ended.note == "abc" ? 7 : 1);
 }
 
 TEST(FileSyncerTest, WithoutARingAFlushRunsAtOnceAndItsFailureIsGiven) {

@@ -38,8 +38,7 @@ std::string CLog::NumberedName(const std::string& name, int number) {
 
 platform::Status CLog::Create_(const std::string& path) {
     if (file_.IsOpen()) {
-        std::string line;
-        EndFlush_(&line);
+        syncer_.Collect(true);
         file_.Close();
     }
     path_ = path;
@@ -79,30 +78,21 @@ void CLog::WriteLine(const std::string& text) {
     FormatPrefix(line);
     line += text;
     line += "\r\n";
-    std::string before;
-    const platform::Status flushed = EndFlush_(&before);
+    const platform::FileSyncer::Ended earlier = syncer_.Collect(false);  // the flushes that ended meanwhile
     std::string bytes = platform::Cp1252ToUtf8(line);
     std::size_t put = 0;
     platform::Status status = file_.Write(bytes.data(), bytes.size(), &put);
     if (!status || put != bytes.size())
         ThrowWriteFailed_(status.ok() ? platform::Status::FromError(EIO) : status, line);
-    syncer_.Start(file_);
-    flushing_ = std::move(line);
-    if (!flushed) ThrowWriteFailed_(flushed, before);
+    syncer_.Start(file_, line);
+    if (!earlier.status) ThrowWriteFailed_(earlier.status, earlier.note);
 }
 
 void CLog::Close() {
     if (!file_.IsOpen()) return;
-    std::string line;
-    const platform::Status flushed = EndFlush_(&line);
+    const platform::FileSyncer::Ended last = syncer_.Collect(true);
     file_.Close();
-    if (!flushed) ThrowWriteFailed_(flushed, line);
-}
-
-platform::Status CLog::EndFlush_(std::string* line) {
-    *line = std::move(flushing_);
-    flushing_.clear();
-    return syncer_.Finish();
+    if (!last.status) ThrowWriteFailed_(last.status, last.note);
 }
 
 void CLog::ThrowWriteFailed_(const platform::Status& status, const std::string& line) const {

@@ -1,7 +1,7 @@
 // The log file of a run: "Log for <date and time>.txt" in a folder, one line per message, each
 // line prefixed with the local date and time, written at once and then flushed to disk, the flush
-// running behind the program (FileSyncer) until the next line or Close, which report its failure
-// under the line it was for. A log never
+// running behind the program (FileSyncer); a later line or Close reports a flush that failed, with
+// the line it was for. A log never
 // replaces anything: a run that starts in the same second as an earlier one takes the next free
 // name ("Log for <date and time> (2).txt").
 // Texts arrive as the program's Windows-1252 bytes and are written as UTF-8.
@@ -29,12 +29,12 @@ class CLog {
     // Creates the file at path as a new file; throws CLogException 1 when that fails, also when
     // anything (a file, a link) is at path already, which stays as it is.
     void OpenPath(const std::string& path);
-    // Writes prefix + text + "\r\n" in one write and starts flushing it to disk, once the flush of
-    // the line before has ended; nothing while no file is open. Throws CLogException 2 when the
-    // line could not be written whole, or else, with the line before, when that line's flush failed.
+    // Writes prefix + text + "\r\n" in one write and starts flushing it to disk; nothing while no
+    // file is open. Throws CLogException 2 when the line could not be written whole, or else, with
+    // an earlier line, when the flush of that line failed (the first such line since the last report).
     void WriteLine(const std::string& text);
-    // Waits for the last line's flush and closes the file; nothing while no file is open. Throws
-    // CLogException 2 with that line when its flush failed (the file is closed all the same).
+    // Waits for the flushes of the lines written and closes the file; nothing while no file is open.
+    // Throws CLogException 2 with a line whose flush failed (the file is closed all the same).
     void Close();
     // Appends "MM/DD/YY HH:MM:SS : " of the local time to out.
     void FormatPrefix(std::string& out) const;
@@ -57,13 +57,11 @@ class CLog {
     void ThrowIfFailed_(const platform::Status& status) const;
     // Throws CLogException 2 with the log's path, line and status's error.
     [[noreturn]] void ThrowWriteFailed_(const platform::Status& status, const std::string& line) const;
-    // Waits for the flush in flight; its outcome, with in *line the line it was for.
-    platform::Status EndFlush_(std::string* line);
 
     LocalTimeSource clock_;  // where the local time comes from
     std::string path_;       // the log file's full path
     platform::File file_;    // the open file; closed by its destructor
-    std::string flushing_;   // the line whose flush is in flight, as it was to be written
-    // The flush of the last line written; destroyed before file_, it waits for that flush first.
+    // The flushes of the lines written, each noted with its line; destroyed before file_, it waits
+    // for them first.
     platform::FileSyncer syncer_;
 };
