@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "FileData.h"
 #include "FileMessage.h"
 #include "MessageHeader.h"
+#include "MessageWriter.h"
 #include "Socket.h"
 #include "SocketError.h"
 #include "Trace.h"
@@ -151,6 +153,7 @@ void FileObject::transfer(Socket& socket) {
 }
 
 void FileObject::stop() {
+    sendHeld();
     socket_->setCork(false);
     AbortMessage().send(*socket_);
     ready = false;
@@ -187,35 +190,99 @@ void FileObject::doAction() {
     }
 }
 
-bool SendFileObject::doData() {
-    if (bytesLeft > 0) {
-        assert(chunkSize > 0 && chunkSize <= bytesLeft);
-        if (pendingSize_ == 0) {
-            FileData chunk(input_, chunkSize, &chunkBuffer_);
-            if (!chunk.build()) {
-                stop();
-                throw DebugException("Error Reading Input File", 0, __FILE__, __LINE__);
-            }
-            pendingSize_ = chunk.size();
+// The next chunks, up to kBatchBytes of them (at least one), built into chunkBuffer_ one after the
+// other: each chunk's header and length in sending order, the bytes of all of them read from the
+// file with one readv straight into their places. A chunk whose bytes the file did not give whole
+// (it ended, or failed) and those after it are not ready: counting the first of them stops the
+// transfer, as reading it did when chunks were read one at a time.
+void SendFileObject::buildBatch() {
+    assert(chunkSize > 0 && chunkSize <= bytesLeft);
+    const uint32_t chunksLeft = (bytesLeft - 1) / chunkSize + 1;  // the last one may be shorter
+    const uint32_t count = std::min<uint32_t>(
+        {chunksLeft, std::max<uint32_t>(1, kBatchBytes / chunkSize), static_cast<uint32_t>(kMaxBatchChunks)});
+    batchStride_ = size_t{chunkSize} + 8;
+    if (chunkBuffer_.size() < count * batchStride_) chunkBuffer_.resize(count * batchStride_);
+    iovec parts[kMaxBatchChunks];
+    size_t at = 0;
+    uint32_t left = bytesLeft;
+    for (uint32_t k = 0; k < count; ++k) {
+        const uint32_t length = std::min(chunkSize, left);
+        FileData chunk(input_, length);
+        MessageWriter out(chunkBuffer_.data() + at, 8);
+        chunk.serialise(out);
+        parts[k] = {chunkBuffer_.data() + at + 8, length};
+        at += 8 + size_t{length};
+        left -= length;
+    }
+    batchChunks_ = count;
+    batchReady_ = readInto(parts, count);
+    batchCounted_ = 0;
+    batchSize_ = at;
+    batchSent_ = 0;
+}
+
+uint32_t SendFileObject::readInto(iovec* parts, uint32_t count) {
+    const int fd = file_ ? file_->fd() : -1;
+    uint32_t filled = 0;
+    // Invariant: parts[filled, count) are the places still to fill, parts[filled] perhaps in part.
+    while (filled < count) {
+        const ssize_t got = ::readv(fd, parts + filled, static_cast<int>(count - filled));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;  // a failure, or a file shorter than it was said to be
+        for (size_t taken = static_cast<size_t>(got); taken > 0;) {
+            iovec& part = parts[filled];
+            const size_t take = std::min(taken, part.iov_len);
+            part.iov_base = static_cast<char*>(part.iov_base) + take;
+            part.iov_len -= take;
+            taken -= take;
+            if (part.iov_len == 0) ++filled;
         }
+    }
+    return filled;
+}
+
+size_t SendFileObject::countedEnd() const {
+    return std::min(size_t{batchCounted_} * batchStride_, batchSize_);
+}
+
+void SendFileObject::sendHeld() {
+    const size_t end = countedEnd();
+    if (end > batchSent_)
+        socket().writeAll(chunkBuffer_.data() + batchSent_, static_cast<int>(end - batchSent_));
+    batchSent_ = end;
+}
+
+// Chunks are counted (moved) one a call, as the controller's steps count them, and go out a batch
+// at a time: the whole batch once its last chunk is counted; a stop sends those counted first.
+bool SendFileObject::doData() {
+    if (bytesLeft > 0 && !batchWaiting_) {
+        if (batchCounted_ == batchChunks_) buildBatch();
+        if (batchCounted_ == batchReady_) {
+            stop();
+            throw DebugException("Error Reading Input File", 0, __FILE__, __LINE__);
+        }
+        ++batchCounted_;
+        bytesLeft -= chunkSize;
+        if (bytesLeft > 0 && bytesLeft < chunkSize) chunkSize = bytesLeft;  // the last chunk carries the rest
+        if (batchCounted_ < batchChunks_) return false;
+        batchWaiting_ = true;
+    }
+    if (batchWaiting_) {
         // Tried first; only a socket with no room at all is waited for (as a time-out of the controller).
-        const int sent = socket().trySend(chunkBuffer_.data(), static_cast<int>(pendingSize_));
+        const int sent =
+            socket().trySend(chunkBuffer_.data() + batchSent_, static_cast<int>(batchSize_ - batchSent_));
         if (sent == 0) {
             stalled_ = true;
             return false;
         }
-        if (static_cast<size_t>(sent) < pendingSize_) {
-            socket().writeAll(chunkBuffer_.data() + sent, static_cast<int>(pendingSize_ - sent));
-        }
-        pendingSize_ = 0;
-        bytesLeft -= chunkSize;
+        batchSent_ += static_cast<size_t>(sent);
+        sendHeld();  // the rest of the batch
+        batchWaiting_ = false;
         if (bytesLeft == 0) {
             socket().setCork(false);  // the last chunk leaves now
             if (!ackEnabled) return true;
             setWanted(kPollReadable);
-            return false;
         }
-        if (bytesLeft < chunkSize) chunkSize = bytesLeft;
         return false;
     }
     if (!ackEnabled) return true;

@@ -2,8 +2,10 @@
 // chunks from the controller's steps, opens the local file (or takes one already open) and runs the
 // loop: move one chunk (doData), waiting on the socket only when nothing could move, and after every
 // step of chunks ask the controller whether to go on. Every wait asks the controller whether the
-// transfer was aborted at least every kAbortPollMs. A sender holds its chunks back (TCP_CORK) until
-// the last one has gone or the transfer ends; a receiver reads through a buffer, never past the
+// transfer was aborted at least every kAbortPollMs. A sender builds its chunks a batch at a time (up
+// to kBatchBytes of the file, read with one readv) and sends a batch whole once its last chunk is
+// counted, so a stop within a batch leaves its chunks unsent; it holds its chunks back (TCP_CORK)
+// until the last one has gone or the transfer ends. A receiver reads through a buffer, never past the
 // bytes the transfer still owes, and reads each chunk (header, length and body) against one deadline,
 // the socket's time-out from its first byte, so a peer that trickles a chunk cannot hold it without
 // end. The file is read and written through its descriptor only.
@@ -21,6 +23,8 @@
 #include <vector>
 
 #include "Poll.h"
+
+struct iovec;
 
 namespace orvo {
 
@@ -65,16 +69,19 @@ class FileObject {
   protected:
     void setWanted(short events) { wanted_ = events; }
     Socket& socket() { return *socket_; }
-    // Stops the transfer at a message boundary: an AbortMessage goes out at once, ready is cleared.
+    // Stops the transfer at a message boundary: the chunks counted and held back go first, then an
+    // AbortMessage, and ready is cleared.
     void stop();
+    // Sends the chunks counted as moved that are still held back; a sender's.
+    virtual void sendHeld() {}
 
     TransferController* controller_;                        // borrowed
     std::unique_ptr<__gnu_cxx::stdio_filebuf<char>> file_;  // the local file; null when none is open
     std::ostream output_{nullptr};                          // the receiving side's file, through file_
     std::istream input_{nullptr};                           // the sending side's file, through file_
     std::string path_;                                      // the local file's path
-    std::vector<char> chunkBuffer_;  // a sender's chunk in turn; at most kMaxChunkSize + 32
-    bool stalled_ = false;           // set by doData when nothing could move: wait, then call it again
+    std::vector<char> chunkBuffer_;                         // a sender's batch of chunks in turn
+    bool stalled_ = false;  // set by doData when nothing could move: wait, then call it again
 
   private:
     // The fields, before the chunks are sized and the file is opened.
@@ -104,9 +111,29 @@ class SendFileObject : public FileObject {
 
     bool doData() override;
 
+    // The most bytes of the file one batch of chunks carries (at least one chunk), and the most
+    // chunks in a batch.
+    static constexpr uint32_t kBatchBytes = 1 << 20;
+    static constexpr uint32_t kMaxBatchChunks = 256;
+
+  protected:
+    void sendHeld() override;
+
   private:
-    size_t pendingSize_ = 0;   // bytes of the chunk built and not sent whole; 0 when none is
-    bool ackAwaited_ = false;  // the wait for the acknowledgement has been done
+    void buildBatch();
+    // Fills parts[0, count) from the file in order; how many of them it filled whole.
+    uint32_t readInto(iovec* parts, uint32_t count);
+    // Where the chunks counted so far end in the batch.
+    size_t countedEnd() const;
+
+    uint32_t batchChunks_ = 0;   // chunks built into chunkBuffer_
+    uint32_t batchReady_ = 0;    // of them, those whose bytes the file gave whole (the first ones)
+    uint32_t batchCounted_ = 0;  // of them, those counted as moved (the first ones)
+    size_t batchStride_ = 0;     // bytes of a chunk of the batch with its header (the last may be shorter)
+    size_t batchSize_ = 0;       // bytes of the batch
+    size_t batchSent_ = 0;       // of them, those sent (the first ones)
+    bool batchWaiting_ = false;  // every chunk of the batch counted, the batch not yet sent whole
+    bool ackAwaited_ = false;    // the wait for the acknowledgement has been done
 };
 
 class FileMessage;

@@ -317,6 +317,86 @@ TEST(FileObject, InputShorterThanAnnouncedAbortsWithoutUndefinedBytes) {
     EXPECT_EQ(rest.substr(1), message(13).substr(1));
 }
 
+// Reads everything the library side of pair writes, on a thread of its own, until it has been idle
+// for a while after Stop: for transfers larger than a socket pair holds.
+class Drain {
+  public:
+    explicit Drain(const SocketPair& pair)
+        : thread_([this, fd = pair.peer] {
+              char buffer[65536];
+              for (;;) {
+                  const ssize_t got = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+                  if (got > 0) {
+                      bytes_.append(buffer, static_cast<size_t>(got));
+                  } else if (stop_) {
+                      return;
+                  } else {
+                      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                  }
+              }
+          }) {}
+    // Everything read once the writer has finished.
+    std::string Stop() {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        stop_ = true;
+        thread_.join();
+        return bytes_;
+    }
+
+  private:
+    std::string bytes_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// Chunks go out a batch at a time, yet the wire is what one chunk at a time gave: the same chunks
+// in order, and a stop or a file that ends early leaves exactly the chunks counted before it,
+// then the AbortMessage. Batches are cut by the bytes they carry and by the chunks they hold.
+TEST(FileObject, BatchesOfChunksKeepTheWireOfOneChunkAtATime) {
+    const struct {
+        const char* name;
+        uint32_t size, held, steps;  // the size announced, the bytes the file holds, the steps
+        int stopAfter;
+        std::vector<uint32_t> lengths;  // the chunks expected on the wire
+        bool aborted, readFailure;
+    } rows[] = {
+        {"one-byte chunks, more than a batch holds", 1000, 1000, 1000, 1 << 30,
+         std::vector<uint32_t>(1000, 1), false, false},
+        {"large chunks, several batches", 3000000, 3000000, 10, 1 << 30, std::vector<uint32_t>(10, 300000),
+         false, false},
+        {"a stop within the second batch", 3000000, 3000000, 10, 5, std::vector<uint32_t>(5, 300000), true,
+         false},
+        {"a file that ends within the third batch", 3000000, 2000000, 10, 1 << 30,
+         std::vector<uint32_t>(6, 300000), true, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempFolder dir;
+        const std::string data = wire::pattern(row.held);
+        TempFolder::Write(dir / "in", data);
+        SocketPair pair;
+        if (!row.aborted) pair.feed(message(11));
+        RecordingController controller(row.steps, 1000);
+        controller.stopAfter = row.stopAfter;
+        SendFileObject sender(dir / "in", row.size, &controller);
+        ASSERT_TRUE(sender.ready);
+        Drain drain(pair);
+        bool threw = false;
+        try {
+            sender.transfer(*pair.socket);
+        } catch (const DebugException& error) {
+            threw = true;
+            EXPECT_STREQ(error.what(), "\nError:\nError Reading Input File\n");
+        }
+        EXPECT_EQ(threw, row.readFailure);
+        EXPECT_EQ(sender.ready, !row.aborted);
+        std::string got, rest;
+        EXPECT_EQ(chunkLengths(drain.Stop(), &got, &rest), row.lengths);
+        EXPECT_TRUE(got == data.substr(0, got.size()));
+        EXPECT_EQ(rest.empty() ? std::string() : rest.substr(1), row.aborted ? message(13).substr(1) : "");
+    }
+}
+
 TEST(FileObject, CreateFileReportsTheSystemError) {
     TempFolder dir;
     TempFolder::Write(dir / "plain", "x");
