@@ -281,6 +281,7 @@ TEST_F(CConsoleLogTest, FailedLogWriteIsShownAndTheRunGoesOn) {
 // A flush that fails is reported on the console, however late: the last one, the summary's, as
 // the log closes. Runs in a child process, as the filter that fails the flushes stays.
 TEST_F(CConsoleLogTest, AFailedFlushIsShownUpToTheLastLine) {
+    if (!FlushFiltersAvailable()) GTEST_SKIP() << "seccomp filters are not allowed here";
     EXPECT_EXIT(LogWhereFlushesBeginToFail(folder_.path()), ::testing::ExitedWithCode(7), "");
     EXPECT_EQ(LogFile(), kBanner + Line("next") + Line("Completed with 0 Errors and 0 Warnings\r\n"));
 }

@@ -234,6 +234,7 @@ TEST(CLogTest, ALineIsInTheFileOnceWritten) {
 
 // Runs in a child process because the filter that fails the flushes stays.
 TEST(CLogTest, AFailedFlushIsReportedWithItsLine) {
+    if (!FlushFiltersAvailable()) GTEST_SKIP() << "seccomp filters are not allowed here";
     TempFolder folder;
     EXPECT_EXIT(WriteWhereFlushesFail(folder / "log.txt"), ::testing::ExitedWithCode(7), "");
 }

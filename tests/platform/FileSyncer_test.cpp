@@ -91,6 +91,7 @@ TEST(FileSyncerTest, TheEarliestFailureComesBack) {
 }
 
 TEST(FileSyncerTest, WithoutARingAFlushRunsAtOnceAndItsFailureIsGiven) {
+    if (!FlushFiltersAvailable()) GTEST_SKIP() << "seccomp filters are not allowed here";
     TempFolder folder;
     EXPECT_EXIT(FlushWhereFlushesFail(folder / "data.bin"), ::testing::ExitedWithCode(7), "");
 }

@@ -10,6 +10,8 @@
 #include <linux/seccomp.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
@@ -59,4 +61,13 @@ inline bool RefuseFlushRings() {
 
 inline bool FailEveryFlush(int err) {
     return failing_flush_detail::Install(err);
+}
+
+// Whether the filters can be put in place here (a sandbox may forbid them): tried in a child
+// process, so this one stays as it was.
+inline bool FlushFiltersAvailable() {
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(RefuseFlushRings() ? 0 : 1);
+    int status = 0;
+    return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
