@@ -271,9 +271,9 @@ Status File::Write(const void* data, size_t size, size_t* put) {
     return Status();
 }
 
-Status File::Sync() {
+Status File::Sync() const {
     if (fd_ < 0) return Status::FromError(EBADF);
-    return ::fsync(fd_) == 0 ? Status() : Status::LastError();
+    return Retried([&] { return ::fsync(fd_); }) == 0 ? Status() : Status::LastError();
 }
 
 Status File::Truncate(uint64_t size) {

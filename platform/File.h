@@ -65,7 +65,7 @@ class File {
     // Writes all size bytes of data; *put counts the bytes written, also on failure.
     Status Write(const void* data, size_t size, size_t* put);
     // Flushes what was written to the device.
-    Status Sync();
+    Status Sync() const;
     // Cuts or extends the file to size bytes.
     Status Truncate(uint64_t size);
     // The current position and the size of the file, in bytes.

@@ -1,25 +1,11 @@
 #include "FileSyncer.h"
 
 #include <liburing.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <utility>
 
 namespace platform {
-namespace {
-
-// fsync of fd, again while it is interrupted.
-Status SyncNow(int fd) {
-    if (fd < 0) return Status::FromError(EBADF);
-    int rc;
-    do {
-        rc = ::fsync(fd);
-    } while (rc != 0 && errno == EINTR);
-    return rc == 0 ? Status() : Status::LastError();
-}
-
-}  // namespace
 
 struct FileSyncer::Ring {
     // Room for every flush in flight (the completion queue holds twice as many).
@@ -58,11 +44,11 @@ void FileSyncer::Start(const File& file, std::string note) {
             if (rc == 1) return;
         }
     }
-    End_(n, SyncNow(file.fd_));  // no ring, or it took nothing: the flush runs here
+    End_(n, file.Sync());  // no ring, or it took nothing: the flush runs here
 }
 
 FileSyncer::Ended FileSyncer::Collect(bool wait) {
-    if (ring_) Reap_(false);
+    Reap_(false);
     while (wait && !notes_.empty()) Reap_(true);
     if (failed_.empty()) return Ended();
     Ended first = std::move(failed_.begin()->second);

@@ -1,9 +1,8 @@
 // The log file of a run: "Log for <date and time>.txt" in a folder, one line per message, each
 // line prefixed with the local date and time, written at once and then flushed to disk, the flush
 // running behind the program (FileSyncer); a later line or Close reports a flush that failed, with
-// the line it was for. A log never
-// replaces anything: a run that starts in the same second as an earlier one takes the next free
-// name ("Log for <date and time> (2).txt").
+// the line it was for. A log never replaces anything: a run that starts in the same second as an
+// earlier one takes the next free name ("Log for <date and time> (2).txt").
 // Texts arrive as the program's Windows-1252 bytes and are written as UTF-8.
 // Owns its file. Main thread only.
 #pragma once
