@@ -244,11 +244,11 @@ TEST_F(CommandsE2ETest, CleanGoesOnPastFailingDeletes) {
                   "Cleaner: Deleting album - A.",
                   "Cleaner: Deleting album - B.",
                   failed,
-                  "Orvo Server Error: Failed to delete album 'B'.",
+                  "\tOrvo Server Error: Failed to delete album 'B'.",
                   "\tThe transaction failed with the following error : <ERROR> 5 05 Simulated failure.",
                   "Cleaner: Deleting album - C.",
                   failed,
-                  "Orvo Server Error: Failed to delete album 'C'.",
+                  "\tOrvo Server Error: Failed to delete album 'C'.",
                   "\tThe transaction failed with the following error : <ERROR> 5 05 Simulated failure.",
                   "Cleaner: Deleting album - Plain.",
                   "Completed with 2 Errors and 0 Warnings",
@@ -270,15 +270,15 @@ TEST_F(CommandsE2ETest, CleanOfAServerThatDropsItsConnectionEndsInSecondsNamingW
                   "Cleaner: Deleting album - A.",
                   "Cleaner: Deleting album - B.",
                   failed,
-                  "Orvo Server Error: Failed to delete album 'B'.",
+                  "\tOrvo Server Error: Failed to delete album 'B'.",
                   lost,
                   "Cleaner: Deleting album - C.",
                   failed,
-                  "Orvo Server Error: Failed to delete album 'C'.",
+                  "\tOrvo Server Error: Failed to delete album 'C'.",
                   lost,
                   "Cleaner: Deleting album - Plain.",
                   failed,
-                  "Orvo Server Error: Failed to delete album 'Plain'.",
+                  "\tOrvo Server Error: Failed to delete album 'Plain'.",
                   lost,
                   "Completed with 3 Errors and 0 Warnings",
               }));
@@ -530,7 +530,7 @@ TEST_F(CommandsE2ETest, AnIncompleteCopyStaysUntilItsAlbumIsFetchedWhole) {
         ASSERT_EQ(errors.size(), 2u) << run.out;
         EXPECT_EQ(errors[0], "ERROR Cloner Error: Failed to clone the album.");
         EXPECT_EQ(errors[1], "\tExporter Error: Album 'A' was not replaced on Orvo Server " + d +
-                                 ". Its incomplete copy stays there..");
+                                 ". Its incomplete copy stays there.");
         EXPECT_EQ(orvosim::compareLibraries(cut, Held(d)), std::vector<std::string>{});
 
         run = Lodkit({"-S", s, "-D", d, "-Clone", temp_.path()});  // the fault has passed

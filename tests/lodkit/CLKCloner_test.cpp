@@ -13,6 +13,7 @@
 
 #include "BackupSetTools.h"
 #include "ExporterFixture.h"
+#include "ReasonLayout.h"
 #include "SocketTimeout.h"
 #include "connection/CBrowser.h"
 #include "messages/CPellaxException.h"
@@ -213,11 +214,13 @@ TEST_F(CLKClonerTest, AFailedAlbumIsAnErrorAndTheNextAlbumFollows) {
         Destination(SimLibrary(), Faults({{RequestKind::AddTrack, FaultAction::DropMidTransfer, 0, 1, 500}}));
     EXPECT_EQ(Clone({destination}, media_.path()), "");
     ASSERT_EQ(sink_.errors.size(), 1u);
-    EXPECT_EQ(sink_.errors[0].rfind("Cloner Error: Failed to clone the album.\r\nExporter Error: Failed to "
-                                    "export album First.\r\n\tOrvo Server Error: Failed to add track 'T1'",
+    EXPECT_EQ(sink_.errors[0].rfind("Cloner Error: Failed to clone the album.\r\n\tExporter Error: Failed to "
+                                    "export album First.\r\n\tOrvo Server Error: Failed to add track 'T1' on "
+                                    "album 'First'.\r\n\t",
                                     0),
               0u)
         << sink_.errors[0];
+    EXPECT_TRUE(HasReasonLayout(sink_.errors[0]));  // the socket's failure on one line of its own
     // First was removed again from the destination; Second arrived whole.
     EXPECT_EQ(orvosim::compareLibraries(libraryOf({kSecond}), destinations_[0]->library()),
               std::vector<std::string>{});
@@ -355,7 +358,12 @@ TEST_F(CLKClonerTest, AServerThatStopsAnsweringCostsItsTimeOutOnce) {
             const std::string named =
                 "Multi Exporter: The destination " + addresses[d] + " has stopped answering.";
             for (const std::string& w : sink_.warnings) {
-                if (w.rfind(named, 0) == 0) lost.push_back(std::to_string(d));
+                if (w.rfind(named, 0) != 0) continue;
+                lost.push_back(std::to_string(d));
+                // Why, in the operator's words: the album's creation got no answer in time.
+                const std::string why = "\r\n\tThe server did not answer in time.";
+                EXPECT_EQ(w.substr(w.size() - std::min(w.size(), why.size())), why) << w;
+                EXPECT_TRUE(HasReasonLayout(w));
             }
         }
         EXPECT_EQ(lost, row.warnings);

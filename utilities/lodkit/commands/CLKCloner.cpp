@@ -69,7 +69,7 @@ bool CLKCloner::EnsureTempFolder_() {
     std::string text;
     res_.Format(text, kNoFolder, platform::PathText(tempPath_));
     // Why, in the system's words (for a drive letter: the variable that maps it).
-    if (!made.text().empty()) text += "\r\n\t" + made.text();
+    LKAppendReason(text, made.text());
     Send(kError, text);
     return false;
 }
@@ -174,7 +174,7 @@ void CLKCloner::CloneAlbum_(CLKImporter& importer, CExporterBase& exporter, CAlb
         // Not fetched: an incomplete copy it was to replace stays, and the text says where.
         std::string text = e.GetMessage();
         const std::string kept = exporter.NotReplaced(album);
-        if (!kept.empty()) text += "\r\n\t" + kept;
+        LKAppendReason(text, kept);
         if (e.GetCode() == CLKImporterCodes::kNoSpace) {
             sink_.MarkUnfinished();  // the album reached no destination
             Send(kWarning, text);
