@@ -182,12 +182,40 @@ TEST_F(CLKClonerTest, TheLargestAlbumMustFitTheTempDrive) {
         const std::string destination = Destination();
         EXPECT_EQ(Clone({destination}, media_.path()), "");
         const std::string shortage = "E Cloner Error: Not enough disk space on " + media_.path() +
-                                     ". Require " + std::to_string(largest / 1048576) + " Mb, only " +
-                                     std::to_string((largest - 1) / 1048576) + " Mb free.";
+                                     ". Require " + std::to_string((largest + 1048575) / 1048576) +
+                                     " Mb, only " + std::to_string((largest - 1) / 1048576) + " Mb free.";
         EXPECT_EQ(sink_.Find(shortage) < sink_.lines.size(), !row.cloned);
         EXPECT_EQ(destinations_.back()->library().albums.size(), row.cloned ? 2u : 0u);
         EXPECT_EQ(ClonerLines().back(), row.cloned ? "I Cloner: Cloning 2 of 2 'Short'."
                                                    : "I Cloner: Orvo Server Clone Utility Starting.");
+    }
+}
+
+// The shortage is told in whole MiB: what is required rounded up, what is free rounded down, so a
+// small album never reads as requiring 0 Mb, nor as requiring what is free.
+TEST_F(CLKClonerTest, TheSpaceShortageNeverReadsAsNothingRequired) {
+    const SimLibrary lib = libraryOf({kFirst});
+    const uint64_t largest = LargestEstimate(lib);
+    ASSERT_GT(largest, 0u);
+    ASSERT_LT(largest, uint64_t{1048576});
+    Source(lib);
+    const struct {
+        const char* name;
+        uint64_t free;
+        const char* figures;
+    } rows[] = {{"nothing free", 0, "Require 1 Mb, only 0 Mb free."},
+                {"almost enough", largest - 1, "Require 1 Mb, only 0 Mb free."}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        sink_ = EngineSink();
+        int calls = 0;
+        platform::SetFreeSpaceFunction([&](const std::string&, uint64_t* bytes) {
+            *bytes = calls++ == 0 ? row.free : kHuge;
+            return platform::Status();
+        });
+        EXPECT_EQ(Clone({Destination()}, media_.path()), "");
+        EXPECT_EQ(sink_.errors, std::vector<std::string>{"Cloner Error: Not enough disk space on " +
+                                                         media_.path() + ". " + row.figures});
     }
 }
 

@@ -30,11 +30,16 @@ enum : int {
     kNoFolder = 8,
 };
 
-// The space message counts whole MiB.
+// The space message counts whole MiB: what is free rounded down, what is required rounded up, so
+// that neither reads 0 for an album that needs room, nor as much as is free.
 constexpr std::uint64_t kMiB = 1048576;
 
 int WholeMiB(std::uint64_t bytes) {
     return static_cast<int>(bytes / kMiB);
+}
+
+int WholeMiBUp(std::uint64_t bytes) {
+    return static_cast<int>(bytes / kMiB + (bytes % kMiB != 0));
 }
 
 // Deletes an album's track files when it goes, whatever the end of its copy (each album folder
@@ -146,7 +151,7 @@ void CLKCloner::Run() {
     // Each album's files are deleted before the next is fetched: the largest has to fit.
     const std::uint64_t largest = albums.GetLargestAlbumSize(false);
     if (free < largest) {
-        Report(kError, kNoSpace, platform::PathText(tempPath_), WholeMiB(largest), WholeMiB(free));
+        Report(kError, kNoSpace, platform::PathText(tempPath_), WholeMiBUp(largest), WholeMiB(free));
         return;
     }
     const int count = MessageCount(albums.size());
