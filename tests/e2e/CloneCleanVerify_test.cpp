@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "BackupSetTools.h"
+#include "ExpectedHelp.h"
 #include "LibraryCompare.h"
 #include "LodkitRun.h"
 #include "SimAlbums.h"
@@ -243,11 +244,11 @@ TEST_F(CommandsE2ETest, CleanGoesOnPastFailingDeletes) {
                   "Cleaner: Deleting album - A.",
                   "Cleaner: Deleting album - B.",
                   failed,
-                  "Orvo Server Error: Failed to delete album 'B'.",
+                  "\tOrvo Server Error: Failed to delete album 'B'.",
                   "\tThe transaction failed with the following error : <ERROR> 5 05 Simulated failure.",
                   "Cleaner: Deleting album - C.",
                   failed,
-                  "Orvo Server Error: Failed to delete album 'C'.",
+                  "\tOrvo Server Error: Failed to delete album 'C'.",
                   "\tThe transaction failed with the following error : <ERROR> 5 05 Simulated failure.",
                   "Cleaner: Deleting album - Plain.",
                   "Completed with 2 Errors and 0 Warnings",
@@ -269,15 +270,15 @@ TEST_F(CommandsE2ETest, CleanOfAServerThatDropsItsConnectionEndsInSecondsNamingW
                   "Cleaner: Deleting album - A.",
                   "Cleaner: Deleting album - B.",
                   failed,
-                  "Orvo Server Error: Failed to delete album 'B'.",
+                  "\tOrvo Server Error: Failed to delete album 'B'.",
                   lost,
                   "Cleaner: Deleting album - C.",
                   failed,
-                  "Orvo Server Error: Failed to delete album 'C'.",
+                  "\tOrvo Server Error: Failed to delete album 'C'.",
                   lost,
                   "Cleaner: Deleting album - Plain.",
                   failed,
-                  "Orvo Server Error: Failed to delete album 'Plain'.",
+                  "\tOrvo Server Error: Failed to delete album 'Plain'.",
                   lost,
                   "Completed with 3 Errors and 0 Warnings",
               }));
@@ -529,7 +530,7 @@ TEST_F(CommandsE2ETest, AnIncompleteCopyStaysUntilItsAlbumIsFetchedWhole) {
         ASSERT_EQ(errors.size(), 2u) << run.out;
         EXPECT_EQ(errors[0], "ERROR Cloner Error: Failed to clone the album.");
         EXPECT_EQ(errors[1], "\tExporter Error: Album 'A' was not replaced on Orvo Server " + d +
-                                 ". Its incomplete copy stays there..");
+                                 ". Its incomplete copy stays there.");
         EXPECT_EQ(orvosim::compareLibraries(cut, Held(d)), std::vector<std::string>{});
 
         run = Lodkit({"-S", s, "-D", d, "-Clone", temp_.path()});  // the fault has passed
@@ -699,6 +700,48 @@ TEST_F(CommandsE2ETest, ADestinationThatIsTheSourceIsACommandLineError) {
         EXPECT_EQ(orvosim::compareLibraries(lib, Held(s)), std::vector<std::string>{});
         EXPECT_EQ(orvosim::compareLibraries(lib, Held(t)), std::vector<std::string>{});
         EXPECT_EQ(orvosim::compareLibraries(others, Held(other)), std::vector<std::string>{});
+    }
+}
+
+// An option is recognised only where an argument begins with it: a temp folder whose name holds
+// " -clean " or " -backup E" is that folder, and no command but the Clone runs.
+TEST_F(CommandsE2ETest, AnOptionsNameInsideTheTempFolderIsPartOfIt) {
+    const SimLibrary source = libraryOf({kA, kB});
+    const std::string s = Address(source);
+    for (const char* name : {"my -clean folder", "x -backup E"}) {
+        SCOPED_TRACE(name);
+        const std::string d = Address(libraryOf({kC}));
+        TempFolder temp;
+        LodkitResult run = Lodkit({"-S", s, "-D", d, "-Clone", temp / name});
+        EXPECT_EQ(run.exitCode, 0) << run.out;
+        EXPECT_TRUE(Starting(run.out, {"Cleaner", "Backup", "WARNING", "ERROR"}).empty()) << run.out;
+        EXPECT_EQ(Starting(run.out, {"Cloner: Cloning"}).size(), 2u) << run.out;
+        EXPECT_EQ(orvosim::compareLibraries(libraryOf({kA, kB, kC}), Held(d)), std::vector<std::string>{});
+        // The clone made that folder for its files, and no other.
+        EXPECT_EQ(EntryNames(temp.path()), std::vector<std::string>{name});
+        EXPECT_EQ(EntryNames(temp / name), std::vector<std::string>{});
+    }
+}
+
+// Every requested command's options are checked before the first runs: a Clean asked for with a
+// Clone or a Verify whose source was forgotten deletes nothing, and exit code 2 says nothing ran.
+TEST_F(CommandsE2ETest, AnIncompleteRequestDeletesNothing) {
+    const SimLibrary lib = libraryOf({kA, kB});
+    const std::string d = Address(lib);
+    const struct {
+        std::vector<std::string> args;
+        std::string command;
+    } rows[] = {
+        {{"-D", d, "-Clean", "-Clone", temp_.path()}, "Clone"},
+        {{"-D", d, "-Clean", "-Verify"}, "Verify"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.command);
+        LodkitResult run = RunLodkit(row.args, folder_.path());
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.out,
+                  "Incorrect command line options for " + row.command + ".\r\n\r\n" + ExpectedHelpText());
+        EXPECT_EQ(orvosim::compareLibraries(lib, Held(d)), std::vector<std::string>{});
     }
 }
 

@@ -87,7 +87,7 @@ TEST_F(CBackupXMLFilesTest, OnlyARegularFileOfASaneSizeReachedThroughNoLinkIsRea
         const std::string path = dir_ / (std::string(row.name) + ".xml");
         row.make(path);
         EXPECT_EQ(LoadCode(path, &text), 9);
-        EXPECT_EQ(text.rfind("BackupXML: Failed to read XML file " + path + ". ", 0), 0u) << text;
+        EXPECT_EQ(text.rfind("BackupXML: Failed to read XML file " + path + ".\r\n\t", 0), 0u) << text;
         EXPECT_NE(text.find(row.why), std::string::npos) << text;
     }
 }
@@ -138,7 +138,7 @@ TEST_F(CBackupXMLFilesTest, TheCatalogueIsWrittenOverOnlyWhereARegularFileIs) {
         std::string text;
         EXPECT_EQ(
             CodeOf<CBackupXMLException>([&] { Written(xml).SaveEncrypted(path, crypt, "SN-1"); }, &text), 7);
-        EXPECT_EQ(text.rfind("BackupXML: Failed to save XML file " + refused + ". ", 0), 0u) << text;
+        EXPECT_EQ(text.rfind("BackupXML: Failed to save XML file " + refused + ".\r\n\t", 0), 0u) << text;
         EXPECT_EQ(fs::symlink_status(refused).type(), before);
         EXPECT_EQ(TempFolder::Read(outside), "the user's own");
     }

@@ -230,7 +230,7 @@ TEST_F(CBackupXMLTest, FileFailures) {
     xml.CreateDocument(SmallList());
     std::string nowhere = dir_ / "no/folder/c.xml";
     EXPECT_EQ(CodeOf<CBackupXMLException>([&] { xml.SaveDocument(nowhere); }, &text), 7);
-    EXPECT_EQ(text, "BackupXML: Failed to save XML file " + nowhere + ". No such file or directory.");
+    EXPECT_EQ(text, "BackupXML: Failed to save XML file " + nowhere + ".\r\n\tNo such file or directory.");
     if (std::ofstream("/dev/full").good()) {
         EXPECT_EQ(CodeOf<CBackupXMLException>([&] { xml.SaveDocument("/dev/full"); }, &text), 7);
         EXPECT_NE(text.find("No space left on device"), std::string::npos) << text;
@@ -409,7 +409,7 @@ TEST_F(CBackupXMLTest, AnEncryptedCatalogueThatCannotBeReadSaysWhy) {
          "BackupXML: Failed to read XML file " + path + ".\r\n\tthe password may be wrong"},
         {"a backup folder that is a link", dir_ / "linked", "SN-1", 9,
          "BackupXML: Failed to read XML file " + dir_ / "linked/Orvo Server Backup/Backup.enc" +
-             ". The file or a folder on its path is a link, which is not followed."},
+             ".\r\n\tThe file or a folder on its path is a link, which is not followed."},
         {"missing", dir_ / "none", "SN-1", 10,
          "BackupXML: Failed to read XML file " + dir_ / "none/Orvo Server Backup/Backup.enc" +
              ".\r\n\tNo such file or directory"},

@@ -119,11 +119,12 @@ TEST_F(BrowserTest, AFailedDownloadRemovesThePartialFileAndSaysWhy) {
         std::string text;
         EXPECT_EQ(Code([&] { Browser().FetchTrackMedia(track, &progress); }, &text), 3);
         const std::string head = "Orvo Server Error: Failed to get track media for track '" +
-                                 track.GetName() + "' id " + std::to_string(track.GetServerId()) + ".\r\n";
+                                 track.GetName() + "' id " + std::to_string(track.GetServerId()) + ".\r\n\t";
         const std::string fileError = "LKE: File error: Destination " + path + " : ";
         if (row.reason == nullptr) {
             EXPECT_EQ(text.rfind(head + fileError, 0), 0u) << text;
-            EXPECT_GT(text.size(), head.size() + fileError.size() + 1);  // the socket's text
+            EXPECT_GT(text.size(), head.size() + fileError.size() + 1);          // the socket's text
+            EXPECT_EQ(text.find('\n', head.size()), std::string::npos) << text;  // on the reason's line
         } else if (*row.reason == '\0') {
             EXPECT_EQ(text, head + fileError + ".");  // a stopped transfer leaves no text
             // The server reads the AbortMessage only after the chunks it has sent: wait for it.
@@ -212,11 +213,11 @@ TEST_F(BrowserTest, CreateAlbumFailuresSayWhy) {
          6,
          album + ". Require 1000K of free space. Only have 1000K."},
         {"free space unknown", "", 100000, 0, Faults({{RequestKind::FreeSpace, FaultAction::Error, 0, 0}}),
-         11, album + " as cannot get free disk space from the Orvo Server.\r\n."},
+         11, album + " as cannot get free disk space from the Orvo Server."},
         {"artist refused", "", 100000, 0, Faults({{RequestKind::CreateArtist, FaultAction::Error, 0, 0}}), 5,
-         "Orvo Server Error: Failed to create artist 'New Artist'.\r\n."},
+         "Orvo Server Error: Failed to create artist 'New Artist'."},
         {"album refused", "", 100000, 0, Faults({{RequestKind::CreateAlbum, FaultAction::Error, 0, 0}}), 4,
-         album + ".\r\n."},
+         album + "."},
         {"lookup refused", "abc", 100000, 0, Faults({{RequestKind::LookupInfo, FaultAction::Error, 0, 0}}),
          12, "Orvo Server Error: Failed to create album New Album. Could not set album lookup information."},
     };
@@ -305,7 +306,7 @@ TEST_F(BrowserTest, AFailedUploadSaysWhy) {
         std::string text;
         EXPECT_EQ(Code([&] { Browser().AddTrack(album, track, &progress); }, &text), 8);
         EXPECT_EQ(text,
-                  std::string("Orvo Server Error: Failed to add track 'Song' on album 'New Album'.\r\n") +
+                  std::string("Orvo Server Error: Failed to add track 'Song' on album 'New Album'.\r\n\t") +
                       row.reason + ".");
         EXPECT_EQ(track.GetServerId(), 0u);
         EXPECT_EQ(connection_.CloseTransfer(), 0);  // answered once the server has taken the abort
@@ -328,8 +329,8 @@ TEST_F(BrowserTest, AnUploadWhoseFileCannotBeMeasuredSendsNothing) {
     std::string text;
     EXPECT_EQ(Code([&] { Browser().AddTrack(album, huge, nullptr); }, &text), 8);
     EXPECT_EQ(text,
-              "Orvo Server Error: Failed to add track 'Huge' on album 'New Album'.\r\nThe file is too large "
-              "to send.");
+              "Orvo Server Error: Failed to add track 'Huge' on album 'New Album'.\r\n\tThe file is too "
+              "large to send.");
     EXPECT_TRUE(Messages("AddTrackRequest").empty());
 }
 

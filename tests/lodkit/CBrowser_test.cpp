@@ -88,13 +88,13 @@ TEST(CBrowserDetached, EveryRequestFailsWithItsCode) {
         {"playlists", [&] { browser.GetPlaylists(playlists); }, 13,
          "Orvo Server Error: Failed to get the list of playlists.\r\n\t" + notConnected},
         {"download", [&] { browser.FetchTrackMedia(track, nullptr); }, 3,
-         "Orvo Server Error: Failed to get track media for track 'Come Together' id 7.\r\n" + notConnected +
+         "Orvo Server Error: Failed to get track media for track 'Come Together' id 7.\r\n\t" + notConnected +
              "."},
         {"create", [&] { browser.CreateAlbum(album); }, 4,
-         "Orvo Server Error: Failed to create album 'Abbey Road'.\r\n" + notConnected + "."},
+         "Orvo Server Error: Failed to create album 'Abbey Road'.\r\n\t" + notConnected + "."},
         {"upload", [&] { browser.AddTrack(album, track, nullptr); }, 8,
-         "Orvo Server Error: Failed to add track 'Come Together' on album 'Abbey Road'.\r\n" + notConnected +
-             "."},
+         "Orvo Server Error: Failed to add track 'Come Together' on album 'Abbey Road'.\r\n\t" +
+             notConnected + "."},
         {"delete track", [&] { browser.DeleteTrack(track); }, 9,
          "Orvo Server Error: Failed to delete track 'Come Together'.\r\n\t" + notConnected},
         {"delete album", [&] { browser.DeleteAlbum(album); }, 10,

@@ -289,7 +289,8 @@ TEST_F(CGatewayConnectionTest, AServerThatTimedOutIsNotAskedAgain) {
     EXPECT_EQ(Code([&] { connection_.ConnectTransfer(); }, &text), 2);
     EXPECT_EQ(
         text,
-        "Gateway Error: Failed to connect to transfer connection.\r\nThe connection to the server was lost.");
+        "Gateway Error: Failed to connect to transfer connection.\r\n\tThe connection to the server was "
+        "lost.");
     EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(300));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));  // a connect would be seen by now
     EXPECT_EQ(connects(), seen);                                 // neither port was connected to again
@@ -325,11 +326,12 @@ TEST_F(CGatewayConnectionTest, ConnectFailuresCarryTheInnerText) {
     orvo::ServerInfo server;
     server.address = ntohl(inet_addr(Host().c_str()));
     ASSERT_NE(probe.connect(server), 0);
+    ASSERT_EQ(probe.lastError(), "Error:\r\nconnect\r\nConnection refused");
     EXPECT_EQ(Code([&] { connection_.Connect(Host(), 6789, true); }, &text), 1);
+    // The library's three lines become one line of the reason.
     EXPECT_EQ(text,
               "Gateway Error: Failed to connect to server.\r\n\tGateway Error: Failed to connect to transfer "
-              "connection.\r\n" +
-                  probe.lastError() + ".");
+              "connection.\r\n\tconnect: Connection refused.");
     std::string noGateway;
     EXPECT_EQ(Code([&] { connection_.Initialise(true, true, true, true); }, &noGateway), 3);  // all closed
     EXPECT_EQ(noGateway, "Gateway Error: Failed to initialize connection.");

@@ -328,9 +328,9 @@ TEST_F(CLKBackupTest, AFailedAlbumIsReportedAndLeftOutOfTheCatalogue) {
     };
     Run({"E"});
     EXPECT_EQ(sink_.errors,
-              std::vector<std::string>{"Backup Error: Failed to backup album tracks.\r\nImporter "
+              std::vector<std::string>{"Backup Error: Failed to backup album tracks.\r\n\tImporter "
                                        "Error: Failed to import album 'Album 2'.\r\n\tThe drive "
-                                       "is gone.."});
+                                       "is gone."});
     ExpectCatalogue(CatalogueOn('E'), {"Album 1", "Album 3"});
     EXPECT_FALSE(TempFolder::Exists(Host('E') + "/Orvo Server Backup/Album 2"));
     EXPECT_EQ(sink_.Lines("I Backup: The following").size(), 1u);

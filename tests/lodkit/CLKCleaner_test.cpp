@@ -87,7 +87,7 @@ TEST_F(CLKCleanerTest, AFailedDeletionIsAnErrorAndTheNextAlbumFollows) {
     EXPECT_EQ(
         sink_.errors,
         std::vector<std::string>{
-            "Cleaner: Failed to delete the album.\r\nOrvo Server Error: "
+            "Cleaner: Failed to delete the album.\r\n\tOrvo Server Error: "
             "Failed to delete album '" +
             lib.albums[1].title +
             "'.\r\n\tThe transaction failed with the following error : <ERROR> 5 05 Simulated failure."});

@@ -13,6 +13,7 @@
 
 #include "BackupSetTools.h"
 #include "ExporterFixture.h"
+#include "ReasonLayout.h"
 #include "SocketTimeout.h"
 #include "connection/CBrowser.h"
 #include "messages/CPellaxException.h"
@@ -181,12 +182,40 @@ TEST_F(CLKClonerTest, TheLargestAlbumMustFitTheTempDrive) {
         const std::string destination = Destination();
         EXPECT_EQ(Clone({destination}, media_.path()), "");
         const std::string shortage = "E Cloner Error: Not enough disk space on " + media_.path() +
-                                     ". Require " + std::to_string(largest / 1048576) + " Mb, only " +
-                                     std::to_string((largest - 1) / 1048576) + " Mb free.";
+                                     ". Require " + std::to_string((largest + 1048575) / 1048576) +
+                                     " Mb, only " + std::to_string((largest - 1) / 1048576) + " Mb free.";
         EXPECT_EQ(sink_.Find(shortage) < sink_.lines.size(), !row.cloned);
         EXPECT_EQ(destinations_.back()->library().albums.size(), row.cloned ? 2u : 0u);
         EXPECT_EQ(ClonerLines().back(), row.cloned ? "I Cloner: Cloning 2 of 2 'Short'."
                                                    : "I Cloner: Orvo Server Clone Utility Starting.");
+    }
+}
+
+// The shortage is told in whole MiB: what is required rounded up, what is free rounded down, so a
+// small album never reads as requiring 0 Mb, nor as requiring what is free.
+TEST_F(CLKClonerTest, TheSpaceShortageNeverReadsAsNothingRequired) {
+    const SimLibrary lib = libraryOf({kFirst});
+    const uint64_t largest = LargestEstimate(lib);
+    ASSERT_GT(largest, 0u);
+    ASSERT_LT(largest, uint64_t{1048576});
+    Source(lib);
+    const struct {
+        const char* name;
+        uint64_t free;
+        const char* figures;
+    } rows[] = {{"nothing free", 0, "Require 1 Mb, only 0 Mb free."},
+                {"almost enough", largest - 1, "Require 1 Mb, only 0 Mb free."}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        sink_ = EngineSink();
+        int calls = 0;
+        platform::SetFreeSpaceFunction([&](const std::string&, uint64_t* bytes) {
+            *bytes = calls++ == 0 ? row.free : kHuge;
+            return platform::Status();
+        });
+        EXPECT_EQ(Clone({Destination()}, media_.path()), "");
+        EXPECT_EQ(sink_.errors, std::vector<std::string>{"Cloner Error: Not enough disk space on " +
+                                                         media_.path() + ". " + row.figures});
     }
 }
 
@@ -213,11 +242,13 @@ TEST_F(CLKClonerTest, AFailedAlbumIsAnErrorAndTheNextAlbumFollows) {
         Destination(SimLibrary(), Faults({{RequestKind::AddTrack, FaultAction::DropMidTransfer, 0, 1, 500}}));
     EXPECT_EQ(Clone({destination}, media_.path()), "");
     ASSERT_EQ(sink_.errors.size(), 1u);
-    EXPECT_EQ(sink_.errors[0].rfind("Cloner Error: Failed to clone the album.\r\nExporter Error: Failed to "
-                                    "export album First.\r\n\tOrvo Server Error: Failed to add track 'T1'",
+    EXPECT_EQ(sink_.errors[0].rfind("Cloner Error: Failed to clone the album.\r\n\tExporter Error: Failed to "
+                                    "export album First.\r\n\tOrvo Server Error: Failed to add track 'T1' on "
+                                    "album 'First'.\r\n\t",
                                     0),
               0u)
         << sink_.errors[0];
+    EXPECT_TRUE(HasReasonLayout(sink_.errors[0]));  // the socket's failure on one line of its own
     // First was removed again from the destination; Second arrived whole.
     EXPECT_EQ(orvosim::compareLibraries(libraryOf({kSecond}), destinations_[0]->library()),
               std::vector<std::string>{});
@@ -355,7 +386,12 @@ TEST_F(CLKClonerTest, AServerThatStopsAnsweringCostsItsTimeOutOnce) {
             const std::string named =
                 "Multi Exporter: The destination " + addresses[d] + " has stopped answering.";
             for (const std::string& w : sink_.warnings) {
-                if (w.rfind(named, 0) == 0) lost.push_back(std::to_string(d));
+                if (w.rfind(named, 0) != 0) continue;
+                lost.push_back(std::to_string(d));
+                // Why, in the operator's words: the album's creation got no answer in time.
+                const std::string why = "\r\n\tThe server did not answer in time.";
+                EXPECT_EQ(w.substr(w.size() - std::min(w.size(), why.size())), why) << w;
+                EXPECT_TRUE(HasReasonLayout(w));
             }
         }
         EXPECT_EQ(lost, row.warnings);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ExporterFixture.h"
+#include "ReasonLayout.h"
 #include "engines/CLKMultiExporterException.h"
 
 namespace {
@@ -115,11 +116,12 @@ TEST_F(CLKMultiExporterTest, AFailedExportIsAWarningAndTheNextDestinationFollows
     ASSERT_EQ(sink_.warnings.size(), 1u);
     EXPECT_EQ(
         sink_.warnings[0].rfind("Multi Exporter: Failed to export album to '" + failing +
-                                    "'.\r\nExporter Error: Failed to export album Album.\r\n\tOrvo Server "
+                                    "'.\r\n\tExporter Error: Failed to export album Album.\r\n\tOrvo Server "
                                     "Error: Failed to add track 'T1' on album 'Album'.",
                                 0),
         0u)
         << sink_.warnings[0];
+    EXPECT_TRUE(HasReasonLayout(sink_.warnings[0]));
     EXPECT_TRUE(destinations_[0]->library().albums.empty());  // removed again
     EXPECT_EQ(orvosim::compareLibraries(source, destinations_[1]->library()), std::vector<std::string>{});
     EXPECT_EQ(album.GetID(), sourceId);  // the caller's album is not changed

@@ -69,6 +69,23 @@ TEST(CLKOptionsTest, CommandLines) {
          "a", {"b"}, true, "", false, false, false, {}, false, "", "", "", false, true},
         {"hyphen inside a value", {"-Clone", "C:\\my-temp", "-S", "a"},
          "a", {}, true, "C:\\my-temp", false, false, false, {}, false, "", "", "", false, false},
+        // An option is recognised only where an argument begins with it.
+        {"an option's name inside a folder is the folder's", {"-S", "s", "-D", "d", "-Clone", "/data/my -clean folder"},
+         "s", {"d"}, true, "/data/my -clean folder", false, false, false, {}, false, "", "", "", false, false},
+        {"a command with its value inside a folder", {"-Clone", "/data/x -backup E", "-S", "s"},
+         "s", {}, true, "/data/x -backup E", false, false, false, {}, false, "", "", "", false, false},
+        {"help inside a value", {"-Clone", "a -? b", "-D", "d -S s"},
+         "", {"d", "-S", "s"}, true, "a -? b", false, false, false, {}, false, "", "", "", false, false},
+        {"blanks inside a value kept", {"-Clone", "/data/a  b", "-S", "s"},
+         "s", {}, true, "/data/a  b", false, false, false, {}, false, "", "", "", false, false},
+        {"an option and its value in one argument", {"-S a", "-D b c", "-clone"},
+         "a", {"b", "c"}, true, "", false, false, false, {}, false, "", "", "", false, false},
+        {"a password that is an option's name", {"-Restore", "E", "-D", "b", "-RestorePassword", "-Clean"},
+         "", {"b"}, false, "", false, false, false, {}, false, "E", "", "-Clean", false, false},
+        {"a password that is the option's own name", {"-RestorePassword", "-restorepassword", "-NoDecrypt"},
+         "", {}, false, "", false, false, false, {}, false, "", "", "-restorepassword", true, false},
+        {"only the first argument after the password option", {"-RestorePassword", "-S", "-S", "a"},
+         "a", {}, false, "", false, false, false, {}, false, "", "", "-S", false, false},
     };
     // clang-format on
     for (const Row& row : rows) {
@@ -128,7 +145,9 @@ TEST(CLKOptionsTest, UnknownOptions) {
          ""},
         {"a password given in its option's argument", {"-RestorePassword x", "-y"}, "-y"},
         {"an option and its value as one argument", {"-S a", "-D b"}, ""},
-        {"a hyphen inside an argument", {"-D", "b -x"}, ""},
+        {"an option's name inside an argument is part of it",
+         {"-D", "b -x", "-Clone", "/data/my -Verfy x"},
+         ""},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

@@ -365,8 +365,8 @@ TEST_F(CLKRestoreTest, AFailedAlbumIsAnErrorAndTheNextFollows) {
     Run();
     ASSERT_EQ(sink_.errors.size(), 1u);
     EXPECT_EQ(
-        sink_.errors[0].rfind("Restore Error: Failed to restore album 'Album 1'. Exporter Error: Failed to "
-                              "export album Album 1.\r\n\t",
+        sink_.errors[0].rfind("Restore Error: Failed to restore album 'Album 1'.\r\n\tExporter Error: Failed "
+                              "to export album Album 1.\r\n\t",
                               0),
         0u)
         << sink_.errors[0];
@@ -663,8 +663,9 @@ TEST_F(CLKRestoreTest, ACatalogueThatIsALinkOrTooLargeIsRefused) {
         Prepare(restore, row.decrypt);
         std::string text;
         EXPECT_EQ(CodeOf<CBackupXMLException>([&] { restore.Run(); }, &text), 9);
-        EXPECT_EQ(text.rfind("BackupXML: Failed to read XML file E:\\Orvo Server Backup\\" + name + ". ", 0),
-                  0u)
+        EXPECT_EQ(
+            text.rfind("BackupXML: Failed to read XML file E:\\Orvo Server Backup\\" + name + ".\r\n\t", 0),
+            0u)
             << text;
         EXPECT_TRUE(destination_->library().albums.empty());
         EXPECT_TRUE(std::filesystem::is_empty(Host('R')));

@@ -42,7 +42,7 @@ TEST(CReporterTest, FormattedMessageReachesTheSink) {
     reporter.Report(CReporter::kInfo, 2, {"10.0.0.2"});
     reporter.Report(CReporter::kError, 6, {"gone"});
     EXPECT_EQ(sink.infos, std::vector<std::string>{"Cleaner: Conencting to 10.0.0.2."});
-    EXPECT_EQ(sink.errors, std::vector<std::string>{"Cleaner: Failed to delete the album.\r\ngone."});
+    EXPECT_EQ(sink.errors, std::vector<std::string>{"Cleaner: Failed to delete the album.\r\n\tgone."});
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "backupset/CBackupXMLException.h"
+#include "connection/CBrowserException.h"
 #include "messages/CLKResString.h"
 #include "messages/CMessageBases.h"
 #include "messages/LKStringTable.h"
@@ -87,6 +89,54 @@ TEST_F(CResStringFormatTest, NumberedInsertsInAnyOrder) {
     std::string out;
     restore.Format(out, 5, "Abbey Road", 2, 7);
     EXPECT_EQ(out, "Restore: Album 2 of 7 'Abbey Road'.");
+}
+
+// The insert that holds a reason goes on lines of its own below the message, indented, and the
+// message's full stop after it is neither doubled nor left alone on a line.
+TEST_F(CResStringFormatTest, AReasonInsertIsLaidOutAsAReason) {
+    CLKResString cloner(CMessageBases::cloner), multi(CMessageBases::multiExporter),
+        restore(CMessageBases::restore);
+    auto format = [](const CResString& res, int code, const CResArgs& args) {
+        std::string out;
+        res.FormatV(out, code, args);
+        return out;
+    };
+    const std::string created = CBrowserException(CBrowserCodes::kCreateAlbumFailed, "A", "").GetMessage();
+    const struct {
+        const char* name;
+        std::string text;
+        std::string expected;
+    } rows[] = {
+        {"a reason", format(cloner, 6, {"Exporter Error: Failed.\r\n\tWhy"}),
+         "Cloner Error: Failed to clone the album.\r\n\tExporter Error: Failed.\r\n\tWhy."},
+        {"a reason that ends in a full stop", format(cloner, 6, {"Simulated failure."}),
+         "Cloner Error: Failed to clone the album.\r\n\tSimulated failure."},
+        {"no reason", format(cloner, 6, {""}), "Cloner Error: Failed to clone the album."},
+        {"an inner message whose reason was empty", created,
+         "Orvo Server Error: Failed to create album 'A'."},
+        {"that message as a reason", format(cloner, 6, {created}),
+         "Cloner Error: Failed to clone the album.\r\n\tOrvo Server Error: Failed to create album 'A'."},
+        {"the player library's failure",
+         CBrowserException(CBrowserCodes::kAddTrackFailed, "T", "A",
+                           "Error:\r\nrecv\r\nConnection reset by peer")
+             .GetMessage(),
+         "Orvo Server Error: Failed to add track 'T' on album 'A'.\r\n\trecv: Connection reset by peer."},
+        {"a reason with no full stop after it", format(multi, 5, {"d", "Why"}),
+         "Multi Exporter: Failed to export album to 'd'.\r\n\tWhy"},
+        {"none there", format(multi, 5, {"d", ""}), "Multi Exporter: Failed to export album to 'd'."},
+        {"a reason on the message's own line", format(restore, 4, {"A", "Exporter Error: Failed."}),
+         "Restore Error: Failed to restore album 'A'.\r\n\tExporter Error: Failed."},
+        {"a link refused",
+         CBackupXMLException(CBackupXMLCodes::kLoadXml, "F", "The file is a link").GetMessage(),
+         "BackupXML: Failed to read XML file F.\r\n\tThe file is a link."},
+        {"directly after the message's full stop",
+         CBackupXMLException(CBackupXMLCodes::kCreateXml, "").GetMessage(),
+         "BackupXML: Failed to create XML for albums."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.text, row.expected);
+    }
 }
 
 TEST(CResStringUnsetTest, ZeroBaseFormatsNothing) {

@@ -207,9 +207,46 @@ TEST_F(LKProgramTest, APasswordMayBeginWithAHyphen) {
     EXPECT_EQ(drivers_.calls, std::vector<std::string>{"Restore 1 E b [-x1] []"});
 }
 
-TEST_F(LKProgramTest, ErrorAfterACommandRanStillEndsWithTheSummary) {
-    EXPECT_EQ(Run({"-Clean", "-Clone", "-D", "b"}), OptionsError("Clone") + kNoErrors);
-    EXPECT_EQ(drivers_.calls, std::vector<std::string>{"Clean b"});
+// Every requested command's options are checked before the first runs: a Clean does not delete
+// before a later command is found incomplete, and exit code 2 means that nothing ran.
+TEST_F(LKProgramTest, ACommandLineErrorRunsNothing) {
+    const struct {
+        std::vector<std::string> args;
+        const char* command;  // whose error is shown
+    } rows[] = {
+        {{"-Clean", "-Clone", "-D", "b"}, "Clone"},
+        {{"-D", "b", "-Clean", "-Verify"}, "Verify"},
+        {{"-Clean", "-Clone", "-Verify", "-S", "a"}, "Clean"},
+        {{"-Clone", "-Verify", "-D", "b"}, "Clone"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(Join(row.args));
+        EXPECT_EQ(Run(row.args), OptionsError(row.command));
+        EXPECT_EQ(lastCode_, kExitCommandLine);
+        EXPECT_TRUE(drivers_.calls.empty()) << Join(drivers_.calls);
+    }
+}
+
+// An option is an argument of its own: a folder whose name holds an option's name is that folder,
+// and the argument after -RestorePassword is the password whatever it holds.
+TEST_F(LKProgramTest, AnOptionsNameInsideAValueRunsNothingElse) {
+    const struct {
+        std::vector<std::string> args;
+        std::string call;
+    } rows[] = {
+        {{"-S", "s", "-D", "d", "-Clone", "/data/my -clean folder"}, "Clone [/data/my -clean folder] s d 0"},
+        {{"-S", "s", "-D", "d", "-Clone", "/data/x -backup E"}, "Clone [/data/x -backup E] s d 0"},
+        {{"-S", "s", "-D", "d", "-Clone", "/data/x -verify -NoCuratorDuplicates"},
+         "Clone [/data/x -verify -NoCuratorDuplicates] s d 0"},
+        {{"-Restore", "E", "-D", "b", "-RestorePassword", "-Clean"}, "Restore 1 E b [-Clean] []"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.call);
+        drivers_.calls.clear();
+        EXPECT_EQ(Run(row.args), kNoErrors);
+        EXPECT_EQ(drivers_.calls, std::vector<std::string>{row.call});
+        EXPECT_EQ(lastCode_, kExitSuccess);
+    }
 }
 
 TEST_F(LKProgramTest, BackupMakesEveryOtherCommandIrrelevant) {

@@ -319,7 +319,7 @@ void CBackupXML::Load(const std::string& root, const std::string& relative, COrv
         throw;
     } catch (const LoadFailed& e) {
         CBackupXMLException failure(CBackupXMLCodes::kLoad, platform::PathText(path));
-        if (!e.cause.empty()) failure.SetMessage(failure.GetMessage() + "\r\n\t" + e.cause);
+        failure.AppendReason(e.cause);
         throw failure;
     } catch (...) {
         throw CBackupXMLException(CBackupXMLCodes::kLoad, platform::PathText(path));

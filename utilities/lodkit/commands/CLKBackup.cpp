@@ -81,7 +81,8 @@ void CLKBackup::ReportNoSpace_(int code, const Inserts&... inserts) {
     std::string text;
     res_.Format(text, code, inserts...);
     for (const auto& [index, why] : unreadable_) {
-        if (!why.text().empty()) text += "\r\n\t" + platform::PathText(folders_[index]) + ": " + why.text();
+        if (!why.text().empty())
+            LKAppendReason(text, platform::PathText(folders_[index]) + ": " + why.text());
     }
     Send(kError, text);
 }

@@ -30,11 +30,16 @@ enum : int {
     kNoFolder = 8,
 };
 
-// The space message counts whole MiB.
+// The space message counts whole MiB: what is free rounded down, what is required rounded up, so
+// that neither reads 0 for an album that needs room, nor as much as is free.
 constexpr std::uint64_t kMiB = 1048576;
 
 int WholeMiB(std::uint64_t bytes) {
     return static_cast<int>(bytes / kMiB);
+}
+
+int WholeMiBUp(std::uint64_t bytes) {
+    return static_cast<int>(bytes / kMiB + (bytes % kMiB != 0));
 }
 
 // Deletes an album's track files when it goes, whatever the end of its copy (each album folder
@@ -69,7 +74,7 @@ bool CLKCloner::EnsureTempFolder_() {
     std::string text;
     res_.Format(text, kNoFolder, platform::PathText(tempPath_));
     // Why, in the system's words (for a drive letter: the variable that maps it).
-    if (!made.text().empty()) text += "\r\n\t" + made.text();
+    LKAppendReason(text, made.text());
     Send(kError, text);
     return false;
 }
@@ -146,7 +151,7 @@ void CLKCloner::Run() {
     // Each album's files are deleted before the next is fetched: the largest has to fit.
     const std::uint64_t largest = albums.GetLargestAlbumSize(false);
     if (free < largest) {
-        Report(kError, kNoSpace, platform::PathText(tempPath_), WholeMiB(largest), WholeMiB(free));
+        Report(kError, kNoSpace, platform::PathText(tempPath_), WholeMiBUp(largest), WholeMiB(free));
         return;
     }
     const int count = MessageCount(albums.size());
@@ -174,7 +179,7 @@ void CLKCloner::CloneAlbum_(CLKImporter& importer, CExporterBase& exporter, CAlb
         // Not fetched: an incomplete copy it was to replace stays, and the text says where.
         std::string text = e.GetMessage();
         const std::string kept = exporter.NotReplaced(album);
-        if (!kept.empty()) text += "\r\n\t" + kept;
+        LKAppendReason(text, kept);
         if (e.GetCode() == CLKImporterCodes::kNoSpace) {
             sink_.MarkUnfinished();  // the album reached no destination
             Send(kWarning, text);

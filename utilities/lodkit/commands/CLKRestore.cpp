@@ -192,7 +192,7 @@ bool CLKRestore::OpenTrackFile_(CTrack& track, int k, const std::string& file, p
     std::string text;
     res_.Format(text, kMissingFile, k, LKServerText(track.GetName()), platform::PathText(file));
     // Why, unless the file is simply not there.
-    if (s.text() != platform::ErrorText(ENOENT)) text += "\r\n\t" + s.text();
+    if (s.text() != platform::ErrorText(ENOENT)) LKAppendReason(text, s.text());
     Send(kError, text);
     track.SetHasMedia(false);
     return false;
@@ -218,7 +218,7 @@ void CLKRestore::RestoreAlbum_(CLKExporter& exporter, COrvoEncrypt& decryptor, C
     // A failure's text; before the album was in hand, with where an incomplete copy stays unreplaced.
     auto reason = [&](const std::string& text) {
         const std::string kept = fetched ? std::string() : exporter.NotReplaced(album);
-        return kept.empty() ? text : text + "\r\n\t" + kept;
+        return LKWithReason(text, kept);
     };
     const OpenerInUse opener(exporter, [&](CTrack& track, int k, int trackCount) {
         const size_t at = static_cast<size_t>(k - 1);

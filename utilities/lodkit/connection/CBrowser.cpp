@@ -14,6 +14,7 @@
 #include "connection/CGatewaySocket.h"
 #include "connection/CTransactionException.h"
 #include "connection/CTransferConnection.h"
+#include "messages/LKReason.h"
 #include "messages/LKServerText.h"
 #include "messages/LKWrapped.h"
 #include "output/CLKSettings.h"
@@ -43,6 +44,8 @@ constexpr const char kHiddenPlaylist[] = "\xFF\xFF\xFF\xFF";
 
 // Why a request failed while no connection is attached.
 constexpr const char* kNotConnected = "Not connected to the server";
+// The reason of a player-message request whose answer did not come within its wait.
+constexpr const char* kNoAnswer = "The server did not answer in time";
 // The reasons of a failed download.
 constexpr const char* kNoMediaError = "Message data is -1";
 constexpr const char* kNoMediaReason = "LKE: No media associated with the track";
@@ -55,7 +58,7 @@ unsigned RequestWaitMs() {
 
 // e with the not-connected text appended, as an inner error's would be.
 CBrowserException Detached(CBrowserException e) {
-    e.SetMessage(e.GetMessage() + "\r\n\t" + kNotConnected);
+    e.AppendReason(kNotConnected);
     return e;
 }
 
@@ -133,6 +136,10 @@ void CBrowser::SessionFailed_() const {
     if (CConnectionLink* link = transaction_.Followed()) link->LoseForGood();
 }
 
+std::string CBrowser::SessionReason_() const {
+    return Session_().timedOut() ? std::string(kNoAnswer) : LKPlayerErrorText(Session_().lastError());
+}
+
 std::string CBrowser::UnreadIdText(const CAlbum& album) {
     return CBrowserException(CBrowserCodes::kIdLeftOut, LKServerText(album.GetTitle())).GetMessage();
 }
@@ -171,7 +178,7 @@ void CBrowser::GetAlbums(CAlbumList& out, CAlbumList* unread) {
         std::vector<std::string> titles;
         for (std::size_t i : missing) titles.push_back(LKServerText(albums[i].GetTitle()));
         CBrowserException e(CBrowserCodes::kAlbumListFailed);
-        e.SetMessage(e.GetMessage() + "\r\n\t" + UnreadIdsText(titles));
+        e.AppendReason(UnreadIdsText(titles));
         throw e;
     }
     if (unread != nullptr) {
@@ -341,7 +348,7 @@ void CBrowser::FetchTrackMedia(CTrack& track, orvo::TransferController* controll
     if (!path) throw failure(FileError(media.GetFileName(), path.text()));
     orvo::PlayerSession& session = Session_();
     if (session.getTrackFile(host.c_str(), track.GetServerId(), controller)) return;
-    std::string error = session.lastError();
+    std::string error = LKPlayerErrorText(session.lastError());
     DeleteQuietly(media);  // the partial file goes
     SessionFailed_();
     throw failure(error.compare(0, 18, kNoMediaError) == 0 ? std::string(kNoMediaReason)
@@ -362,7 +369,7 @@ void CBrowser::CreateAlbum(CAlbum& album) {
     std::uint32_t freeKiB = 0;
     if (session.getFreeSpace(&freeKiB) != orvo::PlayerSession::kOk) {
         SessionFailed_();
-        throw CBrowserException(CBrowserCodes::kFreeSpaceUnknown, shown, session.lastError());
+        throw CBrowserException(CBrowserCodes::kFreeSpaceUnknown, shown, SessionReason_());
     }
     std::uint64_t need = album.GetTotalSize(false);
     if (need >= std::uint64_t{freeKiB} * 1024)
@@ -371,15 +378,14 @@ void CBrowser::CreateAlbum(CAlbum& album) {
     std::uint32_t artistId = session.createArtist(artist.c_str(), artist.c_str());
     if (artistId == 0) {
         SessionFailed_();
-        throw CBrowserException(CBrowserCodes::kCreateArtistFailed, LKServerText(artist),
-                                session.lastError());
+        throw CBrowserException(CBrowserCodes::kCreateArtistFailed, LKServerText(artist), SessionReason_());
     }
     album.SetArtistID(artistId);
     std::uint32_t id = session.createAlbum(title.c_str(), title.c_str(), cddbId.c_str(),
                                            album.GetGenre().c_str(), "", artistId);
     if (id == 0) {
         SessionFailed_();
-        throw CBrowserException(CBrowserCodes::kCreateAlbumFailed, shown, session.lastError());
+        throw CBrowserException(CBrowserCodes::kCreateAlbumFailed, shown, SessionReason_());
     }
     album.SetID(id);  // the album now carries this server's id
     if (cddbId.empty()) return;
@@ -418,7 +424,7 @@ void CBrowser::AddTrack(CAlbum& album, CTrack& track, orvo::TransferController* 
     if (placeholder) media.Delete();
     if (id == 0) {
         SessionFailed_();
-        throw failure(Session_().lastError());
+        throw failure(SessionReason_());
     }
     track.SetServerId(id);
 }

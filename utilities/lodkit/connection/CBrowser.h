@@ -151,6 +151,9 @@ class CBrowser : public BrowseGWCB {
     // After a player-message operation failed: the user's abort ends the request; a wait that ran
     // out loses the server for good.
     void SessionFailed_() const;
+    // Why a player-message operation on a destination failed: that the server did not answer in
+    // time after a wait that ran out, else the session's text.
+    std::string SessionReason_() const;
     // Lists album's tracks into it, then reads each one's details, keeping *current on the track
     // being read.
     void ListTracks_(CAlbum& album);

@@ -46,7 +46,7 @@ void CGatewaySocket::Connect(const std::string& host, std::uint16_t port) {
             throw CGatewaySocketException(CGatewaySocketCodes::kConnectFailed, true, host,
                                           static_cast<int>(port));
         CGatewaySocketException e(1, false, host, static_cast<int>(port));
-        e.SetMessage(e.GetMessage() + "\r\n\t" + ::gai_strerror(lookup));
+        e.AppendReason(::gai_strerror(lookup));
         throw e;
     }
     if (!ConnectTo_(address, port)) {

@@ -152,7 +152,7 @@ void CLKExporter::FilterAlbums(CAlbumList& albums) {
 CLKExporterException CLKExporter::FilterFailure_(const std::string& inner) {
     std::string text;
     res_.Format(text, kFilterFailed, destination_);
-    if (!inner.empty()) text += "\r\n\t" + inner;
+    LKAppendReason(text, inner);
     CLKExporterException failure(CLKExporterCodes::kExportFailed);
     failure.SetMessage(text);
     return failure;
@@ -207,8 +207,8 @@ std::string CLKExporter::AlbumText_(int code, const CAlbum& album) {
 CLKExporterException CLKExporter::Failure_(const CAlbum& album, const std::string& text,
                                            const std::string& inner) {
     CLKExporterException failure(CLKExporterCodes::kExportFailed, album.GetDisplayName());
-    std::string message = failure.GetMessage() + "\r\n\t" + text;
-    if (!inner.empty()) message += "\r\n\t" + inner;
+    std::string message = LKWithReason(failure.GetMessage(), text);
+    LKAppendReason(message, inner);
     failure.SetMessage(message);
     return failure;
 }
@@ -467,6 +467,6 @@ void CLKExporter::RemoveAlbum(CAlbum& album) {
     const Held held = Holds_(album);
     if (held == Held::kGone) return;
     std::string text = AlbumText_(held == Held::kThere ? kNotRemoved : kMayStay, album);
-    if (!inner.empty()) text += "\r\n\t" + inner;
+    LKAppendReason(text, inner);
     Send(kError, text);
 }

@@ -3,16 +3,20 @@
 #include <cerrno>
 #include <cstring>
 
+#include "messages/LKReason.h"
+
 void CPellaxException::SetCodeV(int code, const CResArgs& args) {
     code_ = code;
     FormatV(text_, code, args);
 }
 
+void CPellaxException::AppendReason(const std::string& reason) {
+    LKAppendReason(text_, reason);
+}
+
 void CPellaxException::AppendInner(const CPellaxException& inner) {
     if (inner.IsUserAbort()) abortInside_ = true;
-    if (inner.text_.empty()) return;
-    text_ += "\r\n\t";
-    text_ += inner.text_;
+    AppendReason(inner.text_);
 }
 
 void CPellaxException::AppendSystemError(bool /*socketError*/) {
@@ -21,7 +25,5 @@ void CPellaxException::AppendSystemError(bool /*socketError*/) {
 
 void CPellaxException::AppendErrorNumber(int errorNumber) {
     const char* text = strerrordesc_np(errorNumber);
-    if (text == nullptr || *text == '\0') return;
-    text_ += "\r\n\t";
-    text_ += text;
+    if (text != nullptr) AppendReason(text);
 }

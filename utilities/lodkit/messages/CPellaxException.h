@@ -27,11 +27,14 @@ class CPellaxException : public CResString {
     }
     void SetCodeV(int code, const CResArgs& args);
 
-    // Appends "\r\n\t" and inner's text when that text is not empty. An inner user's abort makes
-    // this one the user's abort too, however deeply it is wrapped.
+    // Adds reason below the text in the one layout of reasons (LKAppendReason: its own lines, each
+    // indented by a tab); nothing when the reason is empty.
+    void AppendReason(const std::string& reason);
+    // Adds inner's text as a reason (AppendReason). An inner user's abort makes this one the
+    // user's abort too, however deeply it is wrapped.
     void AppendInner(const CPellaxException& inner);
-    // Appends "\r\n\t" and the system's text of the last error number (errno; the socket
-    // library reports through errno too); nothing when the system has no text for it.
+    // Adds the system's text of the last error number as a reason (errno; the socket library
+    // reports through errno too); nothing when the system has no text for it.
     void AppendSystemError(bool socketError);
     // As AppendSystemError, for an error number saved earlier.
     void AppendErrorNumber(int errorNumber);

@@ -1,5 +1,6 @@
 #include "messages/CResString.h"
 
+#include "messages/LKReason.h"
 #include "messages/LKStringTable.h"
 
 namespace {
@@ -33,6 +34,27 @@ bool AppendInsert(const CResArg& arg, char type, std::string& out) {
         default:
             return false;
     }
+}
+
+// Formats text whose insert number reason holds a reason: the rest as usual (without the blanks
+// and line ends that led to the reason), the reason below it (LKAppendReason), then what followed
+// the insert (the message's full stop) unless the reason is empty or already ends with one. False
+// as ReplaceInserts.
+bool ReplaceWithReason(const std::string& text, int reason, const CResArgs& args, std::string& out) {
+    const std::string insert = "%" + std::to_string(reason);
+    const std::size_t at = text.rfind(insert);
+    if (at == std::string::npos || static_cast<std::size_t>(reason) > args.size() ||
+        !args[static_cast<std::size_t>(reason) - 1].IsText())
+        return CResString::ReplaceInserts(text, args, out);
+    if (!CResString::ReplaceInserts(text.substr(0, at), args, out)) return false;
+    out.erase(out.find_last_not_of(" \r\n") + 1);
+    const std::size_t before = out.size();
+    LKAppendReason(out, args[static_cast<std::size_t>(reason) - 1].GetText());
+    if (out.size() == before) return true;  // no reason: the message ends before it
+    std::string tail = text.substr(at + insert.size());
+    if (!tail.empty() && tail[0] == '.' && out.back() == '.') tail.erase(0, 1);
+    out += tail;
+    return true;
 }
 
 }  // namespace
@@ -80,6 +102,9 @@ bool CResString::FormatV(std::string& out, int code, const CResArgs& args) const
         out = kResLoadFailure + std::to_string(id);
         return false;
     }
-    if (!ReplaceInserts(text, args, out)) out = kResFormatFailure + text;
+    const int reason = LoadResReason(id);
+    const bool replaced =
+        reason != 0 ? ReplaceWithReason(text, reason, args, out) : ReplaceInserts(text, args, out);
+    if (!replaced) out = kResFormatFailure + text;
     return false;
 }

@@ -1,5 +1,5 @@
 // Turns a failure of the platform layer into the application's exceptions: the exception's
-// message, then "\r\n\t" and the system text the platform captured at the failing call.
+// message, then as its reason the system text the platform captured at the failing call.
 // No state; any thread.
 #pragma once
 
@@ -8,8 +8,7 @@
 
 // Appends the text of failure s to e as AppendSystemError would; nothing for an empty text.
 inline void AppendPlatformError(CPellaxException& e, const platform::Status& s) {
-    if (s.text().empty()) return;
-    e.SetMessage(e.GetMessage() + "\r\n\t" + s.text());
+    e.AppendReason(s.text());
 }
 
 // Throws E (a class taking a with-system-text flag) with code and inserts, and s's text.

@@ -8,6 +8,7 @@ namespace {
 struct Entry {
     int id;
     const char* text;
+    int reason = 0;  // the insert that holds why it happened, laid out as a reason (LKReason.h)
 };
 
 // Sorted by id. The texts are the system's own, exactly as operators and scripts see them.
@@ -28,17 +29,18 @@ constexpr Entry kEntries[] = {
     {23, "Transaction Error: The transaction has been aborted."},
     {30, "Orvo Server Error: Failed to get album list."},
     {31, "Orvo Server Error: Failed to get the track info. Album  '%1', Track  - '%2'"},
-    {32, "Orvo Server Error: Failed to get track media for track '%1' id %2!u!.\r\n%3."},
-    {33, "Orvo Server Error: Failed to create album '%1'.\r\n%2."},
-    {34, "Orvo Server Error: Failed to create artist '%1'.\r\n%2."},
+    {32, "Orvo Server Error: Failed to get track media for track '%1' id %2!u!.\r\n%3.", 3},
+    {33, "Orvo Server Error: Failed to create album '%1'.\r\n%2.", 2},
+    {34, "Orvo Server Error: Failed to create artist '%1'.\r\n%2.", 2},
     {35, "Orvo Server Error: Failed to create album '%1'. Require %2!u!K of free space. Only have %3!u!K."},
     {36, "Orvo Server Error: Failed to create album '%1'. It already exists."},
-    {37, "Orvo Server Error: Failed to add track '%1' on album '%2'.\r\n%3."},
+    {37, "Orvo Server Error: Failed to add track '%1' on album '%2'.\r\n%3.", 3},
     {38, "Orvo Server Error: Failed to delete track '%1'."},
     {39, "Orvo Server Error: Failed to delete album '%1'."},
     {40,
      "Orvo Server Error: Failed to create album '%1' as cannot get free disk space from the Orvo "
-     "Server.\r\n%2."},
+     "Server.\r\n%2.",
+     2},
     {41, "Orvo Server Error: Failed to create album %1. Could not set album lookup information."},
     {42, "Orvo Server Error: Failed to get the list of playlists."},
     {43, "Orvo Server Error: Failed to get playlist tracks for '%1'."},
@@ -104,14 +106,15 @@ constexpr Entry kEntries[] = {
     {109, "Multi Exporter: Connecting to destinations."},
     {110, "Multi Exporter: The destination %1 has failed to connect."},
     {112, "Multi Exporter: Exporting album to '%1'."},
-    {113, "Multi Exporter: Failed to export album to '%1'.\r\n%2"},
+    {113, "Multi Exporter: Failed to export album to '%1'.\r\n%2", 2},
     // Not in the original table: a destination that stopped answering is left out of the rest of the run.
     {114,
      "Multi Exporter: The destination %1 has stopped answering. No more albums will be exported to "
-     "it.\r\n%2"},
+     "it.\r\n%2",
+     2},
     {116, "Multi Exporter: Filtering Albums"},
     {124, "Gateway Error: Failed to connect to server."},
-    {125, "Gateway Error: Failed to connect to transfer connection.\r\n%1."},
+    {125, "Gateway Error: Failed to connect to transfer connection.\r\n%1.", 1},
     {126, "Gateway Error: Failed to initialize connection."},
     {127, "Gateway Error: Failed to set standby mode on server."},
     {128, "Gateway Error: The command request timed out after %1!d! seconds."},
@@ -124,14 +127,14 @@ constexpr Entry kEntries[] = {
     {133, "Cleaner: Getting album information."},
     {134, "Cleaner: Found %1!d! albums."},
     {135, "Cleaner: Deleting album - %1."},
-    {136, "Cleaner: Failed to delete the album.\r\n%1."},
+    {136, "Cleaner: Failed to delete the album.\r\n%1.", 1},
     {137, "Cleaner: Failed to delete the album."},
     {138, "Cleaner: Failed to connect to %1.\r\n."},
     {139, "Cleaner: Failed to connect to %1."},
     {140, "Cloner: Orvo Server Clone Utility Starting."},
     {143, "Cloner: %1!d! albums will be cloned."},
     {144, "Cloner: Cloning %2!d! of %3!d! '%1'."},
-    {145, "Cloner Error: Failed to clone the album.\r\n%1."},
+    {145, "Cloner Error: Failed to clone the album.\r\n%1.", 1},
     {146, "Cloner Error: Not enough disk space on %1. Require %2!d! Mb, only %3!d! Mb free."},
     {147, "Cloner Error: The folder '%1' does not exist and could not be created."},
     {150, "Verifier: Orvo Server Verify Utility Starting."},
@@ -146,14 +149,14 @@ constexpr Entry kEntries[] = {
     {171, "Exporter Error: Failed to connect to Orvo Server %1."},
     {172, "Exporter Error: Failed to export album %1."},
     {173, "BackupXML: Failed to initialize the backup XML document."},
-    {174, "BackupXML: Failed to create XML for albums.%1."},
+    {174, "BackupXML: Failed to create XML for albums.%1.", 1},
     {175, "BackupXML: Failed to create XML for albums."},
-    {176, "BackupXML: Failed to create albums from XML.%1."},
+    {176, "BackupXML: Failed to create albums from XML.%1.", 1},
     {177, "BackupXML: Failed to create albums from XML."},
     {178, "BackupXML: XML document is not initialized."},
-    {179, "BackupXML: Failed to save XML file %1. %2."},
+    {179, "BackupXML: Failed to save XML file %1. %2.", 2},
     {180, "BackupXML: Failed to save XML file %1."},
-    {181, "BackupXML: Failed to read XML file %1. %2."},
+    {181, "BackupXML: Failed to read XML file %1. %2.", 2},
     {182, "BackupXML: Failed to read XML file %1."},
     {190, "Multi Exporter Error: Multiple export has been aborted."},
     {191, "Multi Exporter Error: All destinations have failed to be connected to."},
@@ -161,7 +164,7 @@ constexpr Entry kEntries[] = {
     {201, "Backup Error: No source or backup drives have been specified. Backup is aborted."},
     {202, "Backup: There is not enough free space on the drives. Another %1!d! Mb is required."},
     {203, "Backup Error: Run out of disk space during backup."},
-    {204, "Backup Error: Failed to backup album tracks.\r\n%1."},
+    {204, "Backup Error: Failed to backup album tracks.\r\n%1.", 1},
     {205, "Backup: Album %2!d! of %3!d! '%1'."},
     {206,
      "Backup: The serial number used is shown below.\r\nPlease keep a note of this.\r\n It may be required "
@@ -174,7 +177,7 @@ constexpr Entry kEntries[] = {
     {249,
      "Restore Warning: The folder %1 was left by an earlier restore and may hold decrypted tracks. Please "
      "delete it when no restore is running."},
-    {250, "Restore Error: Failed to restore album '%1'. %2."},
+    {250, "Restore Error: Failed to restore album '%1'. %2.", 2},
     {251, "Restore: Album %2!d! of %3!d! '%1'."},
     {252, "Restore: Decrypting track  %2!d! of %3!d! '%1'."},
     {253,
@@ -200,13 +203,23 @@ constexpr Entry kEntries[] = {
     {315, "Encrypt Error: Failed to get the file size."},
 };
 
+const Entry* FindEntry(int id) {
+    auto it = std::lower_bound(std::begin(kEntries), std::end(kEntries), id,
+                               [](const Entry& e, int key) { return e.id < key; });
+    return it == std::end(kEntries) || it->id != id ? nullptr : it;
+}
+
 }  // namespace
 
 bool LoadResString(int id, std::string& out) {
     out.clear();
-    auto it = std::lower_bound(std::begin(kEntries), std::end(kEntries), id,
-                               [](const Entry& e, int key) { return e.id < key; });
-    if (it == std::end(kEntries) || it->id != id) return false;
-    out = it->text;
+    const Entry* entry = FindEntry(id);
+    if (entry == nullptr) return false;
+    out = entry->text;
     return !out.empty();
+}
+
+int LoadResReason(int id) {
+    const Entry* entry = FindEntry(id);
+    return entry == nullptr ? 0 : entry->reason;
 }

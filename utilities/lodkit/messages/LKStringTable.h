@@ -7,3 +7,7 @@
 // The table text of entry id into out (empty when there is none). True when the entry exists and
 // is not empty.
 bool LoadResString(int id, std::string& out);
+// The insert of entry id that holds a reason (why it happened), which the formatting lays out on
+// lines of its own below the rest (LKAppendReason); 0 when it has none. The reason is the entry's
+// last insert, followed by nothing or the full stop that ends the message.
+int LoadResReason(int id);

@@ -1,5 +1,5 @@
 // Turns any exception that leaves a step of work into the component's own exception, with the
-// text of a caught CPellaxException appended after "\r\n\t" (CPellaxException::AppendInner); an
+// text of a caught CPellaxException as its reason (CPellaxException::AppendInner); an
 // exception of another kind appends nothing. No state; any thread.
 #pragma once
 

@@ -1,5 +1,7 @@
 #include "output/CReporter.h"
 
+#include "messages/LKReason.h"
+
 void CReporter::Send(int type, const std::string& text) {
     if (type == kInfo) {
         sink_.Info(text);
@@ -14,6 +16,6 @@ void CReporter::SendFormatted(const CResString& res, int type, int code, const C
                               const std::string& reason) {
     std::string text;
     res.FormatV(text, code, args);
-    if (!reason.empty()) text += "\r\n\t" + reason;
+    LKAppendReason(text, reason);
     Send(type, text);
 }

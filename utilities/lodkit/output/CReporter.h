@@ -5,6 +5,7 @@
 #include <string>
 
 #include "messages/CResString.h"
+#include "messages/LKReason.h"
 #include "output/COutputSink.h"
 
 class CReporter {
@@ -21,8 +22,7 @@ class CReporter {
 
   protected:
     // Formats message code of res with args and sends the text as type; a reason that is not empty
-    // follows the text after "\r\n\t" (why it happened, as an inner error's text follows its
-    // message).
+    // (why it happened) follows the text in the layout of every reason (LKAppendReason).
     void SendFormatted(const CResString& res, int type, int code, const CResArgs& args,
                        const std::string& reason = std::string());
 

@@ -11,6 +11,13 @@ std::string& HelpText() {
     return text;
 }
 
+// Whether arg is "-RestorePassword" and nothing else, in any case.
+bool IsPasswordOption(const std::string& arg) {
+    const std::size_t length = std::strlen(LKOption::kRestorePassword) - 1;  // without its blank
+    return arg.size() == length + 1 && arg[0] == '-' &&
+           strncasecmp(arg.c_str() + 1, LKOption::kRestorePassword, length) == 0;
+}
+
 }  // namespace
 
 void CLKOptions::SetHelpText(const std::string& text) {
@@ -32,26 +39,27 @@ const char* CLKOptions::OptionAt(const std::string& text, std::size_t position) 
     return nullptr;
 }
 
+bool CLKOptions::IsPassword(std::size_t index) const {
+    // Of a run of such arguments, every second one is the password of the one before it.
+    std::size_t run = 0;
+    while (run < index && IsPasswordOption(arguments_[index - 1 - run])) ++run;
+    return run % 2 == 1;
+}
+
 bool CLKOptions::IsOptionStart(unsigned position) const {
+    const int argument = ArgumentAt(position);
+    if (argument < 0 || IsPassword(static_cast<std::size_t>(argument))) return false;
     return OptionAt(line_, position) != nullptr;
 }
 
 bool CLKOptions::FindUnknownOption(std::string& argument) const {
-    bool password = false;  // the argument in turn is the password
-    for (const std::string& arg : arguments_) {
-        const bool isPassword = password;
-        password = false;
-        if (arg.empty() || arg[0] != '-') continue;
-        // As the line holds it: a blank before and after.
-        const std::string word = std::string(1, ' ') + arg + ' ';
-        const char* name = OptionAt(word, 0);
-        if (name == nullptr && !isPassword) {
+    for (std::size_t i = 0; i < arguments_.size(); ++i) {
+        const std::string& arg = arguments_[i];
+        if (arg.empty() || arg[0] != '-' || IsPassword(i)) continue;
+        if (!IsOptionStart(static_cast<unsigned>(starts_[i]))) {
             argument = arg;
             return true;
         }
-        // "-RestorePassword" alone: the next argument is its value.
-        password = name == LKOption::kRestorePassword &&
-                   word.size() == std::strlen(kOptionPrefix) + std::strlen(name);
     }
     return false;
 }

@@ -1,5 +1,7 @@
 // The program's options: the twelve option names, presence tests, value and list getters, and the
-// process-wide help text. Not shared between threads; the help text is set once at start-up.
+// process-wide help text. An option is an argument of its own (or begins one, with its value after
+// a blank), and the argument after "-RestorePassword" is never an option. Not shared between
+// threads; the help text is set once at start-up.
 #pragma once
 
 #include <string>
@@ -58,16 +60,20 @@ class CLKOptions : public CCommandLine {
     }
     bool GetBackupDrives(std::vector<std::string>& list) const { return GetList(LKOption::kBackup, list); }
 
+    // Whether one of the options begins the argument at position. The argument right after an
+    // argument "-RestorePassword" is the password whatever it holds, an option's name included.
     bool IsOptionStart(unsigned position) const override;
 
     // Finds the first argument that begins with "-" and starts none of the options (a mistyped
-    // option, or a value that begins with "-"); true with it in argument. The argument right after
-    // "-RestorePassword" is the password, whatever it begins with.
+    // option, or a value that begins with "-"); true with it in argument. The password is none.
     bool FindUnknownOption(std::string& argument) const;
 
   private:
     // The option that " -" + name starts at position of text, case-insensitively; null for none.
     static const char* OptionAt(const std::string& text, std::size_t position);
+    // Whether argument index is the password: the one right after an argument that is
+    // "-RestorePassword" and nothing else, and is no password itself.
+    bool IsPassword(std::size_t index) const;
 
     bool Has(const char* name) const;
     bool HasValue(const char* name) const;

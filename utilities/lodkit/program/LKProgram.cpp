@@ -49,6 +49,39 @@ std::string Source(const CLKOptions& options) {
     return source;
 }
 
+// Whether each command is requested: a request whose options are incomplete is a command-line
+// error. Asked of every command that is to run before the first of them runs.
+bool BackupRequested(const CLKOptions& options) {
+    if (!options.HasBackup()) return false;
+    std::vector<std::string> drives;
+    if (!options.HasSource() || !options.GetBackupDrives(drives)) ThrowOptionsError("Backup");
+    return true;
+}
+
+bool RestoreRequested(const CLKOptions& options) {
+    if (!options.HasRestore()) return false;
+    if (!options.HasDestinations()) ThrowOptionsError("Restore");
+    return true;
+}
+
+bool CleanRequested(const CLKOptions& options) {
+    if (!options.HasClean()) return false;
+    if (!options.HasDestinations()) ThrowOptionsError("Clean");
+    return true;
+}
+
+bool CloneRequested(const CLKOptions& options) {
+    if (!options.HasClone()) return false;
+    if (!options.HasSource() || !options.HasDestinations()) ThrowOptionsError("Clone");
+    return true;
+}
+
+bool VerifyRequested(const CLKOptions& options) {
+    if (!options.HasVerify()) return false;
+    if (!options.HasSource() || !options.HasDestinations()) ThrowOptionsError("Verify");
+    return true;
+}
+
 // The commands in their order, once the command line holds no unknown option; ran records
 // whether one ran. It is updated as each command returns, so an exception leaves the value it had.
 void TryCommands(CLKOptions& options, CConsoleLog& sink, CLKCommandDrivers& drivers, bool& ran) {
@@ -62,9 +95,13 @@ void TryCommands(CLKOptions& options, CConsoleLog& sink, CLKCommandDrivers& driv
         ran = true;
         return;
     }
+    // A command-line error runs nothing: a Clean must not delete before a later command's request
+    // is found incomplete.
+    const bool clean = CleanRequested(options);
+    const bool clone = CloneRequested(options);
+    VerifyRequested(options);
     // A Clean before a Clone must not wipe the clone's source: checked before anything is deleted.
-    if (options.HasClean() && options.HasClone() && options.HasSource() && options.HasDestinations())
-        drivers.CheckClone(sink, Source(options), Destinations(options));
+    if (clean && clone) drivers.CheckClone(sink, Source(options), Destinations(options));
     ran = RunClean(options, sink, drivers);
     ran = RunClone(options, sink, drivers) || ran;
     ran = RunVerify(options, sink, drivers) || ran;
@@ -73,17 +110,16 @@ void TryCommands(CLKOptions& options, CConsoleLog& sink, CLKCommandDrivers& driv
 }  // namespace
 
 bool RunBackup(CLKOptions& options, COutputSink& sink, CLKCommandDrivers& drivers) {
-    if (!options.HasBackup()) return false;
+    if (!BackupRequested(options)) return false;
     std::vector<std::string> drives;
-    if (!options.HasSource() || !options.GetBackupDrives(drives)) ThrowOptionsError("Backup");
+    options.GetBackupDrives(drives);
     for (std::string& drive : drives) drive = platform::PathFromArgument(drive);
     drivers.Backup(sink, Source(options), drives);
     return true;
 }
 
 bool RunRestore(CLKOptions& options, COutputSink& sink, CLKCommandDrivers& drivers) {
-    if (!options.HasRestore()) return false;
-    if (!options.HasDestinations()) ThrowOptionsError("Restore");
+    if (!RestoreRequested(options)) return false;
     std::string backupDrive, password, restoreDrive;
     options.GetRestore(backupDrive);
     options.GetRestorePassword(password);
@@ -99,15 +135,13 @@ bool RunRestore(CLKOptions& options, COutputSink& sink, CLKCommandDrivers& drive
 }
 
 bool RunClean(CLKOptions& options, COutputSink& sink, CLKCommandDrivers& drivers) {
-    if (!options.HasClean()) return false;
-    if (!options.HasDestinations()) ThrowOptionsError("Clean");
+    if (!CleanRequested(options)) return false;
     drivers.Clean(sink, Destinations(options));
     return true;
 }
 
 bool RunClone(CLKOptions& options, COutputSink& sink, CLKCommandDrivers& drivers) {
-    if (!options.HasClone()) return false;
-    if (!options.HasSource() || !options.HasDestinations()) ThrowOptionsError("Clone");
+    if (!CloneRequested(options)) return false;
     std::string tempPath;
     options.GetCloneTemp(tempPath);
     tempPath = platform::PathFromArgument(tempPath);
@@ -116,8 +150,7 @@ bool RunClone(CLKOptions& options, COutputSink& sink, CLKCommandDrivers& drivers
 }
 
 bool RunVerify(CLKOptions& options, COutputSink& sink, CLKCommandDrivers& drivers) {
-    if (!options.HasVerify()) return false;
-    if (!options.HasSource() || !options.HasDestinations()) ThrowOptionsError("Verify");
+    if (!VerifyRequested(options)) return false;
     drivers.Verify(sink, Source(options), Destinations(options));
     return true;
 }

@@ -1,9 +1,9 @@
 // The program's start and command flow: ProgramMain prepares the process and reads the command
 // line; RunCommands refuses an argument that begins with "-" and is none of the options, then tries
-// Backup, else Restore, else Clean, Clone and Verify, prints command-line errors with the help text
-// and ends with the summary. Each RunX answers whether its command was
-// requested (and so ran) and throws a code-0 CPellaxException when its options are incomplete.
-// Main thread only.
+// Backup, else Restore, else Clean, Clone and Verify (the options of all three checked before the
+// first runs), prints command-line errors with the help text and ends with the summary. Each RunX
+// answers whether its command was requested (and so ran) and throws a code-0 CPellaxException when
+// its options are incomplete. Main thread only.
 #pragma once
 
 #include <iostream>
@@ -23,7 +23,7 @@ bool RunVerify(CLKOptions& options, COutputSink& sink, CLKCommandDrivers& driver
 enum LKExitCode : int {
     kExitSuccess = 0,      // no Error reported (warnings allowed), or the help asked for
     kExitErrors = 1,       // at least one Error reported, or the run fell short of what it was asked
-    kExitCommandLine = 2,  // incomplete options, or no command asked for
+    kExitCommandLine = 2,  // incomplete options, or no command asked for: nothing ran
     kExitAborted = 130,    // the user aborted
 };
 
