@@ -133,6 +133,35 @@ TEST_F(CLKClonerTest, AlbumFoldersComeAndGoBelowTheTempFolder) {
     EXPECT_TRUE(sink_.errors.empty()) << sink_.errors.front();
 }
 
+// The album folders a killed run left below the temp folder (an album title's folder, or one with
+// "(n)", holding track files only) go before any album is fetched, and may be reused; nothing else
+// of the temp folder is touched: another folder, a folder of the titles that holds something else,
+// a link, or a track file of the temp folder itself.
+TEST_F(CLKClonerTest, AlbumFoldersAKilledRunLeftGoAndNothingElse) {
+    Source(libraryOf({kFirst, kSecond}));
+    const std::string temp = media_ / "temp";
+    std::filesystem::create_directory(temp);
+    auto folder = [&](const std::string& name, const std::vector<std::string>& files) {
+        std::filesystem::create_directory(temp + "/" + name);
+        for (const std::string& file : files) TempFolder::Write(temp + "/" + name + "/" + file, "part");
+    };
+    folder("First", {"01_T1.mp3", "02_T2.mp3"});
+    folder("First(1)", {"01_T1.mp3"});
+    folder("First(3)", {"01_T1.mp3"});  // after a number not there: not made by a unique folder
+    folder("Second", {"01_T1.mp3", "notes.txt"});
+    folder("Second(1)", {"1_T1.mp3"});
+    folder("Other", {"01_T1.mp3"});
+    folder("mine", {"01_T1.mp3"});
+    std::filesystem::create_directory_symlink(temp + "/mine", temp + "/Second(2)");
+    TempFolder::Write(temp + "/01_T1.mp3", "mine");
+    EXPECT_EQ(Clone({Destination()}, temp), "");
+    EXPECT_TRUE(sink_.errors.empty()) << sink_.errors.front();
+    EXPECT_EQ(EntryNames(temp), (std::vector<std::string>{"01_T1.mp3", "First(3)", "Other", "Second",
+                                                          "Second(1)", "Second(2)", "mine"}));
+    EXPECT_EQ(EntryNames(temp + "/Second"), (std::vector<std::string>{"01_T1.mp3", "notes.txt"}));
+    EXPECT_EQ(EntryNames(temp + "/mine"), std::vector<std::string>{"01_T1.mp3"});
+}
+
 TEST_F(CLKClonerTest, ATempFolderThatCannotBeMadeEndsTheCommandBeforeConnecting) {
     Source(libraryOf({kFirst}));
     ::unsetenv("LODKIT_DRIVE_Q");

@@ -9,6 +9,7 @@
 #include "PathText.h"
 #include "ShellPath.h"
 #include "commands/LKDriveText.h"
+#include "commands/LKTempLeftovers.h"
 #include "engines/CLKExporter.h"
 #include "engines/CLKExporterException.h"
 #include "engines/CLKImporter.h"
@@ -119,13 +120,15 @@ void CLKCloner::CheckServers() {
 
 void CLKCloner::Run() {
     CheckAddresses_();
-    const std::uint64_t free = GetTempFreeSpace();
+    std::uint64_t free = GetTempFreeSpace();
     if (!EnsureTempFolder_()) return;
     CLKImporter importer(sink_, tempPath_);
     Report(kInfo, kStarting);
     importer.ConnectServer(source_);
     CAlbumList albums;
     importer.GetAlbums(albums);
+    // The album folders a killed run left go before any album is fetched, and their room with them.
+    if (LKRemoveLeftAlbumFolders(tempPath_, albums) > 0) free = GetTempFreeSpace();
     std::unique_ptr<CExporterBase> exporter = ConnectExporter_();
     CheckSerialNumbers_(importer, *exporter);  // before anything is deleted on a destination
     exporter->SetNoDuplicates(noDuplicates_);
