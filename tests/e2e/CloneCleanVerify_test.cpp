@@ -20,6 +20,8 @@ using orvosim::FaultAction;
 using orvosim::RequestKind;
 using orvosim::SimLibrary;
 using simfixture::AlbumPlan;
+using simfixture::discOf;
+using simfixture::discsOf;
 using simfixture::libraryOf;
 
 constexpr const char* kNoneWrong = "Completed with 0 Errors and 0 Warnings";
@@ -727,6 +729,104 @@ TEST_F(CommandsE2ETest, AClosedConsolePipeEndsNothing) {
     std::string log;
     for (const std::string& name : EntryNames(folder_.path())) log += TempFolder::Read(folder_ / name);
     EXPECT_NE(log.find("Completed with 0 Errors and 0 Warnings"), std::string::npos) << log;
+}
+
+// A destination's own disc that shares the source album's key (its CDDB id, or with
+// -NoCuratorDuplicates its title, artist and genre) and its generic track names, but not their
+// lengths, is another disc: it is held for what it is, nothing of it is deleted, and a rerun
+// changes nothing.
+TEST_F(CommandsE2ETest, ADiscOfTheSameKeyAndTrackNamesIsNoCopyWhenItsLengthsDiffer) {
+    const struct {
+        const char* name;
+        AlbumPlan source, there;
+        bool noDuplicates;
+    } rows[] = {
+        {"a shared CDDB id", discOf("Disc One", "8a0b0c0d", 12, 200, 0, "Artist One", "Rock"),
+         discOf("Disc Two", "8a0b0c0d", 7, 150, 1, "Artist Two", "Pop"), false},
+        {"no id, the same names", discOf("Unknown Album", "", 12, 200),
+         discOf("Unknown Album", "", 9, 150, 1), true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const SimLibrary theirs = libraryOf({row.there});
+        const std::string s = Address(libraryOf({row.source})), d = Address(theirs);
+        std::vector<std::string> args = {"-S", s, "-D", d, "-Clone", temp_.path()};
+        if (row.noDuplicates) args.push_back("-NoCuratorDuplicates");
+        for (int run = 1; run <= 2; ++run) {
+            SCOPED_TRACE(run);
+            LodkitResult result = Lodkit(args);
+            EXPECT_EQ(result.exitCode, 0);
+            EXPECT_EQ(Starting(result.out, {"WARNING", "ERROR", "Cloner: 0"}),
+                      (std::vector<std::string>{"WARNING Exporter: Album " + row.source.title +
+                                                    " already exists. It will not be transferred.",
+                                                "Cloner: 0 albums will be cloned."}))
+                << result.out;
+            EXPECT_EQ(orvosim::compareLibraries(theirs, Held(d)), std::vector<std::string>{});
+        }
+    }
+}
+
+// Three discs of one title, artist and genre with generic track names, against a destination that
+// holds a copy of the third and a disc of its own: the copy holds the third, the own disc (another
+// album of those names) holds the first, the second is sent; the own disc stays as it was, and a
+// rerun changes nothing.
+TEST_F(CommandsE2ETest, AnOwnDiscIsNeverTakenForTheCopyOfADiscOfItsNames) {
+    const AlbumPlan twelve = discOf("Unknown Album", "", 12, 200),
+                    ten = discOf("Unknown Album", "", 10, 180, 1),
+                    eight = discOf("Unknown Album", "", 8, 160, 2),
+                    own = discOf("Unknown Album", "", 5, 150, 3);
+    const std::string s = Address(libraryOf({twelve, ten, eight})), d = Address(libraryOf({eight, own}));
+    const std::vector<std::string> args = {"-S", s, "-D", d, "-Clone", temp_.path(), "-NoCuratorDuplicates"};
+    LodkitResult run = Lodkit(args);
+    EXPECT_EQ(Starting(run.out, {"WARNING", "ERROR", "Cloner: 1"}),
+              (std::vector<std::string>{
+                  "WARNING Exporter: Album Unknown Album already exists. It will not be transferred.",
+                  "WARNING Exporter: Album Unknown Album already exists. It will not be transferred.",
+                  "Cloner: 1 albums will be cloned."}))
+        << run.out;
+    const std::vector<std::string> expected = {"Unknown Album: 8 x 160", "Unknown Album: 5 x 150",
+                                               "Unknown Album: 10 x 180"};
+    EXPECT_EQ(discsOf(Held(d)), expected);
+    EXPECT_EQ(orvosim::compareLibraries(libraryOf({eight, own, ten}), Held(d)), std::vector<std::string>{});
+
+    run = Lodkit(args);
+    EXPECT_EQ(Starting(run.out, {"Cloner: 0"}), std::vector<std::string>{"Cloner: 0 albums will be cloned."});
+    EXPECT_EQ(discsOf(Held(d)), expected);
+}
+
+// A clone killed (kill -9) while the 11th track of the first of two discs of one name is sent
+// leaves that disc's first 10 tracks, and its album folder in the temp folder. The rerun in the same
+// temp folder removes that folder, takes the 10 tracks for the first disc's copy cut short (not for
+// the second disc, whose names they hold but not its lengths), replaces them and sends both discs
+// whole; a rerun after it changes nothing.
+TEST_F(CommandsE2ETest, APartialCopyOfOneDiscNeverStandsForAnother) {
+    const AlbumPlan a = discOf("Unknown Album", "", 12, 200), b = discOf("Unknown Album", "", 10, 180, 1);
+    const SimLibrary source = libraryOf({a, b});
+    const std::string s = Address(source);
+    orvosim::SimServer* destination =
+        Serve(SimLibrary(), Faults({{RequestKind::AddTrack, FaultAction::StallMidTransfer, 10, 1, 500}}));
+    ASSERT_NE(destination, nullptr);
+    const std::string d = destination->options().address;
+    auto eleventhUpload = [&] { return Asked(*destination, "AddTrackRequest") == 11; };
+    const std::vector<std::string> args = {"-S", s, "-D", d, "-Clone", temp_.path(), "-NoCuratorDuplicates"};
+    LodkitResult run = RunLodkitKilledWhen(args, folder_.path(), eleventhUpload);
+    ASSERT_EQ(run.exitCode, -1) << run.out;  // killed
+    ASSERT_EQ(discsOf(Held(d)), std::vector<std::string>{"Unknown Album: 10 x 200"});
+    ASSERT_EQ(EntryNames(temp_.path()), std::vector<std::string>{"Unknown Album"});
+
+    run = Lodkit(args);
+    EXPECT_EQ(Starting(run.out, {"WARNING", "ERROR", "Cloner: 2"}),
+              (std::vector<std::string>{"WARNING Exporter: Album Unknown Album holds 10 of its 12 tracks on "
+                                        "Orvo Server " +
+                                            d + ". It will be removed and transferred again.",
+                                        "Cloner: 2 albums will be cloned."}))
+        << run.out;
+    EXPECT_EQ(orvosim::compareLibraries(source, Held(d)), std::vector<std::string>{});
+    EXPECT_EQ(EntryNames(temp_.path()), std::vector<std::string>{});
+
+    run = Lodkit(args);
+    EXPECT_EQ(Starting(run.out, {"Cloner: 0"}), std::vector<std::string>{"Cloner: 0 albums will be cloned."});
+    EXPECT_EQ(orvosim::compareLibraries(source, Held(d)), std::vector<std::string>{});
 }
 
 }  // namespace

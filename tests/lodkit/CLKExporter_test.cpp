@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,14 @@ class CLKExporterTest : public ExporterTest {
         exporter_.ConnectServer(Address());
     }
     const std::string& Address() const { return destination_->options().address; }
+    // An exporter for sink connected to address, which reads the source's tracks through the
+    // importer (as the Clone command has it do).
+    std::unique_ptr<CLKExporter> Connected(EngineSink& sink, const std::string& address) {
+        auto exporter = std::make_unique<CLKExporter>(sink);
+        exporter->ConnectServer(address);
+        exporter->SetSourceTracks([this](CAlbum& album) { importer_.ReadTracks(album, true); });
+        return exporter;
+    }
 
     EngineSink sink_;
     CLKExporter exporter_{sink_};
@@ -382,8 +391,7 @@ TEST_F(CLKExporterTest, AnAlbumHeldWithFewerTracksIsRemovedAndSentAgain) {
         exporter.SetNoDuplicates(true);
         CAlbumList albums = listed;
         if (counter) {
-            exporter.SetSourceTracks(
-                [&](CAlbum& album, bool details) { importer_.ReadTracks(album, details); });
+            exporter.SetSourceTracks([&](CAlbum& album) { importer_.ReadTracks(album, true); });
         } else {
             importer_.GetAlbumInfo(albums);
         }
@@ -499,11 +507,9 @@ TEST_F(CLKExporterTest, PlaceholdersAnEarlierTransferLeftAreRemoved) {
         SCOPED_TRACE(row.name);
         const std::string address = Destination(row.there, row.faults);
         EngineSink sink;
-        CLKExporter exporter(sink);
-        exporter.ConnectServer(address);
-        exporter.SetSourceTracks([&](CAlbum& album, bool details) { importer_.ReadTracks(album, details); });
+        std::unique_ptr<CLKExporter> exporter = Connected(sink, address);
         CAlbumList albums = listed;
-        exporter.FilterAlbums(albums);
+        exporter->FilterAlbums(albums);
         EXPECT_TRUE(albums.empty());
         std::vector<std::string> warnings;
         for (const std::string& w : row.warnings) warnings.push_back(At(w, address));
@@ -568,6 +574,27 @@ TEST_F(CLKExporterTest, AnIncompleteCopyIsReplacedOnlyOnceTheAlbumIsFetchedWhole
         EXPECT_EQ(TrackNames(now, "Cut"), std::vector<std::string>{"T1"});
         EXPECT_EQ(Count(*destinations_.back(), "CreateAlbumRequest"), 0);
     }
+}
+
+// A destination album whose tracks match the source album's but for a detail the server reports
+// as unknown (a format it has no code for) may be a copy: it is held with a warning, nothing of it
+// is removed, and the run is unfinished.
+TEST_F(CLKExporterTest, AnAlbumWhoseDetailsCannotBeComparedIsHeldAndKept) {
+    OpenSource(libraryOf({{"Album", "cd01", "MMM"}}));
+    SimLibrary held = libraryOf({{"Album", "cd01", "MM"}});
+    held.albums[0].tracks[1].format = 9;  // no audio type has it
+    OpenDestination(held);
+    exporter_.SetSourceTracks([&](CAlbum& album) { importer_.ReadTracks(album, true); });
+    CAlbumList albums = SourceAlbums();
+    exporter_.FilterAlbums(albums);
+    EXPECT_TRUE(albums.empty());
+    EXPECT_EQ(sink_.warnings,
+              std::vector<std::string>{"Exporter: Album Album may be a copy on Orvo Server " + Address() +
+                                       ", but the details of its tracks cannot all be compared. It will not "
+                                       "be transferred, and nothing of it is removed."});
+    EXPECT_TRUE(sink_.unfinished);
+    EXPECT_EQ(Count(*destination_, "DELETE"), 0);
+    EXPECT_EQ(orvosim::compareLibraries(held, destination_->library()), std::vector<std::string>{});
 }
 
 TEST_F(CLKExporterTest, AnAbortIsSeenWhereTheMessagesSay) {

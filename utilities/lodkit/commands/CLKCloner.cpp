@@ -133,15 +133,15 @@ void CLKCloner::Run() {
     CheckSerialNumbers_(importer, *exporter);  // before anything is deleted on a destination
     exporter->SetNoDuplicates(noDuplicates_);
     // Each destination's filter asks for the tracks of the albums it may hold; read once each.
-    std::map<std::uint32_t, std::pair<bool, CTrackList>> read;  // by ID: with details, the tracks
-    exporter->SetSourceTracks([&](CAlbum& album, bool details) {
+    std::map<std::uint32_t, CTrackList> read;  // by ID
+    exporter->SetSourceTracks([&](CAlbum& album) {
         auto it = read.find(album.GetID());
-        if (it != read.end() && (it->second.first || !details)) {
-            album.SetTracks(it->second.second);
+        if (it != read.end()) {
+            album.SetTracks(it->second);
             return;
         }
-        importer.ReadTracks(album, details);
-        read[album.GetID()] = {details, album.GetTracks()};
+        importer.ReadTracks(album, true);
+        read[album.GetID()] = album.GetTracks();
     });
     exporter->FilterAlbums(albums);
     read.clear();

@@ -22,6 +22,7 @@ namespace {
 
 // Message codes (the opening steps' are in LKEngineSteps.h).
 enum : int {
+    kUnsure = 6,
     kConnectingTransfer = 7,
     kCreatingAlbum = 9,
     kSending = 10,
@@ -116,9 +117,9 @@ void CLKExporter::FilterAlbums(CAlbumList& albums) {
         const std::vector<CLKAlbumMatcher::Match> matches = matcher.MatchAll(
             source,
             [&](CAlbum& album) {
-                if (sourceTracks_) sourceTracks_(album, false);
+                if (sourceTracks_) sourceTracks_(album);
             },
-            [&](CAlbum& album) { browser.ListAlbumTracks(album); });
+            [&](CAlbum& album) { browser.GetAlbumTracks(album); });
         std::set<std::uint32_t> wanted;  // the IDs of the albums that go, in the source list
         for (std::size_t s = 0; s < source.size(); ++s) {
             if (matches[s].there == CLKAlbumMatcher::Match::kNone) {
@@ -158,13 +159,8 @@ CLKExporterException CLKExporter::FilterFailure_(const std::string& inner) {
     return failure;
 }
 
-void CLKExporter::Settle_(CAlbum& album, const CAlbum& there, LKCopyCheck copy,
+void CLKExporter::Settle_(CAlbum& album, const CAlbum& there, const LKCopyCheck& copy,
                           std::set<std::uint32_t>* wanted) {
-    if (copy.kind == LKCopyKind::kCutShort && sourceTracks_) {
-        // Judged again by the tracks as the import will take them (a track of no length has no media).
-        sourceTracks_(album, true);
-        copy = LKCompareCopy(album.GetTracks(), there.GetTracks());
-    }
     if (copy.kind == LKCopyKind::kCutShort) {
         Report(kWarning, false, kIncomplete, album.GetDisplayName(), MessageCount(copy.held),
                MessageCount(copy.wanted), destination_);
@@ -172,25 +168,22 @@ void CLKExporter::Settle_(CAlbum& album, const CAlbum& there, LKCopyCheck copy,
         toReplace_.insert_or_assign(album.GetID(), Replacement{there, album.GetTracks()});
         return;
     }
+    if (copy.kind == LKCopyKind::kUnsure) {
+        // Held, and nothing of it removed: the operator can tell what it is.
+        Report(kWarning, false, kUnsure, album.GetDisplayName(), destination_);
+        sink_.MarkUnfinished();
+        return;
+    }
     std::vector<CTrack> left;
-    if (copy.kind != LKCopyKind::kOther && !copy.unsure.empty()) left = Leftovers_(there, copy.unsure);
+    if (copy.kind == LKCopyKind::kSame || copy.kind == LKCopyKind::kSubset) {
+        for (std::size_t i : copy.placeholders) left.push_back(there.GetTracks()[i]);
+    }
     if (left.empty()) {
         Report(kWarning, false, kAlreadyTransferred, album.GetDisplayName());
         return;
     }
     Report(kWarning, false, kLeftovers, album.GetDisplayName(), MessageCount(left.size()), destination_);
     RemoveLeftovers_(there, std::move(left));
-}
-
-std::vector<CTrack> CLKExporter::Leftovers_(const CAlbum& there, const std::vector<std::size_t>& unsure) {
-    CAlbum read = there;
-    gateway_.GetBrowser().GetAlbumTracks(read);
-    const CTrackList& tracks = read.GetTracks();
-    std::vector<CTrack> left;
-    for (std::size_t i : unsure) {
-        if (i < tracks.size() && LKIsPlaceholder(tracks[i])) left.push_back(tracks[i]);
-    }
-    return left;
 }
 
 void CLKExporter::RemoveLeftovers_(const CAlbum& there, std::vector<CTrack> left) {

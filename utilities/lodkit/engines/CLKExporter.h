@@ -1,12 +1,12 @@
 // CLKExporter: the engine that writes albums to one destination server. It connects, finds which
 // albums of a list the destination lacks (by CDDB id, or by title, artist and genre when asked;
-// what a destination album is, its tracks say), and for each such album creates it, uploads every
-// track file (a placeholder for a track without media; each readied just before its upload by a
-// track opener, when one is set) and then removes the placeholders again over a fresh connection,
-// in up to 18 paced attempts. An incomplete copy an earlier run left is replaced, deleted only
-// once the album is fetched whole. A failed export removes the album it created. Messages say
-// whether an abort check follows them (CLKExporterException 1). Owns its connection; borrows the
-// sink. Main thread only.
+// what a destination album is, its tracks and their details say), and for each such album creates
+// it, uploads every track file (a placeholder for a track without media; each readied just before
+// its upload by a track opener, when one is set) and then removes the placeholders again over a
+// fresh connection, in up to 18 paced attempts. An incomplete copy an earlier run left is
+// replaced, deleted only once the album is fetched whole. A failed export removes the album it
+// created. Messages say whether an abort check follows them (CLKExporterException 1). Owns its
+// connection; borrows the sink. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -51,8 +51,8 @@ class CLKExporter : public CExporterBase {
     bool IsLost() const override { return gateway_.IsLost(); }
 
     void SetSourceTracks(SourceTracks tracks) override { sourceTracks_ = std::move(tracks); }
-    // Whether an album without CDDB id that matches by names matches only when the tracks agree
-    // (LKCompareCopy says other than kOther); false at first.
+    // Whether an album without CDDB id that matches by names matches only when the tracks may be
+    // its copy (LKCompareCopy says other than kOther); false at first.
     void SetMatchNamesByTracks(bool byTracks) { namesByTracks_ = byTracks; }
 
     // Readies the media of track index (from 1) of count of the album being exported just before
@@ -64,12 +64,14 @@ class CLKExporter : public CExporterBase {
 
     // Keeps in albums, in their order, those the destination lacks, warns about the others and
     // records the kept ones by ID for ExportAlbum. A destination album stands for one source album
-    // at most (CLKAlbumMatcher). One whose tracks are the source album's cut short is the rest of
-    // an interrupted copy: a warning names it, and the album is kept, to replace it once fetched.
-    // Placeholders an earlier transfer left on an album held whole are named and removed (a
-    // warning names one that stays). Nothing else is deleted. When the destination's list cannot
-    // be read, albums and the record stay as they were and CLKExporterException 3 says so (an
-    // abort: 1).
+    // at most (CLKAlbumMatcher, on the tracks' details: the source's as the source tracks give
+    // them, or the album's own, the destination's as CBrowser::GetAlbumTracks reads them). One
+    // whose tracks are the source album's cut short is the rest of an interrupted copy: a warning
+    // names it, and the album is kept, to replace it once fetched. One whose details cannot all be
+    // compared is held with a warning (the run is then unfinished). Placeholders an earlier
+    // transfer left on an album held whole are named and removed (a warning names one that
+    // stays). Nothing else is deleted. When the destination's list cannot be read, albums and the
+    // record stay as they were and CLKExporterException 3 says so (an abort: 1).
     void FilterAlbums(CAlbumList& albums) override;
     // Exports album when FilterAlbums recorded its ID (otherwise nothing happens). An album to
     // replace an incomplete copy must have been fetched whole (every track the source has media
@@ -115,9 +117,8 @@ class CLKExporter : public CExporterBase {
     CLKExporterException FilterFailure_(const std::string& inner);
     // Decides what the destination album there, album's match, is (copy: how its tracks stand)
     // and says so; adds album's ID to *wanted when it goes, recording what it replaces.
-    void Settle_(CAlbum& album, const CAlbum& there, LKCopyCheck copy, std::set<std::uint32_t>* wanted);
-    // The tracks of there at unsure that are placeholders, by their details.
-    std::vector<CTrack> Leftovers_(const CAlbum& there, const std::vector<std::size_t>& unsure);
+    void Settle_(CAlbum& album, const CAlbum& there, const LKCopyCheck& copy,
+                 std::set<std::uint32_t>* wanted);
     // Deletes the tracks of left from album there; a warning names each that stays.
     void RemoveLeftovers_(const CAlbum& there, std::vector<CTrack> left);
     // Deletes the incomplete copy r.there once album is fetched whole; throws what says why not.

@@ -71,6 +71,11 @@ constexpr Entry kEntries[] = {
     {82, "Exporter: Ensuring Orvo Server is not in standby."},
     {83, "Exporter: Failed to check standby mode. Assuming Orvo Server is running."},
     {84, "Exporter: Initializing communication."},
+    // Not in the original table: an album that may be a copy but whose tracks' details cannot all
+    // be compared is held and kept.
+    {85,
+     "Exporter: Album %1 may be a copy on Orvo Server %2, but the details of its tracks cannot all be "
+     "compared. It will not be transferred, and nothing of it is removed."},
     {86, "Exporter: Connecting for transfer."},
     {88, "Exporter: Creating album '%1'."},
     {89, "Exporter: Sending %2!d! of %3!d! '%1'."},
