@@ -677,6 +677,30 @@ TEST_F(BackupRestoreE2ETest, CtrlCDuringAnUploadEndsTheRestoreAsAnAbort) {
     EXPECT_TRUE(destination->library().albums.empty());
 }
 
+// Ctrl-C between two albums, while the first album's changes end (an answer the destination is
+// slow to give), begins no further album: nothing of the second is decrypted or sent.
+TEST_F(BackupRestoreE2ETest, CtrlCBetweenTwoAlbumsBeginsNoOther) {
+    const SimLibrary lib = SmallLibrary(2, 2, 900);
+    orvosim::SimServer* source = Serve(lib);
+    ASSERT_NE(source, nullptr);
+    Backup(*source, {"E"});
+    orvosim::FaultRule slowEnd{orvosim::RequestKind::EndChanges, orvosim::FaultAction::Late, 0, 1};
+    slowEnd.lateMs = 500;
+    orvosim::SimServer* destination = Serve(SimLibrary(), Faults({slowEnd}));
+    ASSERT_NE(destination, nullptr);
+    auto ending = [&] { return Asked(*destination, "EndChangesMessage") > 0; };
+    LodkitResult run =
+        RunLodkitInterrupted({"-D", destination->options().address, "-Restore", "E"}, work_, ending, kRunMs);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, 130);
+    EXPECT_TRUE(Holds(run.out, "Restore: Album 1 of 2")) << run.out;
+    EXPECT_FALSE(Holds(run.out, "Restore: Album 2 of 2")) << run.out;
+    EXPECT_TRUE(Holds(run.out, "ERROR Exporter Error: Export has been aborted.")) << run.out;
+    SimLibrary first = lib;
+    first.albums.resize(1);
+    EXPECT_EQ(orvosim::compareLibraries(first, destination->library()), std::vector<std::string>{});
+}
+
 // A source with no albums still makes a set: its catalogue is there, empty, guards the folder
 // against a second backup, and restores to nothing.
 TEST_F(BackupRestoreE2ETest, ABackupOfNoAlbumsLeavesAnEmptyCatalogue) {

@@ -2,6 +2,7 @@
 // free addresses of 127.0.7.x: what the console shows, and what the servers hold afterwards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -344,7 +345,8 @@ TEST_F(CommandsE2ETest, UnreachableServers) {
 }
 
 // Ctrl-C while albums are being copied: the run ends with the abort as an error, and Verify does
-// not follow; every album on the destination is whole, and the temp folder is left empty.
+// not follow; every album on the destination is whole, but for one a warning names as left there
+// as far as it was sent, and the temp folder is left empty.
 TEST_F(CommandsE2ETest, InterruptDuringACloneEndsItCleanly) {
     std::vector<AlbumPlan> albums;
     for (char t = 'A'; t <= 'H'; ++t) albums.push_back({std::string(1, t), std::string("cd0") + t, "MMMM"});
@@ -374,9 +376,16 @@ TEST_F(CommandsE2ETest, InterruptDuringACloneEndsItCleanly) {
         << last;
     EXPECT_TRUE(Starting(run.out, {"Verifier"}).empty());  // the commands after it are skipped
 
-    // Whatever arrived is whole; the rest never started there.
-    const SimLibrary held = destination->library();
+    // Whatever arrived is whole, or named as left; the rest never started there.
+    SimLibrary held = destination->library();
     EXPECT_LT(held.albums.size(), albums.size());
+    const std::string left = "WARNING Exporter: Album '";
+    for (const std::string& warning : Starting(run.out, {left})) {
+        const std::string title = warning.substr(left.size(), warning.find('\'', left.size()) - left.size());
+        held.albums.erase(std::remove_if(held.albums.begin(), held.albums.end(),
+                                         [&](const orvosim::SimAlbum& a) { return a.title == title; }),
+                          held.albums.end());
+    }
     std::vector<AlbumPlan> arrived;
     for (const orvosim::SimAlbum& album : held.albums) arrived.push_back({album.title, album.cddbId, "MMMM"});
     EXPECT_EQ(orvosim::compareLibraries(libraryOf(arrived), held), std::vector<std::string>{});
@@ -827,6 +836,104 @@ TEST_F(CommandsE2ETest, APartialCopyOfOneDiscNeverStandsForAnother) {
     run = Lodkit(args);
     EXPECT_EQ(Starting(run.out, {"Cloner: 0"}), std::vector<std::string>{"Cloner: 0 albums will be cloned."});
     EXPECT_EQ(orvosim::compareLibraries(source, Held(d)), std::vector<std::string>{});
+}
+
+// The incomplete copy is deleted once its album is fetched; when the destination then drops the
+// new copy's upload, the Error says that the copy was removed and the album is not there now, and
+// the rerun sends it whole.
+TEST_F(CommandsE2ETest, AFailedReplacementSaysTheAlbumIsNotThereAndTheRerunSendsIt) {
+    const SimLibrary source = libraryOf({{"A", "cd0a", "MMM"}});
+    const std::string s = Address(source);
+    const std::string d = Address(libraryOf({{"A", "cd0a", "M"}}),
+                                  Faults({{RequestKind::AddTrack, FaultAction::DropMidTransfer, 1, 1, 500}}));
+    LodkitResult run = Lodkit({"-S", s, "-D", d, "-Clone", temp_.path()});
+    EXPECT_EQ(run.exitCode, 1);
+    const std::vector<std::string> errors =
+        Starting(run.out, {"ERROR", "Exporter Error", "\tExporter Error"});
+    ASSERT_EQ(errors.size(), 3u) << run.out;
+    EXPECT_EQ(errors[0], "ERROR Cloner Error: Failed to clone the album.");
+    EXPECT_EQ(errors[1], "Exporter Error: Failed to export album A.");
+    EXPECT_EQ(errors[2], "\tExporter Error: The incomplete copy of album 'A' was removed from Orvo Server " +
+                             d + " to be replaced, and the album is not there now..");
+    EXPECT_TRUE(Held(d).albums.empty());
+
+    run = Lodkit({"-S", s, "-D", d, "-Clone", temp_.path()});
+    EXPECT_EQ(Starting(run.out, {"WARNING", "ERROR"}), std::vector<std::string>{}) << run.out;
+    EXPECT_EQ(orvosim::compareLibraries(source, Held(d)), std::vector<std::string>{});
+}
+
+// Ctrl-C while an upload waits for a destination that has stopped answering (a stopped process)
+// ends the run at once, as the user's abort, not after the request wait of a clean-up that
+// reconnects to it: the destination is asked nothing more, and the album half sent is named as
+// left there.
+TEST_F(CommandsE2ETest, CtrlCDuringAnUploadToAStoppedDestinationEndsTheRunAtOnce) {
+    const std::string s = Address(libraryOf({kA, kB}));
+    orvosim::SimServer* stopped = Serve(SimLibrary(), Faults({{RequestKind::AddTrack, FaultAction::Hang}}));
+    ASSERT_NE(stopped, nullptr);
+    const std::string d = stopped->options().address;
+    std::chrono::steady_clock::time_point interrupted;
+    auto uploading = [&] {
+        interrupted = std::chrono::steady_clock::now();
+        return Asked(*stopped, "AddTrackRequest") > 0;
+    };
+    LodkitResult run =
+        RunLodkitInterrupted({"-S", s, "-D", d, "-Clone", temp_.path()}, folder_.path(), uploading, 60000);
+    ASSERT_FALSE(run.timedOut);
+    // The request wait of the clean-up that once reconnected is 20 s.
+    EXPECT_LT(std::chrono::steady_clock::now() - interrupted, std::chrono::seconds(10));
+    EXPECT_EQ(run.exitCode, 130);
+    EXPECT_EQ(Starting(run.out, {"ERROR", "WARNING"}),
+              (std::vector<std::string>{"WARNING Exporter: Album 'A' stays on Orvo Server " + d +
+                                            " as far as it was sent, and may be incomplete there.",
+                                        "ERROR Exporter Error: Export has been aborted."}))
+        << run.out;
+    EXPECT_TRUE(Starting(run.out, {"Exporter: Removing albums"}).empty()) << run.out;
+    EXPECT_EQ(EntryNames(temp_.path()), std::vector<std::string>{});
+}
+
+// A destination that stops answering at the end of an album's changes is lost there, at the one
+// time-out of that wait (30 s): the next album is not fetched, the album is named as left, and
+// the run ends with the failure. The wait is the program's own, which a test cannot shorten.
+TEST_F(CommandsE2ETest, AStopAtTheEndOfAnAlbumsChangesEndsTheCloneAtItsTimeOut) {
+    orvosim::SimServer* source = Serve(libraryOf({kA, kB}));
+    ASSERT_NE(source, nullptr);
+    const std::string d = Address(SimLibrary(), Faults({{RequestKind::EndChanges, FaultAction::Hang}}));
+    LodkitResult run =
+        RunLodkit({"-S", source->options().address, "-D", d, "-Clone", temp_.path()}, folder_.path(), 120000);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(Asked(*source, "TrackFileRequest"), 2);  // the first album's only
+    EXPECT_TRUE(Starting(run.out, {"Cloner: Cloning 2"}).empty()) << run.out;
+    EXPECT_EQ(Starting(run.out, {"WARNING", "ERROR"}),
+              (std::vector<std::string>{"WARNING Exporter: Album 'A' stays on Orvo Server " + d +
+                                            " as far as it was sent, and may be incomplete there.",
+                                        "ERROR Exporter Error: Failed to export album A."}))
+        << run.out;
+}
+
+// Ctrl-C between two albums, while the first album's changes end (an answer the destination is
+// slow to give), begins no further album: the next "Cloning" line never shows, nothing of the second
+// album is fetched, and the first stays whole.
+TEST_F(CommandsE2ETest, CtrlCBetweenTwoAlbumsBeginsNoOther) {
+    orvosim::SimServer* source = Serve(libraryOf({kA, kB}));
+    ASSERT_NE(source, nullptr);
+    orvosim::FaultRule slowEnd{RequestKind::EndChanges, FaultAction::Late, 0, 1};
+    slowEnd.lateMs = 500;
+    orvosim::SimServer* destination = Serve(SimLibrary(), Faults({slowEnd}));
+    ASSERT_NE(destination, nullptr);
+    auto ending = [&] { return Asked(*destination, "EndChangesMessage") > 0; };
+    LodkitResult run = RunLodkitInterrupted(
+        {"-S", source->options().address, "-D", destination->options().address, "-Clone", temp_.path()},
+        folder_.path(), ending);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, 130);
+    EXPECT_EQ(Starting(run.out, {"ERROR", "WARNING", "Cloner: Cloning"}),
+              (std::vector<std::string>{"Cloner: Cloning 1 of 2 'A'.",
+                                        "ERROR Importer Error: Import has been aborted."}))
+        << run.out;
+    EXPECT_EQ(Asked(*source, "TrackFileRequest"), 2);
+    EXPECT_EQ(orvosim::compareLibraries(libraryOf({kA}), destination->library()), std::vector<std::string>{});
+    EXPECT_EQ(EntryNames(temp_.path()), std::vector<std::string>{});
 }
 
 }  // namespace

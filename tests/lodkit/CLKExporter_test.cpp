@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ExporterFixture.h"
+#include "SocketTimeout.h"
 #include "engines/CLKExporterException.h"
 #include "output/CLKSettings.h"
 
@@ -576,6 +577,50 @@ TEST_F(CLKExporterTest, AnIncompleteCopyIsReplacedOnlyOnceTheAlbumIsFetchedWhole
     }
 }
 
+// An incomplete copy deleted for its album, whose upload then fails (the destination drops it):
+// the destination holds neither, the failure says so, and the next run sends the album whole.
+TEST_F(CLKExporterTest, AFailedReplacementSaysTheCopyWentAndTheAlbumIsNotThere) {
+    const SimLibrary source = libraryOf({{"Cut", "cd01", "MMM"}});
+    OpenSource(source);
+    const CAlbumList listed = SourceAlbums();
+    const std::string address =
+        Destination(libraryOf({{"Cut", "cd01", "M"}}),
+                    Faults({{RequestKind::AddTrack, FaultAction::DropMidTransfer, 1, 1, 500}}));
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        EngineSink sink;
+        std::unique_ptr<CLKExporter> exporter = Connected(sink, address);
+        CAlbumList albums = listed;
+        exporter->FilterAlbums(albums);
+        ASSERT_EQ(albums.size(), 1u);
+        importer_.GetAlbumInfo(albums);
+        importer_.ImportAlbum(albums[0]);
+        std::string text;
+        const int code = ExporterCode([&] { exporter->ExportAlbum(albums[0]); }, &text);
+        albums[0].GetTracks().DeleteMedia();
+        if (run == 2) {
+            EXPECT_EQ(code, 0) << text;
+            EXPECT_EQ(orvosim::compareLibraries(source, destinations_.back()->library()),
+                      std::vector<std::string>{});
+            continue;
+        }
+        EXPECT_EQ(code, 3);
+        EXPECT_EQ(text.rfind("Exporter Error: Failed to export album Cut.\r\n\tOrvo Server Error: Failed to "
+                             "add track 'T2' on album 'Cut'.",
+                             0),
+                  0u)
+            << text;
+        const std::string gone =
+            "\r\n\tExporter Error: The incomplete copy of album 'Cut' was removed from "
+            "Orvo Server " +
+            address + " to be replaced, and the album is not there now.";
+        ASSERT_GE(text.size(), gone.size());
+        EXPECT_EQ(text.substr(text.size() - gone.size()), gone) << text;
+        EXPECT_EQ(Titled(destinations_.back()->library(), "Cut"), nullptr);
+        EXPECT_TRUE(sink.errors.empty()) << sink.errors.front();
+    }
+}
+
 // A destination album whose tracks match the source album's but for a detail the server reports
 // as unknown (a format it has no code for) may be a copy: it is held with a warning, nothing of it
 // is removed, and the run is unfinished.
@@ -595,6 +640,30 @@ TEST_F(CLKExporterTest, AnAlbumWhoseDetailsCannotBeComparedIsHeldAndKept) {
     EXPECT_TRUE(sink_.unfinished);
     EXPECT_EQ(Count(*destination_, "DELETE"), 0);
     EXPECT_EQ(orvosim::compareLibraries(held, destination_->library()), std::vector<std::string>{});
+}
+
+// A destination that stops answering in mid-upload is asked nothing more: the album is not removed
+// from it, and a warning names it as left there.
+TEST_F(CLKExporterTest, AnAlbumOnADestinationThatStoppedAnsweringIsNamedAsLeft) {
+    const SocketTimeout shortened(300);
+    CLKSettings::Get().transferPollMs = 300;
+    OpenSource(libraryOf({{"Album", "cd01", "MM"}}));
+    OpenDestination(SimLibrary(),
+                    Faults({{RequestKind::AddTrack, FaultAction::StallMidTransfer, 1, 1, 500}}));
+    CAlbumList albums = SourceAlbums();
+    exporter_.FilterAlbums(albums);
+    importer_.GetAlbumInfo(albums);
+    importer_.ImportAlbum(albums[0]);
+    EXPECT_EQ(ExporterCode([&] { exporter_.ExportAlbum(albums[0]); }), 3);
+    albums[0].GetTracks().DeleteMedia();
+    EXPECT_TRUE(exporter_.IsLost());
+    EXPECT_EQ(sink_.warnings,
+              std::vector<std::string>{"Exporter: Album 'Album' stays on Orvo Server " + Address() +
+                                       " as far as it was sent, and may be incomplete there."});
+    EXPECT_TRUE(sink_.unfinished);
+    EXPECT_TRUE(sink_.Lines("I Exporter: Removing albums").empty());
+    EXPECT_EQ(TrackNames(destination_->library(), "Album"), std::vector<std::string>{"T1"});
+    CLKSettings::Get().transferPollMs = CLKSettings().transferPollMs;
 }
 
 TEST_F(CLKExporterTest, AnAbortIsSeenWhereTheMessagesSay) {

@@ -156,6 +156,7 @@ void CLKCloner::Run() {
     Report(kInfo, kAlbumCount, count);
     for (int n = 1; n <= count; ++n) {
         CAlbum& album = albums[static_cast<std::size_t>(n - 1)];
+        importer.CheckAbort();  // no album begins after the user's abort
         Report(kInfo, kCloning, album.GetDisplayName(), n, count);
         CloneAlbum_(importer, *exporter, album);
     }
