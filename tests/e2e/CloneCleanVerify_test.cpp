@@ -381,6 +381,7 @@ TEST_F(CommandsE2ETest, InterruptDuringACloneEndsItCleanly) {
     EXPECT_LT(held.albums.size(), albums.size());
     const std::string left = "WARNING Exporter: Album '";
     for (const std::string& warning : Starting(run.out, {left})) {
+        if (warning.find(" as far as it was sent") == std::string::npos) continue;
         const std::string title = warning.substr(left.size(), warning.find('\'', left.size()) - left.size());
         held.albums.erase(std::remove_if(held.albums.begin(), held.albums.end(),
                                          [&](const orvosim::SimAlbum& a) { return a.title == title; }),
