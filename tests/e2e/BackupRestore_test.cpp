@@ -17,12 +17,15 @@
 #include "LibraryCompare.h"
 #include "LodkitRun.h"
 #include "ShellPath.h"
+#include "SimAlbums.h"
 #include "SimServers.h"
 #include "program/LKMessageBases.h"
 
 namespace {
 
 using orvosim::SimLibrary;
+using simfixture::discOf;
+using simfixture::discsOf;
 
 constexpr uint64_t kReserve = 838860800;   // kept free on every backup drive
 constexpr int kRunMs = 60000;              // bounds every run of the program
@@ -516,6 +519,99 @@ TEST_F(BackupRestoreE2ETest, AnAlbumOfTheSameNamesIsTheSameOnlyWhenItsTracksAre)
     }
 }
 
+// The set's discs have generic track names; a destination disc of their key (a shared CDDB id, or
+// the same title, artist and genre) with those names but other lengths is another disc: it stays
+// as it was, and the set's disc is restored beside it, or, under a shared CDDB id, held by it. A
+// destination's copy of one of the set's discs holds that one. A rerun restores nothing.
+TEST_F(BackupRestoreE2ETest, ADestinationsOwnDiscIsNeverTakenForTheCopyOfOneOfTheSet) {
+    using simfixture::libraryOf;
+    const struct {
+        const char* name;
+        std::vector<simfixture::AlbumPlan> set, there;
+        size_t restored;
+        std::vector<std::string> discs;  // on the destination afterwards
+    } rows[] = {
+        {"a shared CDDB id",
+         {discOf("Disc One", "8a0b0c0d", 12, 200, 0, "Artist One", "Rock")},
+         {discOf("Disc Two", "8a0b0c0d", 7, 150, 1, "Artist Two", "Pop")},
+         0,
+         {"Disc Two: 7 x 150"}},
+        {"no id, the same names",
+         {discOf("Unknown Album", "", 12, 200)},
+         {discOf("Unknown Album", "", 9, 150, 1)},
+         1,
+         {"Unknown Album: 9 x 150", "Unknown Album: 12 x 200"}},
+        {"no id, as many tracks of other lengths",
+         {discOf("Unknown Album", "", 10, 180)},
+         {discOf("Unknown Album", "", 10, 200, 1)},
+         1,
+         {"Unknown Album: 10 x 200", "Unknown Album: 10 x 180"}},
+        {"three discs against a copy of one and an own disc",
+         {discOf("Unknown Album", "", 12, 200), discOf("Unknown Album", "", 10, 180, 1),
+          discOf("Unknown Album", "", 8, 160, 2)},
+         {discOf("Unknown Album", "", 8, 160, 2), discOf("Unknown Album", "", 5, 150, 3)},
+         2,
+         {"Unknown Album: 8 x 160", "Unknown Album: 5 x 150", "Unknown Album: 12 x 200",
+          "Unknown Album: 10 x 180"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove_all(SetFolder('E'));
+        orvosim::SimServer* source = Serve(libraryOf(row.set));
+        ASSERT_NE(source, nullptr);
+        Backup(*source, {"E"});
+        const SimLibrary theirs = libraryOf(row.there);
+        orvosim::SimServer* destination = Serve(theirs);
+        ASSERT_NE(destination, nullptr);
+        for (size_t run = 1; run <= 2; ++run) {
+            SCOPED_TRACE(run);
+            LodkitResult result = Lodkit({"-D", destination->options().address, "-Restore", "E"});
+            EXPECT_FALSE(Holds(result.out, "ERROR")) << result.out;
+            EXPECT_TRUE(Holds(result.out, "Restore: " + std::to_string(run == 1 ? row.restored : 0) +
+                                              " albums will be restored."))
+                << result.out;
+            EXPECT_EQ(discsOf(destination->library()), row.discs);
+            SimLibrary own = destination->library();
+            own.albums.resize(theirs.albums.size());
+            EXPECT_EQ(orvosim::compareLibraries(theirs, own), std::vector<std::string>{});
+        }
+    }
+}
+
+// A restore killed (kill -9) while the 11th track of the first of two discs of one name is sent
+// leaves that disc's first 10 tracks; the rerun takes them for that disc's copy cut short (not for
+// the second disc, whose names they hold but not its lengths), replaces them and restores both
+// discs whole; a rerun after it restores nothing.
+TEST_F(BackupRestoreE2ETest, APartialCopyOfOneDiscNeverStandsForAnother) {
+    const SimLibrary lib = simfixture::libraryOf(
+        {discOf("Unknown Album", "", 12, 200), discOf("Unknown Album", "", 10, 180, 1)});
+    orvosim::SimServer* source = Serve(lib);
+    ASSERT_NE(source, nullptr);
+    Backup(*source, {"E"});
+    orvosim::SimServer* destination =
+        Serve(SimLibrary(),
+              Faults({{orvosim::RequestKind::AddTrack, orvosim::FaultAction::StallMidTransfer, 10, 1, 500}}));
+    ASSERT_NE(destination, nullptr);
+    const std::string d = destination->options().address;
+    auto eleventhUpload = [&] { return Asked(*destination, "AddTrackRequest") == 11; };
+    LodkitResult run = RunLodkitKilledWhen({"-D", d, "-Restore", "E"}, work_, eleventhUpload, kRunMs);
+    ASSERT_EQ(run.exitCode, -1) << run.out;  // killed
+    ASSERT_EQ(discsOf(destination->library()), std::vector<std::string>{"Unknown Album: 10 x 200"});
+
+    run = Lodkit({"-D", d, "-Restore", "E"});
+    EXPECT_TRUE(
+        Holds(run.out, "WARNING Exporter: Album Unknown Album holds 10 of its 12 tracks on Orvo Server " + d +
+                           ". It will be removed and transferred again.\r\n"))
+        << run.out;
+    EXPECT_TRUE(Holds(run.out, "Restore: 2 albums will be restored.")) << run.out;
+    EXPECT_FALSE(Holds(run.out, "ERROR")) << run.out;
+    EXPECT_EQ(orvosim::compareLibraries(lib, destination->library()), std::vector<std::string>{});
+
+    run = Lodkit({"-D", d, "-Restore", "E"});
+    EXPECT_TRUE(Holds(run.out, "Restore: 0 albums will be restored.")) << run.out;
+    EXPECT_EQ(orvosim::compareLibraries(lib, destination->library()), std::vector<std::string>{});
+}
+
 // An incomplete copy of an album on the destination stays when the set lacks one of the album's
 // files: the album is not whole, and the Error says it was not replaced.
 TEST_F(BackupRestoreE2ETest, AnIncompleteCopyStaysWhenTheSetCannotGiveItsAlbumWhole) {
@@ -579,6 +675,30 @@ TEST_F(BackupRestoreE2ETest, CtrlCDuringAnUploadEndsTheRestoreAsAnAbort) {
     EXPECT_FALSE(Holds(run.out, "Restore: Album 2 of 2")) << run.out;
     EXPECT_TRUE(Holds(run.out, "ERROR Exporter Error: Export has been aborted.")) << run.out;
     EXPECT_TRUE(destination->library().albums.empty());
+}
+
+// Ctrl-C between two albums, while the first album's changes end (an answer the destination is
+// slow to give), begins no further album: nothing of the second is decrypted or sent.
+TEST_F(BackupRestoreE2ETest, CtrlCBetweenTwoAlbumsBeginsNoOther) {
+    const SimLibrary lib = SmallLibrary(2, 2, 900);
+    orvosim::SimServer* source = Serve(lib);
+    ASSERT_NE(source, nullptr);
+    Backup(*source, {"E"});
+    orvosim::FaultRule slowEnd{orvosim::RequestKind::EndChanges, orvosim::FaultAction::Late, 0, 1};
+    slowEnd.lateMs = 500;
+    orvosim::SimServer* destination = Serve(SimLibrary(), Faults({slowEnd}));
+    ASSERT_NE(destination, nullptr);
+    auto ending = [&] { return Asked(*destination, "EndChangesMessage") > 0; };
+    LodkitResult run =
+        RunLodkitInterrupted({"-D", destination->options().address, "-Restore", "E"}, work_, ending, kRunMs);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, 130);
+    EXPECT_TRUE(Holds(run.out, "Restore: Album 1 of 2")) << run.out;
+    EXPECT_FALSE(Holds(run.out, "Restore: Album 2 of 2")) << run.out;
+    EXPECT_TRUE(Holds(run.out, "ERROR Exporter Error: Export has been aborted.")) << run.out;
+    SimLibrary first = lib;
+    first.albums.resize(1);
+    EXPECT_EQ(orvosim::compareLibraries(first, destination->library()), std::vector<std::string>{});
 }
 
 // A source with no albums still makes a set: its catalogue is there, empty, guards the folder

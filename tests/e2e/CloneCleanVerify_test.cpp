@@ -2,6 +2,7 @@
 // free addresses of 127.0.7.x: what the console shows, and what the servers hold afterwards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -21,6 +22,8 @@ using orvosim::FaultAction;
 using orvosim::RequestKind;
 using orvosim::SimLibrary;
 using simfixture::AlbumPlan;
+using simfixture::discOf;
+using simfixture::discsOf;
 using simfixture::libraryOf;
 
 constexpr const char* kNoneWrong = "Completed with 0 Errors and 0 Warnings";
@@ -343,7 +346,8 @@ TEST_F(CommandsE2ETest, UnreachableServers) {
 }
 
 // Ctrl-C while albums are being copied: the run ends with the abort as an error, and Verify does
-// not follow; every album on the destination is whole, and the temp folder is left empty.
+// not follow; every album on the destination is whole, but for one a warning names as left there
+// as far as it was sent, and the temp folder is left empty.
 TEST_F(CommandsE2ETest, InterruptDuringACloneEndsItCleanly) {
     std::vector<AlbumPlan> albums;
     for (char t = 'A'; t <= 'H'; ++t) albums.push_back({std::string(1, t), std::string("cd0") + t, "MMMM"});
@@ -373,9 +377,17 @@ TEST_F(CommandsE2ETest, InterruptDuringACloneEndsItCleanly) {
         << last;
     EXPECT_TRUE(Starting(run.out, {"Verifier"}).empty());  // the commands after it are skipped
 
-    // Whatever arrived is whole; the rest never started there.
-    const SimLibrary held = destination->library();
+    // Whatever arrived is whole, or named as left; the rest never started there.
+    SimLibrary held = destination->library();
     EXPECT_LT(held.albums.size(), albums.size());
+    const std::string left = "WARNING Exporter: Album '";
+    for (const std::string& warning : Starting(run.out, {left})) {
+        if (warning.find(" as far as it was sent") == std::string::npos) continue;
+        const std::string title = warning.substr(left.size(), warning.find('\'', left.size()) - left.size());
+        held.albums.erase(std::remove_if(held.albums.begin(), held.albums.end(),
+                                         [&](const orvosim::SimAlbum& a) { return a.title == title; }),
+                          held.albums.end());
+    }
     std::vector<AlbumPlan> arrived;
     for (const orvosim::SimAlbum& album : held.albums) arrived.push_back({album.title, album.cddbId, "MMMM"});
     EXPECT_EQ(orvosim::compareLibraries(libraryOf(arrived), held), std::vector<std::string>{});
@@ -770,6 +782,202 @@ TEST_F(CommandsE2ETest, AClosedConsolePipeEndsNothing) {
     std::string log;
     for (const std::string& name : EntryNames(folder_.path())) log += TempFolder::Read(folder_ / name);
     EXPECT_NE(log.find("Completed with 0 Errors and 0 Warnings"), std::string::npos) << log;
+}
+
+// A destination's own disc that shares the source album's key (its CDDB id, or with
+// -NoCuratorDuplicates its title, artist and genre) and its generic track names, but not their
+// lengths, is another disc: it is held for what it is, nothing of it is deleted, and a rerun
+// changes nothing.
+TEST_F(CommandsE2ETest, ADiscOfTheSameKeyAndTrackNamesIsNoCopyWhenItsLengthsDiffer) {
+    const struct {
+        const char* name;
+        AlbumPlan source, there;
+        bool noDuplicates;
+    } rows[] = {
+        {"a shared CDDB id", discOf("Disc One", "8a0b0c0d", 12, 200, 0, "Artist One", "Rock"),
+         discOf("Disc Two", "8a0b0c0d", 7, 150, 1, "Artist Two", "Pop"), false},
+        {"no id, the same names", discOf("Unknown Album", "", 12, 200),
+         discOf("Unknown Album", "", 9, 150, 1), true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const SimLibrary theirs = libraryOf({row.there});
+        const std::string s = Address(libraryOf({row.source})), d = Address(theirs);
+        std::vector<std::string> args = {"-S", s, "-D", d, "-Clone", temp_.path()};
+        if (row.noDuplicates) args.push_back("-NoCuratorDuplicates");
+        for (int run = 1; run <= 2; ++run) {
+            SCOPED_TRACE(run);
+            LodkitResult result = Lodkit(args);
+            EXPECT_EQ(result.exitCode, 0);
+            EXPECT_EQ(Starting(result.out, {"WARNING", "ERROR", "Cloner: 0"}),
+                      (std::vector<std::string>{"WARNING Exporter: Album " + row.source.title +
+                                                    " already exists. It will not be transferred.",
+                                                "Cloner: 0 albums will be cloned."}))
+                << result.out;
+            EXPECT_EQ(orvosim::compareLibraries(theirs, Held(d)), std::vector<std::string>{});
+        }
+    }
+}
+
+// Three discs of one title, artist and genre with generic track names, against a destination that
+// holds a copy of the third and a disc of its own: the copy holds the third, the own disc (another
+// album of those names) holds the first, the second is sent; the own disc stays as it was, and a
+// rerun changes nothing.
+TEST_F(CommandsE2ETest, AnOwnDiscIsNeverTakenForTheCopyOfADiscOfItsNames) {
+    const AlbumPlan twelve = discOf("Unknown Album", "", 12, 200),
+                    ten = discOf("Unknown Album", "", 10, 180, 1),
+                    eight = discOf("Unknown Album", "", 8, 160, 2),
+                    own = discOf("Unknown Album", "", 5, 150, 3);
+    const std::string s = Address(libraryOf({twelve, ten, eight})), d = Address(libraryOf({eight, own}));
+    const std::vector<std::string> args = {"-S", s, "-D", d, "-Clone", temp_.path(), "-NoCuratorDuplicates"};
+    LodkitResult run = Lodkit(args);
+    EXPECT_EQ(Starting(run.out, {"WARNING", "ERROR", "Cloner: 1"}),
+              (std::vector<std::string>{
+                  "WARNING Exporter: Album Unknown Album already exists. It will not be transferred.",
+                  "WARNING Exporter: Album Unknown Album already exists. It will not be transferred.",
+                  "Cloner: 1 albums will be cloned."}))
+        << run.out;
+    const std::vector<std::string> expected = {"Unknown Album: 8 x 160", "Unknown Album: 5 x 150",
+                                               "Unknown Album: 10 x 180"};
+    EXPECT_EQ(discsOf(Held(d)), expected);
+    EXPECT_EQ(orvosim::compareLibraries(libraryOf({eight, own, ten}), Held(d)), std::vector<std::string>{});
+
+    run = Lodkit(args);
+    EXPECT_EQ(Starting(run.out, {"Cloner: 0"}), std::vector<std::string>{"Cloner: 0 albums will be cloned."});
+    EXPECT_EQ(discsOf(Held(d)), expected);
+}
+
+// A clone killed (kill -9) while the 11th track of the first of two discs of one name is sent
+// leaves that disc's first 10 tracks, and its album folder in the temp folder. The rerun in the same
+// temp folder removes that folder, takes the 10 tracks for the first disc's copy cut short (not for
+// the second disc, whose names they hold but not its lengths), replaces them and sends both discs
+// whole; a rerun after it changes nothing.
+TEST_F(CommandsE2ETest, APartialCopyOfOneDiscNeverStandsForAnother) {
+    const AlbumPlan a = discOf("Unknown Album", "", 12, 200), b = discOf("Unknown Album", "", 10, 180, 1);
+    const SimLibrary source = libraryOf({a, b});
+    const std::string s = Address(source);
+    orvosim::SimServer* destination =
+        Serve(SimLibrary(), Faults({{RequestKind::AddTrack, FaultAction::StallMidTransfer, 10, 1, 500}}));
+    ASSERT_NE(destination, nullptr);
+    const std::string d = destination->options().address;
+    auto eleventhUpload = [&] { return Asked(*destination, "AddTrackRequest") == 11; };
+    const std::vector<std::string> args = {"-S", s, "-D", d, "-Clone", temp_.path(), "-NoCuratorDuplicates"};
+    LodkitResult run = RunLodkitKilledWhen(args, folder_.path(), eleventhUpload);
+    ASSERT_EQ(run.exitCode, -1) << run.out;  // killed
+    ASSERT_EQ(discsOf(Held(d)), std::vector<std::string>{"Unknown Album: 10 x 200"});
+    ASSERT_EQ(EntryNames(temp_.path()), std::vector<std::string>{"Unknown Album"});
+
+    run = Lodkit(args);
+    EXPECT_EQ(Starting(run.out, {"WARNING", "ERROR", "Cloner: 2"}),
+              (std::vector<std::string>{"WARNING Exporter: Album Unknown Album holds 10 of its 12 tracks on "
+                                        "Orvo Server " +
+                                            d + ". It will be removed and transferred again.",
+                                        "Cloner: 2 albums will be cloned."}))
+        << run.out;
+    EXPECT_EQ(orvosim::compareLibraries(source, Held(d)), std::vector<std::string>{});
+    EXPECT_EQ(EntryNames(temp_.path()), std::vector<std::string>{});
+
+    run = Lodkit(args);
+    EXPECT_EQ(Starting(run.out, {"Cloner: 0"}), std::vector<std::string>{"Cloner: 0 albums will be cloned."});
+    EXPECT_EQ(orvosim::compareLibraries(source, Held(d)), std::vector<std::string>{});
+}
+
+// The incomplete copy is deleted once its album is fetched; when the destination then drops the
+// new copy's upload, the Error says that the copy was removed and the album is not there now, and
+// the rerun sends it whole.
+TEST_F(CommandsE2ETest, AFailedReplacementSaysTheAlbumIsNotThereAndTheRerunSendsIt) {
+    const SimLibrary source = libraryOf({{"A", "cd0a", "MMM"}});
+    const std::string s = Address(source);
+    const std::string d = Address(libraryOf({{"A", "cd0a", "M"}}),
+                                  Faults({{RequestKind::AddTrack, FaultAction::DropMidTransfer, 1, 1, 500}}));
+    LodkitResult run = Lodkit({"-S", s, "-D", d, "-Clone", temp_.path()});
+    EXPECT_EQ(run.exitCode, 1);
+    const std::vector<std::string> errors =
+        Starting(run.out, {"ERROR", "Exporter Error", "\tExporter Error"});
+    ASSERT_EQ(errors.size(), 3u) << run.out;
+    EXPECT_EQ(errors[0], "ERROR Cloner Error: Failed to clone the album.");
+    EXPECT_EQ(errors[1], "Exporter Error: Failed to export album A.");
+    EXPECT_EQ(errors[2], "\tExporter Error: The incomplete copy of album 'A' was removed from Orvo Server " +
+                             d + " to be replaced, and the album is not there now..");
+    EXPECT_TRUE(Held(d).albums.empty());
+
+    run = Lodkit({"-S", s, "-D", d, "-Clone", temp_.path()});
+    EXPECT_EQ(Starting(run.out, {"WARNING", "ERROR"}), std::vector<std::string>{}) << run.out;
+    EXPECT_EQ(orvosim::compareLibraries(source, Held(d)), std::vector<std::string>{});
+}
+
+// Ctrl-C while an upload waits for a destination that has stopped answering (a stopped process)
+// ends the run at once, as the user's abort, not after the request wait of a clean-up that
+// reconnects to it: the destination is asked nothing more, and the album half sent is named as
+// left there.
+TEST_F(CommandsE2ETest, CtrlCDuringAnUploadToAStoppedDestinationEndsTheRunAtOnce) {
+    const std::string s = Address(libraryOf({kA, kB}));
+    orvosim::SimServer* stopped = Serve(SimLibrary(), Faults({{RequestKind::AddTrack, FaultAction::Hang}}));
+    ASSERT_NE(stopped, nullptr);
+    const std::string d = stopped->options().address;
+    std::chrono::steady_clock::time_point interrupted;
+    auto uploading = [&] {
+        interrupted = std::chrono::steady_clock::now();
+        return Asked(*stopped, "AddTrackRequest") > 0;
+    };
+    LodkitResult run =
+        RunLodkitInterrupted({"-S", s, "-D", d, "-Clone", temp_.path()}, folder_.path(), uploading, 60000);
+    ASSERT_FALSE(run.timedOut);
+    // The request wait of the clean-up that once reconnected is 20 s.
+    EXPECT_LT(std::chrono::steady_clock::now() - interrupted, std::chrono::seconds(10));
+    EXPECT_EQ(run.exitCode, 130);
+    EXPECT_EQ(Starting(run.out, {"ERROR", "WARNING"}),
+              (std::vector<std::string>{"WARNING Exporter: Album 'A' stays on Orvo Server " + d +
+                                            " as far as it was sent, and may be incomplete there.",
+                                        "ERROR Exporter Error: Export has been aborted."}))
+        << run.out;
+    EXPECT_TRUE(Starting(run.out, {"Exporter: Removing albums"}).empty()) << run.out;
+    EXPECT_EQ(EntryNames(temp_.path()), std::vector<std::string>{});
+}
+
+// A destination that stops answering at the end of an album's changes is lost there, at the one
+// time-out of that wait (30 s): the next album is not fetched, the album is named as left, and
+// the run ends with the failure. The wait is the program's own, which a test cannot shorten.
+TEST_F(CommandsE2ETest, AStopAtTheEndOfAnAlbumsChangesEndsTheCloneAtItsTimeOut) {
+    orvosim::SimServer* source = Serve(libraryOf({kA, kB}));
+    ASSERT_NE(source, nullptr);
+    const std::string d = Address(SimLibrary(), Faults({{RequestKind::EndChanges, FaultAction::Hang}}));
+    LodkitResult run =
+        RunLodkit({"-S", source->options().address, "-D", d, "-Clone", temp_.path()}, folder_.path(), 120000);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(Asked(*source, "TrackFileRequest"), 2);  // the first album's only
+    EXPECT_TRUE(Starting(run.out, {"Cloner: Cloning 2"}).empty()) << run.out;
+    EXPECT_EQ(Starting(run.out, {"WARNING", "ERROR"}),
+              (std::vector<std::string>{"WARNING Exporter: Album 'A' stays on Orvo Server " + d +
+                                            " as far as it was sent, and may be incomplete there.",
+                                        "ERROR Exporter Error: Failed to export album A."}))
+        << run.out;
+}
+
+// Ctrl-C between two albums, while the first album's changes end (an answer the destination is
+// slow to give), begins no further album: the next "Cloning" line never shows, nothing of the second
+// album is fetched, and the first stays whole.
+TEST_F(CommandsE2ETest, CtrlCBetweenTwoAlbumsBeginsNoOther) {
+    orvosim::SimServer* source = Serve(libraryOf({kA, kB}));
+    ASSERT_NE(source, nullptr);
+    orvosim::FaultRule slowEnd{RequestKind::EndChanges, FaultAction::Late, 0, 1};
+    slowEnd.lateMs = 500;
+    orvosim::SimServer* destination = Serve(SimLibrary(), Faults({slowEnd}));
+    ASSERT_NE(destination, nullptr);
+    auto ending = [&] { return Asked(*destination, "EndChangesMessage") > 0; };
+    LodkitResult run = RunLodkitInterrupted(
+        {"-S", source->options().address, "-D", destination->options().address, "-Clone", temp_.path()},
+        folder_.path(), ending);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, 130);
+    EXPECT_EQ(Starting(run.out, {"ERROR", "WARNING", "Cloner: Cloning"}),
+              (std::vector<std::string>{"Cloner: Cloning 1 of 2 'A'.",
+                                        "ERROR Importer Error: Import has been aborted."}))
+        << run.out;
+    EXPECT_EQ(Asked(*source, "TrackFileRequest"), 2);
+    EXPECT_EQ(orvosim::compareLibraries(libraryOf({kA}), destination->library()), std::vector<std::string>{});
+    EXPECT_EQ(EntryNames(temp_.path()), std::vector<std::string>{});
 }
 
 }  // namespace

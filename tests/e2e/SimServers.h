@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <string>
 
 #include "SimFixture.h"
 
@@ -17,6 +18,12 @@ class SimServersTest : public ::testing::Test {
     orvosim::SimServer* Serve(orvosim::SimLibrary lib, orvosim::FaultPlan faults = orvosim::FaultPlan(),
                               orvosim::SimOptions options = orvosim::SimOptions()) {
         return servers_.start(std::move(lib), std::move(faults), std::move(options));
+    }
+    // How many requests of one kind (their word in the transcript: "AddTrackRequest") server saw.
+    static int Asked(const orvosim::SimServer& server, const std::string& word) {
+        int n = 0;
+        for (const orvosim::TranscriptEntry& e : server.transcript()) n += e.word == word;
+        return n;
     }
     // A fault plan of these rules, each of which must fit its kind.
     static orvosim::FaultPlan Faults(std::initializer_list<orvosim::FaultRule> rules) {

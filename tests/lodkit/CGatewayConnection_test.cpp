@@ -11,6 +11,8 @@
 #include "ExceptionCode.h"
 #include "PlayerSession.h"
 #include "connection/CGatewayConnectionException.h"
+#include "media/CAlbum.h"
+#include "messages/CPellaxException.h"
 
 namespace {
 
@@ -295,6 +297,48 @@ TEST_F(CGatewayConnectionTest, AServerThatTimedOutIsNotAskedAgain) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));  // a connect would be seen by now
     EXPECT_EQ(connects(), seen);                                 // neither port was connected to again
     EXPECT_TRUE(connection_.IsLost());
+}
+
+// A wait that the user's abort ends marks the server abandoned (a clean-up asks it nothing more),
+// not lost: it did not fail to answer in time; on the remote-control connection and on the
+// transfer connection alike.
+TEST_F(CGatewayConnectionTest, AWaitTheUsersAbortEndsAbandonsTheServer) {
+    const struct {
+        const char* name;
+        FaultPlan faults;
+        bool playerMessage;  // the wait is a player message's, else a request's
+    } rows[] = {
+        {"a request", Faults({{RequestKind::PowerPoll, FaultAction::NoReply}}), false},
+        {"a player message", Faults({{RequestKind::CheckCddb, FaultAction::Hang}}), true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Serve(Library(), row.faults);
+        Renew();
+        connection_.Connect(Host(), 6789, true);
+        connection_.Initialise(true, true, true, true);
+        EXPECT_FALSE(connection_.IsAbandoned());
+        const Clock::time_point start = Clock::now();
+        connection_.SetAbortCheck([&] { return Clock::now() - start > std::chrono::milliseconds(100); });
+        bool aborted = false;
+        try {
+            if (row.playerMessage) {
+                CAlbum album;
+                album.SetTitle("Album");
+                album.SetCDDBID("cd01");
+                connection_.GetBrowser().CreateAlbum(album);
+            } else {
+                connection_.SetStandby(false);
+            }
+        } catch (const CPellaxException& e) {
+            aborted = e.IsUserAbort();
+        }
+        EXPECT_TRUE(aborted);
+        EXPECT_TRUE(connection_.IsAbandoned());
+        EXPECT_FALSE(connection_.IsLost());
+        connection_.Disconnect();
+        sim_->stop();
+    }
 }
 
 TEST_F(CGatewayConnectionTest, ReconnectStartsAfresh) {

@@ -112,7 +112,8 @@ class FullListener {
     std::uint16_t port_ = 0;
 };
 
-// A connect the server never takes ends at the request wait, or at the user's abort.
+// A connect the server never takes ends at the request wait, which loses the server for good (it
+// is not asked again), or at the user's abort.
 TEST_F(CGatewaySocketTest, AConnectNeverAcceptedEndsInTimeOrAtTheAbort) {
     FullListener full;
     CLKSettings::Get().requestWaitMs = 500;
@@ -122,6 +123,7 @@ TEST_F(CGatewaySocketTest, AConnectNeverAcceptedEndsInTimeOrAtTheAbort) {
     EXPECT_EQ(text, "Connection Error: Failed to connect to 127.0.1.99:" + std::to_string(full.port()) +
                         " due to WSA Error.\r\n\tConnection timed out");
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    EXPECT_TRUE(socket_.Link().LostForGood());
     socket_.close();
 
     CLKSettings::Get().requestWaitMs = 20000;
@@ -135,6 +137,7 @@ TEST_F(CGatewaySocketTest, AConnectNeverAcceptedEndsInTimeOrAtTheAbort) {
         abort = e.IsUserAbort();
     }
     EXPECT_TRUE(abort);
+    EXPECT_TRUE(socket_.Link().Abandoned());
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
     CLKSettings::Get() = CLKSettings();
 }

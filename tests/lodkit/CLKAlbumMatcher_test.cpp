@@ -1,34 +1,58 @@
-// Which destination album stands for which source album: one to one, the one whose tracks are the
-// source album's first, other tracks only where the rule allows, and the tracks of an album read
-// once, only where another album shares its key.
+// Which destination album stands for which source album: one to one, the one whose tracks (with
+// their details) are the source album's first, then each possible copy to the album it is the best
+// copy of unless it could be the copy of several, other tracks only where the rule allows, and the
+// tracks of an album read once, only where another album shares its key.
 #include "engines/CLKAlbumMatcher.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "SimAlbums.h"
 
 namespace {
 
 using Kind = LKCopyKind;
 
-// An album of ID id whose tracks, named by letters, all have media.
-CAlbum Album(std::uint32_t id, const std::string& title, const std::string& cddbId,
-             const std::string& tracks) {
+// An album of ID id by "Artist", genre "Rock".
+CAlbum Album(std::uint32_t id, const std::string& title, const std::string& cddbId, CTrackList tracks) {
     CAlbum album;
     album.SetID(id);
     album.SetTitle(title);
     album.SetCDDBID(cddbId);
     album.SetArtist("Artist");
     album.SetGenre("Rock");
-    for (char c : tracks) {
-        CTrack track;
-        track.SetName(std::string(1, c));
-        track.SetHasMedia(true);
-        album.GetTracks().push_back(track);
-    }
+    album.SetTracks(std::move(tracks));
     return album;
+}
+
+CTrack Track(const std::string& name, int length) {
+    CTrack track;
+    track.SetName(name);
+    track.SetHasMedia(true);
+    track.SetType(3);
+    track.SetLength(length);
+    return track;
+}
+
+// An album of ID id whose tracks, named by letters, all have media, of 10 s.
+CAlbum Album(std::uint32_t id, const std::string& title, const std::string& cddbId,
+             const std::string& tracks) {
+    CTrackList list;
+    for (char c : tracks) list.push_back(Track(std::string(1, c), 10));
+    return Album(id, title, cddbId, list);
+}
+
+// An album of ID id of count tracks named as a disc ripped without a lookup ("Track 01", ...), each
+// of length seconds.
+CAlbum Disc(std::uint32_t id, const std::string& title, const std::string& cddbId, int count, int length) {
+    CTrackList list;
+    for (int i = 1; i <= count; ++i)
+        list.push_back(Track(simfixture::genericTrackName(static_cast<size_t>(i)), length));
+    return Album(id, title, cddbId, list);
 }
 
 // Serves the tracks of albums by ID, as a server would list them, counting the reads.
@@ -125,6 +149,54 @@ TEST(CLKAlbumMatcherTest, EachDestinationAlbumStandsForOneSourceAlbumTheBestFirs
          {},
          {Album(1, "One", "cd", "A"), Album(2, "Two", "cd", "A")},
          {Album(101, "One", "cd", "A")},
+         {{101, Kind::kSame}, {0, Kind::kOther}}},
+        // Discs ripped without a lookup share their track names: their details tell them apart.
+        {"one CDDB id, another title and artist: never a copy, whatever its tracks",
+         {},
+         {Disc(1, "Disc One", "8a0b0c0d", 12, 200)},
+         {Disc(101, "Disc Two", "8a0b0c0d", 7, 200)},
+         {{101, Kind::kOther}}},
+        {"one CDDB id and names, generic tracks of other lengths: another disc",
+         {},
+         {Disc(1, "Disc", "8a0b0c0d", 12, 200)},
+         {Disc(101, "Disc", "8a0b0c0d", 7, 150)},
+         {{101, Kind::kOther}}},
+        {"by names, generic tracks of other lengths: another disc, not matched when tracks must agree",
+         {true, true},
+         {Disc(1, "Unknown Album", "", 12, 200)},
+         {Disc(101, "Unknown Album", "", 9, 150)},
+         {{0, Kind::kOther}}},
+        {"one disc's partial copy goes to that disc, not to one whose names it holds",
+         {true, false},
+         {Disc(1, "Unknown Album", "", 10, 180), Disc(2, "Unknown Album", "", 12, 200)},
+         {Disc(101, "Unknown Album", "", 10, 200)},
+         {{0, Kind::kOther}, {101, Kind::kCutShort}}},
+        {"three discs, a copy of one and an own disc, tracks must agree",
+         {true, true},
+         {Disc(1, "Unknown Album", "", 12, 200), Disc(2, "Unknown Album", "", 10, 180),
+          Disc(3, "Unknown Album", "", 8, 160)},
+         {Disc(101, "Unknown Album", "", 8, 160), Disc(102, "Unknown Album", "", 5, 150)},
+         {{0, Kind::kOther}, {0, Kind::kOther}, {101, Kind::kSame}}},
+        {"three discs, a copy of one and an own disc, by names alone",
+         {true, false},
+         {Disc(1, "Unknown Album", "", 12, 200), Disc(2, "Unknown Album", "", 10, 180),
+          Disc(3, "Unknown Album", "", 8, 160)},
+         {Disc(101, "Unknown Album", "", 8, 160), Disc(102, "Unknown Album", "", 5, 150)},
+         {{102, Kind::kOther}, {0, Kind::kOther}, {101, Kind::kSame}}},
+        {"a possible copy of two source albums: taken by neither",
+         {true, false},
+         {Disc(1, "Unknown Album", "", 5, 200), Disc(2, "Unknown Album", "", 6, 200)},
+         {Disc(101, "Unknown Album", "", 3, 200)},
+         {{0, Kind::kOther}, {0, Kind::kOther}}},
+        {"a possible copy of two source albums: taken by the one it holds exactly",
+         {true, true},
+         {Disc(1, "Unknown Album", "", 6, 200), Disc(2, "Unknown Album", "", 3, 200)},
+         {Disc(101, "Unknown Album", "", 3, 200)},
+         {{0, Kind::kOther}, {101, Kind::kSame}}},
+        {"a copy of a source album held exactly elsewhere stands for no other",
+         {true, false},
+         {Disc(1, "Unknown Album", "", 6, 200), Disc(2, "Unknown Album", "", 4, 150)},
+         {Disc(101, "Unknown Album", "", 6, 200), Disc(102, "Unknown Album", "", 3, 200)},
          {{101, Kind::kSame}, {0, Kind::kOther}}},
     };
     for (const auto& row : rows) {

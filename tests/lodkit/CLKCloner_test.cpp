@@ -134,6 +134,35 @@ TEST_F(CLKClonerTest, AlbumFoldersComeAndGoBelowTheTempFolder) {
     EXPECT_TRUE(sink_.errors.empty()) << sink_.errors.front();
 }
 
+// The album folders a killed run left below the temp folder (an album title's folder, or one with
+// "(n)", holding track files only) go before any album is fetched, and may be reused; nothing else
+// of the temp folder is touched: another folder, a folder of the titles that holds something else,
+// a link, or a track file of the temp folder itself.
+TEST_F(CLKClonerTest, AlbumFoldersAKilledRunLeftGoAndNothingElse) {
+    Source(libraryOf({kFirst, kSecond}));
+    const std::string temp = media_ / "temp";
+    std::filesystem::create_directory(temp);
+    auto folder = [&](const std::string& name, const std::vector<std::string>& files) {
+        std::filesystem::create_directory(temp + "/" + name);
+        for (const std::string& file : files) TempFolder::Write(temp + "/" + name + "/" + file, "part");
+    };
+    folder("First", {"01_T1.mp3", "02_T2.mp3"});
+    folder("First(1)", {"01_T1.mp3"});
+    folder("First(3)", {"01_T1.mp3"});  // after a number not there: not made by a unique folder
+    folder("Second", {"01_T1.mp3", "notes.txt"});
+    folder("Second(1)", {"1_T1.mp3"});
+    folder("Other", {"01_T1.mp3"});
+    folder("mine", {"01_T1.mp3"});
+    std::filesystem::create_directory_symlink(temp + "/mine", temp + "/Second(2)");
+    TempFolder::Write(temp + "/01_T1.mp3", "mine");
+    EXPECT_EQ(Clone({Destination()}, temp), "");
+    EXPECT_TRUE(sink_.errors.empty()) << sink_.errors.front();
+    EXPECT_EQ(EntryNames(temp), (std::vector<std::string>{"01_T1.mp3", "First(3)", "Other", "Second",
+                                                          "Second(1)", "Second(2)", "mine"}));
+    EXPECT_EQ(EntryNames(temp + "/Second"), (std::vector<std::string>{"01_T1.mp3", "notes.txt"}));
+    EXPECT_EQ(EntryNames(temp + "/mine"), std::vector<std::string>{"01_T1.mp3"});
+}
+
 TEST_F(CLKClonerTest, ATempFolderThatCannotBeMadeEndsTheCommandBeforeConnecting) {
     Source(libraryOf({kFirst}));
     ::unsetenv("LODKIT_DRIVE_Q");
@@ -407,6 +436,85 @@ TEST_F(CLKClonerTest, AServerThatStopsAnsweringCostsItsTimeOutOnce) {
         EXPECT_TRUE(EntryNames(media_.path()).empty());
         for (const auto& server : servers_) server->stop();
     }
+}
+
+// A destination that stops answering at the end of an album's changes (the transfer connection's
+// close) is lost there, at its first time-out: the album is named as left on it, and no further
+// album is fetched for it; with another destination, that one goes on.
+TEST_F(CLKClonerTest, AHangAtTheEndOfAnAlbumsChangesLosesTheDestinationAtOnce) {
+    constexpr int kTimeOutMs = 300;
+    const SocketTimeout shortened(kTimeOutMs);
+    CLKSettings::Get().requestWaitMs = kTimeOutMs;
+    CLKSettings::Get().transferPollMs = kTimeOutMs;
+    const struct {
+        const char* name;
+        size_t destinations;
+        std::string text;  // of the exception that ends the clone, as it begins
+        int fetched;       // track files asked of the source
+    } rows[] = {
+        {"the one destination", 1, "Exporter Error: Failed to export album First.", 2},
+        {"one of two", 2, "", 6},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        sink_ = EngineSink();
+        destinations_.clear();
+        source_ = Start(libraryOf({kFirst, kSecond, {"Third", "cd03"}}));
+        ASSERT_NE(source_, nullptr);
+        std::vector<std::string> addresses = {
+            Destination(SimLibrary(), Faults({{RequestKind::EndChanges, FaultAction::Hang}}))};
+        if (row.destinations == 2) addresses.push_back(Destination());
+        EXPECT_EQ(Clone(addresses, media_.path()).substr(0, row.text.size()), row.text);
+        EXPECT_EQ(
+            sink_.Lines("W Exporter: Album 'First' stays on Orvo Server " + addresses[0] +
+                        " as far as it was sent, and may be incomplete there."),
+            std::vector<std::string>(1, "W Exporter: Album 'First' stays on Orvo Server " + addresses[0] +
+                                            " as far as it was sent, and may be incomplete there."));
+        EXPECT_TRUE(sink_.unfinished);
+        EXPECT_EQ(Count(*source_, "TrackFileRequest"), row.fetched);
+        EXPECT_EQ(Count(*destinations_[0], "EndChangesMessage"), 1);
+        if (row.destinations == 2) {
+            EXPECT_EQ(destinations_[1]->library().albums.size(), 3u);
+        }
+        EXPECT_TRUE(EntryNames(media_.path()).empty());
+        for (const auto& server : servers_) server->stop();
+    }
+}
+
+// Ctrl-C that ends a wait on a destination (an upload it stopped answering in) asks that
+// destination nothing more: the clean-up does not reconnect to it, the clone ends at once as the
+// user's abort, and a warning names the album left there. Not before the full request wait.
+TEST_F(CLKClonerTest, AnAbortThatEndsAWaitOnADestinationAsksItNothingMore) {
+    CLKSettings::Get().requestWaitMs = 20000;
+    sink_.abortAt = "Exporter: Sending 1 of 2";
+    sink_.abortAfterMs = 200;
+    Source(libraryOf({kFirst, kSecond}));
+    const std::string address =
+        Destination(SimLibrary(), Faults({{RequestKind::AddTrack, FaultAction::Hang}}));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Clone({address}, media_.path()), "Exporter Error: Export has been aborted.");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_TRUE(sink_.errors.empty()) << sink_.errors.front();
+    EXPECT_EQ(sink_.warnings,
+              std::vector<std::string>{"Exporter: Album 'First' stays on Orvo Server " + address +
+                                       " as far as it was sent, and may be incomplete there."});
+    EXPECT_TRUE(sink_.Lines("I Exporter: Removing albums").empty());
+    EXPECT_EQ(Count(*source_, "TrackFileRequest"), 2);
+    EXPECT_TRUE(EntryNames(media_.path()).empty());
+}
+
+// Ctrl-C between two albums (once the first has been sent) begins no further album.
+TEST_F(CLKClonerTest, AnAbortBetweenAlbumsBeginsNoOther) {
+    sink_.abortAtEnd = 4;  // the first album's two downloads and two uploads
+    Source(libraryOf({kFirst, kSecond}));
+    const std::string address = Destination();
+    EXPECT_EQ(Clone({address}, media_.path()), "Importer Error: Import has been aborted.");
+    EXPECT_EQ(ClonerLines(), (std::vector<std::string>{"I Cloner: Orvo Server Clone Utility Starting.",
+                                                       "I Cloner: 2 albums will be cloned.",
+                                                       "I Cloner: Cloning 1 of 2 'First'."}));
+    EXPECT_EQ(Count(*source_, "TrackFileRequest"), 2);
+    EXPECT_EQ(TrackNames(destinations_[0]->library(), "First"), (std::vector<std::string>{"T1", "T2"}));
+    EXPECT_TRUE(sink_.errors.empty()) << sink_.errors.front();
 }
 
 // Ctrl-C while the clone waits for a server (a request never answered, a server kept in standby)

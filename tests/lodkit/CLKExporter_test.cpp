@@ -7,10 +7,12 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "ExporterFixture.h"
+#include "SocketTimeout.h"
 #include "engines/CLKExporterException.h"
 #include "output/CLKSettings.h"
 
@@ -40,6 +42,14 @@ class CLKExporterTest : public ExporterTest {
         exporter_.ConnectServer(Address());
     }
     const std::string& Address() const { return destination_->options().address; }
+    // An exporter for sink connected to address, which reads the source's tracks through the
+    // importer (as the Clone command has it do).
+    std::unique_ptr<CLKExporter> Connected(EngineSink& sink, const std::string& address) {
+        auto exporter = std::make_unique<CLKExporter>(sink);
+        exporter->ConnectServer(address);
+        exporter->SetSourceTracks([this](CAlbum& album) { importer_.ReadTracks(album, true); });
+        return exporter;
+    }
 
     EngineSink sink_;
     CLKExporter exporter_{sink_};
@@ -382,8 +392,7 @@ TEST_F(CLKExporterTest, AnAlbumHeldWithFewerTracksIsRemovedAndSentAgain) {
         exporter.SetNoDuplicates(true);
         CAlbumList albums = listed;
         if (counter) {
-            exporter.SetSourceTracks(
-                [&](CAlbum& album, bool details) { importer_.ReadTracks(album, details); });
+            exporter.SetSourceTracks([&](CAlbum& album) { importer_.ReadTracks(album, true); });
         } else {
             importer_.GetAlbumInfo(albums);
         }
@@ -499,11 +508,9 @@ TEST_F(CLKExporterTest, PlaceholdersAnEarlierTransferLeftAreRemoved) {
         SCOPED_TRACE(row.name);
         const std::string address = Destination(row.there, row.faults);
         EngineSink sink;
-        CLKExporter exporter(sink);
-        exporter.ConnectServer(address);
-        exporter.SetSourceTracks([&](CAlbum& album, bool details) { importer_.ReadTracks(album, details); });
+        std::unique_ptr<CLKExporter> exporter = Connected(sink, address);
         CAlbumList albums = listed;
-        exporter.FilterAlbums(albums);
+        exporter->FilterAlbums(albums);
         EXPECT_TRUE(albums.empty());
         std::vector<std::string> warnings;
         for (const std::string& w : row.warnings) warnings.push_back(At(w, address));
@@ -568,6 +575,95 @@ TEST_F(CLKExporterTest, AnIncompleteCopyIsReplacedOnlyOnceTheAlbumIsFetchedWhole
         EXPECT_EQ(TrackNames(now, "Cut"), std::vector<std::string>{"T1"});
         EXPECT_EQ(Count(*destinations_.back(), "CreateAlbumRequest"), 0);
     }
+}
+
+// An incomplete copy deleted for its album, whose upload then fails (the destination drops it):
+// the destination holds neither, the failure says so, and the next run sends the album whole.
+TEST_F(CLKExporterTest, AFailedReplacementSaysTheCopyWentAndTheAlbumIsNotThere) {
+    const SimLibrary source = libraryOf({{"Cut", "cd01", "MMM"}});
+    OpenSource(source);
+    const CAlbumList listed = SourceAlbums();
+    const std::string address =
+        Destination(libraryOf({{"Cut", "cd01", "M"}}),
+                    Faults({{RequestKind::AddTrack, FaultAction::DropMidTransfer, 1, 1, 500}}));
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        EngineSink sink;
+        std::unique_ptr<CLKExporter> exporter = Connected(sink, address);
+        CAlbumList albums = listed;
+        exporter->FilterAlbums(albums);
+        ASSERT_EQ(albums.size(), 1u);
+        importer_.GetAlbumInfo(albums);
+        importer_.ImportAlbum(albums[0]);
+        std::string text;
+        const int code = ExporterCode([&] { exporter->ExportAlbum(albums[0]); }, &text);
+        albums[0].GetTracks().DeleteMedia();
+        if (run == 2) {
+            EXPECT_EQ(code, 0) << text;
+            EXPECT_EQ(orvosim::compareLibraries(source, destinations_.back()->library()),
+                      std::vector<std::string>{});
+            continue;
+        }
+        EXPECT_EQ(code, 3);
+        EXPECT_EQ(text.rfind("Exporter Error: Failed to export album Cut.\r\n\tOrvo Server Error: Failed to "
+                             "add track 'T2' on album 'Cut'.",
+                             0),
+                  0u)
+            << text;
+        const std::string gone =
+            "\r\n\tExporter Error: The incomplete copy of album 'Cut' was removed from "
+            "Orvo Server " +
+            address + " to be replaced, and the album is not there now.";
+        ASSERT_GE(text.size(), gone.size());
+        EXPECT_EQ(text.substr(text.size() - gone.size()), gone) << text;
+        EXPECT_EQ(Titled(destinations_.back()->library(), "Cut"), nullptr);
+        EXPECT_TRUE(sink.errors.empty()) << sink.errors.front();
+    }
+}
+
+// A destination album whose tracks match the source album's but for a detail the server reports
+// as unknown (a format it has no code for) may be a copy: it is held with a warning, nothing of it
+// is removed, and the run is unfinished.
+TEST_F(CLKExporterTest, AnAlbumWhoseDetailsCannotBeComparedIsHeldAndKept) {
+    OpenSource(libraryOf({{"Album", "cd01", "MMM"}}));
+    SimLibrary held = libraryOf({{"Album", "cd01", "MM"}});
+    held.albums[0].tracks[1].format = 9;  // no audio type has it
+    OpenDestination(held);
+    exporter_.SetSourceTracks([&](CAlbum& album) { importer_.ReadTracks(album, true); });
+    CAlbumList albums = SourceAlbums();
+    exporter_.FilterAlbums(albums);
+    EXPECT_TRUE(albums.empty());
+    EXPECT_EQ(sink_.warnings,
+              std::vector<std::string>{"Exporter: Album Album may be a copy on Orvo Server " + Address() +
+                                       ", but the details of its tracks cannot all be compared. It will not "
+                                       "be transferred, and nothing of it is removed."});
+    EXPECT_TRUE(sink_.unfinished);
+    EXPECT_EQ(Count(*destination_, "DELETE"), 0);
+    EXPECT_EQ(orvosim::compareLibraries(held, destination_->library()), std::vector<std::string>{});
+}
+
+// A destination that stops answering in mid-upload is asked nothing more: the album is not removed
+// from it, and a warning names it as left there.
+TEST_F(CLKExporterTest, AnAlbumOnADestinationThatStoppedAnsweringIsNamedAsLeft) {
+    const SocketTimeout shortened(300);
+    CLKSettings::Get().transferPollMs = 300;
+    OpenSource(libraryOf({{"Album", "cd01", "MM"}}));
+    OpenDestination(SimLibrary(),
+                    Faults({{RequestKind::AddTrack, FaultAction::StallMidTransfer, 1, 1, 500}}));
+    CAlbumList albums = SourceAlbums();
+    exporter_.FilterAlbums(albums);
+    importer_.GetAlbumInfo(albums);
+    importer_.ImportAlbum(albums[0]);
+    EXPECT_EQ(ExporterCode([&] { exporter_.ExportAlbum(albums[0]); }), 3);
+    albums[0].GetTracks().DeleteMedia();
+    EXPECT_TRUE(exporter_.IsLost());
+    EXPECT_EQ(sink_.warnings,
+              std::vector<std::string>{"Exporter: Album 'Album' stays on Orvo Server " + Address() +
+                                       " as far as it was sent, and may be incomplete there."});
+    EXPECT_TRUE(sink_.unfinished);
+    EXPECT_TRUE(sink_.Lines("I Exporter: Removing albums").empty());
+    EXPECT_EQ(TrackNames(destination_->library(), "Album"), std::vector<std::string>{"T1"});
+    CLKSettings::Get().transferPollMs = CLKSettings().transferPollMs;
 }
 
 TEST_F(CLKExporterTest, AnAbortIsSeenWhereTheMessagesSay) {

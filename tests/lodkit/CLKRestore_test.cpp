@@ -376,19 +376,56 @@ TEST_F(CLKRestoreTest, AFailedAlbumIsAnErrorAndTheNextFollows) {
 }
 
 // A destination that stops answering ends the restore with the failure of the album it stopped at,
-// after its time-out; the albums after it are not begun.
+// after its time-out, also at the end of an album's changes (the transfer connection's close); the
+// albums after it are not begun.
 TEST_F(CLKRestoreTest, ADestinationThatStopsAnsweringEndsTheRestore) {
     const SocketTimeout shortened(300);
+    const struct {
+        const char* name;
+        orvosim::FaultRule fault;
+        std::string text;  // of the exception, as it begins
+        size_t begun;      // albums begun
+    } rows[] = {
+        {"creating the second album",
+         {orvosim::RequestKind::CreateAlbum, orvosim::FaultAction::Hang, 1},
+         "Exporter Error: Failed to export album Album 2.",
+         2},
+        {"at the end of the first album's changes",
+         {orvosim::RequestKind::EndChanges, orvosim::FaultAction::Hang},
+         "Exporter Error: Failed to export album Album 1.",
+         1},
+    };
     SimLibrary lib = SmallLibrary(3, 1, 400);
     MakeSet(lib, "DEST-0001");
-    Serve("DEST-0001", SimLibrary(),
-          Faults({{orvosim::RequestKind::CreateAlbum, orvosim::FaultAction::Hang, 1}}));
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        sink_ = EngineSink();
+        Serve("DEST-0001", SimLibrary(), Faults({row.fault}));
+        CLKRestore restore(sink_);
+        Prepare(restore);
+        std::string text;
+        EXPECT_EQ(CodeOf<CLKExporterException>([&] { restore.Run(); }, &text), 3);
+        EXPECT_EQ(text.rfind(row.text, 0), 0u) << text;
+        EXPECT_TRUE(sink_.errors.empty());
+        EXPECT_EQ(sink_.Lines("I Restore: Album").size(), row.begun);  // none after it
+        EXPECT_EQ(destination_->library().albums.size(), 1u);
+        EXPECT_TRUE(std::filesystem::is_empty(Host('R')));
+        destination_->stop();
+    }
+}
+
+// Ctrl-C between two albums (once the first has been sent) begins no further album.
+TEST_F(CLKRestoreTest, AnAbortBetweenAlbumsBeginsNoOther) {
+    SimLibrary lib = SmallLibrary(2, 1, 400);
+    MakeSet(lib, "DEST-0001");
+    Serve("DEST-0001");
+    sink_.abortAtEnd = 2;  // the first album's decryption and upload
     std::string text;
-    EXPECT_EQ(CodeOf<CLKExporterException>([&] { Run(); }, &text), 3);
-    EXPECT_EQ(text.rfind("Exporter Error: Failed to export album Album 2.", 0), 0u) << text;
-    EXPECT_TRUE(sink_.errors.empty());
-    EXPECT_EQ(sink_.Lines("I Restore: Album").size(), 2u);  // the third is not begun
-    EXPECT_EQ(destination_->library().albums.size(), 1u);
+    EXPECT_EQ(CodeOf<CLKExporterException>([&] { Run(); }, &text), 1);
+    EXPECT_EQ(sink_.Lines("I Restore: Album"),
+              std::vector<std::string>{"I Restore: Album 1 of 2 'Album 1'."});
+    lib.albums.resize(1);
+    EXPECT_EQ(Differences(lib), std::vector<std::string>{});
     EXPECT_TRUE(std::filesystem::is_empty(Host('R')));
 }
 

@@ -23,7 +23,8 @@
 // A RecordingSink that also keeps every message and registered password in one ordered list
 // ("I text", "W text", "E text", "H password"), and reports the user's abort from the moment a
 // message starting with abortAt has been sent, or abortAfterMs after it (so that the abort finds the
-// work waiting).
+// work waiting), or from the abortAtEnd-th end of a progress line on (each track's transfer ends
+// one, and nothing of the work asks about the abort between that and its next step).
 class EngineSink : public RecordingSink {
   public:
     void Info(const std::string& text) override {
@@ -39,6 +40,10 @@ class EngineSink : public RecordingSink {
         RecordingSink::Error(text);
     }
     void HidePassword(const std::string& password) override { lines.push_back("H " + password); }
+    void Progress(const std::string& label, int percent) override {
+        RecordingSink::Progress(label, percent);
+        if (percent == kProgressLineEnd && ++ends_ == abortAtEnd) aborted = true;
+    }
     bool IsAborted() override {
         if (!aborted && abortFrom && std::chrono::steady_clock::now() >= *abortFrom) aborted = true;
         return aborted || RecordingSink::IsAborted();
@@ -62,9 +67,12 @@ class EngineSink : public RecordingSink {
     std::vector<std::string> lines;  // every message and password, in order
     std::string abortAt;             // empty: only RecordingSink's rule aborts
     int abortAfterMs = 0;            // how long after that message the abort comes
+    int abortAtEnd = 0;              // the end of a progress line the abort comes at; 0: none
     bool aborted = false;            // set once the abort has come
 
   private:
+    static constexpr int kProgressLineEnd = 101;  // the percent that ends a progress line
+
     void Add(char type, const std::string& text) {
         lines.push_back(std::string(1, type) + " " + text);
         if (abortAt.empty() || abortFrom || text.rfind(abortAt, 0) != 0) return;
@@ -72,6 +80,7 @@ class EngineSink : public RecordingSink {
         if (abortAfterMs == 0) aborted = true;
     }
     std::optional<std::chrono::steady_clock::time_point> abortFrom;  // when the abort comes
+    int ends_ = 0;                                                   // ends of progress lines so far
 };
 
 class EngineTest : public ConnectionTest {

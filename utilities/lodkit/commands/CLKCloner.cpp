@@ -9,6 +9,7 @@
 #include "PathText.h"
 #include "ShellPath.h"
 #include "commands/LKDriveText.h"
+#include "commands/LKTempLeftovers.h"
 #include "engines/CLKExporter.h"
 #include "engines/CLKExporterException.h"
 #include "engines/CLKImporter.h"
@@ -124,26 +125,28 @@ void CLKCloner::CheckServers() {
 
 void CLKCloner::Run() {
     CheckAddresses_();
-    const std::uint64_t free = GetTempFreeSpace();
+    std::uint64_t free = GetTempFreeSpace();
     if (!EnsureTempFolder_()) return;
     CLKImporter importer(sink_, tempPath_);
     Report(kInfo, kStarting);
     importer.ConnectServer(source_);
     CAlbumList albums;
     importer.GetAlbums(albums);
+    // The album folders a killed run left go before any album is fetched, and their room with them.
+    if (LKRemoveLeftAlbumFolders(tempPath_, albums) > 0) free = GetTempFreeSpace();
     std::unique_ptr<CExporterBase> exporter = ConnectExporter_();
     CheckSerialNumbers_(importer, *exporter);  // before anything is deleted on a destination
     exporter->SetNoDuplicates(noDuplicates_);
     // Each destination's filter asks for the tracks of the albums it may hold; read once each.
-    std::map<std::uint32_t, std::pair<bool, CTrackList>> read;  // by ID: with details, the tracks
-    exporter->SetSourceTracks([&](CAlbum& album, bool details) {
+    std::map<std::uint32_t, CTrackList> read;  // by ID
+    exporter->SetSourceTracks([&](CAlbum& album) {
         auto it = read.find(album.GetID());
-        if (it != read.end() && (it->second.first || !details)) {
-            album.SetTracks(it->second.second);
+        if (it != read.end()) {
+            album.SetTracks(it->second);
             return;
         }
-        importer.ReadTracks(album, details);
-        read[album.GetID()] = {details, album.GetTracks()};
+        importer.ReadTracks(album, true);
+        read[album.GetID()] = album.GetTracks();
     });
     exporter->FilterAlbums(albums);
     read.clear();
@@ -158,6 +161,7 @@ void CLKCloner::Run() {
     Report(kInfo, kAlbumCount, count);
     for (int n = 1; n <= count; ++n) {
         CAlbum& album = albums[static_cast<std::size_t>(n - 1)];
+        importer.CheckAbort();  // no album begins after the user's abort
         Report(kInfo, kCloning, album.GetDisplayName(), n, count);
         CloneAlbum_(importer, *exporter, album);
     }

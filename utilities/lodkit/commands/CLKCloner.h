@@ -2,9 +2,10 @@
 // lacks to the destinations, one album at a time through a local folder for temporary files: the
 // importer fetches the album's track files there, the exporter (one destination: CLKExporter,
 // more: CLKMultiExporter) creates the album and uploads them, and the files are deleted before
-// the next album. A failed album is an error and the next one follows; failures of connecting,
-// listing and filtering, and the user's abort, end the command. Borrows the sink; owns its
-// engines for the length of Run. Main thread only.
+// the next album (the album folders a killed run left there go once the source is listed). A
+// failed album is an error and the next one follows; failures of connecting, listing and
+// filtering, and the user's abort, end the command. Borrows the sink; owns its engines for the
+// length of Run. Main thread only.
 #pragma once
 
 #include <cstdint>

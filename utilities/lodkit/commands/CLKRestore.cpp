@@ -145,8 +145,11 @@ void CLKRestore::Run() {
     COrvoEncrypt decryptor = MakeEncrypt(&sink_);
     const int count = MessageCount(albums.size());
     Report(kInfo, kAlbumCount, count);
-    for (int n = 1; n <= count; ++n)
+    for (int n = 1; n <= count; ++n) {
+        // No album begins after the user's abort.
+        if (sink_.IsAborted()) throw CLKExporterException(CLKExporterCodes::kAborted);
         RestoreAlbum_(exporter, decryptor, folder, albums[static_cast<size_t>(n - 1)], n, count);
+    }
 }
 
 CAlbumList CLKRestore::ReadCatalogue_() {

@@ -127,7 +127,12 @@ void CBrowser::SetAbortCheck(std::function<bool()> check) {
 }
 
 void CBrowser::ThrowIfAborted_() const {
-    if (Aborted_()) throw CTransactionException(CTransactionCodes::kAborted);
+    if (!Aborted_()) return;
+    // A session the failure dropped had a wait the abort ended (a transfer stopped in step keeps
+    // it).
+    CConnectionLink* link = transaction_.Followed();
+    if (link != nullptr && transfer_ != nullptr && !Session_().isConnected()) link->Abandon();
+    throw CTransactionException(CTransactionCodes::kAborted);
 }
 
 void CBrowser::SessionFailed_() const {

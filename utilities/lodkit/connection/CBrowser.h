@@ -10,7 +10,8 @@
 // request's command id. The main thread applies it after its wait, so a late reply never writes into
 // a record the caller has released. While an abort check is set, the user's abort ends any request
 // (a wait, a player-message exchange) with CTransactionException 4 inside the request's failure; a
-// player-message wait that ran out loses the server for good (CConnectionLink::LoseForGood).
+// player-message wait that ran out loses the server for good (CConnectionLink::LoseForGood), and
+// one that the abort ended marks it abandoned.
 #pragma once
 
 #include <cstdint>
@@ -146,10 +147,11 @@ class CBrowser : public BrowseGWCB {
     bool ReadMissingIds_(CAlbumList& albums, std::vector<std::size_t>* missing);
     // Whether the abort check says the user has aborted.
     bool Aborted_() const { return abortCheck_ && abortCheck_(); }
-    // CTransactionException 4 when the user has aborted.
+    // After a player-message operation failed: CTransactionException 4 when the user has aborted,
+    // the link abandoned when the failure dropped the session (a wait the abort ended).
     void ThrowIfAborted_() const;
-    // After a player-message operation failed: the user's abort ends the request; a wait that ran
-    // out loses the server for good.
+    // After a player-message operation failed: the user's abort ends the request (ThrowIfAborted_);
+    // a wait that ran out loses the server for good.
     void SessionFailed_() const;
     // Why a player-message operation on a destination failed: that the server did not answer in
     // time after a wait that ran out, else the session's text.

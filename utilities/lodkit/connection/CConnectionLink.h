@@ -5,7 +5,8 @@
 // earlier connection answers a request of a later one, whichever owner waits; and a wait on a lost
 // generation fails at once instead of waiting out its time-out. A server that stopped answering in
 // time (a wait that timed out) is lost for good: every later generation is lost from its start, so
-// it costs its time-out once, not once a request.
+// it costs its time-out once, not once a request. A server whose wait the user's abort ended is
+// marked abandoned (for every later generation too): a clean-up does not ask it again.
 // Owned by the transport (CGatewaySocket); followers register themselves and must stop following
 // before they go (CTransaction does so in its destructor). Threads: Open runs on the main thread
 // while no receive thread runs; Lose on either thread; Generation and Lost anywhere.
@@ -31,11 +32,14 @@ class CConnectionLink {
     void Lose();
     // Marks the server lost for good (this generation and every later one), and wakes the waits.
     void LoseForGood();
+    // Marks that the user's abort ended a wait on the server; nothing else changes.
+    void Abandon() { abandoned_ = true; }
 
     unsigned Generation() const { return generation_; }
     // Virtual so that a test can run the receive thread's steps at the moment a wait asks.
     virtual bool Lost() const { return lost_; }
     bool LostForGood() const { return lostForGood_; }
+    bool Abandoned() const { return abandoned_; }
 
   private:
     friend class CTransaction;
@@ -47,4 +51,5 @@ class CConnectionLink {
     std::atomic<unsigned> generation_{0};   // 0 until the first Open
     std::atomic<bool> lost_{false};         // the current generation's connection is gone
     std::atomic<bool> lostForGood_{false};  // the server stopped answering in time; never cleared
+    std::atomic<bool> abandoned_{false};    // the user's abort ended a wait on it; never cleared
 };

@@ -133,13 +133,20 @@ void CGatewayConnection::ConnectTransfer() {
     server.address = socket_.GetPeerAddress();
     orvo::PlayerSession& session = transfer_.Session();
     if (transfer_.Connect(server) == orvo::PlayerSession::kOk) return;
-    if (Aborted_()) throw CTransactionException(CTransactionCodes::kAborted);
+    if (Aborted_()) {
+        socket_.Link().Abandon();
+        throw CTransactionException(CTransactionCodes::kAborted);
+    }
     if (session.timedOut()) socket_.Link().LoseForGood();  // it accepted and never greeted
     throw CGatewayConnectionException(CGatewayConnectionCodes::kTransferFailed, session.lastError());
 }
 
 int CGatewayConnection::CloseTransfer() {
-    return transfer_.Session().close();
+    orvo::PlayerSession& session = transfer_.Session();
+    const int result = session.close();
+    // The end of an album's changes waits for the server as any request does.
+    if (result != orvo::PlayerSession::kOk && session.timedOut()) socket_.Link().LoseForGood();
+    return result;
 }
 
 void CGatewayConnection::Disconnect() {

@@ -3,10 +3,12 @@
 // transfer connection. Callers connect, bring the server out of standby, initialise (destinations,
 // software version, serial number, listeners), work through the browser and disconnect; every
 // request is a blocking call with a time-out from CLKSettings. A server that stopped answering in
-// time, on either connection, is lost for good (IsLost): the connection is not opened to it again,
-// and every wait on it fails at once. While an abort check is set (the engine's sink), every wait
-// here (requests, the standby loop, the connects, the player messages) ends soon after the user's
-// abort with CTransactionException 4, which every wrapper carries on as the user's abort.
+// time, on either connection (the end of an album's changes and the connects included), is lost for
+// good (IsLost): the connection is not opened to it again, and every wait on it fails at once.
+// While an abort check is set (the engine's sink), every wait here (requests, the standby loop,
+// the connects, the player messages) ends soon after the user's abort with CTransactionException
+// 4, which every wrapper carries on as the user's abort; a wait on the server that the abort ended
+// marks the server abandoned (IsAbandoned), so that a clean-up asks it nothing more.
 // Threads: the public operations run on the main thread. The listener operations run on the
 // receive thread and only record into the transaction; the main thread applies what they recorded
 // after its wait. The required version is set once at start-up, before any thread runs.
@@ -31,7 +33,8 @@ class Gateway;
 class CGatewayConnection : public GatewayCB, public ConfigGWCB {
   public:
     // While it lives, the user's abort does not end the waits of the connection: for a clean-up
-    // that must finish (removing a half-written album). *connection must outlive it.
+    // that must finish (removing a half-written album from a server that answers). *connection
+    // must outlive it.
     class AbortIgnored {
       public:
         explicit AbortIgnored(CGatewayConnection& connection);
@@ -63,6 +66,9 @@ class CGatewayConnection : public GatewayCB, public ConfigGWCB {
     // Whether the server stopped answering in time on this connection (a wait timed out on either
     // of its connections); it then stays lost.
     bool IsLost() const { return socket_.Link().LostForGood(); }
+    // Whether the user's abort ended a wait on the server, on either of its connections (a
+    // transfer stopped in step leaves it answering); it then stays so.
+    bool IsAbandoned() const { return socket_.Link().Abandoned(); }
 
     // ConnectAs with the gateway name "GatewayConnection".
     void Connect(const std::string& host, int port, bool transfer);
@@ -75,8 +81,11 @@ class CGatewayConnection : public GatewayCB, public ConfigGWCB {
     // CGatewayConnectionException 2 with the session's last error (at once for a lost server), or
     // CTransactionException 4 after the user's abort.
     void ConnectTransfer();
-    // Closes the transfer connection; the session's result (0 when it was not open).
+    // Closes the transfer connection, which ends the changes sent over it; the session's result (0
+    // when it was not open). A close whose wait ran out loses the server for good.
     int CloseTransfer();
+    // The transfer connection's last failure, as the player session tells it.
+    std::string GetTransferError() { return transfer_.Session().lastError(); }
     // Closes everything: transfer connection, socket, receive thread, gateway; detaches the browser
     // and CD recorder. Never throws; safe to repeat and on a connection never opened.
     virtual void Disconnect();

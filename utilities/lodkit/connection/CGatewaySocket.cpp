@@ -50,7 +50,13 @@ void CGatewaySocket::Connect(const std::string& host, std::uint16_t port) {
         throw e;
     }
     if (!ConnectTo_(address, port)) {
-        if (errno == ECANCELED) throw CTransactionException(CTransactionCodes::kAborted);
+        const int error = errno;
+        if (error == ECANCELED) {
+            link_.Abandon();
+            throw CTransactionException(CTransactionCodes::kAborted);
+        }
+        if (error == ETIMEDOUT) link_.LoseForGood();  // a server that does not answer is not asked again
+        errno = error;
         throw CGatewaySocketException(CGatewaySocketCodes::kConnectFailed, true, host,
                                       static_cast<int>(port));
     }

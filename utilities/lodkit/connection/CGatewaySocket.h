@@ -40,8 +40,9 @@ class CGatewaySocket : public RcConnection {
     // generation and the packet framing reset, waiting at most CLKSettings::requestWaitMs for the
     // server to accept it. Throws CGatewaySocketException 2 (after closing it) when a socket is
     // already open, 1 with the system text when the socket, the lookup or the connect fails (a
-    // connect not accepted in time: "Connection timed out"), CTransactionException 4 when the abort
-    // check says so during the wait; the descriptor then stays held until close.
+    // connect not accepted in time: "Connection timed out", which loses the server for good),
+    // CTransactionException 4 when the abort check says so during the wait (the link then
+    // abandoned); the descriptor then stays held until close.
     void Connect(const std::string& host, std::uint16_t port);
     // Asked while Connect waits; an empty function clears it. Main thread.
     void SetAbortCheck(std::function<bool()> check) { abortCheck_ = std::move(check); }

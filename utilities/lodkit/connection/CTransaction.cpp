@@ -71,7 +71,10 @@ CTransaction::Completion CTransaction::Take_(int cmdId, std::uint32_t timeoutMs)
         const bool lost = link != nullptr && link->Lost();
         if (TakeRecorded_(cmdId, Generation_(), &done)) break;
         if (lost) throw CTransactionException(CTransactionCodes::kFailed, std::string(kConnectionLost));
-        if (abortCheck_ && abortCheck_()) throw CTransactionException(CTransactionCodes::kAborted);
+        if (abortCheck_ && abortCheck_()) {
+            if (link != nullptr) link->Abandon();
+            throw CTransactionException(CTransactionCodes::kAborted);
+        }
         Clock::time_point now = Clock::now();
         if (now >= deadline) {
             if (link != nullptr) link->LoseForGood();  // a server that did not answer is not asked again

@@ -17,7 +17,8 @@
 // follows its connection's link (CConnectionLink) takes only completions of the link's current
 // generation, fails a wait at once when that connection is lost (an answer recorded before the loss
 // is still taken), and loses the server for good when a wait times out. While an abort check is
-// set, a wait asks it at least every CLKSettings::abortPollMs and ends with the user's abort.
+// set, a wait asks it at least every CLKSettings::abortPollMs and ends with the user's abort, which
+// marks the followed link abandoned.
 // Threads: Complete runs on the receive thread, everything else on the main thread. One mutex
 // guards the recorded completions; an auto-reset event wakes the wait.
 #pragma once
@@ -67,7 +68,8 @@ class CTransaction {
     // Throws CTransactionException 2 before Create, 1 (with timeoutMs / 1000) when nothing came in
     // time (the followed link is then lost for good), 3 (with the error text) when the result failed,
     // 3 with kConnectionLost as soon as the followed connection is lost with no completion of cmdId
-    // recorded, and 4 (the user's abort) once the abort check says so.
+    // recorded, and 4 (the user's abort; the followed link is then abandoned) once the abort check
+    // says so.
     std::uint32_t Wait(int cmdId, std::uint32_t timeoutMs);
     // As Wait, and hands the completion's payload over to *payload when it holds a T, also when
     // the result failed (before code 3 is thrown); *payload is left as it is otherwise. A successful

@@ -24,9 +24,9 @@ class CExporterBase : public CReporter {
     // Whether no destination is left to export to: each has stopped answering in time.
     virtual bool IsLost() const = 0;
 
-    // Fills a source album's tracks: as listed (names, ids, media flags), or with details as an
-    // import takes them (types and lengths; a track of no length has no media); may throw.
-    using SourceTracks = std::function<void(CAlbum& album, bool details)>;
+    // Fills a source album's tracks with their details as an import takes them (names, ids, media
+    // flags, types and lengths; a track of no length has no media); may throw.
+    using SourceTracks = std::function<void(CAlbum& album)>;
     // Where FilterAlbums reads the tracks of a source album that a destination album may stand
     // for; unset, it takes the album's own tracks (a catalogue's).
     virtual void SetSourceTracks(SourceTracks tracks) = 0;

@@ -1,5 +1,7 @@
 #include "engines/CLKAlbumMatcher.h"
 
+#include <algorithm>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -25,13 +27,29 @@ std::string NamesKey(const CAlbum& album) {
     return key;
 }
 
-// The names of tracks, joined; with mediaOnly, of those with media only.
-std::string TrackNames(const CTrackList& tracks, bool mediaOnly) {
-    std::string names;
+// What a copy of album under its CDDB id must share with it besides its tracks.
+std::string CddbCopyKey(const CAlbum& album) {
+    std::string key = CddbKey(album.GetCDDBID());
+    AppendField(&key, album.GetTitle());
+    AppendField(&key, album.GetArtist());
+    return key;
+}
+
+// The tracks with the details a copy keeps, joined into *out; with mediaOnly, those with media
+// only. False when a track with media has a detail that cannot be compared (LKCompareCopy).
+bool TrackDetails(const CTrackList& tracks, bool mediaOnly, std::string* out) {
     for (const CTrack& track : tracks) {
-        if (!mediaOnly || track.GetHasMedia()) AppendField(&names, track.GetName());
+        if (!track.GetHasMedia()) {
+            if (mediaOnly) continue;
+            AppendField(out, track.GetName());
+            *out += '-';
+            continue;
+        }
+        if (track.GetType() == 0 || track.GetLength() <= 0) return false;
+        AppendField(out, track.GetName());
+        *out += std::to_string(track.GetType()) + ',' + std::to_string(track.GetLength()) + ';';
     }
-    return names;
+    return true;
 }
 
 }  // namespace
@@ -58,52 +76,98 @@ bool CLKAlbumMatcher::Allowed_(const CAlbum& album, LKCopyKind kind) const {
     return kind != LKCopyKind::kOther || !album.GetCDDBID().empty() || !rules_.namesNeedTracks;
 }
 
+LKCopyCheck CLKAlbumMatcher::Compare_(const CAlbum& album, std::size_t i) const {
+    const CAlbum& there = existing_[i];
+    LKCopyCheck check = LKCompareCopy(album.GetTracks(), there.GetTracks());
+    // Under one CDDB id, another title or artist is another disc, whatever its tracks.
+    if (!album.GetCDDBID().empty() &&
+        (album.GetTitle() != there.GetTitle() || album.GetArtist() != there.GetArtist()))
+        check.kind = LKCopyKind::kOther;
+    return check;
+}
+
 std::vector<CLKAlbumMatcher::Match> CLKAlbumMatcher::MatchAll(CAlbumList& sources,
                                                               const ReadTracks& readSource,
                                                               const ReadTracks& readThere) {
     std::vector<Match> matches(sources.size());
-    std::vector<std::string> keys(sources.size());
     std::vector<const Group*> groups(sources.size(), nullptr);
     for (std::size_t s = 0; s < sources.size(); ++s) {
-        keys[s] = KeyOf_(sources[s]);
-        if (keys[s].empty()) continue;
-        auto it = groups_.find(keys[s]);
+        const std::string key = KeyOf_(sources[s]);
+        if (key.empty()) continue;
+        auto it = groups_.find(key);
         if (it == groups_.end()) continue;
         groups[s] = &it->second;
         readSource(sources[s]);
         ReadGroup_(it->second, readThere);
     }
+    auto take = [&](std::size_t s, std::size_t there, LKCopyCheck copy) {
+        taken_[there] = true;
+        matches[s].there = there;
+        matches[s].copy = std::move(copy);
+    };
     // Albums with a CDDB id first, then those matched by names, so that an album without id never
     // takes the copy of an album with one.
     const bool rounds[] = {true, false};
-    // First the albums whose tracks are exactly the source album's (those with media, or all), so
+    // First the albums that hold exactly a source album's tracks (those with media, or all), so
     // that an album held whole is never taken for another album's incomplete copy.
     for (bool withId : rounds) {
         for (std::size_t s = 0; s < sources.size(); ++s) {
             if (groups[s] == nullptr || sources[s].GetCDDBID().empty() == withId) continue;
-            const CTrackList& tracks = sources[s].GetTracks();
-            std::size_t there = TakeByTracks_(keys[s], TrackNames(tracks, true));
-            if (there == Match::kNone) there = TakeByTracks_(keys[s], TrackNames(tracks, false));
-            if (there == Match::kNone) continue;
-            matches[s].there = there;
-            matches[s].copy = LKCompareCopy(tracks, existing_[there].GetTracks());
+            const CAlbum& album = sources[s];
+            const std::string key = withId ? CddbCopyKey(album) : NamesKey(album);
+            std::size_t there = Match::kNone;
+            for (bool mediaOnly : {true, false}) {
+                std::string tracks;
+                if (there == Match::kNone && TrackDetails(album.GetTracks(), mediaOnly, &tracks))
+                    there = TakeByTracks_(key, tracks);
+            }
+            if (there != Match::kNone) take(s, there, Compare_(album, there));
         }
     }
-    // Then the best of the others, in source order.
+    // Then each possible copy to the source album it is the best copy of, the better kinds
+    // first; one that could be the copy of several source albums only as exactly theirs.
+    std::vector<std::size_t> copies(existing_.size(), 0);
+    std::vector<Pair> pairs = Possible_(sources, groups, &copies);
+    std::stable_sort(pairs.begin(), pairs.end(), [&](const Pair& a, const Pair& b) {
+        return std::make_tuple(a.copy.kind, sources[a.s].GetCDDBID().empty()) <
+               std::make_tuple(b.copy.kind, sources[b.s].GetCDDBID().empty());
+    });
+    for (Pair& pair : pairs) {
+        if (matches[pair.s].there != Match::kNone || taken_[pair.there]) continue;
+        if (copies[pair.there] > 1 && pair.copy.kind != LKCopyKind::kSame) continue;
+        take(pair.s, pair.there, std::move(pair.copy));
+    }
+    // Last, where the rule allows, an album that is no source album's copy holds one of its key.
     for (bool withId : rounds) {
         for (std::size_t s = 0; s < sources.size(); ++s) {
             if (groups[s] == nullptr || matches[s].there != Match::kNone ||
-                sources[s].GetCDDBID().empty() == withId)
+                sources[s].GetCDDBID().empty() == withId || !Allowed_(sources[s], LKCopyKind::kOther))
                 continue;
-            LKCopyCheck check;
-            const std::size_t there = Best_(sources[s], *groups[s], &check);
-            if (there == Match::kNone || !Allowed_(sources[s], check.kind)) continue;
-            taken_[there] = true;
-            matches[s].there = there;
-            matches[s].copy = std::move(check);
+            for (std::size_t there : *groups[s]) {
+                if (taken_[there] || copies[there] != 0) continue;
+                take(s, there, Compare_(sources[s], there));
+                break;
+            }
         }
     }
     return matches;
+}
+
+std::vector<CLKAlbumMatcher::Pair> CLKAlbumMatcher::Possible_(const CAlbumList& sources,
+                                                              const std::vector<const Group*>& groups,
+                                                              std::vector<std::size_t>* copies) const {
+    std::vector<Pair> pairs;
+    for (std::size_t s = 0; s < sources.size(); ++s) {
+        if (groups[s] == nullptr) continue;
+        for (std::size_t there : *groups[s]) {
+            if (taken_[there]) continue;
+            LKCopyCheck check = Compare_(sources[s], there);
+            if (check.kind == LKCopyKind::kOther) continue;
+            ++(*copies)[there];
+            pairs.push_back({s, there, std::move(check)});
+        }
+    }
+    return pairs;
 }
 
 void CLKAlbumMatcher::ReadGroup_(const Group& group, const ReadTracks& readThere) {
@@ -111,11 +175,12 @@ void CLKAlbumMatcher::ReadGroup_(const Group& group, const ReadTracks& readThere
         if (read_[i]) continue;
         readThere(existing_[i]);
         read_[i] = true;
+        std::string tracks;
+        if (!TrackDetails(existing_[i].GetTracks(), false, &tracks)) continue;  // never held exactly
         // Indexed under each key it has, so that a later group finds it too.
-        const std::string names = TrackNames(existing_[i].GetTracks(), false);
         const CAlbum& album = existing_[i];
-        if (!album.GetCDDBID().empty()) byTracks_[CddbKey(album.GetCDDBID()) + names].members.push_back(i);
-        if (rules_.byNames) byTracks_[NamesKey(album) + names].members.push_back(i);
+        if (!album.GetCDDBID().empty()) byTracks_[CddbCopyKey(album) + tracks].members.push_back(i);
+        if (rules_.byNames) byTracks_[NamesKey(album) + tracks].members.push_back(i);
     }
 }
 
@@ -130,17 +195,4 @@ std::size_t CLKAlbumMatcher::TakeByTracks_(const std::string& key, const std::st
     const std::size_t there = candidates.members[candidates.next++];
     taken_[there] = true;
     return there;
-}
-
-std::size_t CLKAlbumMatcher::Best_(const CAlbum& album, const Group& group, LKCopyCheck* check) const {
-    std::size_t best = Match::kNone;
-    for (std::size_t i : group) {
-        if (taken_[i]) continue;
-        LKCopyCheck c = LKCompareCopy(album.GetTracks(), existing_[i].GetTracks());
-        if (best != Match::kNone && c.kind >= check->kind) continue;
-        best = i;
-        *check = std::move(c);
-        if (check->kind == LKCopyKind::kSame) break;
-    }
-    return best;
 }

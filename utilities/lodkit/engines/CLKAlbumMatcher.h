@@ -1,11 +1,14 @@
 // CLKAlbumMatcher: decides which album of a destination stands for which album of a source list,
-// one to one. A source album with a CDDB id matches destination albums with that id; one without,
-// when names count, those with its title, artist and genre (exact, case-sensitive). Among the
-// albums that could match, the one whose tracks are the source album's (LKCompareCopy) wins, then
-// its tracks cut short, then some of them; an album with other tracks matches only where the rule
-// allows it. The destination's albums are looked up through hashes of their keys and the track
-// names they hold, with a taken flag, so the cost per source album does not grow with the library;
-// the tracks of an album are read only when another album shares its key, once.
+// one to one. A source album with a CDDB id matches destination albums with that id (one of
+// another title or artist only as another album, never as a copy); one without, when names count,
+// those with its title, artist and genre (exact, case-sensitive). What a destination album is,
+// its tracks and their details say (LKCompareCopy): the album holding a source album's tracks
+// exactly goes to it first; then each possible copy goes to the source album it is the best copy
+// of, the better kinds first, except that one that could be the copy of several source albums is
+// taken by none of them; then, where the rule allows, an album that is no copy holds one source
+// album of its key. The destination's albums are looked up through hashes of their keys and the
+// tracks they hold, with a taken flag; the tracks of an album are read only when another album
+// shares its key, once.
 // Owns its copy of the destination's albums; the readers are borrowed for a call. Main thread only.
 #pragma once
 
@@ -25,7 +28,8 @@ class CLKAlbumMatcher {
         bool byNames = false;          // albums without CDDB id match by title, artist and genre
         bool namesNeedTracks = false;  // and then only when the tracks say so (not kOther)
     };
-    // Fills an album's tracks (names, server ids and media flags); may throw.
+    // Fills an album's tracks with their details (names, server ids, media flags, types and
+    // lengths); may throw.
     using ReadTracks = std::function<void(CAlbum&)>;
     // What one source album matched: none (there == kNone), or the destination album and how its
     // tracks stand to the source's.
@@ -48,10 +52,16 @@ class CLKAlbumMatcher {
 
   private:
     using Group = std::vector<std::size_t>;  // destination albums of one key, in their order
-    // Destination albums of one key and track names, and the first that may not be taken yet.
+    // Destination albums of one key and tracks, and the first that may not be taken yet.
     struct Candidates {
         Group members;
         std::size_t next = 0;
+    };
+    // A source album (index s) that a destination album (index there) could be a copy of.
+    struct Pair {
+        std::size_t s = 0;
+        std::size_t there = 0;
+        LKCopyCheck copy;
     };
 
     // The key of the albums album can match: its CDDB id, or its title, artist and genre when
@@ -59,18 +69,23 @@ class CLKAlbumMatcher {
     std::string KeyOf_(const CAlbum& album) const;
     // Whether a match of kind is allowed for album (by names, the tracks may have to agree).
     bool Allowed_(const CAlbum& album, LKCopyKind kind) const;
-    // Reads the tracks of every destination album of group once, and indexes them by their names.
+    // How destination album i stands to source album: by its tracks, and never as a copy when
+    // they share a CDDB id but not the title and artist.
+    LKCopyCheck Compare_(const CAlbum& album, std::size_t i) const;
+    // Reads the tracks of every destination album of group once, and indexes them by their tracks.
     void ReadGroup_(const Group& group, const ReadTracks& readThere);
-    // Takes the first album not taken of key whose tracks' names are tracks; kNone when none.
+    // Takes the first album not taken of key whose tracks are tracks; kNone when none.
     std::size_t TakeByTracks_(const std::string& key, const std::string& tracks);
-    // The best album of group not taken for album, or kNone; its check in *check.
-    std::size_t Best_(const CAlbum& album, const Group& group, LKCopyCheck* check) const;
+    // The pairs of the possible copies among the albums of groups, and in *copies how many source
+    // albums each destination album could be a copy of.
+    std::vector<Pair> Possible_(const CAlbumList& sources, const std::vector<const Group*>& groups,
+                                std::vector<std::size_t>* copies) const;
 
     CAlbumList existing_;                            // the destination's albums
     Rules rules_;                                    // which albums match
     std::vector<bool> taken_;                        // a destination album stands for one at most
     std::vector<bool> read_;                         // whether its tracks were read
     std::unordered_map<std::string, Group> groups_;  // by key (KeyOf_)
-    // By key and track names, for the albums whose tracks were read.
+    // By key and tracks with their details, for the albums whose tracks were read.
     std::unordered_map<std::string, Candidates> byTracks_;
 };

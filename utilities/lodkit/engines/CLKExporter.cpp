@@ -22,7 +22,9 @@ namespace {
 
 // Message codes (the opening steps' are in LKEngineSteps.h).
 enum : int {
+    kUnsure = 6,
     kConnectingTransfer = 7,
+    kCopyRemoved = 8,
     kCreatingAlbum = 9,
     kSending = 10,
     kAlreadyTransferred = 11,
@@ -30,6 +32,7 @@ enum : int {
     kConnectionCompleted = 13,
     kRemovingPlaceholders = 16,
     kRemovingAlbum = 18,
+    kLeftAsSent = 19,
     kMayStay = 20,
     kFiltering = 21,
     kFilterFailed = 22,
@@ -116,9 +119,9 @@ void CLKExporter::FilterAlbums(CAlbumList& albums) {
         const std::vector<CLKAlbumMatcher::Match> matches = matcher.MatchAll(
             source,
             [&](CAlbum& album) {
-                if (sourceTracks_) sourceTracks_(album, false);
+                if (sourceTracks_) sourceTracks_(album);
             },
-            [&](CAlbum& album) { browser.ListAlbumTracks(album); });
+            [&](CAlbum& album) { browser.GetAlbumTracks(album); });
         std::set<std::uint32_t> wanted;  // the IDs of the albums that go, in the source list
         for (std::size_t s = 0; s < source.size(); ++s) {
             if (matches[s].there == CLKAlbumMatcher::Match::kNone) {
@@ -158,13 +161,8 @@ CLKExporterException CLKExporter::FilterFailure_(const std::string& inner) {
     return failure;
 }
 
-void CLKExporter::Settle_(CAlbum& album, const CAlbum& there, LKCopyCheck copy,
+void CLKExporter::Settle_(CAlbum& album, const CAlbum& there, const LKCopyCheck& copy,
                           std::set<std::uint32_t>* wanted) {
-    if (copy.kind == LKCopyKind::kCutShort && sourceTracks_) {
-        // Judged again by the tracks as the import will take them (a track of no length has no media).
-        sourceTracks_(album, true);
-        copy = LKCompareCopy(album.GetTracks(), there.GetTracks());
-    }
     if (copy.kind == LKCopyKind::kCutShort) {
         Report(kWarning, false, kIncomplete, album.GetDisplayName(), MessageCount(copy.held),
                MessageCount(copy.wanted), destination_);
@@ -172,25 +170,22 @@ void CLKExporter::Settle_(CAlbum& album, const CAlbum& there, LKCopyCheck copy,
         toReplace_.insert_or_assign(album.GetID(), Replacement{there, album.GetTracks()});
         return;
     }
+    if (copy.kind == LKCopyKind::kUnsure) {
+        // Held, and nothing of it removed: the operator can tell what it is.
+        Report(kWarning, false, kUnsure, album.GetDisplayName(), destination_);
+        sink_.MarkUnfinished();
+        return;
+    }
     std::vector<CTrack> left;
-    if (copy.kind != LKCopyKind::kOther && !copy.unsure.empty()) left = Leftovers_(there, copy.unsure);
+    if (copy.kind == LKCopyKind::kSame || copy.kind == LKCopyKind::kSubset) {
+        for (std::size_t i : copy.placeholders) left.push_back(there.GetTracks()[i]);
+    }
     if (left.empty()) {
         Report(kWarning, false, kAlreadyTransferred, album.GetDisplayName());
         return;
     }
     Report(kWarning, false, kLeftovers, album.GetDisplayName(), MessageCount(left.size()), destination_);
     RemoveLeftovers_(there, std::move(left));
-}
-
-std::vector<CTrack> CLKExporter::Leftovers_(const CAlbum& there, const std::vector<std::size_t>& unsure) {
-    CAlbum read = there;
-    gateway_.GetBrowser().GetAlbumTracks(read);
-    const CTrackList& tracks = read.GetTracks();
-    std::vector<CTrack> left;
-    for (std::size_t i : unsure) {
-        if (i < tracks.size() && LKIsPlaceholder(tracks[i])) left.push_back(tracks[i]);
-    }
-    return left;
 }
 
 void CLKExporter::RemoveLeftovers_(const CAlbum& there, std::vector<CTrack> left) {
@@ -268,45 +263,73 @@ void CLKExporter::ReplaceCopy_(const CAlbum& album, const Replacement& r) {
 
 void CLKExporter::ExportAlbum(CAlbum& album) {
     if (toExport_.count(album.GetID()) == 0) return;
+    bool replaced = false;  // the incomplete copy it replaces was deleted
     auto replacing = toReplace_.find(album.GetID());
     if (replacing != toReplace_.end()) {
         const Replacement r = std::move(replacing->second);
         toReplace_.erase(replacing);
         ReplaceCopy_(album, r);
+        replaced = true;
     }
     bool created = false, sent = false;
-    auto abandon = [&] {
-        gateway_.CloseTransfer();
-        // An album sent whole stays, whatever became of its placeholders; a destination that stopped
-        // answering is not asked again: the album stays there, and a later run's filter finds it
-        // incomplete.
-        if (created && !sent && !gateway_.IsLost()) RemoveAlbum(album);
-    };
     try {
         Export_(album, &created, &sent);
     } catch (const OpenerFailure& failure) {
-        abandon();
+        Abandon_(album, created, sent, replaced, nullptr);
         std::rethrow_exception(failure.inner);
-    } catch (const CLKExporterException&) {
-        abandon();
-        throw;
+    } catch (const CLKExporterException& e) {
+        CLKExporterException failure = e;
+        Abandon_(album, created, sent, replaced, &failure);
+        throw failure;
     } catch (const CPellaxException& e) {
         if (IsAlbumExists(e)) {
             gateway_.CloseTransfer();
             Report(kWarning, false, kAlreadyTransferred, album.GetDisplayName());
             return;
         }
-        abandon();
-        if (sink_.IsAborted())
-            throw CLKExporterException(CLKExporterCodes::kAborted);  // a transfer or a wait it stopped
-        CLKExporterException failure(CLKExporterCodes::kExportFailed, album.GetDisplayName());
-        failure.AppendInner(e);
+        CLKExporterException failure = ExportFailure_(album, &e);
+        Abandon_(album, created, sent, replaced, &failure);
         throw failure;
     } catch (...) {
-        abandon();
-        if (sink_.IsAborted()) throw CLKExporterException(CLKExporterCodes::kAborted);
-        throw CLKExporterException(CLKExporterCodes::kExportFailed, album.GetDisplayName());
+        CLKExporterException failure = ExportFailure_(album, nullptr);
+        Abandon_(album, created, sent, replaced, &failure);
+        throw failure;
     }
+}
+
+CLKExporterException CLKExporter::ExportFailure_(const CAlbum& album, const CPellaxException* inner) {
+    // A failure that came of the user's abort (a transfer or a wait it stopped) is the abort.
+    if (sink_.IsAborted()) return CLKExporterException(CLKExporterCodes::kAborted);
+    CLKExporterException failure(CLKExporterCodes::kExportFailed, album.GetDisplayName());
+    if (inner != nullptr) failure.AppendInner(*inner);
+    return failure;
+}
+
+void CLKExporter::Abandon_(CAlbum& album, bool created, bool sent, bool replaced, CPellaxException* failure) {
+    gateway_.CloseTransfer();
+    bool gone = !created;
+    if (created && !sent) {
+        // A destination that stopped answering, or whose wait the user's abort ended, is asked
+        // nothing more; one that answers has the album removed, after the user's abort too.
+        if (gateway_.IsLost() || gateway_.IsAbandoned()) {
+            LeaveAlbum_(album);
+        } else {
+            gone = RemoveAlbum(album);
+        }
+    }
+    if (!gone || !replaced) return;
+    CPellaxException removed;
+    removed.SetMessage(AlbumText_(kCopyRemoved, album));
+    if (failure != nullptr && !failure->IsUserAbort()) {
+        failure->AppendInner(removed);
+    } else {
+        Send(kWarning, removed.GetMessage());  // the abort's own text says nothing more
+    }
+}
+
+void CLKExporter::LeaveAlbum_(const CAlbum& album) {
+    Send(kWarning, AlbumText_(kLeftAsSent, album));
+    sink_.MarkUnfinished();
 }
 
 void CLKExporter::Export_(CAlbum& album, bool* created, bool* sent) {
@@ -314,9 +337,18 @@ void CLKExporter::Export_(CAlbum& album, bool* created, bool* sent) {
     Report(kInfo, true, kCreatingAlbum, album.GetDisplayName());
     if (!CreateAlbum_(album, created)) return;
     const bool placeholders = SendTracks_(album);
+    EndChanges_(album);
     *sent = true;
-    gateway_.CloseTransfer();
     if (placeholders) RemovePlaceholders_(album);
+}
+
+void CLKExporter::EndChanges_(const CAlbum& album) {
+    if (gateway_.CloseTransfer() == 0 || !gateway_.IsLost()) return;
+    CLKExporterException failure(CLKExporterCodes::kExportFailed, album.GetDisplayName());
+    CPellaxException why;
+    why.SetMessage(gateway_.GetTransferError());
+    failure.AppendInner(why);
+    throw failure;
 }
 
 bool CLKExporter::CreateAlbum_(CAlbum& album, bool* created) {
@@ -449,24 +481,29 @@ void CLKExporter::LeaveTracks_(const CAlbum& album, const std::vector<CTrack>& l
     if (!left.empty()) sink_.MarkUnfinished();
 }
 
-void CLKExporter::RemoveAlbum(CAlbum& album) {
+bool CLKExporter::RemoveAlbum(CAlbum& album) {
+    // An abort the user asked for meanwhile does not stop the removal: the album would stay half
+    // written on a destination that answers.
+    const CGatewayConnection::AbortIgnored finishing(gateway_);
     std::string inner;
     try {
         Report(kInfo, false, kRemovingAlbum, LKServerText(album.GetTitle()));
-        // An abort the user asked for meanwhile does not stop the removal: the album would stay
-        // half written on the destination.
-        const CGatewayConnection::AbortIgnored finishing(gateway_);
         Open_(false, false);
         gateway_.GetBrowser().DeleteAlbum(album);
-        return;
+        return true;
     } catch (const CPellaxException& e) {
         inner = e.GetMessage();
     } catch (...) {
     }
+    if (gateway_.IsLost()) {  // it stopped answering meanwhile: asked nothing more
+        LeaveAlbum_(album);
+        return false;
+    }
     // Said as it is: a deletion whose answer was lost may have been carried out.
     const Held held = Holds_(album);
-    if (held == Held::kGone) return;
+    if (held == Held::kGone) return true;
     std::string text = AlbumText_(held == Held::kThere ? kNotRemoved : kMayStay, album);
     LKAppendReason(text, inner);
     Send(kError, text);
+    return false;
 }

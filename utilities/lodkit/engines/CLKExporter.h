@@ -1,12 +1,14 @@
 // CLKExporter: the engine that writes albums to one destination server. It connects, finds which
 // albums of a list the destination lacks (by CDDB id, or by title, artist and genre when asked;
-// what a destination album is, its tracks say), and for each such album creates it, uploads every
-// track file (a placeholder for a track without media; each readied just before its upload by a
-// track opener, when one is set) and then removes the placeholders again over a fresh connection,
-// in up to 18 paced attempts. An incomplete copy an earlier run left is replaced, deleted only
-// once the album is fetched whole. A failed export removes the album it created. Messages say
-// whether an abort check follows them (CLKExporterException 1). Owns its connection; borrows the
-// sink. Main thread only.
+// what a destination album is, its tracks and their details say), and for each such album creates
+// it, uploads every track file (a placeholder for a track without media; each readied just before
+// its upload by a track opener, when one is set) and then removes the placeholders again over a
+// fresh connection, in up to 18 paced attempts. An incomplete copy an earlier run left is
+// replaced, deleted only once the album is fetched whole. A failed export removes the album it
+// created (after the user's abort too), except on a destination that stopped answering or whose
+// wait the user's abort ended: that one is asked nothing more, and the album is named as left
+// there. Messages say whether an abort check follows them (CLKExporterException 1). Owns its
+// connection; borrows the sink. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -51,8 +53,8 @@ class CLKExporter : public CExporterBase {
     bool IsLost() const override { return gateway_.IsLost(); }
 
     void SetSourceTracks(SourceTracks tracks) override { sourceTracks_ = std::move(tracks); }
-    // Whether an album without CDDB id that matches by names matches only when the tracks agree
-    // (LKCompareCopy says other than kOther); false at first.
+    // Whether an album without CDDB id that matches by names matches only when the tracks may be
+    // its copy (LKCompareCopy says other than kOther); false at first.
     void SetMatchNamesByTracks(bool byTracks) { namesByTracks_ = byTracks; }
 
     // Readies the media of track index (from 1) of count of the album being exported just before
@@ -64,29 +66,37 @@ class CLKExporter : public CExporterBase {
 
     // Keeps in albums, in their order, those the destination lacks, warns about the others and
     // records the kept ones by ID for ExportAlbum. A destination album stands for one source album
-    // at most (CLKAlbumMatcher). One whose tracks are the source album's cut short is the rest of
-    // an interrupted copy: a warning names it, and the album is kept, to replace it once fetched.
-    // Placeholders an earlier transfer left on an album held whole are named and removed (a
-    // warning names one that stays). Nothing else is deleted. When the destination's list cannot
-    // be read, albums and the record stay as they were and CLKExporterException 3 says so (an
-    // abort: 1).
+    // at most (CLKAlbumMatcher, on the tracks' details: the source's as the source tracks give
+    // them, or the album's own, the destination's as CBrowser::GetAlbumTracks reads them). One
+    // whose tracks are the source album's cut short is the rest of an interrupted copy: a warning
+    // names it, and the album is kept, to replace it once fetched. One whose details cannot all be
+    // compared is held with a warning (the run is then unfinished). Placeholders an earlier
+    // transfer left on an album held whole are named and removed (a warning names one that
+    // stays). Nothing else is deleted. When the destination's list cannot be read, albums and the
+    // record stay as they were and CLKExporterException 3 says so (an abort: 1).
     void FilterAlbums(CAlbumList& albums) override;
     // Exports album when FilterAlbums recorded its ID (otherwise nothing happens). An album to
     // replace an incomplete copy must have been fetched whole (every track the source has media
     // for has its file); the copy is deleted first (a deletion whose reply was lost is confirmed by
     // reading the albums again), else it stays and CLKExporterException 3 says it was not replaced.
     // Then creates it (it takes the destination's album and artist ids), uploads its tracks (one
-    // without media as a placeholder of Type 1, 1 s) and removes the placeholders. One that exists
-    // already is a warning. Throws CLKExporterException 1 (abort, also when a failure came of it),
-    // 2 (a reconnection failed) or 3, after removing the album when it was created and not yet
-    // sent whole. Placeholders that cannot be removed stay with a warning naming each; the album
-    // stays.
+    // without media as a placeholder of Type 1, 1 s), ends the changes (the transfer connection's
+    // close; a destination that stops answering there fails the album) and removes the
+    // placeholders. One that exists already is a warning. Throws CLKExporterException 1 (abort,
+    // also when a failure came of it), 2 (a reconnection failed) or 3, after removing the album
+    // when it was created and not yet sent whole; on a destination that stopped answering, or
+    // whose wait the user's abort ended (CGatewayConnection::IsLost, IsAbandoned), nothing is
+    // removed and a warning names the album as left there instead (the run is then unfinished).
+    // When the incomplete copy it replaced was deleted and the album is not there either, the
+    // failure's text says so (after an abort, a warning). Placeholders that cannot be removed stay
+    // with a warning naming each; the album stays.
     void ExportAlbum(CAlbum& album) override;
-    // After a failed export: reconnects and deletes album (by its destination ID). A failure is
-    // confirmed by reading the destination's albums again: an error says that album stays there,
-    // or may, and nothing when it is gone. The user's abort is ignored. The exporter stays
-    // connected for the next album.
-    void RemoveAlbum(CAlbum& album);
+    // After a failed export: reconnects and deletes album (by its destination ID); whether it is
+    // gone. The user's abort is ignored. A failure is confirmed by reading the destination's
+    // albums again: an error says that album stays there, or may, and nothing when it is gone; a
+    // destination that stopped answering meanwhile is not asked, and a warning names the album as
+    // left there. The exporter stays connected for the next album.
+    bool RemoveAlbum(CAlbum& album);
 
     std::string NotReplaced(const CAlbum& album) override;
     std::string DestinationWithSerial(const std::string& serial) override;
@@ -115,9 +125,8 @@ class CLKExporter : public CExporterBase {
     CLKExporterException FilterFailure_(const std::string& inner);
     // Decides what the destination album there, album's match, is (copy: how its tracks stand)
     // and says so; adds album's ID to *wanted when it goes, recording what it replaces.
-    void Settle_(CAlbum& album, const CAlbum& there, LKCopyCheck copy, std::set<std::uint32_t>* wanted);
-    // The tracks of there at unsure that are placeholders, by their details.
-    std::vector<CTrack> Leftovers_(const CAlbum& there, const std::vector<std::size_t>& unsure);
+    void Settle_(CAlbum& album, const CAlbum& there, const LKCopyCheck& copy,
+                 std::set<std::uint32_t>* wanted);
     // Deletes the tracks of left from album there; a warning names each that stays.
     void RemoveLeftovers_(const CAlbum& there, std::vector<CTrack> left);
     // Deletes the incomplete copy r.there once album is fetched whole; throws what says why not.
@@ -130,8 +139,22 @@ class CLKExporter : public CExporterBase {
     // connection when the old one fails.
     Held Holds_(const CAlbum& album);
     // The export after the check that album is wanted; *created tells whether it was created,
-    // *sent whether every track went.
+    // *sent whether every track went and its changes ended.
     void Export_(CAlbum& album, bool* created, bool* sent);
+    // Ends the changes of album's export by closing the transfer connection; throws
+    // CLKExporterException 3 with the session's failure when the destination stopped answering.
+    void EndChanges_(const CAlbum& album);
+    // The failure of album's export with inner's text (null: none); the user's abort instead when
+    // the user has aborted.
+    CLKExporterException ExportFailure_(const CAlbum& album, const CPellaxException* inner);
+    // What a failed export leaves, created and sent telling how far it got: the album removed
+    // (RemoveAlbum) when it was created and not sent whole, or, on a destination lost or abandoned,
+    // named as left (LeaveAlbum_). When the copy it replaced was deleted (replaced) and the album
+    // is not there now, *failure gets the text that says so appended; with no failure, or the
+    // user's abort, a warning says it.
+    void Abandon_(CAlbum& album, bool created, bool sent, bool replaced, CPellaxException* failure);
+    // Warns that album stays on the destination as far as it was sent, and marks the run unfinished.
+    void LeaveAlbum_(const CAlbum& album);
     // Creates album on the destination; false (after a warning) when it exists there already.
     // *created is true once the album exists on the destination, failure or not.
     bool CreateAlbum_(CAlbum& album, bool* created);

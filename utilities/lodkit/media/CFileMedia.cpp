@@ -93,12 +93,9 @@ platform::Status CFileMedia::MakeAlbumFolder(const std::string& folder) {
 
 void CFileMedia::BuildPath(const std::string& base, const std::string& folder, const std::string& name,
                            const std::string& ext, bool unique) {
-    std::string folderName = FirstCharacters(folder, kMaxNameLength);
+    const std::string folderName = FolderName(folder);
     std::string fileName = FirstCharacters(name, kMaxNameLength);
-    SanitiseName(folderName);
     SanitiseName(fileName);
-    // An empty title would put the files straight into the base folder (and "(n)" beside it).
-    if (folderName.empty()) folderName = "_";
     if (base.size() + folderName.size() + fileName.size() + ext.size() + 4 > platform::kMaxPath) {
         throw CFileMediaException(CFileMediaCodes::kTooLong, false);
     }
@@ -171,4 +168,20 @@ void CFileMedia::SanitiseName(std::string& text) {
         if (byte < 0x20 || byte == 0x7F || std::strchr(kBadCharacters, c) != nullptr) c = '_';
     }
     if (!text.empty() && (text.back() == '.' || text.back() == ' ')) text.back() = '_';
+}
+
+bool CFileMedia::IsSanitised(const std::string& text) {
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F || std::strchr(kBadCharacters, c) != nullptr) return false;
+    }
+    return text.empty() || (text.back() != '.' && text.back() != ' ');
+}
+
+std::string CFileMedia::FolderName(const std::string& folder) {
+    std::string name = FirstCharacters(folder, kMaxNameLength);
+    SanitiseName(name);
+    // An empty title would put the files straight into the base folder (and "(n)" beside it).
+    if (name.empty()) name = "_";
+    return name;
 }

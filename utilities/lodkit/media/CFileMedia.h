@@ -46,6 +46,11 @@ class CFileMedia : public CMedia {
     // control characters (0x00-0x1F, DEL), which the catalogue cannot hold, by '_', then a final '.'
     // or blank by '_'.
     static void SanitiseName(std::string& text);
+    // Whether text is as SanitiseName leaves a text: none of the characters it replaces, and no
+    // final '.' or blank (bytes above 0x7F pass, as UTF-8 on a host's file system).
+    static bool IsSanitised(const std::string& text);
+    // The name of the album folder BuildPath makes for folder (an album title), before any "(n)".
+    static std::string FolderName(const std::string& folder);
 
   private:
     // Creates folder; when this call made it, remembers it as an album folder.

@@ -68,3 +68,9 @@ void CTrack::MakeMediaPath(const std::string& base, const std::string& albumFold
     if (platform::PathNamesEqual(platform::PathFindExtension(Media.GetFileName()), kEncryptedExtension))
         Media.SetFileName(Media.GetFileName() + Extension(Type));
 }
+
+bool CTrack::IsMediaFileName(const std::string& name) {
+    std::size_t digits = 0;
+    while (digits < name.size() && name[digits] >= '0' && name[digits] <= '9') ++digits;
+    return digits >= 2 && digits < name.size() && name[digits] == '_' && CFileMedia::IsSanitised(name);
+}

@@ -58,6 +58,9 @@ class CTrack {
     // encryption of a backup writes).
     // Track 1 decides the album's folder; the others go into the folder it chose.
     void MakeMediaPath(const std::string& base, const std::string& albumFolder, int index);
+    // Whether name (one component) could be the file name MakeMediaPath gives a track: the index
+    // of two digits at least and "_" first, then a name as CFileMedia::SanitiseName leaves it.
+    static bool IsMediaFileName(const std::string& name);
 
   private:
     int Type = 0;           // the audio type, 1-7; 0 for an unknown server format

@@ -73,7 +73,17 @@ constexpr Entry kEntries[] = {
     {82, "Exporter: Ensuring Orvo Server is not in standby."},
     {83, "Exporter: Failed to check standby mode. Assuming Orvo Server is running."},
     {84, "Exporter: Initializing communication."},
+    // Not in the original table: an album that may be a copy but whose tracks' details cannot all
+    // be compared is held and kept.
+    {85,
+     "Exporter: Album %1 may be a copy on Orvo Server %2, but the details of its tracks cannot all be "
+     "compared. It will not be transferred, and nothing of it is removed."},
     {86, "Exporter: Connecting for transfer."},
+    // Not in the original table: a failed export that follows the deletion of the incomplete copy it
+    // replaced says that neither is there.
+    {87,
+     "Exporter Error: The incomplete copy of album '%1' was removed from Orvo Server %2 to be replaced, "
+     "and the album is not there now."},
     {88, "Exporter: Creating album '%1'."},
     {89, "Exporter: Sending %2!d! of %3!d! '%1'."},
     {90, "Exporter: Album %1 already exists. It will not be transferred."},
@@ -81,6 +91,8 @@ constexpr Entry kEntries[] = {
     {92, "Exporter: Connection completed."},
     {95, "Exporter: Removing tracks with no media."},
     {97, "Exporter: Removing albums due to transfer error '%1'."},
+    // Not in the original table: an album on a destination that is asked nothing more is named.
+    {98, "Exporter: Album '%1' stays on Orvo Server %2 as far as it was sent, and may be incomplete there."},
     // Not in the original table: an album a removal may or may not have deleted is named as such.
     {99, "Exporter Error: Failed to remove album '%1' from Orvo Server %2. It may stay there incomplete."},
     {100, "Exporter: Filtering Albums."},
