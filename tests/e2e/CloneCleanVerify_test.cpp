@@ -860,7 +860,12 @@ TEST_F(CommandsE2ETest, APartialCopyOfOneDiscNeverStandsForAnother) {
         Serve(SimLibrary(), Faults({{RequestKind::AddTrack, FaultAction::StallMidTransfer, 10, 1, 500}}));
     ASSERT_NE(destination, nullptr);
     const std::string d = destination->options().address;
-    auto eleventhUpload = [&] { return Asked(*destination, "AddTrackRequest") == 11; };
+    // Once the 11th upload has stalled: the server drops the track it began for it when it stalls.
+    auto eleventhUpload = [&] {
+        if (Asked(*destination, "AddTrackRequest") != 11) return false;
+        const SimLibrary held = destination->library();
+        return held.albums.size() == 1 && held.albums[0].tracks.size() == 10;
+    };
     const std::vector<std::string> args = {"-S", s, "-D", d, "-Clone", temp_.path(), "-NoCuratorDuplicates"};
     LodkitResult run = RunLodkitKilledWhen(args, folder_.path(), eleventhUpload);
     ASSERT_EQ(run.exitCode, -1) << run.out;  // killed
@@ -896,9 +901,9 @@ TEST_F(CommandsE2ETest, AFailedReplacementSaysTheAlbumIsNotThereAndTheRerunSends
         Starting(run.out, {"ERROR", "Exporter Error", "\tExporter Error"});
     ASSERT_EQ(errors.size(), 3u) << run.out;
     EXPECT_EQ(errors[0], "ERROR Cloner Error: Failed to clone the album.");
-    EXPECT_EQ(errors[1], "Exporter Error: Failed to export album A.");
+    EXPECT_EQ(errors[1], "\tExporter Error: Failed to export album A.");
     EXPECT_EQ(errors[2], "\tExporter Error: The incomplete copy of album 'A' was removed from Orvo Server " +
-                             d + " to be replaced, and the album is not there now..");
+                             d + " to be replaced, and the album is not there now.");
     EXPECT_TRUE(Held(d).albums.empty());
 
     run = Lodkit({"-S", s, "-D", d, "-Clone", temp_.path()});
