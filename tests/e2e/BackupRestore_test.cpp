@@ -313,7 +313,8 @@ TEST_F(BackupRestoreE2ETest, ABackupOverTwoHostPathsRestoresByteForByte) {
     const SimLibrary lib = SmallLibrary(3, 2, 16000);
     orvosim::SimServer* source = Serve(lib);
     ASSERT_NE(source, nullptr);
-    const std::string u1 = root_ / "u1", u2 = root_ / "u2";
+    const std::string real = std::filesystem::canonical(root_.path()).string();  // as Backup writes it
+    const std::string u1 = real + "/u1", u2 = real + "/u2";
     std::filesystem::create_directory(u1);
     std::filesystem::create_directory(u2);
     SetDriveSize(u1, kReserve + 60000);

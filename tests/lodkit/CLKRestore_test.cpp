@@ -1,8 +1,8 @@
 // The Restore command against simulated destination servers, from backup sets written here as the
 // Backup command lays them out: the catalogue's path, decrypted names, the restore drive's free
 // space, a restore with its messages, passwords, the plain set, a missing track file, too little
-// space, albums the destination holds, a failed album, an abort, and names from the catalogue that
-// try to leave the private folder.
+// space, albums the destination holds, a failed album, an abort, a catalogue outside every set, and
+// names from the catalogue that try to leave the private folder or the set.
 #include "commands/CLKRestore.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@
 
 #include "BackupFixture.h"
 #include "LibraryCompare.h"
+#include "ScopedEnv.h"
 #include "SocketTimeout.h"
 #include "backupset/CBackupXMLException.h"
 #include "backupset/COrvoEncryptException.h"
@@ -337,6 +338,30 @@ TEST_F(CLKRestoreTest, TooLittleSpaceOnTheRestoreDriveStopsBeforeAnyAlbum) {
     }
 }
 
+// A catalogue whose path names no set (a relative one, where the current folder has gone) is
+// refused, not read from wherever the name leads.
+TEST_F(CLKRestoreTest, ACatalogueOutsideEverySetIsRefused) {
+    const ScopedCurrentFolder back;
+    const std::string gone = scratch_ / "gone";
+    std::filesystem::create_directories(gone + "/Orvo Server Backup");
+    ASSERT_EQ(::chdir(gone.c_str()), 0);
+    std::filesystem::remove_all(gone);
+    Serve("DEST-0001");
+    EngineSink sink;
+    CLKRestore restore(sink);
+    restore.SetDecrypt(false);
+    restore.SetBackupDrive(".");
+    restore.SetDestination(destination_->options().address);
+    restore.SetRestoreDrive("R");
+    EXPECT_EQ(restore.GetBackupFile(), "Orvo Server Backup\\Backup.xml");
+    std::string text;
+    EXPECT_EQ(CodeOf<CBackupXMLException>([&] { restore.Run(); }, &text), 9);
+    EXPECT_EQ(text,
+              "BackupXML: Failed to read XML file Orvo Server Backup\\Backup.xml. The file does not lie in "
+              "a folder \"Orvo Server Backup\".");
+    EXPECT_TRUE(destination_->library().albums.empty());
+}
+
 TEST_F(CLKRestoreTest, AnAlbumTheDestinationHoldsIsNotCounted) {
     const SimLibrary lib = SmallLibrary(3, 1, 400);
     MakeSet(lib, "DEST-0001");
@@ -435,34 +460,43 @@ TEST_F(CLKRestoreTest, NamesFromTheCatalogueStayInThePrivateFolder) {
 }  // namespace
 
 // A catalogue names files outside the set's backup folders, reached through a link (the backup
-// folder of a drive included), with a second name, a pipe, or on a drive no variable maps: each is an error
-// naming it, as a missing file, with the reason, and its track goes without media; what lies in a backup
-// folder, on any of the set's drives or below a host path, is restored. Whether the set is decrypted or not,
-// nothing outside the set, nor in it, is written, deleted or made, and no link is followed.
+// folder of a drive included, or any folder of a host path), through "..", with a second name, a
+// pipe, on a drive no variable maps, or by a name with neither a drive letter nor a leading '/'
+// (read, so far, from the current folder or the host's root): each is an error naming it, as a
+// missing file, with the reason, and its track goes without media. The files refused through ".."
+// and links lie in real backup folders of other sets. What lies in a backup folder, on any of the
+// set's drives or below a host path reached through no link, is restored. Whether the set is
+// decrypted or not, nothing outside the set, nor in it, is written, deleted or made, and no link is
+// followed.
 TEST_F(CLKRestoreTest, CatalogueEntriesOutsideTheSetAreRefused) {
     const std::string kOutsideSet = "The file does not lie in a folder \"Orvo Server Backup\"";
     const std::string kLink = "The file or a folder on its path is a link, which is not followed";
+    const std::string kClimbs = "The path leads out of its folder";
     ::unsetenv("LODKIT_DRIVE_Q");
+    const std::string real = std::filesystem::canonical(scratch_.path()).string();  // through no link
+    const ScopedCurrentFolder back;
+    ASSERT_EQ(::chdir(real.c_str()), 0);
     for (bool decrypt : {true, false}) {
         SCOPED_TRACE(decrypt ? "decrypted" : "plain");
         const std::string password = decrypt ? "DEST-0001" : "";
-        SimLibrary lib = SmallLibrary(1, 12, 300);
-        CAlbumList albums = MakeSet(lib, password);
-        const std::string outside = scratch_ / "outside";
-        const std::string host = scratch_ / "host";  // a set's folder given as a host path
+        const std::string outside = real + "/outside";
+        const std::string host = real + "/host";    // a set's folder given as a host path
+        const std::string other = real + "/other";  // another set's folder
         std::filesystem::create_directories(outside);
         std::filesystem::create_directories(host + "/Orvo Server Backup/Album 1");
+        std::filesystem::create_directories(other + "/Orvo Server Backup");
+        std::filesystem::create_directories(real + "/Orvo Server Backup");  // in the current folder
         std::filesystem::create_directories(Host('E') + "/Orvo Server Backup/A");
         std::filesystem::create_directories(Host('F') + "/Orvo Server Backup/Album 1");
         std::filesystem::create_directory_symlink(outside, Host('E') + "/Orvo Server Backup/L");
         std::filesystem::create_directory_symlink(outside, Host('R') + "/Orvo Server Backup");
+        std::filesystem::create_directory_symlink(other, real + "/linked");
         const struct {
             std::string entry;  // the catalogue's file name
             std::string bytes;  // where its bytes are written; empty: as the set has it
             std::string why;    // empty: read
         } entries[] = {
-            {"E:\\Orvo Server Backup\\x\\y\\..\\..\\..\\up.enc", Host('E') + "/up.enc",
-             "The path leads out of its folder"},
+            {"E:\\Orvo Server Backup\\x\\y\\..\\..\\..\\up.enc", Host('E') + "/up.enc", kClimbs},
             {outside + "/host.enc", outside + "/host.enc", kOutsideSet},
             {"E:\\Elsewhere.enc", Host('E') + "/Elsewhere.enc", kOutsideSet},
             {"E:\\Orvo Server Backup\\A\\link.enc", outside + "/linked.enc", kLink},
@@ -474,23 +508,38 @@ TEST_F(CLKRestoreTest, CatalogueEntriesOutsideTheSetAreRefused) {
             {"E:\\Orvo Server Backup\\A\\pipe.enc", "", "The file is not a regular file"},
             {"Q:\\Orvo Server Backup\\Album 1\\09_T9.enc", "",
              "The drive Q: is not mapped to a folder. Set LODKIT_DRIVE_Q to the folder that stands for it."},
-            {"F:\\Orvo Server Backup\\Album 1\\10_T10.enc",
-             Host('F') + "/Orvo Server Backup/Album 1/10_T10.enc", ""},
-            {host + "/Orvo Server Backup/Album 1/11_T11.enc", host + "/Orvo Server Backup/Album 1/11_T11.enc",
+            {host + "/../other/Orvo Server Backup/up and over.enc",
+             other + "/Orvo Server Backup/up and over.enc", kClimbs},
+            {real + "/linked/Orvo Server Backup/through a link.enc",
+             other + "/Orvo Server Backup/through a link.enc", kLink},
+            {host + "/./Orvo Server Backup/Album 1/dot.enc", host + "/Orvo Server Backup/Album 1/dot.enc",
+             kClimbs},
+            {"Orvo Server Backup\\relative.enc", real + "/Orvo Server Backup/relative.enc", kOutsideSet},
+            {"\\Orvo Server Backup\\rooted.enc", "", kOutsideSet},
+            {"F:\\Orvo Server Backup\\Album 1\\15_T15.enc",
+             Host('F') + "/Orvo Server Backup/Album 1/15_T15.enc", ""},
+            {host + "/Orvo Server Backup/Album 1/16_T16.enc", host + "/Orvo Server Backup/Album 1/16_T16.enc",
              ""},
-            {albums[0].GetTracks()[11].GetMedia().GetFileName(), "", ""},
+            {"", "", ""},  // as the set has it
         };
+        SimLibrary lib = SmallLibrary(1, static_cast<int>(std::size(entries)), 300);
+        CAlbumList albums = MakeSet(lib, password);
         CTrackList& tracks = albums[0].GetTracks();
         std::vector<std::string> expected;
+        SimLibrary restored = lib;
+        restored.albums[0].tracks.clear();
         for (size_t j = 0; j < std::size(entries); ++j) {
             const std::string& media = lib.albums[0].tracks[j].media;
             if (!entries[j].bytes.empty())
                 TempFolder::Write(entries[j].bytes, password.empty() ? media : Encrypted(media, password));
-            tracks[j].SetMediaFileName(entries[j].entry);
-            if (!entries[j].why.empty())
-                expected.push_back("Restore Error: Track " + std::to_string(j + 1) + " - T" +
-                                   std::to_string(j + 1) + " could not be restored.\r\nThe backup file " +
-                                   entries[j].entry + " is missing.\r\n\t" + entries[j].why);
+            if (!entries[j].entry.empty()) tracks[j].SetMediaFileName(entries[j].entry);
+            if (entries[j].why.empty()) {
+                restored.albums[0].tracks.push_back(lib.albums[0].tracks[j]);
+                continue;
+            }
+            expected.push_back("Restore Error: Track " + std::to_string(j + 1) + " - T" +
+                               std::to_string(j + 1) + " could not be restored.\r\nThe backup file " +
+                               entries[j].entry + " is missing.\r\n\t" + entries[j].why);
         }
         std::filesystem::create_symlink(outside + "/linked.enc",
                                         Host('E') + "/Orvo Server Backup/A/link.enc");
@@ -500,21 +549,21 @@ TEST_F(CLKRestoreTest, CatalogueEntriesOutsideTheSetAreRefused) {
         WriteCatalogue(albums, password);
         Serve("DEST-0001");
         const auto before = FilesUnder(outside);
-        FolderWatch watch({Host('E'), Host('F'), outside, host});
+        FolderWatch watch({Host('E'), Host('F'), outside, host, other, real + "/Orvo Server Backup"});
         EngineSink sink;
         CLKRestore restore(sink);
         Prepare(restore, decrypt);
         restore.Run();
         EXPECT_EQ(sink.errors, expected);
-        lib.albums[0].tracks.erase(lib.albums[0].tracks.begin(), lib.albums[0].tracks.begin() + 9);
-        EXPECT_EQ(Differences(lib), std::vector<std::string>{});
+        EXPECT_EQ(Differences(restored), std::vector<std::string>{});
         EXPECT_EQ(watch.Changes(), std::vector<std::string>{});
         EXPECT_EQ(FilesUnder(outside), before);
         EXPECT_EQ(EntryNames(Host('R')), std::vector<std::string>{"Orvo Server Backup"});  // the link only
         destination_->stop();
         for (const std::string& folder :
              {Host('E') + "/Orvo Server Backup", Host('F') + "/Orvo Server Backup",
-              Host('R') + "/Orvo Server Backup", outside, host})
+              Host('R') + "/Orvo Server Backup", outside, host, other, real + "/linked",
+              real + "/Orvo Server Backup"})
             std::filesystem::remove_all(folder);
     }
 }

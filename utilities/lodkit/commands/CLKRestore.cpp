@@ -10,6 +10,7 @@
 #include "PathText.h"
 #include "ShellPath.h"
 #include "backupset/CBackupXML.h"
+#include "backupset/CBackupXMLException.h"
 #include "backupset/COrvoEncrypt.h"
 #include "backupset/COrvoEncryptException.h"
 #include "commands/CLKRestoreFolder.h"
@@ -53,11 +54,11 @@ COrvoEncrypt MakeEncrypt(COutputSink* sink) {
 }
 
 // Opens the file below a backup folder that path (a file name of the catalogue) names, following
-// no link from its root down.
+// no link on its way: from its drive's root, or for a host path from "/".
 platform::Status OpenInSet(const std::string& path, platform::File* file) {
     std::string root, relative;
     if (!LKSplitSetPath(path, &root, &relative)) return platform::Status(EINVAL, kOutsideSetCause);
-    return file->OpenRegular(root.empty() ? "." : root, relative);
+    return file->OpenRegular(root, relative);
 }
 
 // Clears the exporter's track opener when it goes.
@@ -151,10 +152,9 @@ void CLKRestore::Run() {
 
 CAlbumList CLKRestore::ReadCatalogue_() {
     std::string root, relative;
-    if (!LKSplitSetPath(backupFile_, &root, &relative)) {  // SetBackupDrive always makes one that splits
-        root = platform::PathRemoveFileSpec(backupFile_);
-        relative = platform::PathFindFileName(backupFile_);
-    }
+    if (!LKSplitSetPath(backupFile_, &root, &relative))
+        throw CBackupXMLException(CBackupXMLCodes::kLoadXml, platform::PathText(backupFile_),
+                                  kOutsideSetCause);
     CBackupXML xml;
     xml.Initialise();
     if (decrypt_) {

@@ -3,12 +3,12 @@
 // through the exporter, each track's file opened just before its upload: decrypted into a file with
 // no name in a private folder under the restore drive, or, with decrypt off (the plain catalogue
 // "Backup.xml"), as it is. Only files below a folder "Orvo Server Backup" of the set are read, each
-// opened once, every folder from the drive's root (or the host path's) down reached through no
-// link, as a regular file with one link. A track without a file goes as a placeholder made in the
-// private folder (0700); that folder and everything in it goes at the end, also after a failure,
-// and one left by an earlier run is named in a warning. Nothing is ever written into the backup
-// set, nor at a name the catalogue gives. Borrows the sink; owns its exporter during Run. Main
-// thread only.
+// opened once, every folder from the drive's root (for a host path, from "/") down reached through
+// no link, as a regular file with one link. A track without a file goes as a placeholder made in
+// the private folder (0700), which the exporter removes again; that folder and everything in it
+// goes at the end, also after a failure, and one left by an earlier run is named in a warning.
+// Nothing is ever written into the backup set, nor at a name the catalogue gives. Borrows the sink;
+// owns its exporter during Run. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -68,15 +68,17 @@ class CLKRestore : public CReporter {
   private:
     // Applies the restore drive's defaults (GetRestoreDriveFreeSpace).
     void NormaliseRestoreDrive_();
-    // The albums of the catalogue, decrypted in memory when decrypting.
+    // The albums of the catalogue, decrypted in memory when decrypting. The catalogue must lie in
+    // the set's backup folder (LKSplitSetPath), else CBackupXMLException 9.
     CAlbumList ReadCatalogue_();
     // The bytes the largest album takes: its backed-up files' sizes, or a track's estimate where its
     // file is not there to be read.
     uint64_t LargestAlbumSize_(CAlbumList& albums);
     // Opens, once, into *opened the backed-up file of track k, file as the catalogue names it: true
     // when the track has media and the file lies below a backup folder of the set, a regular file
-    // with one link reached through no link. Otherwise a track with media is reported (as a missing
-    // file, with the reason when it is there but refused), and the track goes without media.
+    // with one link reached through no link from its drive's root (a host path's from "/").
+    // Otherwise a track with media is reported (as a missing file, with the reason when it is there
+    // but refused), and the track goes without media.
     bool OpenTrackFile_(CTrack& track, int k, const std::string& file, platform::File* opened);
     // Restores album n of count; a failure is reported, except the user's abort, which passes.
     void RestoreAlbum_(CLKExporter& exporter, COrvoEncrypt& decryptor, CLKRestoreFolder& folder,
