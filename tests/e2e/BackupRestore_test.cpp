@@ -254,19 +254,48 @@ TEST_F(BackupRestoreE2ETest, AMissingTrackFileIsAnErrorAndThatTrackArrivesAsAPla
     EXPECT_EQ(orvosim::compareLibraries(lib, destination->library()), std::vector<std::string>{});
 }
 
-TEST_F(BackupRestoreE2ETest, AWrongPasswordFailsToReadTheCatalogue) {
+// A catalogue that does not decrypt to XML at all says the password may be wrong; one that does,
+// but is refused (cut short), says what is wrong with it, and nothing of the password.
+TEST_F(BackupRestoreE2ETest, ACatalogueThatCannotBeReadSaysWhy) {
     orvosim::SimServer* source = Serve(SmallLibrary(1, 1, 500));
     ASSERT_NE(source, nullptr);
     Backup(*source, {"E"});
-    orvosim::SimServer* destination = Serve(SimLibrary());
-    ASSERT_NE(destination, nullptr);
-    LodkitResult run =
-        Lodkit({"-D", destination->options().address, "-Restore", "E", "-RestorePassword", "not the serial"});
-    EXPECT_TRUE(
-        Holds(run.out, "ERROR BackupXML: Failed to read XML file E:\\Orvo Server Backup\\Backup.enc.\r\n"))
-        << run.out;
-    EXPECT_TRUE(destination->library().albums.empty());
-    EXPECT_EQ(FilesUnder(work_).size(), 1u);  // the log only
+    const std::string catalogue = SetFolder('E') + "/Backup.enc";
+    const std::string plain = DecryptedFile(catalogue, "SIM00000001");
+    const std::string failed =
+        "ERROR BackupXML: Failed to read XML file E:\\Orvo Server Backup\\Backup.enc.\r\n\t";
+    const std::string hint = "the password may be wrong";
+    const struct {
+        const char* name;
+        std::string bytes;  // the catalogue as it is written
+        std::vector<std::string> password;
+        std::string cause;
+    } rows[] = {
+        {"a wrong password",
+         Encrypted(plain, "SIM00000001"),
+         {"-RestorePassword", "not the serial"},
+         "The catalogue does not decrypt to XML: the password may be wrong."},
+        {"cut short",
+         Encrypted(plain.substr(0, plain.size() / 2), "SIM00000001"),
+         {},
+         "The file is not well-formed XML (line 1: "},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempFolder::Write(catalogue, row.bytes);
+        orvosim::SimServer* destination = Serve(SimLibrary());
+        ASSERT_NE(destination, nullptr);
+        std::vector<std::string> args = {"-D", destination->options().address, "-Restore", "E"};
+        args.insert(args.end(), row.password.begin(), row.password.end());
+        LodkitResult run = Lodkit(args);
+        EXPECT_TRUE(Holds(run.out, failed + row.cause)) << run.out;
+        if (row.cause.find(hint) == std::string::npos) {
+            EXPECT_FALSE(Holds(run.out, hint)) << run.out;
+        }
+        EXPECT_TRUE(destination->library().albums.empty());
+        EXPECT_EQ(FilesUnder(work_).size(), 1u);  // the log only
+        for (const auto& [name, bytes] : FilesUnder(work_)) std::filesystem::remove(work_ + "/" + name);
+    }
 }
 
 // The download of the third album's track stalls; the program is killed in that download. The set
@@ -329,6 +358,42 @@ TEST_F(BackupRestoreE2ETest, ABackupOverTwoHostPathsRestoresByteForByte) {
     EXPECT_FALSE(Holds(run.out, "ERROR")) << run.out;
     EXPECT_TRUE(Holds(run.out, "Restore: 3 albums will be restored.\r\n"));
     EXPECT_EQ(orvosim::compareLibraries(lib, destination->library()), std::vector<std::string>{});
+}
+
+// Ctrl-C while a plain catalogue of several megabytes is read ends the restore there, as the user's
+// abort: the destination's albums are not even looked at. The signal comes once the private folder
+// is there, made after the connection's last question for the abort and before the catalogue.
+TEST_F(BackupRestoreE2ETest, CtrlCWhileALargeCatalogueIsReadEndsTheRestore) {
+    CAlbumList albums;
+    for (int a = 0; a < 6000; ++a) {
+        CAlbum album;
+        album.SetTitle("Album " + std::to_string(a));
+        for (int t = 1; t <= 12; ++t) {
+            CTrack track;
+            track.SetName("Track " + std::to_string(t));
+            track.SetType(1);
+            track.SetLength(200);
+            track.SetHasMedia(true);
+            track.SetMediaFileName("E:\\Orvo Server Backup\\Album " + std::to_string(a) + "\\" +
+                                   std::to_string(t) + "_Track.mp3");
+            album.GetTracks().push_back(track);
+        }
+        albums.push_back(album);
+    }
+    std::filesystem::create_directory(SetFolder('E'));
+    CBackupXML xml;
+    xml.CreateDocument(albums);
+    xml.SaveDocument(SetFolder('E') + "/Backup.xml");
+    orvosim::SimServer* destination = Serve(SimLibrary());
+    ASSERT_NE(destination, nullptr);
+    LodkitResult run = RunLodkitInterrupted(
+        {"-D", destination->options().address, "-Restore", "E", "-NoDecrypt"}, work_,
+        [&] { return std::filesystem::exists(work_ + "/Orvo Server Restore"); }, kRunMs);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, 130) << run.out;
+    EXPECT_TRUE(Holds(run.out, "ERROR Exporter Error: Export has been aborted.")) << run.out;
+    EXPECT_FALSE(Holds(run.out, "Exporter: Filtering Albums.")) << run.out;
+    EXPECT_TRUE(destination->library().albums.empty());
 }
 
 // The restore is killed while a decrypted track is uploaded: no decrypted track is left, and the

@@ -1,8 +1,9 @@
 // The Restore command against simulated destination servers, from backup sets written here as the
 // Backup command lays them out: the catalogue's path, decrypted names, the restore drive's free
 // space, a restore with its messages, passwords, the plain set, a missing track file, too little
-// space, albums the destination holds, a failed album, an abort, a catalogue outside every set, and
-// names from the catalogue that try to leave the private folder or the set.
+// space, albums the destination holds, a failed album, aborts (while the catalogue is read), a
+// catalogue outside every set, and names from the catalogue that try to leave the private folder or
+// the set.
 #include "commands/CLKRestore.h"
 
 #include <gtest/gtest.h>
@@ -106,6 +107,18 @@ class CLKRestoreTest : public BackupTest {
     EngineSink sink_;
     CLKRestore restore_{sink_};
     orvosim::SimServer* destination_ = nullptr;
+};
+
+// Answers the abort question from its second asking after the connection's last message on: the
+// exporter asks once right after that message; what asks next (the catalogue's decryption after
+// every chunk, its read and parse between their pieces) ends the restore.
+class AbortAfterConnectSink : public EngineSink {
+  public:
+    bool IsAborted() override {
+        if (lines.empty() || lines.back() != "I Exporter: Connection completed.") return false;
+        return ++asked > 1;
+    }
+    int asked = 0;
 };
 
 TEST(CLKRestoreFileTest, TheCatalogueOfABackupDrive) {
@@ -336,6 +349,32 @@ TEST_F(CLKRestoreTest, TooLittleSpaceOnTheRestoreDriveStopsBeforeAnyAlbum) {
         EXPECT_TRUE(std::filesystem::is_empty(Host('R')));
         destination_->stop();
     }
+}
+
+// The user aborts once the destination is connected, while a plain catalogue of several pieces is
+// read: the restore ends there, before the destination's albums are even looked at.
+TEST_F(CLKRestoreTest, AnAbortWhileThePlainCatalogueIsReadEndsTheRestore) {
+    CAlbumList albums(1);
+    for (int t = 0; t < 8000; ++t) {
+        CTrack track;
+        track.SetName("A track of a long name, number " + std::to_string(t));
+        track.SetHasMedia(true);
+        track.SetMediaFileName("E:\\Orvo Server Backup\\Album\\" + std::to_string(t) + ".mp3");
+        albums[0].GetTracks().push_back(track);
+    }
+    std::filesystem::create_directories(Host('E') + "/Orvo Server Backup");
+    WriteCatalogue(albums, "");
+    ASSERT_GT(std::filesystem::file_size(Host('E') + "/Orvo Server Backup/Backup.xml"),
+              CBackupXML::kParsePieceBytes);
+    Serve("DEST-0001");
+    AbortAfterConnectSink sink;
+    CLKRestore restore(sink);
+    Prepare(restore, false);
+    EXPECT_EQ(CodeOf<CLKExporterException>([&] { restore.Run(); }), 1);
+    EXPECT_EQ(sink.lines.back(), "I Exporter: Connection completed.");
+    EXPECT_EQ(sink.asked, 2);
+    EXPECT_TRUE(destination_->library().albums.empty());
+    EXPECT_TRUE(std::filesystem::is_empty(Host('R')));
 }
 
 // A catalogue whose path names no set (a relative one, where the current folder has gone) is
@@ -726,17 +765,6 @@ TEST_F(CLKRestoreTest, ACatalogueThatIsALinkOrTooLargeIsRefused) {
 // The user aborts once the destination is connected, while the catalogue is decrypted: the restore
 // ends there, before the destination's albums are even looked at.
 TEST_F(CLKRestoreTest, AnAbortWhileTheCatalogueIsDecryptedEndsTheRestore) {
-    // Answers the abort question from its second asking after the connection's last message on: the
-    // exporter asks once right after that message, the catalogue's decryption after every chunk,
-    // and the next message (the filter's) ends it.
-    class AbortAfterConnectSink : public EngineSink {
-      public:
-        bool IsAborted() override {
-            if (lines.empty() || lines.back() != "I Exporter: Connection completed.") return false;
-            return ++asked > 1;
-        }
-        int asked = 0;
-    };
     MakeSet(SmallLibrary(6, 4, 100), "DEST-0001");  // a catalogue of several chunks
     ASSERT_GT(std::filesystem::file_size(Host('E') + "/Orvo Server Backup/Backup.enc"), 2000u);
     Serve("DEST-0001");

@@ -150,6 +150,10 @@ void CLKRestore::Run() {
         RestoreAlbum_(exporter, decryptor, folder, albums[static_cast<size_t>(n - 1)], n, count);
 }
 
+void CLKRestore::CheckAbort_() {
+    if (sink_.IsAborted()) throw CLKExporterException(CLKExporterCodes::kAborted);
+}
+
 CAlbumList CLKRestore::ReadCatalogue_() {
     std::string root, relative;
     if (!LKSplitSetPath(backupFile_, &root, &relative))
@@ -157,6 +161,7 @@ CAlbumList CLKRestore::ReadCatalogue_() {
                                   kOutsideSetCause);
     CBackupXML xml;
     xml.Initialise();
+    xml.SetAbortCheck([this] { CheckAbort_(); });
     if (decrypt_) {
         COrvoEncrypt decryptor = MakeEncrypt(&sink_);  // for the abort question only
         xml.LoadEncrypted(root, relative, decryptor, password_.c_str(), kNotXmlCause);

@@ -50,8 +50,9 @@ class CLKRestore : public CReporter {
 
     // Runs the restore. Throws what connecting throws (CLKExporterException), failures to decrypt
     // (COrvoEncryptException), load or read the catalogue (CBackupXMLException; a catalogue that
-    // does not decrypt to XML says the password may be wrong), a private folder that cannot be made
-    // (CFileMediaException 7), and the user's abort (COrvoEncryptException 13, CLKExporterException 1).
+    // does not decrypt to XML at all says the password may be wrong), a private folder that cannot
+    // be made (CFileMediaException 7), and the user's abort (COrvoEncryptException 13 while a file is
+    // decrypted, CLKExporterException 1 anywhere else, the catalogue's parse and reading included).
     void Run();
 
     // The name of the placeholder of a track whose backed-up file is backedUp: the last part
@@ -68,6 +69,8 @@ class CLKRestore : public CReporter {
   private:
     // Applies the restore drive's defaults (GetRestoreDriveFreeSpace).
     void NormaliseRestoreDrive_();
+    // Throws CLKExporterException 1 when the user has aborted.
+    void CheckAbort_();
     // The albums of the catalogue, decrypted in memory when decrypting. The catalogue must lie in
     // the set's backup folder (LKSplitSetPath), else CBackupXMLException 9.
     CAlbumList ReadCatalogue_();
