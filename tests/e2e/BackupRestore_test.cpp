@@ -360,6 +360,76 @@ TEST_F(BackupRestoreE2ETest, ABackupOverTwoHostPathsRestoresByteForByte) {
     EXPECT_EQ(orvosim::compareLibraries(lib, destination->library()), std::vector<std::string>{});
 }
 
+// A set over a host path, its catalogue then changed: entries that reach another set's real
+// backup folder through ".." or a link, and one without a drive letter or a leading '/' (a file of
+// that name lies in the current folder), are refused; a track without media whose length is far
+// beyond any track file does not keep the set from the small restore drive, and a track with media
+// and such a length is refused. Each refused track is named; nothing of what the refused entries
+// name reaches the destination, and every other track arrives byte for byte.
+TEST_F(BackupRestoreE2ETest, ATamperedOrDamagedCatalogueCostsOnlyItsOwnTracks) {
+    const SimLibrary lib = SmallLibrary(1, 7, 3000);
+    orvosim::SimServer* source = Serve(lib);
+    ASSERT_NE(source, nullptr);
+    const std::string real = std::filesystem::canonical(root_.path()).string();
+    const std::string u1 = real + "/u1", other = real + "/other";
+    std::filesystem::create_directory(u1);
+    LodkitResult run = Backup(*source, {u1});
+    EXPECT_FALSE(Holds(run.out, "ERROR")) << run.out;
+    const std::string catalogue = u1 + "/Orvo Server Backup/Backup.enc";
+    CAlbumList albums = ReadEncryptedCatalogue(catalogue, "SIM00000001", root_ / "catalogue.xml");
+    ASSERT_EQ(albums.size(), 1u);
+    std::filesystem::create_directories(other + "/Orvo Server Backup");
+    std::filesystem::create_directories(work_ + "/Orvo Server Backup");
+    std::filesystem::create_directory_symlink(other, real + "/linked");
+    const std::string secret = "another set's track";
+    const struct {
+        std::string entry;  // the catalogue's file name
+        std::string host;   // where its file lies
+        std::string why;
+    } refused[] = {
+        {u1 + "/../other/Orvo Server Backup/up.enc", other + "/Orvo Server Backup/up.enc",
+         "The path leads out of its folder"},
+        {real + "/linked/Orvo Server Backup/linked.enc", other + "/Orvo Server Backup/linked.enc",
+         "The file or a folder on its path is a link, which is not followed"},
+        {"Orvo Server Backup\\relative.enc", work_ + "/Orvo Server Backup/relative.enc",
+         "The file does not lie in a folder \"Orvo Server Backup\""},
+    };
+    CTrackList& tracks = albums[0].GetTracks();
+    std::vector<std::string> errors;
+    for (size_t j = 0; j < std::size(refused); ++j) {
+        TempFolder::Write(refused[j].host, Encrypted(secret, "SIM00000001"));
+        tracks[j].SetMediaFileName(refused[j].entry);
+        errors.push_back("ERROR Restore Error: Track " + std::to_string(j + 1) + " - T" +
+                         std::to_string(j + 1) + " could not be restored.\r\nThe backup file " +
+                         refused[j].entry + " is missing.\r\n\t" + refused[j].why + "\r\n");
+    }
+    tracks[3].SetHasMedia(false);
+    tracks[3].SetType(4);
+    tracks[3].SetLength(3311311);  // 38 days: more than 544 GiB by its type
+    tracks[4].SetLength(300000);
+    errors.push_back(
+        "ERROR Restore Error: Track 5 - T5 could not be restored.\r\nThe backup file " +
+        tracks[4].GetMedia().GetFileName() +
+        " is missing.\r\n\tThe catalogue gives the track a length of 300000 seconds, more than a "
+        "track file can hold\r\n");
+    CBackupXML xml;
+    xml.CreateDocument(albums);
+    xml.SaveDocument(root_ / "catalogue.xml");
+    TempFolder::Write(catalogue, Encrypted(TempFolder::Read(root_ / "catalogue.xml"), "SIM00000001"));
+
+    orvosim::SimServer* destination = Serve(SimLibrary());
+    ASSERT_NE(destination, nullptr);
+    SetDriveSize(work_, 1000000);  // the restore drive: room for the album's files, not for 544 GiB
+    run = Lodkit({"-D", destination->options().address, "-Restore", u1}, kPlaceholderRunMs);
+    for (const std::string& error : errors) EXPECT_TRUE(Holds(run.out, error)) << error << run.out;
+    size_t count = 0;
+    for (size_t at = 0; (at = run.out.find("ERROR ", at)) != std::string::npos; ++at) ++count;
+    EXPECT_EQ(count, errors.size()) << run.out;
+    SimLibrary restored = lib;
+    restored.albums[0].tracks.erase(restored.albums[0].tracks.begin(), restored.albums[0].tracks.begin() + 5);
+    EXPECT_EQ(orvosim::compareLibraries(restored, destination->library()), std::vector<std::string>{});
+}
+
 // Ctrl-C while a plain catalogue of several megabytes is read ends the restore there, as the user's
 // abort: the destination's albums are not even looked at. The signal comes once the private folder
 // is there, made after the connection's last question for the abort and before the catalogue.

@@ -1,9 +1,9 @@
 // The Restore command against simulated destination servers, from backup sets written here as the
 // Backup command lays them out: the catalogue's path, decrypted names, the restore drive's free
 // space, a restore with its messages, passwords, the plain set, a missing track file, too little
-// space, albums the destination holds, a failed album, aborts (while the catalogue is read), a
-// catalogue outside every set, and names from the catalogue that try to leave the private folder or
-// the set.
+// space, the largest album's size and lengths no track file can hold, albums the destination holds,
+// a failed album, aborts (while the catalogue is read and while the albums are sized), a catalogue
+// outside every set, and names from the catalogue that try to leave the private folder or the set.
 #include "commands/CLKRestore.h"
 
 #include <gtest/gtest.h>
@@ -349,6 +349,86 @@ TEST_F(CLKRestoreTest, TooLittleSpaceOnTheRestoreDriveStopsBeforeAnyAlbum) {
         EXPECT_TRUE(std::filesystem::is_empty(Host('R')));
         destination_->stop();
     }
+}
+
+// The largest album counts the files of the tracks that will be sent, by their sizes: a track
+// without media, one whose length no track file can hold, and one whose file is missing count
+// nothing (no length is estimated), however long the catalogue says they are.
+TEST_F(CLKRestoreTest, TheLargestAlbumCountsOnlyTheFilesToSend) {
+    CAlbumList albums = MakeSet(SmallLibrary(2, 4, 1000), "DEST-0001");
+    CTrackList& first = albums[0].GetTracks();
+    first[0].SetHasMedia(false);
+    first[0].SetLength(3311311);  // 38 days
+    first[0].SetType(4);
+    first[1].SetLength(-1);
+    first[2].SetLength(0x7FFFFFFF);
+    std::filesystem::remove(HostPath(albums[1].GetTracks()[3].GetMedia().GetFileName()));
+    albums[1].GetTracks()[2].SetLength(268435);  // what a file can hold at the lowest rate, and no more
+    EXPECT_EQ(restore_.LargestAlbumSize(albums), 3000u);
+    albums[1].GetTracks()[2].SetLength(268436);
+    EXPECT_EQ(restore_.LargestAlbumSize(albums), 2000u);
+    EXPECT_TRUE(sink_.lines.empty());  // nothing reported while sizing
+}
+
+// A track without media with a length far beyond any track file, as a damaged catalogue holds, no
+// longer keeps the restore from its drive; a track with media and such a length is an error naming
+// it, and goes without its file. Nothing else of the album is lost.
+TEST_F(CLKRestoreTest, ALengthNoTrackFileCanHoldIsAnErrorAndBlocksNothing) {
+    for (bool decrypt : {true, false}) {
+        SCOPED_TRACE(decrypt ? "decrypted" : "plain");
+        SimLibrary lib = SmallLibrary(1, 4, 1500);
+        CAlbumList albums = MakeSet(lib, decrypt ? "DEST-0001" : "");
+        CTrackList& tracks = albums[0].GetTracks();
+        tracks[1].SetHasMedia(false);
+        tracks[1].SetLength(3311311);
+        tracks[1].SetType(4);
+        tracks[2].SetLength(300000);
+        WriteCatalogue(albums, decrypt ? "DEST-0001" : "");
+        Serve("DEST-0001");
+        SetDriveSize('R', 10000);
+        EngineSink sink;
+        CLKRestore restore(sink);
+        Prepare(restore, decrypt);
+        restore.Run();
+        EXPECT_EQ(sink.errors,
+                  std::vector<std::string>{"Restore Error: Track 3 - T3 could not be restored.\r\n"
+                                           "The backup file " +
+                                           tracks[2].GetMedia().GetFileName() +
+                                           " is missing.\r\n\tThe catalogue gives the track a "
+                                           "length of 300000 seconds, more than a track file can "
+                                           "hold"});
+        lib.albums[0].tracks.erase(lib.albums[0].tracks.begin() + 1, lib.albums[0].tracks.begin() + 3);
+        EXPECT_EQ(Differences(lib), std::vector<std::string>{});
+        destination_->stop();
+        std::filesystem::remove_all(Host('E') + "/Orvo Server Backup");
+    }
+}
+
+// The abort is asked while the largest album is sized, every few thousand tracks.
+TEST_F(CLKRestoreTest, SizingAsksForTheAbort) {
+    class CountingSink : public EngineSink {
+      public:
+        bool IsAborted() override {
+            ++asked;
+            return EngineSink::IsAborted();
+        }
+        int asked = 0;
+    };
+    CAlbumList albums(3);
+    for (CAlbum& album : albums) {
+        for (int t = 0; t < 3000; ++t) {
+            CTrack track;
+            track.SetHasMedia(true);
+            track.SetMediaFileName("E:\\Orvo Server Backup\\none.enc");
+            album.GetTracks().push_back(track);
+        }
+    }
+    CountingSink counting;
+    CLKRestore restore(counting);
+    EXPECT_EQ(restore.LargestAlbumSize(albums), 0u);
+    EXPECT_GE(counting.asked, 2);
+    counting.aborted = true;
+    EXPECT_EQ(CodeOf<CLKExporterException>([&] { restore.LargestAlbumSize(albums); }), 1);
 }
 
 // The user aborts once the destination is connected, while a plain catalogue of several pieces is
