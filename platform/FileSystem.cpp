@@ -133,6 +133,17 @@ Status CurrentFolder(std::string* path) {
     return Status();
 }
 
+Status PhysicalPath(const std::string& path, std::string* physical) {
+    std::string host;
+    Status s = ToHostPath(path, &host);
+    if (!s) return s;
+    char* resolved = ::realpath(host.c_str(), nullptr);
+    if (resolved == nullptr) return Status::LastError();
+    *physical = resolved;
+    std::free(resolved);
+    return Status();
+}
+
 Status CreateTempFile(const std::string& prefix, std::string* path) {
     const char* folder = std::getenv("TMPDIR");
     std::string name = PathAppend(folder != nullptr && *folder == '/' ? folder : "/tmp", prefix + "XXXXXX");

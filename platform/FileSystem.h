@@ -47,6 +47,11 @@ Status FreeSpace(const std::string& path, uint64_t* bytes);
 // Sets *path to the process's current folder: a host path, the host's bytes as they are.
 Status CurrentFolder(std::string* path);
 
+// Sets *physical to the host path by which the system reaches the existing file or folder at path
+// (a relative path from the current folder): every link on the way resolved, no ".", ".." or
+// empty component, the host's bytes as they are.
+Status PhysicalPath(const std::string& path, std::string* physical);
+
 // Creates a new, empty file with a unique name that starts with prefix in the system's folder
 // for temporary files ($TMPDIR, else /tmp), readable by its owner only, and sets *path to it
 // (a host path, the host's bytes as they are).

@@ -257,19 +257,48 @@ TEST_F(BackupRestoreE2ETest, AMissingTrackFileIsAnErrorAndThatTrackArrivesAsAPla
     EXPECT_EQ(orvosim::compareLibraries(lib, destination->library()), std::vector<std::string>{});
 }
 
-TEST_F(BackupRestoreE2ETest, AWrongPasswordFailsToReadTheCatalogue) {
+// A catalogue that does not decrypt to XML at all says the password may be wrong; one that does,
+// but is refused (cut short), says what is wrong with it, and nothing of the password.
+TEST_F(BackupRestoreE2ETest, ACatalogueThatCannotBeReadSaysWhy) {
     orvosim::SimServer* source = Serve(SmallLibrary(1, 1, 500));
     ASSERT_NE(source, nullptr);
     Backup(*source, {"E"});
-    orvosim::SimServer* destination = Serve(SimLibrary());
-    ASSERT_NE(destination, nullptr);
-    LodkitResult run =
-        Lodkit({"-D", destination->options().address, "-Restore", "E", "-RestorePassword", "not the serial"});
-    EXPECT_TRUE(
-        Holds(run.out, "ERROR BackupXML: Failed to read XML file E:\\Orvo Server Backup\\Backup.enc.\r\n"))
-        << run.out;
-    EXPECT_TRUE(destination->library().albums.empty());
-    EXPECT_EQ(FilesUnder(work_).size(), 1u);  // the log only
+    const std::string catalogue = SetFolder('E') + "/Backup.enc";
+    const std::string plain = DecryptedFile(catalogue, "SIM00000001");
+    const std::string failed =
+        "ERROR BackupXML: Failed to read XML file E:\\Orvo Server Backup\\Backup.enc.\r\n\t";
+    const std::string hint = "the password may be wrong";
+    const struct {
+        const char* name;
+        std::string bytes;  // the catalogue as it is written
+        std::vector<std::string> password;
+        std::string cause;
+    } rows[] = {
+        {"a wrong password",
+         Encrypted(plain, "SIM00000001"),
+         {"-RestorePassword", "not the serial"},
+         "The catalogue does not decrypt to XML: the password may be wrong."},
+        {"cut short",
+         Encrypted(plain.substr(0, plain.size() / 2), "SIM00000001"),
+         {},
+         "The file is not well-formed XML (line 1: "},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempFolder::Write(catalogue, row.bytes);
+        orvosim::SimServer* destination = Serve(SimLibrary());
+        ASSERT_NE(destination, nullptr);
+        std::vector<std::string> args = {"-D", destination->options().address, "-Restore", "E"};
+        args.insert(args.end(), row.password.begin(), row.password.end());
+        LodkitResult run = Lodkit(args);
+        EXPECT_TRUE(Holds(run.out, failed + row.cause)) << run.out;
+        if (row.cause.find(hint) == std::string::npos) {
+            EXPECT_FALSE(Holds(run.out, hint)) << run.out;
+        }
+        EXPECT_TRUE(destination->library().albums.empty());
+        EXPECT_EQ(FilesUnder(work_).size(), 1u);  // the log only
+        for (const auto& [name, bytes] : FilesUnder(work_)) std::filesystem::remove(work_ + "/" + name);
+    }
 }
 
 // The download of the third album's track stalls; the program is killed in that download. The set
@@ -316,7 +345,8 @@ TEST_F(BackupRestoreE2ETest, ABackupOverTwoHostPathsRestoresByteForByte) {
     const SimLibrary lib = SmallLibrary(3, 2, 16000);
     orvosim::SimServer* source = Serve(lib);
     ASSERT_NE(source, nullptr);
-    const std::string u1 = root_ / "u1", u2 = root_ / "u2";
+    const std::string real = std::filesystem::canonical(root_.path()).string();  // as Backup writes it
+    const std::string u1 = real + "/u1", u2 = real + "/u2";
     std::filesystem::create_directory(u1);
     std::filesystem::create_directory(u2);
     SetDriveSize(u1, kReserve + 60000);
@@ -331,6 +361,112 @@ TEST_F(BackupRestoreE2ETest, ABackupOverTwoHostPathsRestoresByteForByte) {
     EXPECT_FALSE(Holds(run.out, "ERROR")) << run.out;
     EXPECT_TRUE(Holds(run.out, "Restore: 3 albums will be restored.\r\n"));
     EXPECT_EQ(orvosim::compareLibraries(lib, destination->library()), std::vector<std::string>{});
+}
+
+// A set over a host path, its catalogue then changed: entries that reach another set's real
+// backup folder through ".." or a link, and one without a drive letter or a leading '/' (a file of
+// that name lies in the current folder), are refused; a track without media whose length is far
+// beyond any track file does not keep the set from the small restore drive, and a track with media
+// and such a length is refused. Each refused track is named; nothing of what the refused entries
+// name reaches the destination, and every other track arrives byte for byte.
+TEST_F(BackupRestoreE2ETest, ATamperedOrDamagedCatalogueCostsOnlyItsOwnTracks) {
+    const SimLibrary lib = SmallLibrary(1, 7, 3000);
+    orvosim::SimServer* source = Serve(lib);
+    ASSERT_NE(source, nullptr);
+    const std::string real = std::filesystem::canonical(root_.path()).string();
+    const std::string u1 = real + "/u1", other = real + "/other";
+    std::filesystem::create_directory(u1);
+    LodkitResult run = Backup(*source, {u1});
+    EXPECT_FALSE(Holds(run.out, "ERROR")) << run.out;
+    const std::string catalogue = u1 + "/Orvo Server Backup/Backup.enc";
+    CAlbumList albums = ReadEncryptedCatalogue(catalogue, "SIM00000001", root_ / "catalogue.xml");
+    ASSERT_EQ(albums.size(), 1u);
+    std::filesystem::create_directories(other + "/Orvo Server Backup");
+    std::filesystem::create_directories(work_ + "/Orvo Server Backup");
+    std::filesystem::create_directory_symlink(other, real + "/linked");
+    const std::string secret = "another set's track";
+    const struct {
+        std::string entry;  // the catalogue's file name
+        std::string host;   // where its file lies
+        std::string why;
+    } refused[] = {
+        {u1 + "/../other/Orvo Server Backup/up.enc", other + "/Orvo Server Backup/up.enc",
+         "The path leads out of its folder"},
+        {real + "/linked/Orvo Server Backup/linked.enc", other + "/Orvo Server Backup/linked.enc",
+         "The file or a folder on its path is a link, which is not followed"},
+        {"Orvo Server Backup\\relative.enc", work_ + "/Orvo Server Backup/relative.enc",
+         "The file does not lie in a folder \"Orvo Server Backup\""},
+    };
+    CTrackList& tracks = albums[0].GetTracks();
+    std::vector<std::string> errors;
+    for (size_t j = 0; j < std::size(refused); ++j) {
+        TempFolder::Write(refused[j].host, Encrypted(secret, "SIM00000001"));
+        tracks[j].SetMediaFileName(refused[j].entry);
+        errors.push_back("ERROR Restore Error: Track " + std::to_string(j + 1) + " - T" +
+                         std::to_string(j + 1) + " could not be restored.\r\nThe backup file " +
+                         refused[j].entry + " is missing.\r\n\t" + refused[j].why + "\r\n");
+    }
+    tracks[3].SetHasMedia(false);
+    tracks[3].SetType(4);
+    tracks[3].SetLength(3311311);  // 38 days: more than 544 GiB by its type
+    tracks[4].SetLength(300000);
+    errors.push_back(
+        "ERROR Restore Error: Track 5 - T5 could not be restored.\r\nThe backup file " +
+        tracks[4].GetMedia().GetFileName() +
+        " is missing.\r\n\tThe catalogue gives the track a length of 300000 seconds, more than a "
+        "track file can hold\r\n");
+    CBackupXML xml;
+    xml.CreateDocument(albums);
+    xml.SaveDocument(root_ / "catalogue.xml");
+    TempFolder::Write(catalogue, Encrypted(TempFolder::Read(root_ / "catalogue.xml"), "SIM00000001"));
+
+    orvosim::SimServer* destination = Serve(SimLibrary());
+    ASSERT_NE(destination, nullptr);
+    SetDriveSize(work_, 1000000);  // the restore drive: room for the album's files, not for 544 GiB
+    run = Lodkit({"-D", destination->options().address, "-Restore", u1}, kPlaceholderRunMs);
+    for (const std::string& error : errors) EXPECT_TRUE(Holds(run.out, error)) << error << run.out;
+    size_t count = 0;
+    for (size_t at = 0; (at = run.out.find("ERROR ", at)) != std::string::npos; ++at) ++count;
+    EXPECT_EQ(count, errors.size()) << run.out;
+    SimLibrary restored = lib;
+    restored.albums[0].tracks.erase(restored.albums[0].tracks.begin(), restored.albums[0].tracks.begin() + 5);
+    EXPECT_EQ(orvosim::compareLibraries(restored, destination->library()), std::vector<std::string>{});
+}
+
+// Ctrl-C while a plain catalogue of several megabytes is read ends the restore there, as the user's
+// abort: the destination's albums are not even looked at. The signal comes once the private folder
+// is there, made after the connection's last question for the abort and before the catalogue.
+TEST_F(BackupRestoreE2ETest, CtrlCWhileALargeCatalogueIsReadEndsTheRestore) {
+    CAlbumList albums;
+    for (int a = 0; a < 6000; ++a) {
+        CAlbum album;
+        album.SetTitle("Album " + std::to_string(a));
+        for (int t = 1; t <= 12; ++t) {
+            CTrack track;
+            track.SetName("Track " + std::to_string(t));
+            track.SetType(1);
+            track.SetLength(200);
+            track.SetHasMedia(true);
+            track.SetMediaFileName("E:\\Orvo Server Backup\\Album " + std::to_string(a) + "\\" +
+                                   std::to_string(t) + "_Track.mp3");
+            album.GetTracks().push_back(track);
+        }
+        albums.push_back(album);
+    }
+    std::filesystem::create_directory(SetFolder('E'));
+    CBackupXML xml;
+    xml.CreateDocument(albums);
+    xml.SaveDocument(SetFolder('E') + "/Backup.xml");
+    orvosim::SimServer* destination = Serve(SimLibrary());
+    ASSERT_NE(destination, nullptr);
+    LodkitResult run = RunLodkitInterrupted(
+        {"-D", destination->options().address, "-Restore", "E", "-NoDecrypt"}, work_,
+        [&] { return std::filesystem::exists(work_ + "/Orvo Server Restore"); }, kRunMs);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, 130) << run.out;
+    EXPECT_TRUE(Holds(run.out, "ERROR Exporter Error: Export has been aborted.")) << run.out;
+    EXPECT_FALSE(Holds(run.out, "Exporter: Filtering Albums.")) << run.out;
+    EXPECT_TRUE(destination->library().albums.empty());
 }
 
 // The restore is killed while a decrypted track is uploaded: no decrypted track is left, and the

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 #include "ExceptionCode.h"
@@ -384,50 +385,132 @@ TEST_F(CBackupXMLTest, RewritesReplaceTheCatalogueOnlyWhenTheNewOneIsWhole) {
     CBackupXML::RemoveSideFile(path);  // none there: nothing happens
 }
 
-// An encrypted catalogue read below its root: every cause of a failure is named after the message,
-// the caller's own text when the decrypted bytes are no XML; a folder that is a link is refused.
+// An encrypted catalogue read below its root: every cause of a failure is named after the message.
+// The caller's own text (the password hint) stands only for decrypted bytes that are no XML at
+// all; decrypted XML that is refused is named as a plain catalogue's would be. A folder that is a
+// link is refused.
 TEST_F(CBackupXMLTest, AnEncryptedCatalogueThatCannotBeReadSaysWhy) {
-    std::filesystem::create_directories(dir_ / "root/Orvo Server Backup");
-    std::filesystem::create_directories(dir_ / "elsewhere");
     COrvoEncrypt crypt(nullptr, nullptr, COrvoEncrypt::kBaseProvider, COrvoEncrypt::kRsaFull, 0);
     CBackupXML written;
     written.CreateDocument(SmallList());
-    for (const char* folder : {"root/Orvo Server Backup", "elsewhere"})
-        written.SaveEncrypted(dir_ / folder + "/Backup.enc", crypt, "SN-1");
+    std::filesystem::create_directories(dir_ / "elsewhere");
+    written.SaveEncrypted(dir_ / "elsewhere/Backup.enc", crypt, "SN-1");
     std::filesystem::create_directory(dir_ / "linked");
     std::filesystem::create_directory_symlink(dir_ / "elsewhere", dir_ / "linked/Orvo Server Backup");
-    const std::string path = dir_ / "root/Orvo Server Backup/Backup.enc";
+    const std::string xml = kSmallListXml;
+    const std::string hint = "the password may be wrong";
     const struct {
         const char* name;
         std::string root;
+        std::string plain;  // encrypted with "SN-1" below root; none for a root made above
         const char* password;
         int code;
-        std::string text;
+        std::string cause;  // after the message; the whole text for code 9
     } rows[] = {
-        {"read", dir_ / "root", "SN-1", 0, ""},
-        {"a wrong password", dir_ / "root", "SN-2", 10,
-         "BackupXML: Failed to read XML file " + path + ".\r\n\tthe password may be wrong"},
-        {"a backup folder that is a link", dir_ / "linked", "SN-1", 9,
+        {"read", "read", xml, "SN-1", 0, ""},
+        {"a wrong password", "wrong", xml, "SN-2", 10, hint},
+        {"no XML at all", "text", "this is not a catalogue", "SN-1", 10, hint},
+        {"nothing", "empty", "", "SN-1", 10, hint},
+        {"cut short", "cut", xml.substr(0, 200), "SN-1", 10, "The file is not well-formed XML (line 1: "},
+        {"broken further on", "broken", xml.substr(0, 300) + "<<" + xml.substr(300), "SN-1", 10,
+         "The file is not well-formed XML (line 1: "},
+        {"a document type", "doctype", "<!DOCTYPE Orvo_Sever_Backup>" + xml, "SN-1", 10,
+         "The file declares a document type, which no catalogue does"},
+        {"a backup folder that is a link", "linked", "", "SN-1", 9,
          "BackupXML: Failed to read XML file " + dir_ / "linked/Orvo Server Backup/Backup.enc" +
              ".\r\n\tThe file or a folder on its path is a link, which is not followed."},
-        {"missing", dir_ / "none", "SN-1", 10,
-         "BackupXML: Failed to read XML file " + dir_ / "none/Orvo Server Backup/Backup.enc" +
-             ".\r\n\tNo such file or directory"},
+        {"missing", "none", "", "SN-1", 10, "No such file or directory"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        CBackupXML xml;
-        xml.Initialise();
+        const std::string root = dir_ / row.root;
+        const std::string path = root + "/Orvo Server Backup/Backup.enc";
+        if (row.root != "linked" && row.root != "none") {
+            std::filesystem::create_directories(root + "/Orvo Server Backup");
+            crypt.EncryptMemory({row.plain}, path.c_str(), "SN-1");
+        }
+        CBackupXML read;
+        read.Initialise();
         std::string text;
-        EXPECT_EQ(CodeOf<CBackupXMLException>(
-                      [&] {
-                          xml.LoadEncrypted(row.root, "Orvo Server Backup/Backup.enc", crypt, row.password,
-                                            "the password may be wrong");
-                      },
-                      &text),
-                  row.code);
-        EXPECT_EQ(text, row.text);
+        EXPECT_EQ(
+            CodeOf<CBackupXMLException>(
+                [&] { read.LoadEncrypted(root, "Orvo Server Backup/Backup.enc", crypt, row.password, hint); },
+                &text),
+            row.code);
+        if (row.code == 9) {
+            EXPECT_EQ(text, row.cause);
+        } else if (row.code != 0) {
+            EXPECT_EQ(text.rfind("BackupXML: Failed to read XML file " + path + ".\r\n\t" + row.cause, 0), 0u)
+                << text;
+            if (row.cause != hint) {
+                EXPECT_EQ(text.find(hint), std::string::npos) << text;
+            }
+        }
     }
+}
+
+// A load asks for the abort between two pieces of its file's read and of its parse, plain or
+// decrypted, and a read before it reads and every so many albums and tracks. What the check throws
+// passes on unchanged, and a load it stopped leaves the document that was loaded before.
+TEST_F(CBackupXMLTest, LoadsAndReadsAskForTheAbort) {
+    CAlbumList albums;
+    for (int a = 0; a < 1500; ++a) {
+        std::vector<CTrack> tracks;
+        for (int t = 1; t <= 12; ++t)
+            tracks.push_back(Track("Track " + std::to_string(t), 1, 200,
+                                   "E:\\Orvo Server Backup\\Album title " + std::to_string(a) + "\\" +
+                                       std::to_string(t) + "_Track.enc"));
+        albums.push_back(Album("Artist", "Album title " + std::to_string(a), tracks));
+    }
+    CBackupXML writer;
+    writer.CreateDocument(albums);
+    writer.SaveDocument(dir_ / "big.xml");
+    writer.CreateDocument(SmallList());
+    writer.SaveDocument(dir_ / "small.xml");
+    COrvoEncrypt crypt(nullptr, nullptr, COrvoEncrypt::kBaseProvider, COrvoEncrypt::kRsaFull, 0);
+    std::filesystem::create_directory(dir_ / "Orvo Server Backup");
+    crypt.EncryptFile((dir_ / "big.xml").c_str(), (dir_ / "Orvo Server Backup/Backup.enc").c_str(), "SN-1");
+    const uint64_t size = std::filesystem::file_size(dir_ / "big.xml");
+    ASSERT_GT(size, 2 * CBackupXML::kParsePieceBytes);
+    const int pieces =
+        static_cast<int>((size + CBackupXML::kParsePieceBytes - 1) / CBackupXML::kParsePieceBytes);
+
+    CBackupXML xml;
+    xml.Initialise();
+    int asked = 0;
+    xml.SetAbortCheck([&] { ++asked; });
+    xml.LoadDocument(dir_ / "big.xml");
+    EXPECT_EQ(asked, 2 * (pieces - 1));  // the read's pieces, then the parse's
+    asked = 0;
+    xml.LoadEncrypted(dir_.path(), "Orvo Server Backup/Backup.enc", crypt, "SN-1", "no XML");
+    EXPECT_EQ(asked, 2 * (pieces - 1));
+    asked = 0;
+    CAlbumList read;
+    xml.ReadAlbums(read);
+    EXPECT_EQ(read.size(), albums.size());
+    const size_t elements = albums.size() + 2 * 12 * albums.size();  // tracks grouped, then read
+    EXPECT_GE(asked, static_cast<int>(elements / CBackupXML::kElementsPerAbortQuestion));
+
+    // Aborted at the first question of each.
+    CPellaxException aborted;
+    aborted.SetMessage("aborted");
+    xml.SetAbortCheck([&] { throw aborted; });
+    CAlbumList small;
+    xml.LoadDocument(dir_ / "small.xml");  // one piece: nothing asked
+    const auto message = [](const std::function<void()>& work) {
+        try {
+            work();
+        } catch (const CPellaxException& e) {
+            return e.GetMessage();
+        }
+        return std::string("not aborted");
+    };
+    EXPECT_EQ(message([&] { xml.LoadDocument(dir_ / "big.xml"); }), "aborted");
+    EXPECT_EQ(message([&] { xml.ReadAlbums(small); }), "aborted");
+    EXPECT_TRUE(small.empty());
+    xml.SetAbortCheck(nullptr);
+    xml.ReadAlbums(small);
+    EXPECT_EQ(small.size(), 2u);  // the small one: the big load was stopped
 }
 
 // A backup set as the commands make one: encrypted track files and an encrypted catalogue on a

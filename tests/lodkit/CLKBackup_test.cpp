@@ -95,20 +95,34 @@ class CLKBackupTest : public BackupTest {
     orvosim::SimLibrary lib_;  // what the source serves
 };
 
+// A drive letter's folder is at its root; a host path, or a path without a drive letter, is the
+// folder the system reaches it by, so that the set's names hold no link, "." or "..".
 TEST(LKBackupSetTest, BackupFolderOfADriveText) {
+    TempFolder dir;
+    const std::string real = std::filesystem::canonical(dir.path()).string();
+    std::filesystem::create_directories(real + "/usb/x");
+    std::filesystem::create_directory_symlink(real + "/usb", real + "/link");
+    std::string cwd;
+    ASSERT_TRUE(platform::CurrentFolder(&cwd));
     const struct {
-        const char* drive;
-        const char* folder;
+        std::string drive;
+        std::string folder;
     } rows[] = {
         {"D", "D:\\Orvo Server Backup"},
         {"D:", "D:\\Orvo Server Backup"},
         {"D:\\", "D:\\Orvo Server Backup"},
         {"D:\\Data\\Music", "D:\\Orvo Server Backup"},
         {"e:\\x", "e:\\Orvo Server Backup"},
-        {"/media/usb1", "/media/usb1/Orvo Server Backup"},
-        {"/media/usb1/", "/media/usb1/Orvo Server Backup"},
+        {"/media/no such drive", "/media/no such drive/Orvo Server Backup"},  // as it is: nothing there
+        {"/media/no such drive/", "/media/no such drive/Orvo Server Backup"},
+        {real + "/usb", real + "/usb/Orvo Server Backup"},
+        {real + "/link", real + "/usb/Orvo Server Backup"},
+        {real + "/usb/x/..", real + "/usb/Orvo Server Backup"},
+        {real + "//usb/", real + "/usb/Orvo Server Backup"},
         {"/", "/Orvo Server Backup"},
-        {".", "Orvo Server Backup"},
+        {"\\", "/Orvo Server Backup"},
+        {".", std::filesystem::canonical(cwd).string() + "/Orvo Server Backup"},
+        {"work\\tmp", std::filesystem::canonical(cwd).string() + "/Orvo Server Backup"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.drive);

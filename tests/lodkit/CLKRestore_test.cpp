@@ -1,8 +1,9 @@
 // The Restore command against simulated destination servers, from backup sets written here as the
 // Backup command lays them out: the catalogue's path, decrypted names, the restore drive's free
 // space, a restore with its messages, passwords, the plain set, a missing track file, too little
-// space, albums the destination holds, a failed album, an abort, and names from the catalogue that
-// try to leave the private folder.
+// space, the largest album's size and lengths no track file can hold, albums the destination holds,
+// a failed album, aborts (while the catalogue is read and while the albums are sized), a catalogue
+// outside every set, and names from the catalogue that try to leave the private folder or the set.
 #include "commands/CLKRestore.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 
 #include "BackupFixture.h"
 #include "LibraryCompare.h"
+#include "ScopedEnv.h"
 #include "SocketTimeout.h"
 #include "backupset/CBackupXMLException.h"
 #include "backupset/COrvoEncryptException.h"
@@ -105,6 +107,18 @@ class CLKRestoreTest : public BackupTest {
     EngineSink sink_;
     CLKRestore restore_{sink_};
     orvosim::SimServer* destination_ = nullptr;
+};
+
+// Answers the abort question from its second asking after the connection's last message on: the
+// exporter asks once right after that message; what asks next (the catalogue's decryption after
+// every chunk, its read and parse between their pieces) ends the restore.
+class AbortAfterConnectSink : public EngineSink {
+  public:
+    bool IsAborted() override {
+        if (lines.empty() || lines.back() != "I Exporter: Connection completed.") return false;
+        return ++asked > 1;
+    }
+    int asked = 0;
 };
 
 TEST(CLKRestoreFileTest, TheCatalogueOfABackupDrive) {
@@ -337,6 +351,136 @@ TEST_F(CLKRestoreTest, TooLittleSpaceOnTheRestoreDriveStopsBeforeAnyAlbum) {
     }
 }
 
+// The largest album counts the files of the tracks that will be sent, by their sizes: a track
+// without media, one whose length no track file can hold, and one whose file is missing count
+// nothing (no length is estimated), however long the catalogue says they are.
+TEST_F(CLKRestoreTest, TheLargestAlbumCountsOnlyTheFilesToSend) {
+    CAlbumList albums = MakeSet(SmallLibrary(2, 4, 1000), "DEST-0001");
+    CTrackList& first = albums[0].GetTracks();
+    first[0].SetHasMedia(false);
+    first[0].SetLength(3311311);  // 38 days
+    first[0].SetType(4);
+    first[1].SetLength(-1);
+    first[2].SetLength(0x7FFFFFFF);
+    std::filesystem::remove(HostPath(albums[1].GetTracks()[3].GetMedia().GetFileName()));
+    albums[1].GetTracks()[2].SetLength(268435);  // what a file can hold at the lowest rate, and no more
+    EXPECT_EQ(restore_.LargestAlbumSize(albums), 3000u);
+    albums[1].GetTracks()[2].SetLength(268436);
+    EXPECT_EQ(restore_.LargestAlbumSize(albums), 2000u);
+    EXPECT_TRUE(sink_.lines.empty());  // nothing reported while sizing
+}
+
+// A track without media with a length far beyond any track file, as a damaged catalogue holds, no
+// longer keeps the restore from its drive; a track with media and such a length is an error naming
+// it, and goes without its file. Nothing else of the album is lost.
+TEST_F(CLKRestoreTest, ALengthNoTrackFileCanHoldIsAnErrorAndBlocksNothing) {
+    for (bool decrypt : {true, false}) {
+        SCOPED_TRACE(decrypt ? "decrypted" : "plain");
+        SimLibrary lib = SmallLibrary(1, 4, 1500);
+        CAlbumList albums = MakeSet(lib, decrypt ? "DEST-0001" : "");
+        CTrackList& tracks = albums[0].GetTracks();
+        tracks[1].SetHasMedia(false);
+        tracks[1].SetLength(3311311);
+        tracks[1].SetType(4);
+        tracks[2].SetLength(300000);
+        WriteCatalogue(albums, decrypt ? "DEST-0001" : "");
+        Serve("DEST-0001");
+        SetDriveSize('R', 10000);
+        EngineSink sink;
+        CLKRestore restore(sink);
+        Prepare(restore, decrypt);
+        restore.Run();
+        EXPECT_EQ(sink.errors,
+                  std::vector<std::string>{"Restore Error: Track 3 - T3 could not be restored.\r\n"
+                                           "The backup file " +
+                                           tracks[2].GetMedia().GetFileName() +
+                                           " is missing.\r\n\tThe catalogue gives the track a "
+                                           "length of 300000 seconds, more than a track file can "
+                                           "hold"});
+        lib.albums[0].tracks.erase(lib.albums[0].tracks.begin() + 1, lib.albums[0].tracks.begin() + 3);
+        EXPECT_EQ(Differences(lib), std::vector<std::string>{});
+        destination_->stop();
+        std::filesystem::remove_all(Host('E') + "/Orvo Server Backup");
+    }
+}
+
+// The abort is asked while the largest album is sized, every few thousand tracks.
+TEST_F(CLKRestoreTest, SizingAsksForTheAbort) {
+    class CountingSink : public EngineSink {
+      public:
+        bool IsAborted() override {
+            ++asked;
+            return EngineSink::IsAborted();
+        }
+        int asked = 0;
+    };
+    CAlbumList albums(3);
+    for (CAlbum& album : albums) {
+        for (int t = 0; t < 3000; ++t) {
+            CTrack track;
+            track.SetHasMedia(true);
+            track.SetMediaFileName("E:\\Orvo Server Backup\\none.enc");
+            album.GetTracks().push_back(track);
+        }
+    }
+    CountingSink counting;
+    CLKRestore restore(counting);
+    EXPECT_EQ(restore.LargestAlbumSize(albums), 0u);
+    EXPECT_GE(counting.asked, 2);
+    counting.aborted = true;
+    EXPECT_EQ(CodeOf<CLKExporterException>([&] { restore.LargestAlbumSize(albums); }), 1);
+}
+
+// The user aborts once the destination is connected, while a plain catalogue of several pieces is
+// read: the restore ends there, before the destination's albums are even looked at.
+TEST_F(CLKRestoreTest, AnAbortWhileThePlainCatalogueIsReadEndsTheRestore) {
+    CAlbumList albums(1);
+    for (int t = 0; t < 8000; ++t) {
+        CTrack track;
+        track.SetName("A track of a long name, number " + std::to_string(t));
+        track.SetHasMedia(true);
+        track.SetMediaFileName("E:\\Orvo Server Backup\\Album\\" + std::to_string(t) + ".mp3");
+        albums[0].GetTracks().push_back(track);
+    }
+    std::filesystem::create_directories(Host('E') + "/Orvo Server Backup");
+    WriteCatalogue(albums, "");
+    ASSERT_GT(std::filesystem::file_size(Host('E') + "/Orvo Server Backup/Backup.xml"),
+              CBackupXML::kParsePieceBytes);
+    Serve("DEST-0001");
+    AbortAfterConnectSink sink;
+    CLKRestore restore(sink);
+    Prepare(restore, false);
+    EXPECT_EQ(CodeOf<CLKExporterException>([&] { restore.Run(); }), 1);
+    EXPECT_EQ(sink.lines.back(), "I Exporter: Connection completed.");
+    EXPECT_EQ(sink.asked, 2);
+    EXPECT_TRUE(destination_->library().albums.empty());
+    EXPECT_TRUE(std::filesystem::is_empty(Host('R')));
+}
+
+// A catalogue whose path names no set (a relative one, where the current folder has gone) is
+// refused, not read from wherever the name leads.
+TEST_F(CLKRestoreTest, ACatalogueOutsideEverySetIsRefused) {
+    const ScopedCurrentFolder back;
+    const std::string gone = scratch_ / "gone";
+    std::filesystem::create_directories(gone + "/Orvo Server Backup");
+    ASSERT_EQ(::chdir(gone.c_str()), 0);
+    std::filesystem::remove_all(gone);
+    Serve("DEST-0001");
+    EngineSink sink;
+    CLKRestore restore(sink);
+    restore.SetDecrypt(false);
+    restore.SetBackupDrive(".");
+    restore.SetDestination(destination_->options().address);
+    restore.SetRestoreDrive("R");
+    EXPECT_EQ(restore.GetBackupFile(), "Orvo Server Backup\\Backup.xml");
+    std::string text;
+    EXPECT_EQ(CodeOf<CBackupXMLException>([&] { restore.Run(); }, &text), 9);
+    EXPECT_EQ(text,
+              "BackupXML: Failed to read XML file Orvo Server Backup\\Backup.xml.\r\n\tThe file does not lie "
+              "in a folder \"Orvo Server Backup\".");
+    EXPECT_TRUE(destination_->library().albums.empty());
+}
+
 TEST_F(CLKRestoreTest, AnAlbumTheDestinationHoldsIsNotCounted) {
     const SimLibrary lib = SmallLibrary(3, 1, 400);
     MakeSet(lib, "DEST-0001");
@@ -472,34 +616,43 @@ TEST_F(CLKRestoreTest, NamesFromTheCatalogueStayInThePrivateFolder) {
 }  // namespace
 
 // A catalogue names files outside the set's backup folders, reached through a link (the backup
-// folder of a drive included), with a second name, a pipe, or on a drive no variable maps: each is an error
-// naming it, as a missing file, with the reason, and its track goes without media; what lies in a backup
-// folder, on any of the set's drives or below a host path, is restored. Whether the set is decrypted or not,
-// nothing outside the set, nor in it, is written, deleted or made, and no link is followed.
+// folder of a drive included, or any folder of a host path), through "..", with a second name, a
+// pipe, on a drive no variable maps, or by a name with neither a drive letter nor a leading '/'
+// (read, so far, from the current folder or the host's root): each is an error naming it, as a
+// missing file, with the reason, and its track goes without media. The files refused through ".."
+// and links lie in real backup folders of other sets. What lies in a backup folder, on any of the
+// set's drives or below a host path reached through no link, is restored. Whether the set is
+// decrypted or not, nothing outside the set, nor in it, is written, deleted or made, and no link is
+// followed.
 TEST_F(CLKRestoreTest, CatalogueEntriesOutsideTheSetAreRefused) {
     const std::string kOutsideSet = "The file does not lie in a folder \"Orvo Server Backup\"";
     const std::string kLink = "The file or a folder on its path is a link, which is not followed";
+    const std::string kClimbs = "The path leads out of its folder";
     ::unsetenv("LODKIT_DRIVE_Q");
+    const std::string real = std::filesystem::canonical(scratch_.path()).string();  // through no link
+    const ScopedCurrentFolder back;
+    ASSERT_EQ(::chdir(real.c_str()), 0);
     for (bool decrypt : {true, false}) {
         SCOPED_TRACE(decrypt ? "decrypted" : "plain");
         const std::string password = decrypt ? "DEST-0001" : "";
-        SimLibrary lib = SmallLibrary(1, 12, 300);
-        CAlbumList albums = MakeSet(lib, password);
-        const std::string outside = scratch_ / "outside";
-        const std::string host = scratch_ / "host";  // a set's folder given as a host path
+        const std::string outside = real + "/outside";
+        const std::string host = real + "/host";    // a set's folder given as a host path
+        const std::string other = real + "/other";  // another set's folder
         std::filesystem::create_directories(outside);
         std::filesystem::create_directories(host + "/Orvo Server Backup/Album 1");
+        std::filesystem::create_directories(other + "/Orvo Server Backup");
+        std::filesystem::create_directories(real + "/Orvo Server Backup");  // in the current folder
         std::filesystem::create_directories(Host('E') + "/Orvo Server Backup/A");
         std::filesystem::create_directories(Host('F') + "/Orvo Server Backup/Album 1");
         std::filesystem::create_directory_symlink(outside, Host('E') + "/Orvo Server Backup/L");
         std::filesystem::create_directory_symlink(outside, Host('R') + "/Orvo Server Backup");
+        std::filesystem::create_directory_symlink(other, real + "/linked");
         const struct {
             std::string entry;  // the catalogue's file name
             std::string bytes;  // where its bytes are written; empty: as the set has it
             std::string why;    // empty: read
         } entries[] = {
-            {"E:\\Orvo Server Backup\\x\\y\\..\\..\\..\\up.enc", Host('E') + "/up.enc",
-             "The path leads out of its folder"},
+            {"E:\\Orvo Server Backup\\x\\y\\..\\..\\..\\up.enc", Host('E') + "/up.enc", kClimbs},
             {outside + "/host.enc", outside + "/host.enc", kOutsideSet},
             {"E:\\Elsewhere.enc", Host('E') + "/Elsewhere.enc", kOutsideSet},
             {"E:\\Orvo Server Backup\\A\\link.enc", outside + "/linked.enc", kLink},
@@ -511,23 +664,38 @@ TEST_F(CLKRestoreTest, CatalogueEntriesOutsideTheSetAreRefused) {
             {"E:\\Orvo Server Backup\\A\\pipe.enc", "", "The file is not a regular file"},
             {"Q:\\Orvo Server Backup\\Album 1\\09_T9.enc", "",
              "The drive Q: is not mapped to a folder. Set LODKIT_DRIVE_Q to the folder that stands for it."},
-            {"F:\\Orvo Server Backup\\Album 1\\10_T10.enc",
-             Host('F') + "/Orvo Server Backup/Album 1/10_T10.enc", ""},
-            {host + "/Orvo Server Backup/Album 1/11_T11.enc", host + "/Orvo Server Backup/Album 1/11_T11.enc",
+            {host + "/../other/Orvo Server Backup/up and over.enc",
+             other + "/Orvo Server Backup/up and over.enc", kClimbs},
+            {real + "/linked/Orvo Server Backup/through a link.enc",
+             other + "/Orvo Server Backup/through a link.enc", kLink},
+            {host + "/./Orvo Server Backup/Album 1/dot.enc", host + "/Orvo Server Backup/Album 1/dot.enc",
+             kClimbs},
+            {"Orvo Server Backup\\relative.enc", real + "/Orvo Server Backup/relative.enc", kOutsideSet},
+            {"\\Orvo Server Backup\\rooted.enc", "", kOutsideSet},
+            {"F:\\Orvo Server Backup\\Album 1\\15_T15.enc",
+             Host('F') + "/Orvo Server Backup/Album 1/15_T15.enc", ""},
+            {host + "/Orvo Server Backup/Album 1/16_T16.enc", host + "/Orvo Server Backup/Album 1/16_T16.enc",
              ""},
-            {albums[0].GetTracks()[11].GetMedia().GetFileName(), "", ""},
+            {"", "", ""},  // as the set has it
         };
+        SimLibrary lib = SmallLibrary(1, static_cast<int>(std::size(entries)), 300);
+        CAlbumList albums = MakeSet(lib, password);
         CTrackList& tracks = albums[0].GetTracks();
         std::vector<std::string> expected;
+        SimLibrary restored = lib;
+        restored.albums[0].tracks.clear();
         for (size_t j = 0; j < std::size(entries); ++j) {
             const std::string& media = lib.albums[0].tracks[j].media;
             if (!entries[j].bytes.empty())
                 TempFolder::Write(entries[j].bytes, password.empty() ? media : Encrypted(media, password));
-            tracks[j].SetMediaFileName(entries[j].entry);
-            if (!entries[j].why.empty())
-                expected.push_back("Restore Error: Track " + std::to_string(j + 1) + " - T" +
-                                   std::to_string(j + 1) + " could not be restored.\r\nThe backup file " +
-                                   entries[j].entry + " is missing.\r\n\t" + entries[j].why);
+            if (!entries[j].entry.empty()) tracks[j].SetMediaFileName(entries[j].entry);
+            if (entries[j].why.empty()) {
+                restored.albums[0].tracks.push_back(lib.albums[0].tracks[j]);
+                continue;
+            }
+            expected.push_back("Restore Error: Track " + std::to_string(j + 1) + " - T" +
+                               std::to_string(j + 1) + " could not be restored.\r\nThe backup file " +
+                               entries[j].entry + " is missing.\r\n\t" + entries[j].why);
         }
         std::filesystem::create_symlink(outside + "/linked.enc",
                                         Host('E') + "/Orvo Server Backup/A/link.enc");
@@ -537,21 +705,21 @@ TEST_F(CLKRestoreTest, CatalogueEntriesOutsideTheSetAreRefused) {
         WriteCatalogue(albums, password);
         Serve("DEST-0001");
         const auto before = FilesUnder(outside);
-        FolderWatch watch({Host('E'), Host('F'), outside, host});
+        FolderWatch watch({Host('E'), Host('F'), outside, host, other, real + "/Orvo Server Backup"});
         EngineSink sink;
         CLKRestore restore(sink);
         Prepare(restore, decrypt);
         restore.Run();
         EXPECT_EQ(sink.errors, expected);
-        lib.albums[0].tracks.erase(lib.albums[0].tracks.begin(), lib.albums[0].tracks.begin() + 9);
-        EXPECT_EQ(Differences(lib), std::vector<std::string>{});
+        EXPECT_EQ(Differences(restored), std::vector<std::string>{});
         EXPECT_EQ(watch.Changes(), std::vector<std::string>{});
         EXPECT_EQ(FilesUnder(outside), before);
         EXPECT_EQ(EntryNames(Host('R')), std::vector<std::string>{"Orvo Server Backup"});  // the link only
         destination_->stop();
         for (const std::string& folder :
              {Host('E') + "/Orvo Server Backup", Host('F') + "/Orvo Server Backup",
-              Host('R') + "/Orvo Server Backup", outside, host})
+              Host('R') + "/Orvo Server Backup", outside, host, other, real + "/linked",
+              real + "/Orvo Server Backup"})
             std::filesystem::remove_all(folder);
     }
 }
@@ -715,17 +883,6 @@ TEST_F(CLKRestoreTest, ACatalogueThatIsALinkOrTooLargeIsRefused) {
 // The user aborts once the destination is connected, while the catalogue is decrypted: the restore
 // ends there, before the destination's albums are even looked at.
 TEST_F(CLKRestoreTest, AnAbortWhileTheCatalogueIsDecryptedEndsTheRestore) {
-    // Answers the abort question from its second asking after the connection's last message on: the
-    // exporter asks once right after that message, the catalogue's decryption after every chunk,
-    // and the next message (the filter's) ends it.
-    class AbortAfterConnectSink : public EngineSink {
-      public:
-        bool IsAborted() override {
-            if (lines.empty() || lines.back() != "I Exporter: Connection completed.") return false;
-            return ++asked > 1;
-        }
-        int asked = 0;
-    };
     MakeSet(SmallLibrary(6, 4, 100), "DEST-0001");  // a catalogue of several chunks
     ASSERT_GT(std::filesystem::file_size(Host('E') + "/Orvo Server Backup/Backup.enc"), 2000u);
     Serve("DEST-0001");

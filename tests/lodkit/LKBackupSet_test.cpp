@@ -1,5 +1,6 @@
 // Where a set's catalogue may name its files: below the folder "Orvo Server Backup" at the root of
-// a drive, or below such a folder in a host path, split at that folder so that it is opened too.
+// a drive, opened from the drive's root, or below such a folder in a host path, opened from "/" so
+// that every folder on its way is opened too; a name of no drive and not from "/" lies in no set.
 #include "commands/LKBackupSet.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,7 @@ namespace {
 TEST(LKBackupSetTest, CatalogueFilesLieBelowABackupFolder) {
     const struct {
         const char* path;
-        const char* root;  // null: not below a backup folder
+        const char* root;  // null: in no set
         const char* relative;
     } rows[] = {
         {"E:\\Orvo Server Backup\\Abbey Road\\01_Come.enc", "E:\\",
@@ -21,14 +22,18 @@ TEST(LKBackupSetTest, CatalogueFilesLieBelowABackupFolder) {
         {"E:\\Orvo Server Backup\\Backup.enc", "E:\\", "Orvo Server Backup\\Backup.enc"},
         {"E:\\Orvo Server Backup\\x\\..\\..\\up.enc", "E:\\",
          "Orvo Server Backup\\x\\..\\..\\up.enc"},  // climbs out: the opening refuses it
-        {"\\Orvo Server Backup\\A\\01.enc", "\\", "Orvo Server Backup\\A\\01.enc"},
-        {"Orvo Server Backup\\A\\01.enc", "", "Orvo Server Backup\\A\\01.enc"},
-        {"/media/usb1/Orvo Server Backup/A/01.enc", "/media/usb1", "Orvo Server Backup/A/01.enc"},
-        {"/media/usb2/Orvo Server Backup/A/01.enc", "/media/usb2", "Orvo Server Backup/A/01.enc"},
+        {"/media/usb1/Orvo Server Backup/A/01.enc", "/", "media/usb1/Orvo Server Backup/A/01.enc"},
+        {"/media/usb2/Orvo Server Backup/A/01.enc", "/", "media/usb2/Orvo Server Backup/A/01.enc"},
         {"/Orvo Server Backup/A/01.enc", "/", "Orvo Server Backup/A/01.enc"},
-        {"/x/Orvo Server Backup/Orvo Server Backup/01.enc", "/x",
-         "Orvo Server Backup/Orvo Server Backup/01.enc"},  // the first of two: all of them opened
-        {"/x/../Orvo Server Backup/A/01.enc", "/x/..", "Orvo Server Backup/A/01.enc"},
+        {"/x/Orvo Server Backup/Orvo Server Backup/01.enc", "/",
+         "x/Orvo Server Backup/Orvo Server Backup/01.enc"},
+        {"/x/../Orvo Server Backup/A/01.enc", "/",
+         "x/../Orvo Server Backup/A/01.enc"},  // climbs: the opening refuses it
+        {"/x/y/../Orvo Server Backup/A/01.enc", "/", "x/y/../Orvo Server Backup/A/01.enc"},
+        {"\\Orvo Server Backup\\A\\01.enc", nullptr, nullptr},  // no drive: in no set
+        {"Orvo Server Backup\\A\\01.enc", nullptr, nullptr},
+        {"Orvo Server Backup/A/01.enc", nullptr, nullptr},
+        {"./Orvo Server Backup/A/01.enc", nullptr, nullptr},
         {"E:\\Orvo Server Backupx\\A\\01.enc", nullptr, nullptr},
         {"E:\\Orvo Server Backup", nullptr, nullptr},
         {"E:\\Orvo Server Backup\\", nullptr, nullptr},

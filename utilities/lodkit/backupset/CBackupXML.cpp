@@ -5,8 +5,8 @@
 #include <libxml/xmlsave.h>
 #include <libxml/xpath.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -103,9 +103,11 @@ std::vector<xmlNodePtr> Select(xmlDocPtr document, const char* query) {
 
 // Reads the catalogue file at relative below folder (the current folder when empty), opened once
 // and following no link from folder down: a regular file with one link, of at most the largest
-// catalogue's size, read only as far as it was long when it was opened. A file refused for what it
-// is throws XmlError with the reason; one that cannot be opened or read, LoadFailed with the cause.
-void ReadFile(const std::string& folder, const std::string& relative, std::string* data) {
+// catalogue's size, read only as far as it was long when it was opened, in pieces of
+// kParsePieceBytes with abort (when set) run between two. A file refused for what it is throws
+// XmlError with the reason; one that cannot be opened or read, LoadFailed with the cause.
+void ReadFile(const std::string& folder, const std::string& relative, const CBackupXML::AbortCheck& abort,
+              std::string* data) {
     platform::File file;
     platform::Status s = file.OpenRegular(folder.empty() ? "." : folder, relative);
     if (s.error() == ELOOP || s.error() == EINVAL || s.error() == EMLINK) throw XmlError{s.text()};
@@ -115,11 +117,20 @@ void ReadFile(const std::string& folder, const std::string& relative, std::strin
     if (size > CBackupXML::kMaxCatalogueBytes)
         throw XmlError{"The file is larger than any catalogue: more than " +
                        std::to_string(CBackupXML::kMaxCatalogueBytes) + " bytes"};
-    data->resize(static_cast<size_t>(size));
-    size_t got = 0;
-    s = file.Read(data->data(), data->size(), &got);
-    if (!s) throw LoadFailed{s.text()};
-    data->resize(got);
+    const size_t total = static_cast<size_t>(size);
+    data->clear();
+    data->reserve(total);
+    while (data->size() < total) {
+        if (!data->empty() && abort) abort();
+        const size_t at = data->size();
+        const size_t piece = std::min(total - at, CBackupXML::kParsePieceBytes);
+        data->resize(at + piece);
+        size_t got = 0;
+        s = file.Read(data->data() + at, piece, &got);
+        if (!s) throw LoadFailed{s.text()};
+        data->resize(at + got);
+        if (got < piece) break;  // shorter now than when it was opened
+    }
 }
 
 void WriteFile(const std::string& path, const std::vector<std::string_view>& pieces) {
@@ -131,32 +142,69 @@ void WriteFile(const std::string& path, const std::vector<std::string_view>& pie
     if (!s) throw XmlError{s.text()};
 }
 
+// Why a parse gave no document, and whether what it read was XML at all: a document whose root
+// element was begun (cut short, or broken further on) or that declares a document type is, the
+// bytes of a wrong password are not.
+struct ParseFailure {
+    std::string why;
+    bool xml = false;
+};
+
+// The parser of one document in memory, its document freed with it unless taken.
+struct PushParser {
+    PushParser() : context(xmlCreatePushParserCtxt(nullptr, nullptr, nullptr, 0, nullptr)) {}
+    ~PushParser() {
+        if (context == nullptr) return;
+        if (context->myDoc != nullptr) xmlFreeDoc(context->myDoc);
+        xmlFreeParserCtxt(context);
+    }
+    PushParser(const PushParser&) = delete;
+    PushParser& operator=(const PushParser&) = delete;
+
+    xmlParserCtxtPtr context;
+};
+
+// The parser's last error as the failure's text.
+std::string ParseErrorText(xmlParserCtxtPtr context) {
+    const xmlError* error = xmlCtxtGetLastError(context);
+    std::string text = error != nullptr && error->message != nullptr ? error->message : "";
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    if (!text.empty())
+        text = " (line " + std::to_string(error->line) + ": " + platform::Utf8ToCp1252(text) + ")";
+    return "The file is not well-formed XML" + text;
+}
+
 // Reads a document from memory: no network, no entity substitution, no DTD loading, no printed
-// errors. A document that declares a document type is refused. Returns null when it fails, with
-// why (when not null) saying so.
-xmlDocPtr ParseMemory(const char* data, size_t size, std::string* why = nullptr) {
-    auto fail = [why](std::string text) {
-        if (why != nullptr) *why = std::move(text);
+// errors. A document that declares a document type is refused. The bytes go to the parser in pieces
+// of kParsePieceBytes, and abort, when set, is run before every piece after the first (it throws to
+// stop). Returns null when it fails, with failure (when not null) saying why.
+xmlDocPtr ParseMemory(const char* data, size_t size, const CBackupXML::AbortCheck& abort,
+                      ParseFailure* failure = nullptr) {
+    auto fail = [failure](std::string text, bool xml) {
+        if (failure != nullptr) *failure = ParseFailure{std::move(text), xml};
         return nullptr;
     };
-    if (size > static_cast<size_t>(INT_MAX)) return fail("The file is larger than any catalogue");
-    std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> parser(xmlNewParserCtxt(),
-                                                                        xmlFreeParserCtxt);
-    if (parser == nullptr) throw XmlError{""};
-    const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-    xmlDocPtr loaded =
-        xmlCtxtReadMemory(parser.get(), data, static_cast<int>(size), nullptr, nullptr, options);
-    if (loaded == nullptr) {
-        const xmlError* error = xmlCtxtGetLastError(parser.get());
-        std::string text = error != nullptr && error->message != nullptr ? error->message : "";
-        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-        if (!text.empty())
-            text = " (line " + std::to_string(error->line) + ": " + platform::Utf8ToCp1252(text) + ")";
-        return fail("The file is not well-formed XML" + text);
+    PushParser parser;
+    xmlParserCtxtPtr context = parser.context;
+    if (context == nullptr) throw XmlError{""};
+    xmlCtxtUseOptions(context, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    bool failed = false;
+    for (size_t at = 0; at < size && !failed; at += CBackupXML::kParsePieceBytes) {
+        if (at > 0 && abort) abort();
+        const size_t piece = std::min(size - at, CBackupXML::kParsePieceBytes);
+        failed = xmlParseChunk(context, data + at, static_cast<int>(piece), 0) != 0;
     }
+    if (!failed) failed = xmlParseChunk(context, nullptr, 0, 1) != 0;
+    if (failed || !context->wellFormed) {
+        const bool begun = context->myDoc != nullptr && xmlDocGetRootElement(context->myDoc) != nullptr;
+        return fail(ParseErrorText(context), begun);
+    }
+    xmlDocPtr loaded = context->myDoc;
+    context->myDoc = nullptr;
+    if (loaded == nullptr) return fail(ParseErrorText(context), false);
     if (loaded->intSubset != nullptr || loaded->extSubset != nullptr) {
         xmlFreeDoc(loaded);
-        return fail("The file declares a document type, which no catalogue does");
+        return fail("The file declares a document type, which no catalogue does", true);
     }
     return loaded;
 }
@@ -304,19 +352,20 @@ void CBackupXML::Load(const std::string& root, const std::string& relative, COrv
     const std::string path = platform::PathAppend(root, relative);
     try {
         std::string data;
-        ReadFile(root, relative, &data);
+        ReadFile(root, relative, abort_, &data);
         if (decrypt != nullptr) decrypt->DecryptMemory(data, password);
         xmlResetLastError();
-        std::string why;
-        xmlDocPtr loaded = ParseMemory(data.data(), data.size(), &why);
-        if (loaded == nullptr) throw LoadFailed{decrypt != nullptr ? notXml : why};
+        ParseFailure failure;
+        xmlDocPtr loaded = ParseMemory(data.data(), data.size(), abort_, &failure);
+        // Decrypted bytes that are no XML at all are, as a rule, those of a wrong password.
+        if (loaded == nullptr) throw LoadFailed{decrypt != nullptr && !failure.xml ? notXml : failure.why};
         Release();
         document_ = loaded;
     } catch (const XmlError& e) {
         throw CBackupXMLException(CBackupXMLCodes::kLoadXml, platform::PathText(path),
                                   e.text.empty() ? GetXmlErrorText() : e.text);
-    } catch (const COrvoEncryptException&) {
-        throw;
+    } catch (const CPellaxException&) {
+        throw;  // the decryption's failures and the abort
     } catch (const LoadFailed& e) {
         CBackupXMLException failure(CBackupXMLCodes::kLoad, platform::PathText(path));
         failure.AppendReason(e.cause);
@@ -328,7 +377,7 @@ void CBackupXML::Load(const std::string& root, const std::string& relative, COrv
 
 void CBackupXML::ParseWritten() {
     const std::string text = written_->Text();
-    document_ = ParseMemory(text.data(), text.size());
+    document_ = ParseMemory(text.data(), text.size(), nullptr);
     if (document_ == nullptr) throw XmlError{""};
 }
 
@@ -337,19 +386,28 @@ void CBackupXML::ReadAlbums(CAlbumList& albums) {
     try {
         xmlResetLastError();
         if (document_ == nullptr) ParseWritten();
+        if (abort_) abort_();
+        // Every so many elements read, the abort is asked again.
+        size_t read = 0;
+        auto step = [&] {
+            if (abort_ && ++read % kElementsPerAbortQuestion == 0) abort_();
+        };
         // The tracks of album n are those whose "AlbumID" is n in unsigned decimal, as the
         // selection Track[@AlbumID="n"] finds them: all tracks are grouped once, in document order.
         std::map<std::string, std::vector<xmlNodePtr>> tracksOf;
         for (xmlNodePtr node : Select(document_, kTrackQuery)) {
+            step();
             std::string albumId;
             if (GetRaw(node, kAlbumId, &albumId)) tracksOf[albumId].push_back(node);
         }
         for (xmlNodePtr node : Select(document_, kAlbumQuery)) {
+            step();
             CAlbum album;
             ReadAlbumAttributes(node, album);
             auto it = tracksOf.find(std::to_string(album.GetID()));
             if (it != tracksOf.end()) {
                 for (xmlNodePtr trackNode : it->second) {
+                    step();
                     CTrack track;
                     ReadTrackAttributes(trackNode, track);
                     album.GetTracks().push_back(std::move(track));

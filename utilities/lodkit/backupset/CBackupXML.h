@@ -6,9 +6,12 @@
 // program and UTF-8 in the document. Owns its document. Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "backupset/CCatalogueText.h"
 #include "media/CAlbumList.h"
@@ -21,6 +24,14 @@ class CBackupXML {
   public:
     // The largest catalogue file read: 256 MiB, about a million tracks, more than any server holds.
     static constexpr uint64_t kMaxCatalogueBytes = uint64_t{256} << 20;
+    // A load reads its file and parses its document in pieces of this many bytes, the abort asked
+    // between two.
+    static constexpr size_t kParsePieceBytes = size_t{1} << 20;
+    // A read asks for the abort once per this many albums and tracks read.
+    static constexpr size_t kElementsPerAbortQuestion = 4096;
+
+    // Asks whether the user has aborted, and then throws (a CPellaxException: the caller's abort).
+    using AbortCheck = std::function<void()>;
 
     CBackupXML() = default;
     virtual ~CBackupXML();
@@ -70,12 +81,19 @@ class CBackupXML {
     void LoadDocument(const std::string& root, const std::string& relative);
     // LoadDocument(root, relative) of an encrypted catalogue, decrypted in memory with password
     // (decrypt's sink is asked for the abort): no plain catalogue reaches a disk. When the
-    // decrypted bytes are not XML (as a rule, a wrong password), notXml is the cause of code 10.
+    // decrypted bytes are not XML at all (as a rule, a wrong password: no root element was begun),
+    // notXml is the cause of code 10; decrypted XML that is refused (cut short, broken further on,
+    // a document type) is named as in a plain catalogue.
     // Throws CBackupXMLException as LoadDocument or COrvoEncryptException (13: aborted).
     void LoadEncrypted(const std::string& root, const std::string& relative, COrvoEncrypt& decrypt,
                        const char* password, const std::string& notXml);
     // Appends the document's albums, with their tracks, to albums. Throws CBackupXMLException 4-6.
     void ReadAlbums(CAlbumList& albums);
+    // While check is set, a load runs it between two pieces of its file's read and of its parse
+    // (an encrypted catalogue's decryption asks its own sink), and a read before it
+    // reads the albums and every kElementsPerAbortQuestion albums and tracks; what it throws
+    // passes on unchanged, the document left as it was before the load or partly read.
+    void SetAbortCheck(AbortCheck check) { abort_ = std::move(check); }
 
   private:
     // LoadDocument(root, relative), with the file's bytes decrypted first when decrypt is not null.
@@ -92,4 +110,5 @@ class CBackupXML {
 
     _xmlDoc* document_ = nullptr;              // owned; loaded, or parsed from written_ for reading
     std::unique_ptr<CCatalogueText> written_;  // the document CreateDocument made; none otherwise
+    AbortCheck abort_;                         // empty: nothing asks for the abort
 };

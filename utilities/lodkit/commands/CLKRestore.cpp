@@ -10,6 +10,7 @@
 #include "PathText.h"
 #include "ShellPath.h"
 #include "backupset/CBackupXML.h"
+#include "backupset/CBackupXMLException.h"
 #include "backupset/COrvoEncrypt.h"
 #include "backupset/COrvoEncryptException.h"
 #include "commands/CLKRestoreFolder.h"
@@ -47,17 +48,29 @@ constexpr const char* kNotXmlCause =
 constexpr const char* kOutsideSetCause = "The file does not lie in a folder \"Orvo Server Backup\"";
 // Error 7 counts in KiB.
 constexpr uint64_t kKiB = 1024;
+// The long loops over a catalogue's tracks ask for the user's abort once per so many tracks.
+constexpr size_t kTracksPerAbortQuestion = 4096;
 
 COrvoEncrypt MakeEncrypt(COutputSink* sink) {
     return COrvoEncrypt(sink, nullptr, COrvoEncrypt::kBaseProvider, COrvoEncrypt::kRsaFull, 0);
 }
 
 // Opens the file below a backup folder that path (a file name of the catalogue) names, following
-// no link from its root down.
+// no link on its way: from its drive's root, or for a host path from "/".
 platform::Status OpenInSet(const std::string& path, platform::File* file) {
     std::string root, relative;
     if (!LKSplitSetPath(path, &root, &relative)) return platform::Status(EINVAL, kOutsideSetCause);
-    return file->OpenRegular(root.empty() ? "." : root, relative);
+    return file->OpenRegular(root, relative);
+}
+
+// Opens into *opened the backed-up file of track, file as the catalogue names it, when the track is
+// one to send: its length one a track file can hold, its file in the set. Otherwise why not.
+platform::Status OpenToSend(const CTrack& track, const std::string& file, platform::File* opened) {
+    if (!track.HasPossibleLength())
+        return platform::Status(EINVAL, "The catalogue gives the track a length of " +
+                                            std::to_string(track.GetLength()) +
+                                            " seconds, more than a track file can hold");
+    return OpenInSet(file, opened);
 }
 
 // Clears the exporter's track opener when it goes.
@@ -136,7 +149,7 @@ void CLKRestore::Run() {
     exporter.SetMatchNamesByTracks(true);
     exporter.FilterAlbums(albums);
 
-    const uint64_t largest = LargestAlbumSize_(albums);
+    const uint64_t largest = LargestAlbumSize(albums);
     const uint64_t free = GetRestoreDriveFreeSpace();
     if (largest > free) {
         Report(kError, kNoSpace, platform::PathText(restoreDrive_), largest / kKiB, free / kKiB);
@@ -152,14 +165,18 @@ void CLKRestore::Run() {
     }
 }
 
+void CLKRestore::CheckAbort_() {
+    if (sink_.IsAborted()) throw CLKExporterException(CLKExporterCodes::kAborted);
+}
+
 CAlbumList CLKRestore::ReadCatalogue_() {
     std::string root, relative;
-    if (!LKSplitSetPath(backupFile_, &root, &relative)) {  // SetBackupDrive always makes one that splits
-        root = platform::PathRemoveFileSpec(backupFile_);
-        relative = platform::PathFindFileName(backupFile_);
-    }
+    if (!LKSplitSetPath(backupFile_, &root, &relative))
+        throw CBackupXMLException(CBackupXMLCodes::kLoadXml, platform::PathText(backupFile_),
+                                  kOutsideSetCause);
     CBackupXML xml;
     xml.Initialise();
+    xml.SetAbortCheck([this] { CheckAbort_(); });
     if (decrypt_) {
         COrvoEncrypt decryptor = MakeEncrypt(&sink_);  // for the abort question only
         xml.LoadEncrypted(root, relative, decryptor, password_.c_str(), kNotXmlCause);
@@ -171,17 +188,20 @@ CAlbumList CLKRestore::ReadCatalogue_() {
     return albums;
 }
 
-uint64_t CLKRestore::LargestAlbumSize_(CAlbumList& albums) {
+uint64_t CLKRestore::LargestAlbumSize(const CAlbumList& albums) {
     uint64_t largest = 0;
-    for (CAlbum& album : albums) {
+    size_t tracks = 0;
+    for (const CAlbum& album : albums) {
         uint64_t total = 0;
         for (const CTrack& track : album.GetTracks()) {
+            if (++tracks % kTracksPerAbortQuestion == 0) CheckAbort_();
+            // What its decryption writes: as many bytes as its file holds. A track without one to
+            // send goes as a placeholder, made and removed again while the album is sent.
             uint64_t size = 0;
             platform::File file;
-            if (track.GetHasMedia() && OpenInSet(track.GetMedia().GetFileName(), &file)) file.Size(&size);
-            CTrack unnamed = track;  // estimated from its length, not from a file the catalogue names
-            unnamed.SetMediaFileName("");
-            total += size != 0 ? size : unnamed.EstimateSize(false);
+            if (track.GetHasMedia() && OpenToSend(track, track.GetMedia().GetFileName(), &file))
+                file.Size(&size);
+            total += size;
         }
         largest = std::max(largest, total);
     }
@@ -190,7 +210,7 @@ uint64_t CLKRestore::LargestAlbumSize_(CAlbumList& albums) {
 
 bool CLKRestore::OpenTrackFile_(CTrack& track, int k, const std::string& file, platform::File* opened) {
     if (!track.GetHasMedia()) return false;
-    const platform::Status s = OpenInSet(file, opened);
+    const platform::Status s = OpenToSend(track, file, opened);
     if (s) return true;
     std::string text;
     res_.Format(text, kMissingFile, k, LKServerText(track.GetName()), platform::PathText(file));
@@ -217,6 +237,7 @@ void CLKRestore::RestoreAlbum_(CLKExporter& exporter, COrvoEncrypt& decryptor, C
         for (int i = 1; !names.insert(unique).second; ++i) unique = Numbered(name, i);
         placeholders.push_back(unique);
     }
+    RefuseImpossibleLengths_(tracks, files);
     bool fetched = false;  // the album's files in hand, where it replaces an incomplete copy
     // A failure's text; before the album was in hand, with where an incomplete copy stays unreplaced.
     auto reason = [&](const std::string& text) {
@@ -246,6 +267,18 @@ void CLKRestore::RestoreAlbum_(CLKExporter& exporter, COrvoEncrypt& decryptor, C
         Report(kError, kAlbumFailed, LKServerText(album.GetTitle()), reason(e.GetMessage()));
     } catch (...) {
         Report(kError, kAlbumFailed, LKServerText(album.GetTitle()), reason(LKServerText(album.GetTitle())));
+    }
+}
+
+void CLKRestore::RefuseImpossibleLengths_(CTrackList& tracks, const std::vector<std::string>& files) {
+    for (size_t at = 0; at < tracks.size(); ++at) {
+        CTrack& track = tracks[at];
+        if (track.HasPossibleLength()) continue;
+        platform::File none;
+        OpenTrackFile_(track, MessageCount(at + 1), files[at], &none);  // refused for its length
+        // Counted in the album's size at the destination, that length would keep the album out;
+        // the track goes as a placeholder, which the exporter gives a length of its own.
+        track.SetLength(0);
     }
 }
 

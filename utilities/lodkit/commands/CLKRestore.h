@@ -3,12 +3,12 @@
 // through the exporter, each track's file opened just before its upload: decrypted into a file with
 // no name in a private folder under the restore drive, or, with decrypt off (the plain catalogue
 // "Backup.xml"), as it is. Only files below a folder "Orvo Server Backup" of the set are read, each
-// opened once, every folder from the drive's root (or the host path's) down reached through no
-// link, as a regular file with one link. A track without a file goes as a placeholder made in the
-// private folder (0700); that folder and everything in it goes at the end, also after a failure,
-// and one left by an earlier run is named in a warning. Nothing is ever written into the backup
-// set, nor at a name the catalogue gives. Borrows the sink; owns its exporter during Run. Main
-// thread only.
+// opened once, every folder from the drive's root (for a host path, from "/") down reached through
+// no link, as a regular file with one link. A track without a file goes as a placeholder made in
+// the private folder (0700), which the exporter removes again; that folder and everything in it
+// goes at the end, also after a failure, and one left by an earlier run is named in a warning.
+// Nothing is ever written into the backup set, nor at a name the catalogue gives. Borrows the sink;
+// owns its exporter during Run. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -50,9 +50,16 @@ class CLKRestore : public CReporter {
 
     // Runs the restore. Throws what connecting throws (CLKExporterException), failures to decrypt
     // (COrvoEncryptException), load or read the catalogue (CBackupXMLException; a catalogue that
-    // does not decrypt to XML says the password may be wrong), a private folder that cannot be made
-    // (CFileMediaException 7), and the user's abort (COrvoEncryptException 13, CLKExporterException 1).
+    // does not decrypt to XML at all says the password may be wrong), a private folder that cannot
+    // be made (CFileMediaException 7), and the user's abort (COrvoEncryptException 13 while a file is
+    // decrypted, CLKExporterException 1 anywhere else, the catalogue's parse and reading included).
     void Run();
+
+    // The bytes the largest of albums takes on the restore drive: the sizes of the backed-up files
+    // of the tracks that will be sent (each with media, a length that a track file can hold and its
+    // file in the set, as a catalogue names them). A track without such a file counts nothing.
+    // Asks the sink for the user's abort every few thousand tracks (CLKExporterException 1).
+    uint64_t LargestAlbumSize(const CAlbumList& albums);
 
     // The name of the placeholder of a track whose backed-up file is backedUp: the last part
     // of that path without its extension, made one safe file name (no separator, no "..", never
@@ -68,14 +75,15 @@ class CLKRestore : public CReporter {
   private:
     // Applies the restore drive's defaults (GetRestoreDriveFreeSpace).
     void NormaliseRestoreDrive_();
-    // The albums of the catalogue, decrypted in memory when decrypting.
+    // Throws CLKExporterException 1 when the user has aborted.
+    void CheckAbort_();
+    // The albums of the catalogue, decrypted in memory when decrypting. The catalogue must lie in
+    // the set's backup folder (LKSplitSetPath), else CBackupXMLException 9.
     CAlbumList ReadCatalogue_();
-    // The bytes the largest album takes: its backed-up files' sizes, or a track's estimate where its
-    // file is not there to be read.
-    uint64_t LargestAlbumSize_(CAlbumList& albums);
     // Opens, once, into *opened the backed-up file of track k, file as the catalogue names it: true
-    // when the track has media and the file lies below a backup folder of the set, a regular file
-    // with one link reached through no link. Otherwise a track with media is reported (as a missing
+    // when the track has media and a length that a track file can hold, and the file lies below a
+    // backup folder of the set, a regular file with one link reached through no link from its
+    // drive's root (a host path's from "/"). Otherwise a track with media is reported (as a missing
     // file, with the reason when it is there but refused), and the track goes without media.
     bool OpenTrackFile_(CTrack& track, int k, const std::string& file, platform::File* opened);
     // Restores album n of count; a failure is reported, except the user's abort, which passes.
@@ -87,6 +95,10 @@ class CLKRestore : public CReporter {
     // folder. Throws COrvoEncryptException.
     platform::File OpenTrack_(COrvoEncrypt& decryptor, CLKRestoreFolder& folder, CTrack& track,
                               const std::string& file, const std::string& placeholder, int k, int count);
+    // Before an album is exported: a track whose length no track file can hold (CTrack::
+    // HasPossibleLength), files[k - 1] its backed-up file, is reported when it has media and goes as
+    // a placeholder, its length 0 until the exporter gives it the placeholder's.
+    void RefuseImpossibleLengths_(CTrackList& tracks, const std::vector<std::string>& files);
     // Before an album that replaces an incomplete copy is exported: opens (and decrypts, into a
     // file with no name that is then dropped) every backed-up file of album, files as the catalogue
     // names them, so that the copy goes only once the album is in hand; a track whose file is not

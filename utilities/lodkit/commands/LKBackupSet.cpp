@@ -2,39 +2,56 @@
 
 #include <string_view>
 
+#include "FileSystem.h"
 #include "ShellPath.h"
 #include "commands/LKDriveText.h"
 
+namespace {
+
+// Whether path holds, from at on, the backup folder's name, a separator (one that separate says is
+// one) and something after it.
+template <typename Separator>
+bool BackupFolderAt(const std::string& path, size_t at, Separator separate) {
+    const std::string_view folder = kBackupFolderName;
+    const size_t next = at + folder.size();
+    return path.size() > next + 1 && path.compare(at, folder.size(), folder) == 0 && separate(path[next]);
+}
+
+// The drive-letter grammar: "E:\Orvo Server Backup\<more>" (either separator) has the root "E:\".
+bool SplitDrivePath(const std::string& path, std::string* root, std::string* relative) {
+    // "E:x" is relative to the drive's current folder, which the program does not know.
+    if (!platform::HasDriveLetter(path) || path.size() < 3 || !platform::IsSeparator(path[2])) return false;
+    if (!BackupFolderAt(path, 3, platform::IsSeparator)) return false;
+    *root = path.substr(0, 3);
+    *relative = path.substr(3);
+    return true;
+}
+
+// The host-path grammar: "/<folders>/Orvo Server Backup/<more>", the backup folder any component of
+// that name ('/' after it), is opened from "/": its root is "/" and everything below it is relative.
+bool SplitHostPath(const std::string& path, std::string* root, std::string* relative) {
+    if (!platform::IsHostPath(path)) return false;
+    bool inSet = false;
+    for (size_t slash = 0; slash != std::string::npos && !inSet; slash = path.find('/', slash + 1))
+        inSet = BackupFolderAt(path, slash + 1, [](char c) { return c == '/'; });
+    if (!inSet) return false;
+    *root = "/";
+    *relative = path.substr(1);
+    return true;
+}
+
+}  // namespace
+
 std::string LKBackupFolder(const std::string& drive) {
-    return platform::PathAppend(platform::PathStripToRoot(LKDriveText(drive)), kBackupFolderName);
+    std::string root = platform::PathStripToRoot(LKDriveText(drive));
+    // A host path, or a path without a drive letter (the current folder; "\": the host's root),
+    // becomes the one the system reaches it by, so that the set's names hold no link, "." or "..".
+    std::string physical;
+    if (!platform::HasDriveLetter(root) && platform::PhysicalPath(root.empty() ? "." : root, &physical))
+        root = physical;
+    return platform::PathAppend(root, kBackupFolderName);
 }
 
 bool LKSplitSetPath(const std::string& path, std::string* root, std::string* relative) {
-    const std::string_view folder = kBackupFolderName;
-    const bool host = platform::IsHostPath(path);
-    // Whether path holds, from at on, the backup folder's name, a separator and something after.
-    auto folderAt = [&](size_t at) {
-        const size_t next = at + folder.size();
-        return path.size() > next + 1 && path.compare(at, folder.size(), folder) == 0 &&
-               (host ? path[next] == '/' : platform::IsSeparator(path[next]));
-    };
-    size_t at = std::string::npos;
-    if (host) {
-        for (size_t slash = path.find('/'); slash != std::string::npos && at == std::string::npos;
-             slash = path.find('/', slash + 1)) {
-            if (folderAt(slash + 1)) at = slash + 1;
-        }
-        if (at == std::string::npos) return false;
-        *root = at == 1 ? "/" : path.substr(0, at - 1);
-    } else {
-        const bool network =
-            path.size() >= 2 && platform::IsSeparator(path[0]) && platform::IsSeparator(path[1]);
-        *root = platform::PathStripToRoot(path);
-        // "E:x" is relative to the drive's current folder, which the program does not know.
-        const bool driveRelative = platform::HasDriveLetter(*root) && root->size() == 2;
-        if (network || driveRelative || !folderAt(root->size())) return false;
-        at = root->size();
-    }
-    *relative = path.substr(at);
-    return true;
+    return SplitDrivePath(path, root, relative) || SplitHostPath(path, root, relative);
 }

@@ -10,6 +10,8 @@ namespace {
 
 // The WAV type; every other type is stored as MP3.
 constexpr int kTypeWav = 4;
+// The lowest bytes per second of any type (type 1's).
+constexpr uint64_t kLowestBytesPerSecond = 16000;
 
 }  // namespace
 
@@ -33,6 +35,10 @@ uint64_t CTrack::BytesPerSecond(int type) {
         default:
             return 176400;  // type 4 and every unknown type
     }
+}
+
+bool CTrack::HasPossibleLength() const {
+    return Length >= 0 && static_cast<uint64_t>(Length) * kLowestBytesPerSecond <= kMaxFileBytes;
 }
 
 const char* CTrack::Extension(int type) {

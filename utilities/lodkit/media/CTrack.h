@@ -13,6 +13,8 @@ class CTrack {
   public:
     // The extension of a track's encrypted file, which takes the place of the type's.
     static constexpr const char* kEncryptedExtension = ".enc";
+    // The largest track file a server takes: its size goes to the server in 32 bits.
+    static constexpr uint64_t kMaxFileBytes = 0xFFFFFFFF;
 
     CTrack() = default;
     virtual ~CTrack() = default;
@@ -48,6 +50,10 @@ class CTrack {
     uint64_t EstimateSize(bool rethrow);
     // EstimateSize that answers 0 instead of passing any failure on.
     uint64_t EstimateSizeOrZero();
+
+    // Whether Length is one a track can have: not negative, and no longer than a track file of
+    // kMaxFileBytes plays at the lowest bytes per second of any type (about 74 hours).
+    bool HasPossibleLength() const;
 
     // The bytes per second and the file extension of an audio type.
     static uint64_t BytesPerSecond(int type);
