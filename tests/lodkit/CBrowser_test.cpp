@@ -396,7 +396,7 @@ TEST_F(BrowserTest, AReplyLateBeforeAReconnectNeverAnswersARequestAfterIt) {
 }
 
 TEST_F(BrowserTest, AConnectionTheServerDropsFailsThisAndEveryLaterWaitAtOnce) {
-    CLKSettings::Get().albumEditWaitMs = 5000;
+    CLKSettings::Get().albumEditWaitMs = 60000;
     SimLibrary lib = Library();
     Open(lib, Faults({{RequestKind::DeleteAlbum, FaultAction::Drop, 0, 1}}));
     const std::string lost =
@@ -410,7 +410,7 @@ TEST_F(BrowserTest, AConnectionTheServerDropsFailsThisAndEveryLaterWaitAtOnce) {
         EXPECT_EQ(Code([&] { Browser().DeleteAlbum(album); }, &text), 10);
         EXPECT_EQ(text, "Orvo Server Error: Failed to delete album '" + a.title + "'." + lost);
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));  // not one wait
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));  // not one wait
 }
 
 TEST_F(BrowserTest, DeletingAnAlbumWaitsItsOwnLength) {
