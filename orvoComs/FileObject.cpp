@@ -108,11 +108,7 @@ void FileObject::open(bool isSender) {
 void FileObject::adopt(int fd, bool isSender) {
     const std::ios::openmode mode = std::ios::binary | (isSender ? std::ios::in : std::ios::out);
     file_ = std::make_unique<__gnu_cxx::stdio_filebuf<char>>(fd, mode);  // closes fd when it goes
-    if (isSender) {
-        input_.rdbuf(file_.get());
-    } else {
-        output_.rdbuf(file_.get());
-    }
+    if (!isSender) output_.rdbuf(file_.get());  // a sender reads the descriptor itself (readv)
     setWanted(isSender || fileSize == 0 ? kPollWritable : kPollReadable);
     ready = true;
 }
@@ -190,35 +186,43 @@ void FileObject::doAction() {
     }
 }
 
-// The next chunks, up to kBatchBytes of them (at least one), built into chunkBuffer_ one after the
-// other: each chunk's header and length in sending order, the bytes of all of them read from the
-// file with one readv straight into their places. A chunk whose bytes the file did not give whole
-// (it ended, or failed) and those after it are not ready: counting the first of them stops the
+size_t SendFileObject::Batch::countedEnd() const {
+    return std::min(size_t{counted} * stride, size);
+}
+
+bool SendFileObject::Batch::holds() const {
+    return counted <= ready && ready <= chunks && sent <= countedEnd() && (!waiting || counted == chunks);
+}
+
+// The next chunks, up to kBatchBytes of them (at least one), built into the batch's buffer one
+// after the other: each chunk's head in sending order, the bytes of all of them read from the file
+// with one readv straight into their places. A chunk whose bytes the file did not give whole (it
+// ended, or failed) and those after it are not ready: counting the first of them stops the
 // transfer, as reading it did when chunks were read one at a time.
 void SendFileObject::buildBatch() {
     assert(chunkSize > 0 && chunkSize <= bytesLeft);
     const uint32_t chunksLeft = (bytesLeft - 1) / chunkSize + 1;  // the last one may be shorter
     const uint32_t count = std::min<uint32_t>(
         {chunksLeft, std::max<uint32_t>(1, kBatchBytes / chunkSize), static_cast<uint32_t>(kMaxBatchChunks)});
-    batchStride_ = size_t{chunkSize} + 8;
-    if (chunkBuffer_.size() < count * batchStride_) chunkBuffer_.resize(count * batchStride_);
+    const size_t stride = size_t{chunkSize} + 8;
+    if (batch_.buffer.size() < count * stride) batch_.buffer.resize(count * stride);
     iovec parts[kMaxBatchChunks];
     size_t at = 0;
     uint32_t left = bytesLeft;
     for (uint32_t k = 0; k < count; ++k) {
         const uint32_t length = std::min(chunkSize, left);
-        FileData chunk(input_, length);
-        MessageWriter out(chunkBuffer_.data() + at, 8);
-        chunk.serialise(out);
-        parts[k] = {chunkBuffer_.data() + at + 8, length};
+        MessageWriter out(batch_.buffer.data() + at, 8);
+        FileData(length).serialise(out);
+        parts[k] = {batch_.buffer.data() + at + 8, length};
         at += 8 + size_t{length};
         left -= length;
     }
-    batchChunks_ = count;
-    batchReady_ = readInto(parts, count);
-    batchCounted_ = 0;
-    batchSize_ = at;
-    batchSent_ = 0;
+    batch_.chunks = count;
+    batch_.ready = readInto(parts, count);
+    batch_.counted = 0;
+    batch_.stride = stride;
+    batch_.size = at;
+    batch_.sent = 0;
 }
 
 uint32_t SendFileObject::readInto(iovec* parts, uint32_t count) {
@@ -241,43 +245,40 @@ uint32_t SendFileObject::readInto(iovec* parts, uint32_t count) {
     return filled;
 }
 
-size_t SendFileObject::countedEnd() const {
-    return std::min(size_t{batchCounted_} * batchStride_, batchSize_);
-}
-
 void SendFileObject::sendHeld() {
-    const size_t end = countedEnd();
-    if (end > batchSent_)
-        socket().writeAll(chunkBuffer_.data() + batchSent_, static_cast<int>(end - batchSent_));
-    batchSent_ = end;
+    const size_t end = batch_.countedEnd();
+    if (end > batch_.sent)
+        socket().writeAll(batch_.buffer.data() + batch_.sent, static_cast<int>(end - batch_.sent));
+    batch_.sent = end;
 }
 
 // Chunks are counted (moved) one a call, as the controller's steps count them, and go out a batch
 // at a time: the whole batch once its last chunk is counted; a stop sends those counted first.
 bool SendFileObject::doData() {
-    if (bytesLeft > 0 && !batchWaiting_) {
-        if (batchCounted_ == batchChunks_) buildBatch();
-        if (batchCounted_ == batchReady_) {
+    assert(batch_.holds());
+    if (bytesLeft > 0 && !batch_.waiting) {
+        if (batch_.counted == batch_.chunks) buildBatch();
+        if (batch_.counted == batch_.ready) {
             stop();
             throw DebugException("Error Reading Input File", 0, __FILE__, __LINE__);
         }
-        ++batchCounted_;
+        ++batch_.counted;
         bytesLeft -= chunkSize;
         if (bytesLeft > 0 && bytesLeft < chunkSize) chunkSize = bytesLeft;  // the last chunk carries the rest
-        if (batchCounted_ < batchChunks_) return false;
-        batchWaiting_ = true;
+        if (batch_.counted < batch_.chunks) return false;
+        batch_.waiting = true;
     }
-    if (batchWaiting_) {
+    if (batch_.waiting) {
         // Tried first; only a socket with no room at all is waited for (as a time-out of the controller).
         const int sent =
-            socket().trySend(chunkBuffer_.data() + batchSent_, static_cast<int>(batchSize_ - batchSent_));
+            socket().trySend(batch_.buffer.data() + batch_.sent, static_cast<int>(batch_.size - batch_.sent));
         if (sent == 0) {
             stalled_ = true;
             return false;
         }
-        batchSent_ += static_cast<size_t>(sent);
+        batch_.sent += static_cast<size_t>(sent);
         sendHeld();  // the rest of the batch
-        batchWaiting_ = false;
+        batch_.waiting = false;
         if (bytesLeft == 0) {
             socket().setCork(false);  // the last chunk leaves now
             if (!ackEnabled) return true;

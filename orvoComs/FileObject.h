@@ -16,7 +16,6 @@
 #include <chrono>
 #include <cstdint>
 #include <ext/stdio_filebuf.h>
-#include <istream>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -78,9 +77,7 @@ class FileObject {
     TransferController* controller_;                        // borrowed
     std::unique_ptr<__gnu_cxx::stdio_filebuf<char>> file_;  // the local file; null when none is open
     std::ostream output_{nullptr};                          // the receiving side's file, through file_
-    std::istream input_{nullptr};                           // the sending side's file, through file_
     std::string path_;                                      // the local file's path
-    std::vector<char> chunkBuffer_;                         // a sender's batch of chunks in turn
     bool stalled_ = false;  // set by doData when nothing could move: wait, then call it again
 
   private:
@@ -120,20 +117,32 @@ class SendFileObject : public FileObject {
     void sendHeld() override;
 
   private:
+    // The chunks of up to kBatchBytes of the file, built in one buffer in sending order, each its
+    // head (header and length) and its bytes. They are counted as moved one at a time, the first
+    // ones first, and go out only as far as they are counted.
+    // Invariant: counted <= ready <= chunks; sent <= countedEnd() <= size; waiting only when
+    // counted == chunks.
+    struct Batch {
+        std::vector<char> buffer;  // the chunks, kept from batch to batch
+        uint32_t chunks = 0;       // chunks built into buffer
+        uint32_t ready = 0;        // of them, those whose bytes the file gave whole (the first ones)
+        uint32_t counted = 0;      // of them, those counted as moved (the first ones)
+        size_t stride = 0;         // bytes of a chunk with its head (the last may be shorter)
+        size_t size = 0;           // bytes of the chunks built
+        size_t sent = 0;           // of them, those sent (the first ones)
+        bool waiting = false;      // every chunk counted, the batch not yet sent whole
+
+        // Where the chunks counted so far end in buffer.
+        size_t countedEnd() const;
+        bool holds() const;  // the invariant
+    };
+
     void buildBatch();
     // Fills parts[0, count) from the file in order; how many of them it filled whole.
     uint32_t readInto(iovec* parts, uint32_t count);
-    // Where the chunks counted so far end in the batch.
-    size_t countedEnd() const;
 
-    uint32_t batchChunks_ = 0;   // chunks built into chunkBuffer_
-    uint32_t batchReady_ = 0;    // of them, those whose bytes the file gave whole (the first ones)
-    uint32_t batchCounted_ = 0;  // of them, those counted as moved (the first ones)
-    size_t batchStride_ = 0;     // bytes of a chunk of the batch with its header (the last may be shorter)
-    size_t batchSize_ = 0;       // bytes of the batch
-    size_t batchSent_ = 0;       // of them, those sent (the first ones)
-    bool batchWaiting_ = false;  // every chunk of the batch counted, the batch not yet sent whole
-    bool ackAwaited_ = false;    // the wait for the acknowledgement has been done
+    Batch batch_;
+    bool ackAwaited_ = false;  // the wait for the acknowledgement has been done
 };
 
 class FileMessage;

@@ -148,9 +148,9 @@ TEST_F(BrowserTest, ListsALibraryOfSeveralPagesWithItsCddbIds) {
 }
 
 TEST_F(BrowserTest, CddbLookupsLongerThanTheListWaitDoNotFailTheList) {
-    CLKSettings::Get().requestWaitMs = 1000;
     SimLibrary lib = orvosim::generateLibrary({12, 1, 1});
     Open(lib, Faults({{RequestKind::CddbId, FaultAction::Late, 0, 0, 0, 150}}));  // 1.8 s of lookups
+    CLKSettings::Get().requestWaitMs = 1000;  // the list's, not the opening's
     CAlbumList albums;
     Browser().GetAlbums(albums);
     ASSERT_EQ(albums.size(), 12u);
@@ -224,11 +224,12 @@ TEST_F(BrowserTest, AFailedListKeepsTheOutputAsItWas) {
         FaultAction action;
         std::string inner;
     };
-    CLKSettings::Get().requestWaitMs = 1000;
     for (const Row& row : {Row{"error acknowledgement", FaultAction::Error, kSimulatedError},
                            Row{"no reply", FaultAction::NoReply, kTimedOut1s}}) {
         SCOPED_TRACE(row.name);
+        CLKSettings::Get().requestWaitMs = kRequestWaitMs;
         Open(Library(), Faults({{RequestKind::CacheList, row.action, 0, 0}}));
+        CLKSettings::Get().requestWaitMs = 1000;  // the list's, not the opening's
         CAlbumList albums(1);
         albums[0].SetTitle("kept");
         std::string text;
@@ -269,8 +270,6 @@ TEST_F(BrowserTest, ListsEveryAlbumsTracksWithTypesAndLengths) {
 }
 
 TEST_F(BrowserTest, ATrackListingWithoutReplyNamesTheAlbumAndTrack) {
-    CLKSettings::Get().requestWaitMs = 1000;
-    CLKSettings::Get().trackListWaitMs = 1000;
     SimLibrary lib = Library();
     struct Row {
         const char* name;
@@ -282,7 +281,10 @@ TEST_F(BrowserTest, ATrackListingWithoutReplyNamesTheAlbumAndTrack) {
          {Row{"the list", RequestKind::AlbumTracks, 0, " "},
           Row{"the second track", RequestKind::TrackDetails, 1, lib.albums[0].tracks[1].name}}) {
         SCOPED_TRACE(row.name);
+        CLKSettings::Get().requestWaitMs = kRequestWaitMs;
         Open(lib, Faults({{row.kind, FaultAction::NoReply, row.skip, 0}}));
+        CLKSettings::Get().requestWaitMs = 1000;  // the listing's, not the opening's
+        CLKSettings::Get().trackListWaitMs = 1000;
         CAlbum album;
         album.SetID(lib.albums[0].id);
         album.SetTitle(lib.albums[0].title);
@@ -396,7 +398,7 @@ TEST_F(BrowserTest, AReplyLateBeforeAReconnectNeverAnswersARequestAfterIt) {
 }
 
 TEST_F(BrowserTest, AConnectionTheServerDropsFailsThisAndEveryLaterWaitAtOnce) {
-    CLKSettings::Get().albumEditWaitMs = 5000;
+    CLKSettings::Get().albumEditWaitMs = 60000;
     SimLibrary lib = Library();
     Open(lib, Faults({{RequestKind::DeleteAlbum, FaultAction::Drop, 0, 1}}));
     const std::string lost =
@@ -410,14 +412,14 @@ TEST_F(BrowserTest, AConnectionTheServerDropsFailsThisAndEveryLaterWaitAtOnce) {
         EXPECT_EQ(Code([&] { Browser().DeleteAlbum(album); }, &text), 10);
         EXPECT_EQ(text, "Orvo Server Error: Failed to delete album '" + a.title + "'." + lost);
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));  // not one wait
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));  // not one wait
 }
 
 TEST_F(BrowserTest, DeletingAnAlbumWaitsItsOwnLength) {
-    CLKSettings::Get().requestWaitMs = 200;  // the other requests' wait is not the one used
-    CLKSettings::Get().albumEditWaitMs = 3000;
     SimLibrary lib = Library();
     Open(lib, Faults({{RequestKind::DeleteAlbum, FaultAction::Late, 0, 0, 0, 500}}));
+    CLKSettings::Get().requestWaitMs = 200;  // the other requests' wait is not the one used
+    CLKSettings::Get().albumEditWaitMs = 3000;
     CAlbum album;
     album.SetID(lib.albums[0].id);
     Browser().DeleteAlbum(album);

@@ -177,9 +177,12 @@ TEST_F(CCDRecorderTest, LateReplyOfAClosedConnectionNeverAnswersTheNextOne) {
     aborted = false;
     ASSERT_TRUE(Saw(kRecordStatus));  // the late acknowledgement has reached the recorder
 
-    // The same requests again on the same connection object: command ids start over.
+    // The same requests again on the same connection object: command ids start over. Only the
+    // updates request waits 100 ms; the opening exchange may take longer on a busy machine.
+    CLKSettings::Get().requestWaitMs = kRequestWaitMs;
     connection_.Connect(Host(), 6789, false);
     connection_.Initialise(true, true, true, true);
+    CLKSettings::Get().requestWaitMs = 100;
     std::string text;
     EXPECT_EQ(Code([&] { Recorder().GetRecordState(); }, &text), 2);
     EXPECT_EQ(text, "\r\n\tTransaction Error: The transaction timed out after 0 seconds.");

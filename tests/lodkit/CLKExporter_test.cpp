@@ -672,12 +672,14 @@ TEST_F(CLKExporterTest, AnAbortIsSeenWhereTheMessagesSay) {
         const char* at;
         std::string last;  // the last line before the abort is thrown
         bool removes;      // the album had been created and is removed
+        bool unanswered;   // the power polls go unanswered: only the abort ends their wait
     } rows[] = {
-        {"connecting", "Exporter: Connecting to", "", false},
-        // No check follows the standby message, but its waits end at the abort.
+        {"connecting", "Exporter: Connecting to", "", false, false},
+        // No check follows the standby message, but its waits end at the abort (an answer that came
+        // before its wait looked would be taken, however late the abort: none comes).
         {"during the standby check", "Exporter: Ensuring",
-         "I Exporter: Ensuring Orvo Server is not in standby.", false},
-        {"between tracks", "Exporter: Sending 2 of", "", true},
+         "I Exporter: Ensuring Orvo Server is not in standby.", false, true},
+        {"between tracks", "Exporter: Sending 2 of", "", true, false},
     };
     const SimLibrary source = libraryOf({{"Album", "cd01", "MM"}});
     OpenSource(source);
@@ -686,7 +688,9 @@ TEST_F(CLKExporterTest, AnAbortIsSeenWhereTheMessagesSay) {
     importer_.ImportAlbum(albums[0]);
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        orvosim::SimServer* to = Start(SimLibrary());
+        orvosim::SimServer* to =
+            Start(SimLibrary(), row.unanswered ? Faults({{RequestKind::PowerPoll, FaultAction::NoReply}})
+                                               : orvosim::FaultPlan());
         ASSERT_NE(to, nullptr);
         EngineSink sink;
         sink.abortAt = row.at;

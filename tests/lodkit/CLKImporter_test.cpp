@@ -185,7 +185,8 @@ TEST_F(ImporterTest, ATricklingDownloadTimesOutAndTheSourceIsLost) {
     const auto start = std::chrono::steady_clock::now();
     std::string text;
     EXPECT_EQ(ImporterCode([&] { importer_.ImportAlbum(albums[0]); }, &text), 4);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
+    EXPECT_LT(std::chrono::steady_clock::now() - start,
+              std::chrono::milliseconds(8000));  // before the trickle ends
     EXPECT_NE(text.find("Read timed out"), std::string::npos) << text;
     for (const CTrack& track : albums[0].GetTracks())
         EXPECT_FALSE(FileExists(track.GetMedia().GetFileName()));

@@ -20,12 +20,14 @@
 class ConnectionTest : public ::testing::Test {
   protected:
     static constexpr int kLoopbackRange = 6;  // this program's servers listen on 127.0.6.x
+    static constexpr unsigned kRequestWaitMs =
+        5000;  // bounds every wait; tests that want a time-out shorten it
 
     ConnectionTest() {
         InitMessageBases();
         CGatewayConnection::SetRequiredVersion(1, 2, 4, 0);
         CLKSettings& s = CLKSettings::Get();
-        s.requestWaitMs = 5000;  // bounds every wait; tests that want a time-out shorten it
+        s.requestWaitMs = kRequestWaitMs;
         s.standbyLimitMs = 5000;
         s.wakeSleepMs = 0;
         s.receivePauseMs = 20;

@@ -20,6 +20,7 @@
 #include "ControlMessages.h"
 #include "DebugException.h"
 #include "FileData.h"
+#include "PatientTimeouts.h"
 #include "SocketError.h"
 #include "SocketPair.h"
 #include "TempFolder.h"
@@ -191,8 +192,9 @@ TEST(FileObject, ChunksOfChangingLengthsLandWhole) {
         data += piece;
     }
     SocketPair pair;
+    pair.socket->setTimeoutMs(static_cast<int>(kPatientMs));
     std::thread feeder([&] { pair.feed(bytes); });
-    TransferController controller(1, 1000);
+    TransferController controller(1, kPatientMs);
     ReceiveFileObject receiver((dir / "out").c_str(), static_cast<uint32_t>(data.size()), &controller);
     ASSERT_TRUE(receiver.ready) << receiver.errorText;
     receiver.transfer(*pair.socket);
@@ -375,8 +377,9 @@ TEST(FileObject, BatchesOfChunksKeepTheWireOfOneChunkAtATime) {
         const std::string data = wire::pattern(row.held);
         TempFolder::Write(dir / "in", data);
         SocketPair pair;
+        pair.socket->setTimeoutMs(static_cast<int>(kPatientMs));
         if (!row.aborted) pair.feed(message(11));
-        RecordingController controller(row.steps, 1000);
+        RecordingController controller(row.steps, kPatientMs);
         controller.stopAfter = row.stopAfter;
         SendFileObject sender(dir / "in", row.size, &controller);
         ASSERT_TRUE(sender.ready);
@@ -456,11 +459,11 @@ TEST(FileObject, ReceiverLeavesWhatFollowsTheLastChunkInTheStream) {
 namespace {
 
 // Asks to abort from `afterMs` on. Its waits and the socket's are far longer, so only the abort
-// can end a stalled transfer soon.
+// can end a stalled transfer within half of them.
 class AbortingController : public TransferController {
   public:
     explicit AbortingController(int afterMs)
-        : TransferController(10, 20000),
+        : TransferController(10, kPatientMs),
           at_(std::chrono::steady_clock::now() + std::chrono::milliseconds(afterMs)) {}
     bool onEvent(bool event, FileObject*, bool) override { return event && !aborted(); }
     bool aborted() override { return std::chrono::steady_clock::now() >= at_; }
@@ -489,7 +492,7 @@ TEST(FileObject, AStalledTransferEndsSoonAfterTheAbort) {
         const uint32_t size = row.send ? 8u << 20 : 10u;
         if (row.send) TempFolder::Write(dir / "in", std::string(size, 'u'));
         SocketPair pair;
-        pair.socket->setTimeoutMs(20000);
+        pair.socket->setTimeoutMs(static_cast<int>(kPatientMs));
         if (!row.fed.empty()) pair.feed(row.fed);
         AbortingController controller(100);
         std::unique_ptr<FileObject> file;
@@ -508,7 +511,7 @@ TEST(FileObject, AStalledTransferEndsSoonAfterTheAbort) {
             EXPECT_EQ(error.error(), ECANCELED) << error.what();
         }
         const auto took = std::chrono::steady_clock::now() - start;
-        EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 5000);
+        EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), kPatientMs / 2);
         EXPECT_EQ(threw, row.throws);
         EXPECT_FALSE(!threw && file->ready);
         if (!row.throws) {
@@ -519,7 +522,8 @@ TEST(FileObject, AStalledTransferEndsSoonAfterTheAbort) {
 
 // A chunk is read against one deadline, the socket's time-out from its first byte: a peer that
 // sends part of a chunk at once and the rest one byte at a time, each byte well within the time-out,
-// fails the download within about that time-out, not once the last byte has trickled in.
+// fails the download while bytes are still to come (the trickle lasts over ten time-outs), not
+// once the last byte has trickled in.
 TEST(FileObject, ADownloadChunkThatTricklesTimesOutAsOneRead) {
     struct Row {
         const char* name;
@@ -539,27 +543,27 @@ TEST(FileObject, ADownloadChunkThatTricklesTimesOutAsOneRead) {
         const std::string chunk = message(14, u32(100) + wire::pattern(100));
         pair.feed(chunk.substr(0, row.atOnce));
         std::atomic<bool> done{false};
+        std::atomic<size_t> sent{row.atOnce};
         std::thread trickle([&] {
-            for (size_t at = row.atOnce; at < chunk.size() && !done; ++at) {
+            for (; sent < chunk.size() && !done; ++sent) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(kByteEveryMs));
-                ::send(pair.peer, chunk.data() + at, 1, MSG_NOSIGNAL);
+                ::send(pair.peer, chunk.data() + sent, 1, MSG_NOSIGNAL);
             }
         });
-        RecordingController controller(1, 5000);
+        RecordingController controller(1, kPatientMs);
         ReceiveFileObject receiver((dir / "out").c_str(), 100, &controller);
         ASSERT_TRUE(receiver.ready);
-        const auto start = std::chrono::steady_clock::now();
         int error = 0;
         try {
             receiver.transfer(*pair.socket);
         } catch (const SocketError& e) {
             error = e.error();
         }
-        const auto took = std::chrono::steady_clock::now() - start;
+        const size_t sentBeforeTheEnd = sent;
         done = true;
         trickle.join();
         EXPECT_EQ(error, ETIMEDOUT);
-        EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 3 * kTimeoutMs);
+        EXPECT_LT(sentBeforeTheEnd, chunk.size());
     }
 }
 

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <vector>
 
 #include "ControlMessages.h"
@@ -111,12 +110,7 @@ TEST(PlayerMessageGolden, EveryMessageTypeIsWrittenByteExactly) {
          message(8, u32(5))},
         {"file size of a missing file", [] { return std::make_unique<FileSizeMessage>("/nonexistent/x"); },
          message(8, u32(0))},
-        {"file data header",
-         [] {
-             static std::istringstream empty;
-             return std::make_unique<FileData>(empty, 5);
-         },
-         message(14, u32(5))},
+        {"file data header", [] { return std::make_unique<FileData>(5); }, message(14, u32(5))},
     };
     for (const GoldenRow& row : rows) {
         SCOPED_TRACE(row.name);
@@ -145,23 +139,17 @@ TEST(PlayerMessageGolden, AMessageLongerThanTheSendBufferIsRefusedUnsent) {
 
 TEST(PlayerMessageGolden, FileDataOfLengthZeroSendsEightBytes) {
     SocketPair pair;
-    std::istringstream empty;
-    FileData chunk(empty, 0);
+    FileData chunk(0);
     chunk.send(*pair.socket);
     EXPECT_EQ(pair.drain().substr(1), message(14, u32(0)).substr(1));
 }
 
-TEST(PlayerMessageGolden, FileDataFromAShortInputSendsAbortNotUndefinedBytes) {
+// A chunk's bytes follow its head from the sender's own buffer: the head alone is never sent.
+TEST(PlayerMessageGolden, FileDataWithBytesIsNotSentAsItsHeadAlone) {
     SocketPair pair;
-    std::istringstream input("abc");
-    FileData chunk(input, 10);
-    try {
-        chunk.send(*pair.socket);
-        FAIL() << "no exception";
-    } catch (const DebugException& error) {
-        EXPECT_STREQ(error.what(), "\nError:\nError Reading Input File\n");
-    }
-    EXPECT_EQ(pair.drain().substr(1), message(13).substr(1));
+    FileData chunk(10);
+    EXPECT_THROW(chunk.send(*pair.socket), DebugException);
+    EXPECT_EQ(pair.drain(), "");
 }
 
 TEST(PlayerMessageRead, StringLimitAndZeroByte) {

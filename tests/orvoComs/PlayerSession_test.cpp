@@ -12,6 +12,7 @@
 
 #include "ComsSettings.h"
 #include "DebugException.h"
+#include "PatientTimeouts.h"
 #include "ScriptedPeer.h"
 #include "TempFolder.h"
 #include "TransferController.h"
@@ -102,7 +103,8 @@ TEST(PlayerSession, GreetingWaitIsBoundedByTheSocketTimeout) {
     PlayerSession session;
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(session.connect(at(peer)), 4);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2400));
+    EXPECT_LT(std::chrono::steady_clock::now() - start,
+              std::chrono::milliseconds(kPatientMs / 2));  // it ends
     EXPECT_EQ(session.lastError().rfind("Error:\r\nRead timed out\r\n", 0), 0u);
     EXPECT_FALSE(session.isConnected());  // no later request waits on it
     EXPECT_PEER_OK(peer);
@@ -245,7 +247,8 @@ TEST(PlayerSession, UploadsOfEverySize) {
             .collectUpload(row.size, &got, &lengths)
             .send(message(11));
         peer.start();
-        CountingController controller(row.steps, 1000);
+        const DefaultSocketTimeout patient(kPatientMs);  // the session's socket waits only for the peer
+        CountingController controller(row.steps, kPatientMs);
         PlayerSession session;
         ASSERT_EQ(session.connect(at(peer)), 0);
         EXPECT_EQ(session.addTrack(4, "t", "", (dir / "up").c_str(), 5, 0, row.size, 0, true, &controller),
@@ -384,11 +387,13 @@ TEST(PlayerSession, PeerClosingMidTransferFailsTheDownload) {
         .closeConnection();
     peer.start();
     TempFolder dir;
+    const DefaultSocketTimeout patient(kPatientMs);
     PlayerSession session;
     ASSERT_EQ(session.connect(at(peer)), 0);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(session.getTrackFile((dir / "t").c_str(), 2, nullptr));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+    EXPECT_LT(std::chrono::steady_clock::now() - start,
+              std::chrono::milliseconds(kPatientMs / 2));  // not at the time-out
     EXPECT_EQ(session.lastError().rfind("Error:\r\nConnection closed\r\n", 0), 0u) << session.lastError();
     EXPECT_FALSE(session.isConnected());
     EXPECT_PEER_OK(peer);
@@ -420,6 +425,7 @@ TEST(PlayerSession, StalledDownloadStopsAtThePollTimeout) {
     peer.start();
     TempFolder dir;
     TransferController controller(10, 150);
+    const DefaultSocketTimeout patient(kPatientMs);
     PlayerSession session;
     ASSERT_EQ(session.connect(at(peer)), 0);
     EXPECT_FALSE(session.getTrackFile((dir / "t").c_str(), 3, &controller));
@@ -427,7 +433,8 @@ TEST(PlayerSession, StalledDownloadStopsAtThePollTimeout) {
     EXPECT_FALSE(session.isConnected());  // the rest of the file may come yet: no later read is safe
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(session.close(), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    EXPECT_LT(std::chrono::steady_clock::now() - start,
+              std::chrono::milliseconds(kPatientMs / 2));  // no wait
     EXPECT_PEER_OK(peer);
 }
 
@@ -520,16 +527,17 @@ TEST(PlayerSession, ACloseAfterAStoppedTransferWaitsASecondAtMost) {
         .expectClosed();  // no answer to the end of changes
     peer.start();
     StopAfter controller(4, 1000, 0);
-    const int shortened = orvo::comsSettings().socketTimeoutMs;
-    orvo::comsSettings().socketTimeoutMs = 6000;  // well beyond the wait the close may take
     PlayerSession session;
-    const int connected = session.connect(at(peer));
-    orvo::comsSettings().socketTimeoutMs = shortened;
+    int connected = -1;
+    {
+        const DefaultSocketTimeout patient(kPatientMs);  // far beyond the wait the close may take
+        connected = session.connect(at(peer));
+    }
     ASSERT_EQ(connected, 0);
     EXPECT_EQ(session.addTrack(1, "n", "", (dir / "up").c_str(), 1, 0, 40, 0, false, &controller), 0u);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(session.close(), PlayerSession::kSocketFailure);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3000));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kPatientMs / 2));
     EXPECT_FALSE(session.isConnected());
     EXPECT_PEER_OK(peer);
 }
@@ -564,17 +572,18 @@ TEST(PlayerSession, ACloseThatFailsDropsTheConnection) {
         EXPECT_TRUE(session.changesPending());
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(session.close(), 0);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));  // nothing to wait for
         EXPECT_PEER_OK(peer);
     }
 }
 
 TEST(PlayerSession, AnAnswerLaterThanTheTimeOutNeverAnswersTheNextRequest) {
     ScriptedPeer peer("127.0.1.102");
-    // The first id comes after the read has timed out; the session must not read it for the second.
+    // The first id comes after the read has timed out (2.5 s after this program's time-out); the
+    // session must not read it for the second.
     peer.send(kGreeting)
         .expect(message(42, u32(1)))
-        .pause(2000)
+        .pause(4000)
         .send(message(43, str("first-id")))
         .expectClosed();
     peer.start();
@@ -583,8 +592,8 @@ TEST(PlayerSession, AnAnswerLaterThanTheTimeOutNeverAnswersTheNextRequest) {
     char buffer[64] = "";
     EXPECT_EQ(session.getCddbId(1, buffer, sizeof buffer), 4);
     EXPECT_FALSE(session.isConnected());
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));  // the late answer is on its way
-    EXPECT_EQ(session.getCddbId(2, buffer, sizeof buffer), 6);    // as a closed session fails
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));  // the late answer is on its way
+    EXPECT_EQ(session.getCddbId(2, buffer, sizeof buffer), 6);     // as a closed session fails
     EXPECT_STREQ(buffer, "");
     EXPECT_PEER_OK(peer);
 }
@@ -647,8 +656,7 @@ TEST(PlayerSession, AnAbortEndsEveryWaitOfTheSession) {
         {"a download", "127.0.1.108", kGreeting + freeSpaceReply(2) + message(39, u32(100)),
          [&](PlayerSession& s) { return s.getTrackFile((dir / "track").c_str(), 5, nullptr); }},
     };
-    const int saved = comsSettings().socketTimeoutMs;
-    comsSettings().socketTimeoutMs = 20000;
+    const DefaultSocketTimeout patient(kPatientMs);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         ScriptedPeer peer(row.address);
@@ -665,11 +673,11 @@ TEST(PlayerSession, AnAbortEndsEveryWaitOfTheSession) {
             ok = row.call(session);
         }
         EXPECT_FALSE(ok);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+        EXPECT_LT(std::chrono::steady_clock::now() - start,
+                  std::chrono::milliseconds(kPatientMs / 2));  // the abort
         EXPECT_FALSE(session.timedOut());
         peer.finish();
     }
-    comsSettings().socketTimeoutMs = saved;
 }
 
 TEST(PlayerSession, WithoutAConnectionEveryOperationFailsAtOnce) {

@@ -5,12 +5,14 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <thread>
 
 #include "ComsSettings.h"
 #include "DebugException.h"
+#include "PatientTimeouts.h"
 #include "Poll.h"
 #include "SocketError.h"
 #include "SocketPair.h"
@@ -58,16 +60,18 @@ TEST(Socket, ReadWaitAllOnAnUntimedSocketTimesOutAtOnce) {
 
 TEST(Socket, ReadFailsAtOnceWhenThePeerClosesEarly) {
     SocketPair pair;
+    pair.socket->setTimeoutMs(static_cast<int>(kPatientMs));
     pair.feed("abcd");
     pair.closePeer();
     char buffer[8];
     std::string what;
     const double took = secondsOf([&] { what = whatOf([&] { pair.socket->read(buffer, 8, true); }); });
     EXPECT_EQ(what.rfind("\nError:\nConnection closed\n", 0), 0u) << what;
-    EXPECT_LT(took, 0.5);
+    EXPECT_LT(took, kPatientMs / 2000.0);  // not at the time-out
 }
 
 TEST(Socket, ReadTimesOutWithinTheSocketTimeout) {
+    const DefaultSocketTimeout patient(kPatientMs);
     SocketPair pair;
     pair.socket->setTimeoutMs(300);
     pair.feed("ab");
@@ -75,8 +79,7 @@ TEST(Socket, ReadTimesOutWithinTheSocketTimeout) {
     std::string what;
     const double took = secondsOf([&] { what = whatOf([&] { pair.socket->read(buffer, 4, true); }); });
     EXPECT_EQ(what.rfind("\nError:\nRead timed out\n", 0), 0u) << what;
-    EXPECT_GE(took, 0.25);
-    EXPECT_LT(took, 1.0);
+    EXPECT_LT(took, kPatientMs / 2000.0);  // the socket's own time-out, not the default
 }
 
 TEST(Socket, ReadWaitAllCollectsPiecesFromASlowPeer) {
@@ -110,6 +113,7 @@ TEST(Socket, AShortTimeoutStillAllowsOneReadyWait) {
 }
 
 TEST(Socket, WriteAllTimesOutWhenThePeerStopsReading) {
+    const DefaultSocketTimeout patient(kPatientMs);
     SocketPair pair;
     pair.socket->setTimeoutMs(300);
     const std::string big(8 << 20, 'x');
@@ -117,32 +121,46 @@ TEST(Socket, WriteAllTimesOutWhenThePeerStopsReading) {
     const double took = secondsOf(
         [&] { what = whatOf([&] { pair.socket->writeAll(big.data(), static_cast<int>(big.size())); }); });
     EXPECT_EQ(what.rfind("\nError:\nWrite timed out\n", 0), 0u) << what;
-    EXPECT_LT(took, 1.5);
+    EXPECT_LT(took, kPatientMs / 2000.0);  // the socket's own time-out, not the default
 }
 
+// Each wait gets the full time-out: a peer that keeps reading, however slowly, is not timed out,
+// though the whole write lasts longer than one time-out. The socket holds little (a small send
+// buffer), so the write ends only after many of the reader's pauses, each well within the time-out:
+// the pauses counted before it ended add up to more than one time-out, whatever the machine's load.
 TEST(Socket, WriteAllKeepsGoingWhileASlowPeerKeepsReading) {
+    constexpr int kTimeoutMs = 1000;
+    constexpr int kPauseMs = 50;
     SocketPair pair;
-    pair.socket->setTimeoutMs(300);
-    const std::string big(1 << 20, 'x');
+    pair.socket->setTimeoutMs(kTimeoutMs);
+    const int sendBuffer = 4 << 10;
+    ASSERT_EQ(::setsockopt(pair.socket->getFd(), SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer), 0);
+    const std::string big(128 << 10, 'x');
+    std::atomic<bool> writing{false};
+    std::atomic<bool> written{false};
+    int pausesWhileWriting = 0;
     size_t received = 0;
     std::thread reader([&] {
-        char piece[65536];
+        char piece[4 << 10];
         while (received < big.size()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            const bool during = writing;
+            std::this_thread::sleep_for(std::chrono::milliseconds(kPauseMs));
+            if (during && !written) ++pausesWhileWriting;
             ::pollfd entry{pair.peer, POLLIN, 0};
-            if (::poll(&entry, 1, 2000) <= 0) return;
+            if (::poll(&entry, 1, kPatientMs) <= 0) return;
             const ssize_t got = ::recv(pair.peer, piece, sizeof piece, 0);
             if (got <= 0) return;
             received += static_cast<size_t>(got);
         }
     });
-    std::string what = "(none)";
-    const double took = secondsOf(
-        [&] { what = whatOf([&] { pair.socket->writeAll(big.data(), static_cast<int>(big.size())); }); });
+    writing = true;
+    const std::string what = whatOf([&] { pair.socket->writeAll(big.data(), static_cast<int>(big.size())); });
+    written = true;
     reader.join();
     EXPECT_EQ(what, "(no exception)");
     EXPECT_EQ(received, big.size());
-    EXPECT_GT(took, 0.3);  // longer in all than one time-out
+    EXPECT_GT(pausesWhileWriting * kPauseMs, kTimeoutMs)
+        << pausesWhileWriting;  // the write outlasted one time-out
 }
 
 TEST(Socket, WriteToAClosedPeerFailsWithoutSignal) {

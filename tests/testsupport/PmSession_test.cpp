@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <vector>
 
 #include "PmFixture.h"
@@ -319,10 +318,11 @@ TEST_F(PmSessionTest, DownloadTricklesTheRestOfItsChunkUntilTheClientSpeaks) {
     ASSERT_TRUE(reader_.header(&h));
     ASSERT_EQ(h.type, pm::kFileData);
     ASSERT_EQ(u32(), 1000u);  // the whole chunk is announced
-    const auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(client_.readExact(500 + 3),
               std::string(503, 'm'));  // half of it at once, then a byte at a time
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3 * 30 - 10));
+    // The rest comes a byte every 30 ms (about 15 s for its 497 bytes): what has arrived by now is
+    // far from all of it.
+    EXPECT_LT(client_.readSome().size(), 497u);
     ASSERT_TRUE(client_.send(message(pm::kAbort).bytes()));
     EXPECT_TRUE(client_.waitClosed());
 }
