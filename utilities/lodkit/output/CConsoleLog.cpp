@@ -9,7 +9,9 @@
 #include <cstdio>
 
 #include "FileSystem.h"
+#include "PathText.h"
 #include "Text.h"
+#include "messages/CLKResString.h"
 #include "messages/LKServerText.h"
 #include "output/CLKSettings.h"
 #include "output/CLogException.h"
@@ -58,12 +60,29 @@ std::string VersionText() {
 
 }  // namespace
 
-CConsoleLog::CConsoleLog(std::ostream& out, LocalTimeSource clock) : log_(std::move(clock)), out_(out) {}
+CConsoleLog::CConsoleLog(std::ostream& out, LocalTimeSource clock, CLogDevice device)
+    : log_(std::move(clock), std::move(device)), out_(out) {}
 
 CConsoleLog::~CConsoleLog() {
-    if (ran_) Info(Summary(errors_, warnings_));
-    LogGuarded([&] { log_.Close(); });  // the last line's flush ends here
+    Close();
     RemoveControlHandler();
+}
+
+void CConsoleLog::Close() {
+    if (closed_) return;
+    closed_ = true;
+    if (ran_) {
+        // The summary counts a failed flush of any line before it.
+        LogGuarded([&] { log_.ThrowFailedFlush(true); });
+        Info(Summary(errors_, warnings_));
+    }
+    LogGuarded([&] { log_.Close(); });  // the last line's flush ends here
+    if (log_.GetLostLineCount() == 0) return;
+    std::string lost;
+    CLKResString(CLogException::messageBase_)
+        .Format(lost, CLogCodes::kLinesLost, platform::PathText(log_.GetPath()),
+                static_cast<unsigned>(log_.GetLostLineCount()), static_cast<unsigned>(log_.GetLineCount()));
+    Console(lost + "\r\n");
 }
 
 void CConsoleLog::Start(const char* folder) {
@@ -75,8 +94,13 @@ void CConsoleLog::Start(const char* folder) {
     }
     std::string banner = "Orvo Server Utilities " + VersionText();
     log_.OpenLog(where);
-    log_.WriteLine(banner);
-    log_.WriteLine("**************************************\r\n");
+    try {
+        log_.WriteLine(banner);
+        log_.WriteLine("**************************************\r\n");
+    } catch (const CLogException&) {
+        logFailed_ = true;  // the caller reports it, as an Error
+        throw;
+    }
     InstallControlHandler();
 }
 
@@ -175,21 +199,28 @@ void CConsoleLog::LogLines(std::initializer_list<const char*> before, const std:
                            std::initializer_list<const char*> after) {
     const std::string masked = Masked(text);
     insertSecret_.clear();  // only the message right after its registration inserts it
-    LogGuarded([&] {
-        for (const char* line : before) log_.WriteLine(line);
-        log_.WriteLine(masked);
-        for (const char* line : after) log_.WriteLine(line);
-    });
+    // Each line goes in whatever became of the one before; a failed flush shows after them all.
+    for (const char* line : before) LogGuarded([&] { log_.WriteLine(line); });
+    LogGuarded([&] { log_.WriteLine(masked); });
+    for (const char* line : after) LogGuarded([&] { log_.WriteLine(line); });
+    LogGuarded([&] { log_.ThrowFailedFlush(); });
 }
 
 void CConsoleLog::LogGuarded(const std::function<void()>& write) {
     try {
         write();
     } catch (const CLogException& e) {
-        Console(e.GetMessage() + "\r\n");
+        LogFailed(e.GetMessage());
     } catch (...) {
-        Console("Logging Error\r\n");
+        LogFailed("Logging Error");
     }
+}
+
+void CConsoleLog::LogFailed(const std::string& text) {
+    if (logFailed_) return;
+    logFailed_ = true;
+    ++errors_;
+    Console(text + "\r\n");
 }
 
 std::string CConsoleLog::Masked(const std::string& text) const {
