@@ -54,9 +54,10 @@ class FileObject {
     // and local file failures pass out as exceptions.
     void transfer(Socket& socket);
 
-    // Creates or empties `path` (mode 0600), creating missing folders on the way ('/' separated).
-    // Throws DebugException "open" with the system error.
-    static void createFile(const char* path);
+    // Creates or empties `path` (mode 0600), creating missing folders on the way ('/' separated);
+    // the descriptor open for reading and writing, which the caller closes. Throws DebugException
+    // "open" with the system error.
+    static int createFile(const char* path);
 
     uint32_t bytesLeft;      // bytes still to move
     uint32_t chunksPerStep;  // chunks between two onEvent(true) calls

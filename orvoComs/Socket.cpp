@@ -82,6 +82,7 @@ Socket::~Socket() {
 void Socket::open(int type) {
     const int kind = type == kDatagramSocket ? SOCK_DGRAM : SOCK_STREAM;
     handle_ = ::socket(AF_INET, kind | SOCK_CLOEXEC, 0);
+    corked_ = false;
     if (handle_ < 0) {
         handle_ = kNoSocket;
         fail(errno, "socket");
@@ -378,6 +379,8 @@ int Socket::read(char* data, int length, bool waitAll) {
 }
 
 void Socket::setCork(bool on) {
+    if (on == corked_) return;
+    corked_ = on;
     const int value = on ? 1 : 0;
     ::setsockopt(handle_, IPPROTO_TCP, TCP_CORK, &value, sizeof value);  // fails harmlessly off TCP
 }

@@ -121,7 +121,7 @@ void CConsoleLog::Error(const std::string& text) {
 void CConsoleLog::Message(const std::string& prefix, std::initializer_list<const char*> before,
                           const std::string& text, std::initializer_list<const char*> after) {
     const std::string shown = LKControlCodes(text, true);
-    EndProgressLine();
+    EndProgressLine(false);  // goes out with the message
     Console(prefix + shown + "\r\n");
     LogLines(before, shown, after);
 }
@@ -130,7 +130,7 @@ void CConsoleLog::Progress(const std::string& label, int percent) {
     if (percent == lastPercent_) return;
     if (percent < 0 || percent > 100) {
         if (progressLabel_.empty()) progressLabel_ = label;  // a line that showed nothing yet ends too
-        EndProgressLine();
+        EndProgressLine(false);
         lastPercent_ = percent;
         return;
     }
@@ -138,21 +138,23 @@ void CConsoleLog::Progress(const std::string& label, int percent) {
     progressLabel_ = label;
     const auto now = std::chrono::steady_clock::now();
     if (shownPercent_ >= 0 && percent != 100 && now - shownAt_ < kProgressInterval) return;
-    ShowPercent(percent);
+    // The full line and its end go out with what follows them, a message at once behind.
+    ShowPercent(percent, percent != 100);
     shownAt_ = now;
 }
 
-void CConsoleLog::ShowPercent(int percent) {
+void CConsoleLog::ShowPercent(int percent, bool flush) {
     char number[16];
     std::snprintf(number, sizeof number, "%02d%%", percent);
-    Console("\r" + progressLabel_ + number);
+    Console("\r" + progressLabel_ + number, flush);
     shownPercent_ = percent;
 }
 
-void CConsoleLog::EndProgressLine() {
+void CConsoleLog::EndProgressLine(bool flush) {
     if (progressLabel_.empty()) return;  // no line open
-    if (shownPercent_ != lastPercent_ && lastPercent_ >= 0 && lastPercent_ <= 100) ShowPercent(lastPercent_);
-    Console("\r" + progressLabel_ + std::string(29, ' ') + "\r");
+    if (shownPercent_ != lastPercent_ && lastPercent_ >= 0 && lastPercent_ <= 100)
+        ShowPercent(lastPercent_, false);
+    Console("\r" + progressLabel_ + std::string(29, ' ') + "\r", flush);
     shownPercent_ = -1;
     progressLabel_.clear();
     lastPercent_ = kEndedPercent;
@@ -190,9 +192,9 @@ std::string CConsoleLog::Summary(int errors, int warnings) {
     return text;
 }
 
-void CConsoleLog::Console(const std::string& text) {
+void CConsoleLog::Console(const std::string& text, bool flush) {
     out_ << platform::Cp1252ToUtf8(text);
-    out_.flush();
+    if (flush) out_.flush();
 }
 
 void CConsoleLog::LogLines(std::initializer_list<const char*> before, const std::string& text,

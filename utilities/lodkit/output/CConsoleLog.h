@@ -62,7 +62,8 @@ class CConsoleLog : public COutputSink {
     static std::string Summary(int errors, int warnings);
 
   private:
-    void Console(const std::string& text);
+    // Writes text to the console; without flush it may wait in the stream for what follows.
+    void Console(const std::string& text, bool flush = true);
     void LogLines(std::initializer_list<const char*> before, const std::string& text,
                   std::initializer_list<const char*> after);
     // Runs write, a use of the log; the log's first failure goes to the console as an Error, and
@@ -76,8 +77,8 @@ class CConsoleLog : public COutputSink {
     void Message(const std::string& prefix, std::initializer_list<const char*> before,
                  const std::string& text, std::initializer_list<const char*> after);
     // Ends an open progress line, showing the last percentage first when it was held back.
-    void EndProgressLine();
-    void ShowPercent(int percent);
+    void EndProgressLine(bool flush);
+    void ShowPercent(int percent, bool flush);
     void InstallControlHandler();
     void RemoveControlHandler();
 
