@@ -130,7 +130,8 @@ int FileObject::createFile(const char* path) {
 
 void FileObject::transfer(Socket& socket) {
     socket_ = &socket;
-    const bool corked = isSender_ && bytesLeft > 0;
+    // A file of one batch goes out in one send: there is nothing to hold back.
+    const bool corked = isSender_ && bytesLeft > SendFileObject::kBatchBytes;
     if (corked) socket.setCork(true);
     // The controller's abort question, and the socket's own (its owner's) while it has one.
     std::function<bool()> before = socket.abortCheck();

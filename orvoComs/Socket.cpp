@@ -83,6 +83,7 @@ void Socket::open(int type) {
     const int kind = type == kDatagramSocket ? SOCK_DGRAM : SOCK_STREAM;
     handle_ = ::socket(AF_INET, kind | SOCK_CLOEXEC, 0);
     corked_ = false;
+    statusFlags_ = O_RDWR;  // a new socket's
     if (handle_ < 0) {
         handle_ = kNoSocket;
         fail(errno, "socket");
@@ -118,7 +119,7 @@ void Socket::connect() {
 
 // Connects within the time-out: a non-blocking connect, then a wait for its outcome.
 void Socket::connectTimed() {
-    const int flags = fcntl(handle_, F_GETFL);
+    const int flags = statusFlags_ >= 0 ? statusFlags_ : fcntl(handle_, F_GETFL);
     if (flags >= 0 && !(flags & O_NONBLOCK)) fcntl(handle_, F_SETFL, flags | O_NONBLOCK);
     int rc = ::connect(handle_, reinterpret_cast<const sockaddr*>(&address_), sizeof address_);
     const int error = rc == 0 ? 0 : errno;
@@ -173,6 +174,7 @@ int Socket::close() {
     if (handle_ == kNoSocket) return 0;
     const int rc = ::close(handle_);
     handle_ = kNoSocket;
+    statusFlags_ = -1;
     return rc;
 }
 
@@ -386,8 +388,8 @@ void Socket::setCork(bool on) {
 }
 
 void Socket::setNonBlocking() {
-    const int flags = fcntl(handle_, F_GETFL);
-    if (flags >= 0) fcntl(handle_, F_SETFL, flags | O_NONBLOCK);
+    const int flags = statusFlags_ >= 0 ? statusFlags_ : fcntl(handle_, F_GETFL);
+    if (flags >= 0 && fcntl(handle_, F_SETFL, flags | O_NONBLOCK) == 0) statusFlags_ = flags | O_NONBLOCK;
 }
 
 bool Socket::setUntimed() {

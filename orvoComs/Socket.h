@@ -116,7 +116,8 @@ class Socket : public SocketBase {
     int timeoutMs_;          // wait limit; -1 untimed
     sockaddr_in address_{};  // associated address, network order
     SocketHandle handle_ = kNoSocket;
-    bool corked_ = false;  // what setCork last set
+    bool corked_ = false;   // what setCork last set
+    int statusFlags_ = -1;  // the handle's file status flags as this object set them; -1: not known
     int takeUnread(char* data, int length);
 
     pollfd pollEntry_{kNoSocket, 0, 0};  // the entry of the current wait

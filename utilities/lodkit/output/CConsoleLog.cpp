@@ -138,8 +138,9 @@ void CConsoleLog::Progress(const std::string& label, int percent) {
     progressLabel_ = label;
     const auto now = std::chrono::steady_clock::now();
     if (shownPercent_ >= 0 && percent != 100 && now - shownAt_ < kProgressInterval) return;
-    // The full line and its end go out with what follows them, a message at once behind.
-    ShowPercent(percent, percent != 100);
+    // Only a timed rewrite goes out at once; a line's first and last percentages, and its end, go
+    // with what follows them: a message, or the rewrite a tenth of a second on.
+    ShowPercent(percent, shownPercent_ >= 0 && percent != 100);
     shownAt_ = now;
 }
 

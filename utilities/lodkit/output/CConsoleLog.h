@@ -11,8 +11,10 @@
 // the message that follows its registration (the one that inserts it) only. Control bytes in a message other
 // than its line ends
 // ("\r\n") and tabs are shown as "\xNN". The progress line is rewritten at most every 100 ms, but
-// its last percentage is always shown before the line ends, and a message ends an open line first. Main
-// thread only, but for the abort flag, which a signal handler sets (lock-free atomic).
+// its last percentage is always shown before the line ends, and a message ends an open line first;
+// what a progress line writes between its timed rewrites reaches the console with the next message
+// or rewrite, in one write. Main thread only, but for the abort flag, which a signal handler sets
+// (lock-free atomic).
 #pragma once
 
 #include <chrono>
