@@ -3,18 +3,16 @@
 // errors and warnings with the closing summary, and the abort flag that SIGINT, SIGTERM, SIGHUP
 // and SIGQUIT set (their handler restarts interrupted calls; the console stream retries the rest,
 // so a signal loses no console output). Texts are the program's Windows-1252 bytes; both outputs get UTF-8.
-// Every line of a message goes to the log whatever became of the one before. The log's first
-// failure (a line not written, a flush that failed) is shown on the console once, after the
-// message, and counts as an Error; Close names the number of lines the log could not hold.
+// Each line of a message is logged whatever became of the one before; the log's first failure is
+// shown once and counts as an Error, and Close names the lines the log could not hold.
 // Every password registered with HidePassword is written to the log as "********" where it stands
 // as a whole (not inside a longer word): one of 4 bytes or more in every message, a shorter one in
 // the message that follows its registration (the one that inserts it) only. Control bytes in a message other
 // than its line ends
 // ("\r\n") and tabs are shown as "\xNN". The progress line is rewritten at most every 100 ms, but
-// its last percentage is always shown before the line ends, and a message ends an open line first;
-// what a progress line writes between its timed rewrites reaches the console with the next message
-// or rewrite, in one write. Main thread only, but for the abort flag, which a signal handler sets
-// (lock-free atomic).
+// its last percentage is always shown before the line ends (with what follows it), and a message ends
+// an open line first. Main thread only, but for the abort flag, which a signal handler sets (lock-free
+// atomic).
 #pragma once
 
 #include <chrono>

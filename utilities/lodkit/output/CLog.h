@@ -1,11 +1,9 @@
-// The log file of a run: "Log for <date and time>.txt" in a folder, one line per message, each
-// line prefixed with the local date and time and written at once; the log's flusher thread
-// (FileSyncer) flushes it to disk behind the program, and Close waits for that. A line that cannot
-// be written is thrown at once; a failed flush when asked (ThrowFailedFlush, Close), with the first
-// line it covered; the log counts the lines it could not hold. A log never replaces anything: a
-// run that starts in the same second as an earlier one takes the next free name ("Log for <date
-// and time> (2).txt"). Texts arrive as the program's Windows-1252 bytes and are written as UTF-8.
-// Owns its file and its flusher. Main thread only; the flusher thread runs the device's flush.
+// The log file of a run, "Log for <date and time>.txt" (or "... (2).txt" when a run of the same second
+// has that name: a log never replaces anything), one line per message prefixed with the local date and
+// time, written at once as UTF-8 and flushed to disk behind the program by its flusher (FileSyncer).
+// A line not written is thrown at once, a failed flush when asked, with the first line it covered; the
+// log counts the lines it could not hold. Owns its file and flusher. Main thread only; the flusher
+// thread runs the device's flush.
 #pragma once
 
 #include <cstdint>
