@@ -3,7 +3,10 @@
 // temporary file and goes up another to a receiver thread that keeps it in memory (Clone); comes
 // down into a file and is RC4-encrypted into another (Backup); or is decrypted from its encrypted
 // file into a temporary one that goes up (Restore). No protocol, no server, one connection per
-// direction. Each returns the seconds taken, or a negative value when a step failed. With inChild,
+// direction; or, for many small tracks (CloneFloorPerTrackSeconds), with the costs a track has
+// whatever the program: a connection of its own, greeted, two log lines, a progress line, and its
+// album folder's removal tried after its file is deleted. Each returns the seconds taken, or a
+// negative value when a step failed. With inChild,
 // the copying runs in a child process, as the shipped program does beside servers of another
 // process (a switch between processes can cost more than one between threads).
 // Main thread only (each starts and joins its own threads).
@@ -13,6 +16,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -167,6 +171,85 @@ inline std::vector<uint64_t> Sizes(const orvosim::SimLibrary& lib) {
     return sizes;
 }
 
+// A listening loopback TCP socket on address (any port), and where it listens; -1 on a failure.
+inline int Listener(const std::string& address, sockaddr_in* where) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    *where = sockaddr_in{};
+    where->sin_family = AF_INET;
+    ::inet_pton(AF_INET, address.c_str(), &where->sin_addr);
+    socklen_t length = sizeof *where;
+    if (::bind(listener, reinterpret_cast<sockaddr*>(where), sizeof *where) == 0 &&
+        ::listen(listener, 8) == 0 &&
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(where), &length) == 0)
+        return listener;
+    ::close(listener);
+    return -1;
+}
+
+inline bool ReceiveAll(int fd, char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::recv(fd, data, size, 0);
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// What the per-track floor's source and copier say before each track: the greeting and the request.
+constexpr size_t kGreeting = 256;
+constexpr size_t kRequest = 32;
+
+// Serves every track of lib on a connection of its own from listener: greets, takes the request,
+// sends the track, closes.
+inline void ServePerTrack(int listener, const orvosim::SimLibrary& lib) {
+    char greeting[kGreeting] = {}, request[kRequest];
+    for (const orvosim::SimAlbum& album : lib.albums) {
+        for (const orvosim::SimTrack& t : album.tracks) {
+            if (!t.hasMedia) continue;
+            const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd < 0) return;
+            const bool ok = SendAll(fd, greeting, sizeof greeting) &&
+                            ReceiveAll(fd, request, sizeof request) &&
+                            SendAll(fd, t.media.data(), t.media.size());
+            ::close(fd);
+            if (!ok) return;
+        }
+    }
+}
+
+// The files, folders and lines of the per-track floor, made before it runs (its copying may run in
+// a child process, which must not allocate).
+struct PerTrackPlan {
+    std::vector<std::string> folders;             // one per album
+    std::vector<std::vector<std::string>> files;  // the album's track files
+    std::vector<std::vector<uint64_t>> sizes;     // their sizes
+    std::vector<std::vector<std::string>> lines;  // two log lines per track
+    std::string log;                              // the log file
+};
+
+inline PerTrackPlan PlanPerTrack(const orvosim::SimLibrary& lib, const std::string& folder) {
+    PerTrackPlan plan;
+    plan.log = folder + "/floor.log";
+    for (size_t a = 0; a < lib.albums.size(); ++a) {
+        plan.folders.push_back(folder + "/" + std::to_string(a));
+        plan.files.emplace_back();
+        plan.sizes.emplace_back();
+        plan.lines.emplace_back();
+        const std::vector<orvosim::SimTrack>& tracks = lib.albums[a].tracks;
+        for (size_t t = 0; t < tracks.size(); ++t) {
+            if (!tracks[t].hasMedia) continue;
+            const std::string of = std::to_string(t + 1) + " of " + std::to_string(tracks.size()) + " '" +
+                                   tracks[t].name + "'.\r\n";
+            plan.files.back().push_back(plan.folders.back() + "/" + std::to_string(t + 1) + ".mp3");
+            plan.sizes.back().push_back(tracks[t].media.size());
+            plan.lines.back().push_back("01/02/26 10:11:12 : Importer: Getting " + of);
+            plan.lines.back().push_back("01/02/26 10:11:12 : Exporter: Sending " + of);
+        }
+    }
+    return plan;
+}
+
 }  // namespace floor_detail
 
 // Clone's floor: every track down into a file of folder and up again, one after another.
@@ -198,6 +281,68 @@ inline double CloneFloorSeconds(const std::string& address, const orvosim::SimLi
     ::close(down[0]);  // ends the source's sends if the loop stopped early
     source.join();
     for (int fd : {down[1], up[0], up[1]}) ::close(fd);
+    return ok ? seconds : -1;
+}
+
+// Clone's floor for small tracks: every track down a connection of its own (connected, greeted,
+// asked) into a file of its album's folder, an album at a time, then up one connection; per track
+// two log lines written (not flushed) and a progress line (to /dev/null); once the album is up,
+// each file deleted and its folder's removal tried (it fails but after the last file).
+inline double CloneFloorPerTrackSeconds(const std::string& address, const orvosim::SimLibrary& lib,
+                                        const std::string& folder, bool inChild = false) {
+    using namespace floor_detail;
+    sockaddr_in where{};
+    const int listener = Listener(address, &where);
+    if (listener < 0) return -1;
+    int up[2];
+    if (!LoopbackPair(address, up)) return ::close(listener), -1;
+    const PerTrackPlan plan = PlanPerTrack(lib, folder);
+    const std::vector<uint64_t> sizes = Sizes(lib);
+    std::vector<char> buffer(kPiece);
+    auto copy = [&] {
+        const int log = ::open(plan.log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        const int console = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        bool ok = log >= 0 && console >= 0;
+        static const char kProgress[] = "\rCompleted 100%\rCompleted                              \r";
+        char greeting[kGreeting], request[kRequest] = {};
+        for (size_t a = 0; ok && a < plan.folders.size(); ++a) {
+            ok = ::mkdir(plan.folders[a].c_str(), 0700) == 0;
+            for (size_t t = 0; ok && t < plan.files[a].size(); ++t) {
+                const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                ok = fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&where), sizeof where) == 0 &&
+                     ReceiveAll(fd, greeting, sizeof greeting) && SendAll(fd, request, sizeof request) &&
+                     ReceiveToFile(fd, plan.sizes[a][t], plan.files[a][t], buffer);
+                if (fd >= 0) ::close(fd);
+                const std::string& line = plan.lines[a][2 * t];
+                ok = ok && WriteAll(log, line.data(), line.size()) &&
+                     WriteAll(console, kProgress, sizeof kProgress - 1);
+            }
+            for (size_t t = 0; ok && t < plan.files[a].size(); ++t) {
+                const std::string& line = plan.lines[a][2 * t + 1];
+                ok = WriteAll(log, line.data(), line.size()) && SendFile(up[0], plan.files[a][t], buffer) &&
+                     WriteAll(console, kProgress, sizeof kProgress - 1);
+            }
+            for (const std::string& file : plan.files[a]) {
+                ::unlink(file.c_str());
+                ::rmdir(plan.folders[a].c_str());  // fails while files are left
+            }
+        }
+        ::shutdown(up[0], SHUT_WR);
+        if (log >= 0) ::close(log);
+        if (console >= 0) ::close(console);
+        return ok;
+    };
+    const auto start = Clock::now();
+    std::thread source([&] { ServePerTrack(listener, lib); });
+    std::thread destination([&] { Keep(up[1], sizes); });
+    const bool ok = RunHereOrInChild(inChild, copy);
+    ::shutdown(up[0], SHUT_WR);
+    destination.join();
+    const double seconds = Since(start);
+    ::shutdown(listener, SHUT_RDWR);  // ends the source's accept if the loop stopped early
+    source.join();
+    for (int fd : {listener, up[0], up[1]}) ::close(fd);
+    ::unlink(plan.log.c_str());
     return ok ? seconds : -1;
 }
 

@@ -3,21 +3,30 @@
 // its log file and console, against a destination that stores uploads into memory it used before,
 // beside its floor (the same bytes down a loopback TCP connection into a temporary file and up
 // another, copied in a process of its own): the two take turns within every iteration, and the
-// ratio of the pairs is printed with its spread. The program's CPU for a clone whose albums are all
+// ratio of the pairs is printed with its spread. The same against a cold destination (an orvo-sim
+// process of its own for each clone, whose memory the kernel hands out anew, as a user's first
+// run meets it). Many small tracks (100 albums of 20 tracks of 64 KiB) beside a floor with the
+// costs every track has (CloneFloorPerTrackSeconds). The program's CPU for a clone whose albums are all
 // on the destination already, at 2000 and 8000 albums, shows how the comparison of the two lists
 // grows. In this process, with its log and console left out: the clone beside its floor, and its
 // cost per album at 100 and 1000 albums ("per_album_ms").
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "BenchSupport.h"
 #include "Floors.h"
 #include "LibraryGenerator.h"
+#include "LibraryStore.h"
 #include "LodkitProgram.h"
 #include "RatioReport.h"
 #include "SimHost.h"
@@ -42,6 +51,68 @@ class QuietSink : public COutputSink {
     void Progress(const std::string&, int) override {}
     bool IsAborted() override { return false; }
     std::string lastError;  // the last error, for the benchmark's own check
+};
+
+// An empty destination in an orvo-sim process of its own, started on the first free address of
+// kColdRange from .254 down, stopped (and waited for) when the object goes: its memory is fresh.
+class ColdDestination {
+  public:
+    explicit ColdDestination(const std::string& library) {
+        for (int n = 254; n > 0 && pid_ < 0; --n) Start(library, kColdRange + std::to_string(n));
+    }
+    ~ColdDestination() {
+        if (pid_ < 0) return;
+        ::kill(pid_, SIGTERM);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+    }
+    ColdDestination(const ColdDestination&) = delete;
+    ColdDestination& operator=(const ColdDestination&) = delete;
+
+    explicit operator bool() const { return pid_ >= 0; }
+    const std::string& address() const { return address_; }
+
+    // The folder of an empty library for it: a destination's serial number, and album ids above the
+    // generated source's (as SimHost's empty destinations have).
+    static bool MakeLibrary(const std::string& folder) {
+        orvosim::SimLibrary lib;
+        lib.nextAlbum = 100000;
+        lib.serialNumber = "DST00000001";
+        std::string error;
+        return orvosim::dumpLibrary(lib, folder, &error);
+    }
+
+  private:
+    static constexpr const char* kColdRange = "127.0.32.";
+
+    // Starts orvo-sim on address; it is serving once it says so on its standard error.
+    void Start(const std::string& library, const std::string& address) {
+        int err[2];
+        if (::pipe2(err, O_CLOEXEC) != 0) return;
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::dup2(err[1], STDERR_FILENO);
+            ::execl(ORVO_SIM_PROGRAM, ORVO_SIM_PROGRAM, "--address", address.c_str(), "--library",
+                    library.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(err[1]);
+        std::string said;
+        char c = 0;
+        while (pid > 0 && said.find('\n') == std::string::npos && ::read(err[0], &c, 1) == 1) said += c;
+        ::close(err[0]);
+        if (pid > 0 && said.find("serving") != std::string::npos) {
+            pid_ = pid;
+            address_ = address;
+        } else if (pid > 0) {
+            ::kill(pid, SIGTERM);
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+        }
+    }
+
+    pid_t pid_ = -1;
+    std::string address_;
 };
 
 // The clone in this process, with no console and no log file; the floor runs after it in the
@@ -90,27 +161,45 @@ void BM_Clone(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bench::MediaBytes(lib)));
 }
 
-// The shipped program beside its floor, taking turns within each iteration: a fresh destination for
-// each clone, in the servers' process, storing into memory that process used before. The paired
-// "ratio" is lodkit's time / the floor's.
-void BM_CloneProgram(benchmark::State& state) {
+// Where a program benchmark's destination lives: in the servers' process, storing into memory that
+// process used before (warm), or in a process of its own started for the clone (cold).
+enum class Destination { kWarm, kCold };
+
+// A floor of Floors.h: seconds, or negative on a failure.
+using CloneFloor = double (*)(const std::string& address, const orvosim::SimLibrary& lib,
+                              const std::string& folder, bool inChild);
+
+// The shipped program beside a floor, taking turns within each iteration, with a fresh destination
+// of the kind given for each clone. The paired "ratio" is lodkit's time / the floor's. A warm
+// destination is checked to hold every album afterwards; for a cold one the program's exit code 0
+// and its clean summary say so.
+void BM_CloneProgram(benchmark::State& state, Destination kind, CloneFloor floorOf) {
     const orvosim::LibraryShape shape = bench::GeneratedShape(state);
     const orvosim::SimLibrary lib = orvosim::generateLibrary(shape);
     bench::HostedServer source(kRange, shape);
     if (!source) return state.SkipWithError("no free address for the source");
-    bench::SimHost::Get().Warm(bench::MediaBytes(lib));
+    const bench::TempFolder library("clone-program-library");
+    if (kind == Destination::kCold && !ColdDestination::MakeLibrary(library.path()))
+        return state.SkipWithError("no library folder for the destinations");
+    if (kind == Destination::kWarm) bench::SimHost::Get().Warm(bench::MediaBytes(lib));
     bench::CpuTally cpu;
     auto clone = [&] {
         const bench::TempFolder temp("clone-program"), run("clone-program-run");
-        bench::HostedServer destination(kRange, shape, true);
-        if (!destination) return -1.0;
-        const bench::ProgramRun program = cpu.Lodkit(
-            {"-S", source.address(), "-D", destination.address(), "-Clone", temp.path()}, run.path());
-        return program.Clean() && destination.StopHoldingAllOf(lib) ? program.seconds : -1.0;
+        std::unique_ptr<bench::HostedServer> warm;
+        std::unique_ptr<ColdDestination> cold;
+        if (kind == Destination::kWarm) warm = std::make_unique<bench::HostedServer>(kRange, shape, true);
+        if (kind == Destination::kCold) cold = std::make_unique<ColdDestination>(library.path());
+        const bool started = warm ? static_cast<bool>(*warm) : static_cast<bool>(*cold);
+        if (!started) return -1.0;
+        const std::string& address = warm ? warm->address() : cold->address();
+        const bench::ProgramRun program =
+            cpu.Lodkit({"-S", source.address(), "-D", address, "-Clone", temp.path()}, run.path());
+        const bool held = !warm || warm->StopHoldingAllOf(lib);
+        return program.Clean() && held ? program.seconds : -1.0;
     };
     auto floor = [&] {
         const bench::TempFolder temp("clone-floor");
-        return cpu.Floor([&] { return bench::CloneFloorSeconds(source.address(), lib, temp.path(), true); });
+        return cpu.Floor([&] { return floorOf(source.address(), lib, temp.path(), true); });
     };
     bench::RunPaired(state, floor, clone);
     cpu.Report(state);
@@ -148,9 +237,24 @@ void BM_ClonePresentProgram(benchmark::State& state, uint32_t albums) {
 
 }  // namespace
 
-// The headline: a shape like a real library's, 10 albums of 12 tracks of 4 MiB (480 MiB).
-BENCHMARK(BM_CloneProgram)
+// The headline: a shape like a real library's, 10 albums of 12 tracks of 4 MiB (480 MiB), against a
+// warm destination and a cold one.
+BENCHMARK_CAPTURE(BM_CloneProgram, warm, Destination::kWarm, bench::CloneFloorSeconds)
     ->Args({10, 12, 4 << 20})
+    ->Iterations(8)
+    ->Repetitions(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK_CAPTURE(BM_CloneProgram, cold, Destination::kCold, bench::CloneFloorSeconds)
+    ->Args({10, 12, 4 << 20})
+    ->Iterations(8)
+    ->Repetitions(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+// Many small tracks, 100 albums of 20 tracks of 64 KiB (125 MiB): their per-track costs beside the
+// floor of those that every track has.
+BENCHMARK_CAPTURE(BM_CloneProgram, small_tracks, Destination::kWarm, bench::CloneFloorPerTrackSeconds)
+    ->Args({100, 20, 64 << 10})
     ->Iterations(8)
     ->Repetitions(1)
     ->Unit(benchmark::kMillisecond)
@@ -180,5 +284,9 @@ int main(int argc, char** argv) {
     return bench::RunWithRatios(argc, argv,
                                 {{"lodkit CPU, 8000 / 2000 albums already there",
                                   "BM_ClonePresentProgram/2000", "BM_ClonePresentProgram/8000"}},
-                                {}, {{"clone program / floor", "BM_CloneProgram"}}, 1);
+                                {},
+                                {{"clone program / floor", "BM_CloneProgram/warm"},
+                                 {"clone program / floor, cold destination", "BM_CloneProgram/cold"},
+                                 {"clone program / floor, small tracks", "BM_CloneProgram/small_tracks"}},
+                                1);
 }

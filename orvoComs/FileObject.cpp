@@ -93,12 +93,8 @@ void FileObject::open(bool isSender) {
         if (fd < 0) throw DebugException("Error Opening Input File", 0, __FILE__, __LINE__);
         adopt(fd, true);
     } else if (fileSize > 0) {
-        createFile(path_.c_str());
-        // createFile has just emptied the file: emptying it again would make the file system
-        // write every byte back at the close, as it does for a file replaced by truncation.
-        const int fd = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
-        if (fd < 0) throw DebugException("Error Opening Output File", 0, __FILE__, __LINE__);
-        adopt(fd, false);
+        // The file just made or emptied is written through the descriptor that did it.
+        adopt(createFile(path_.c_str()), false);
     } else {
         setWanted(kPollWritable);
         ready = true;
@@ -113,7 +109,7 @@ void FileObject::adopt(int fd, bool isSender) {
     ready = true;
 }
 
-void FileObject::createFile(const char* path) {
+int FileObject::createFile(const char* path) {
     auto create = [path] { return ::open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600); };
     int fd = create();
     if (fd < 0 && errno == ENOENT) {
@@ -125,12 +121,13 @@ void FileObject::createFile(const char* path) {
         fd = create();
     }
     if (fd < 0) throw DebugException("open", errno, __FILE__, __LINE__);
-    ::close(fd);
+    return fd;
 }
 
 void FileObject::transfer(Socket& socket) {
     socket_ = &socket;
-    const bool corked = isSender_ && bytesLeft > 0;
+    // A file of one batch goes out in one send: there is nothing to hold back.
+    const bool corked = isSender_ && bytesLeft > SendFileObject::kBatchBytes;
     if (corked) socket.setCork(true);
     // The controller's abort question, and the socket's own (its owner's) while it has one.
     std::function<bool()> before = socket.abortCheck();

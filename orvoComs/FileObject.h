@@ -4,11 +4,12 @@
 // step of chunks ask the controller whether to go on. Every wait asks the controller whether the
 // transfer was aborted at least every kAbortPollMs. A sender builds its chunks a batch at a time (up
 // to kBatchBytes of the file, read with one readv) and sends a batch whole once its last chunk is
-// counted, so a stop within a batch leaves its chunks unsent; it holds its chunks back (TCP_CORK)
-// until the last one has gone or the transfer ends. A receiver reads through a buffer, never past the
-// bytes the transfer still owes, and reads each chunk (header, length and body) against one deadline,
-// the socket's time-out from its first byte, so a peer that trickles a chunk cannot hold it without
-// end. The file is read and written through its descriptor only.
+// counted, so a stop within a batch leaves its chunks unsent; a file of more than one batch holds
+// its chunks back (TCP_CORK) until the last one has gone or the transfer ends. A receiver reads
+// through a buffer, never past the bytes the transfer still owes, and reads each chunk (header,
+// length and body) against one deadline, the socket's time-out from its first byte, so a peer that
+// trickles a chunk cannot hold it without end. The file is read and written through its descriptor
+// only.
 // SendFileObject and ReceiveFileObject give the two directions. Lives on the caller's stack for one
 // file; borrows the controller and the socket. Runs on the calling thread; no lock.
 #pragma once
@@ -53,9 +54,10 @@ class FileObject {
     // and local file failures pass out as exceptions.
     void transfer(Socket& socket);
 
-    // Creates or empties `path` (mode 0600), creating missing folders on the way ('/' separated).
-    // Throws DebugException "open" with the system error.
-    static void createFile(const char* path);
+    // Creates or empties `path` (mode 0600), creating missing folders on the way ('/' separated);
+    // the descriptor open for reading and writing, which the caller closes. Throws DebugException
+    // "open" with the system error.
+    static int createFile(const char* path);
 
     uint32_t bytesLeft;      // bytes still to move
     uint32_t chunksPerStep;  // chunks between two onEvent(true) calls

@@ -82,6 +82,8 @@ Socket::~Socket() {
 void Socket::open(int type) {
     const int kind = type == kDatagramSocket ? SOCK_DGRAM : SOCK_STREAM;
     handle_ = ::socket(AF_INET, kind | SOCK_CLOEXEC, 0);
+    corked_ = false;
+    statusFlags_ = O_RDWR;  // a new socket's
     if (handle_ < 0) {
         handle_ = kNoSocket;
         fail(errno, "socket");
@@ -117,7 +119,7 @@ void Socket::connect() {
 
 // Connects within the time-out: a non-blocking connect, then a wait for its outcome.
 void Socket::connectTimed() {
-    const int flags = fcntl(handle_, F_GETFL);
+    const int flags = statusFlags_ >= 0 ? statusFlags_ : fcntl(handle_, F_GETFL);
     if (flags >= 0 && !(flags & O_NONBLOCK)) fcntl(handle_, F_SETFL, flags | O_NONBLOCK);
     int rc = ::connect(handle_, reinterpret_cast<const sockaddr*>(&address_), sizeof address_);
     const int error = rc == 0 ? 0 : errno;
@@ -172,6 +174,7 @@ int Socket::close() {
     if (handle_ == kNoSocket) return 0;
     const int rc = ::close(handle_);
     handle_ = kNoSocket;
+    statusFlags_ = -1;
     return rc;
 }
 
@@ -378,13 +381,15 @@ int Socket::read(char* data, int length, bool waitAll) {
 }
 
 void Socket::setCork(bool on) {
+    if (on == corked_) return;
+    corked_ = on;
     const int value = on ? 1 : 0;
     ::setsockopt(handle_, IPPROTO_TCP, TCP_CORK, &value, sizeof value);  // fails harmlessly off TCP
 }
 
 void Socket::setNonBlocking() {
-    const int flags = fcntl(handle_, F_GETFL);
-    if (flags >= 0) fcntl(handle_, F_SETFL, flags | O_NONBLOCK);
+    const int flags = statusFlags_ >= 0 ? statusFlags_ : fcntl(handle_, F_GETFL);
+    if (flags >= 0 && fcntl(handle_, F_SETFL, flags | O_NONBLOCK) == 0) statusFlags_ = flags | O_NONBLOCK;
 }
 
 bool Socket::setUntimed() {

@@ -87,7 +87,8 @@ class Socket : public SocketBase {
     // Puts bytes read past a message back in front of the stream: the next reads take them first.
     void unread(const char* data, int length);
     bool hasUnread() const { return !unread_.empty(); }
-    // Holds small writes back until set false again (TCP_CORK; no effect where unsupported).
+    // Holds small writes back until set false again (TCP_CORK; no effect where unsupported). Asks
+    // the system only when that changes what was last set.
     void setCork(bool on);
     // Waits up to timeoutMs for events (kPollReadable, kPollWritable), asking the abort check as every
     // wait does: 1 when ready, 0 when the time ran out, -1 when the check said abort.
@@ -115,6 +116,8 @@ class Socket : public SocketBase {
     int timeoutMs_;          // wait limit; -1 untimed
     sockaddr_in address_{};  // associated address, network order
     SocketHandle handle_ = kNoSocket;
+    bool corked_ = false;   // what setCork last set
+    int statusFlags_ = -1;  // the handle's file status flags as this object set them; -1: not known
     int takeUnread(char* data, int length);
 
     pollfd pollEntry_{kNoSocket, 0, 0};  // the entry of the current wait

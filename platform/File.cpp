@@ -273,7 +273,7 @@ Status File::Write(const void* data, size_t size, size_t* put) {
 
 Status File::Sync() const {
     if (fd_ < 0) return Status::FromError(EBADF);
-    return Retried([&] { return ::fsync(fd_); }) == 0 ? Status() : Status::LastError();
+    return Retried([&] { return ::fdatasync(fd_); }) == 0 ? Status() : Status::LastError();
 }
 
 Status File::Truncate(uint64_t size) {

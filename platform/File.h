@@ -64,7 +64,8 @@ class File {
     Status Read(void* buffer, size_t size, size_t* got);
     // Writes all size bytes of data; *put counts the bytes written, also on failure.
     Status Write(const void* data, size_t size, size_t* put);
-    // Flushes what was written to the device.
+    // Flushes what was written to the device: the bytes and what reading them back needs (the
+    // size), not the times (fdatasync). Safe while another thread writes to the file.
     Status Sync() const;
     // Cuts or extends the file to size bytes.
     Status Truncate(uint64_t size);
@@ -75,8 +76,6 @@ class File {
     Status Close();
 
   private:
-    friend class FileSyncer;  // hands the descriptor to the kernel's flush
-
     Status Open(const std::string& path, int flags, unsigned mode = 0666);
     // Makes fd, a new file, the owner's only and this File's. On failure fd is closed.
     Status Adopt(int fd);

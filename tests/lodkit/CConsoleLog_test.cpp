@@ -11,7 +11,7 @@
 #include <csignal>
 #include <sstream>
 
-#include "FailingFlush.h"
+#include "FaultyDisk.h"
 #include "FixedClock.h"
 #include "TempFolder.h"
 #include "output/CLKSettings.h"
@@ -228,62 +228,97 @@ TEST_F(CConsoleLogTest, LogFileThatCannotBeOpenedThrows) {
     EXPECT_EQ(out_.str(), "still shown\r\n");
 }
 
-// Writes an error and an information message into a log that may grow no further than its banner;
-// exits 7 when the console shows both messages and both failures as expected.
-[[noreturn]] void WriteIntoAFullLog(const std::string& folder) {
-    std::string path = folder + "/" + kFixedLogName;
-    std::ostringstream out;
-    CConsoleLog sink(out, FixedTime);
-    sink.Start(folder.c_str());
-    std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limit;
-    limit.rlim_cur = limit.rlim_max = kBanner.size();
-    setrlimit(RLIMIT_FSIZE, &limit);
-    sink.Error("lost");
-    sink.Info("next");
-    sink.Finish(false);
-    auto failure = [&](const std::string& line) {
-        return "Log Error: Could not write to " + path + " - " + Line(line) + ".\r\n\tFile too large\r\n";
-    };
-    std::_Exit(out.str() == "ERROR lost\r\n" + failure("**** ERROR START ****") + "next\r\n" + failure("next")
-                   ? 7
-                   : 1);
+// The console's report of the log's failure at line, for the log in folder.
+std::string LogFailure(const std::string& folder, const std::string& line, const std::string& why) {
+    return "Log Error: Could not write to " + folder + "/" + kFixedLogName + " - " + kFixedPrefix + line +
+           ".\r\n\t" + why + "\r\n";
 }
 
-// A write that fails after the log was opened: the message stays on the console, the failure is
-// shown there, and the rest of a framed block is not written. Runs in a child process because it
-// limits the size of files the process may write.
-TEST_F(CConsoleLogTest, FailedLogWriteIsShownAndTheRunGoesOn) {
-    EXPECT_EXIT(WriteIntoAFullLog(folder_.path()), ::testing::ExitedWithCode(7), "");
-    EXPECT_EQ(LogFile(), kBanner);
+// The console's closing count of the lines the log in folder could not hold.
+std::string LinesLost(const std::string& folder, int lost, int lines) {
+    return "Log Error: " + folder + "/" + kFixedLogName + " could not hold " + std::to_string(lost) + " of " +
+           std::to_string(lines) + " lines.\r\n";
 }
 
-// Logs a message after the log's flushes began to fail; exits 7 when the console shows each line's
-// failed flush once the next line comes, the summary's at the end.
-[[noreturn]] void LogWhereFlushesBeginToFail(const std::string& folder) {
-    if (!RefuseFlushRings()) std::_Exit(3);
-    const std::string path = folder + "/" + kFixedLogName;
-    std::ostringstream out;
+// A log that fills its disk after the banner: the first line that does not fit is shown on the
+// console once, as an Error the summary counts; every later line is still tried (one fits again
+// here), and the end says how many lines the log could not hold.
+TEST_F(CConsoleLogTest, AFullLogIsShownOnceAndCountsAsAnError) {
+    FaultyDisk disk;
+    disk.Room(kBanner.size());
     {
-        CConsoleLog sink(out, FixedTime);
-        sink.Start(folder.c_str());
-        if (!FailEveryFlush(EIO)) std::_Exit(3);
+        CConsoleLog sink(out_, FixedTime, CLogDevice{disk.Writer(), disk.Flusher()});
+        sink.Start(folder_.path().c_str());
+        sink.Error("lost");
+        sink.Warning("also lost");
+        disk.Room(kBanner.size() + Line("next").size());
         sink.Info("next");
         sink.Finish(true);
+        sink.Close();
+        EXPECT_EQ(sink.GetErrorCount(), 2);
     }
-    auto failure = [&](const std::string& line) {
-        return "Log Error: Could not write to " + path + " - " + Line(line) + ".\r\n\tInput/output error\r\n";
-    };
-    const std::string summary = "Completed with 0 Errors and 0 Warnings\r\n";
-    std::_Exit(out.str() == "next\r\n" + summary + "\r\n" + failure("next") + failure(summary) ? 7 : 1);
+    EXPECT_EQ(out_.str(), "ERROR lost\r\n" +
+                              LogFailure(folder_.path(), "**** ERROR START ****", "No space left on device") +
+                              "WARNING also lost\r\nnext\r\n"
+                              "Completed with 2 Errors and and 1 Warning\r\n\r\n" +
+                              LinesLost(folder_.path(), 7, 10));
+    EXPECT_EQ(LogFile(), kBanner + Line("next"));
 }
 
-// A flush that fails is reported on the console, however late: the last one, the summary's, as
-// the log closes. Runs in a child process, as the filter that fails the flushes stays.
-TEST_F(CConsoleLogTest, AFailedFlushIsShownUpToTheLastLine) {
-    if (!FlushFiltersAvailable()) GTEST_SKIP() << "seccomp filters are not allowed here";
-    EXPECT_EXIT(LogWhereFlushesBeginToFail(folder_.path()), ::testing::ExitedWithCode(7), "");
-    EXPECT_EQ(LogFile(), kBanner + Line("next") + Line("Completed with 0 Errors and 0 Warnings\r\n"));
+// A log whose flushes all fail still gets every line of every message; the failure is shown
+// once, after a message (here the first, or a later one: the flush runs behind), naming the
+// first line it covered, and counts as an Error.
+TEST_F(CConsoleLogTest, WhenFlushesFailEveryLineOfEveryMessageIsLogged) {
+    FaultyDisk disk;
+    disk.FailFlushes(EIO);
+    {
+        CConsoleLog sink(out_, FixedTime, CLogDevice{disk.Writer(), disk.Flusher()});
+        sink.Start(folder_.path().c_str());
+        sink.Error("Cloner Error: Failed to clone the album.");
+        sink.Warning("Exporter: Album 'A' already exists. It will not be exported.");
+        sink.Info("next");
+        sink.Finish(true);
+    }  // the destructor closes
+    const std::string failure =
+        LogFailure(folder_.path(), "Orvo Server Utilities Version 2.0.1.5", "Input/output error");
+    std::string console = out_.str();
+    const std::size_t at = console.find(failure);
+    ASSERT_NE(at, std::string::npos) << console;
+    EXPECT_GE(at, std::string("ERROR Cloner Error: Failed to clone the album.\r\n").size()) << console;
+    console.erase(at, failure.size());
+    EXPECT_EQ(console.find("Log Error: Could not write"), std::string::npos) << console;  // once
+    EXPECT_EQ(console,
+              "ERROR Cloner Error: Failed to clone the album.\r\n"
+              "WARNING Exporter: Album 'A' already exists. It will not be exported.\r\n"
+              "next\r\n"
+              "Completed with 2 Errors and and 1 Warning\r\n\r\n" +
+                  LinesLost(folder_.path(), 10, 10));
+    EXPECT_EQ(LogFile(), kBanner + Line("**** ERROR START ****") +
+                             Line("Cloner Error: Failed to clone the album.") + Line("**** ERROR END ****") +
+                             Line("**** WARNING START ****") +
+                             Line("Exporter: Album 'A' already exists. It will not be exported.") +
+                             Line("**** WARNING END ****") + Line("next") +
+                             Line("Completed with 2 Errors and and 1 Warning\r\n"));
+}
+
+// A banner that cannot be written fails the start; the caller's Error of it is the one report.
+TEST_F(CConsoleLogTest, ABannerThatCannotBeWrittenIsReportedByTheCallerAlone) {
+    FaultyDisk disk;
+    disk.Room(0);
+    CConsoleLog sink(out_, FixedTime, CLogDevice{disk.Writer(), disk.Flusher()});
+    try {
+        sink.Start(folder_.path().c_str());
+        FAIL() << "no exception";
+    } catch (const CLogException& e) {
+        sink.Error(e.GetMessage());
+    }
+    sink.Finish(false);
+    sink.Close();
+    EXPECT_EQ(sink.GetErrorCount(), 1);
+    EXPECT_EQ(out_.str(), "ERROR " +
+                              LogFailure(folder_.path(), "Orvo Server Utilities Version 2.0.1.5",
+                                         "No space left on device") +
+                              LinesLost(folder_.path(), 4, 4));
 }
 
 // The abort flag is process-wide and never goes back, so the signal tests run in child processes.

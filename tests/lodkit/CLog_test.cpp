@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <iostream>
 
-#include "FailingFlush.h"
+#include "FaultyDisk.h"
 #include "FixedClock.h"
 #include "ScopedEnv.h"
 #include "TempFolder.h"
@@ -171,7 +171,7 @@ TEST(CLogTest, OpenFailureNamesThePathAndWhy) {
     } catch (const CLogException& e) {
         std::cerr << e.GetMessage();
         const std::string expected =
-            "Log Error: Could not write to " + path + " - " + kFixedPrefix + "lost\r\n.\r\n\tFile too large";
+            "Log Error: Could not write to " + path + " - " + kFixedPrefix + "lost.\r\n\tFile too large";
         std::_Exit(e.GetCode() == 2 && e.GetMessage() == expected ? 7 : 1);
     }
     std::_Exit(1);
@@ -197,46 +197,76 @@ TEST(CLogTest, ALineIsInTheFileOnceWritten) {
     EXPECT_FALSE(log.IsOpen());
 }
 
-// Writes two lines into a log at path on a device whose flushes fail; exits 7 when the failed
-// flush of each line is reported with that line, the first at the second's write (which is still
-// written) and the second at the close.
-[[noreturn]] void WriteWhereFlushesFail(const std::string& path) {
-    InitMessageBases();
-    if (!FailEveryFlush(EIO)) std::_Exit(3);
-    CLog log(FixedTime);
-    log.OpenPath(path);
-    auto failure = [&](const std::string& line) {
-        return "Log Error: Could not write to " + path + " - " + kFixedPrefix + line +
-               "\r\n.\r\n\tInput/output error";
-    };
-    bool reported = true;
-    try {
-        log.WriteLine("first");
-    } catch (const CLogException&) {
-        reported = false;  // its flush is not over yet
-    }
-    try {
-        log.WriteLine("second");
-        reported = false;
-    } catch (const CLogException& e) {
-        reported = reported && e.GetCode() == 2 && e.GetMessage() == failure("first");
-    }
-    try {
-        log.Close();
-        reported = false;
-    } catch (const CLogException& e) {
-        reported = reported && e.GetMessage() == failure("second") && !log.IsOpen();
-    }
-    const bool written =
-        TempFolder::Read(path) == std::string(kFixedPrefix) + "first\r\n" + kFixedPrefix + "second\r\n";
-    std::_Exit(reported && written ? 7 : 1);
+// The message of a line that was not written, or not flushed: the path and the line as it reads,
+// without its line end.
+std::string Failure(const std::string& path, const std::string& line, const std::string& why) {
+    return "Log Error: Could not write to " + path + " - " + kFixedPrefix + line + ".\r\n\t" + why;
 }
 
-// Runs in a child process because the filter that fails the flushes stays.
-TEST(CLogTest, AFailedFlushIsReportedWithItsLine) {
-    if (!FlushFiltersAvailable()) GTEST_SKIP() << "seccomp filters are not allowed here";
+// On a device whose flushes fail every line is written all the same; the failure is thrown when
+// asked for, once, naming the first line the failed flush covered, and every such line counts as
+// one the log could not hold.
+TEST(CLogTest, AFailedFlushIsThrownOnceWithTheFirstLineItCovered) {
+    InitMessageBases();
     TempFolder folder;
-    EXPECT_EXIT(WriteWhereFlushesFail(folder / "log.txt"), ::testing::ExitedWithCode(7), "");
+    const std::string path = folder / "log.txt";
+    FaultyDisk disk;
+    disk.FailFlushes(EIO);
+    CLog log(FixedTime, CLogDevice{disk.Writer(), disk.Flusher()});
+    log.OpenPath(path);
+    log.WriteLine("first");
+    log.WriteLine("second");
+    try {
+        log.ThrowFailedFlush(true);
+        FAIL() << "no exception";
+    } catch (const CLogException& e) {
+        EXPECT_EQ(e.GetCode(), 2);
+        EXPECT_EQ(e.GetMessage(), Failure(path, "first", "Input/output error"));
+    }
+    EXPECT_NO_THROW(log.ThrowFailedFlush(true));  // thrown once
+    EXPECT_EQ(log.GetLostLineCount(), 2u);
+    log.WriteLine("third\r\n");  // a text's own line end is not shown either
+    try {
+        log.Close();
+        FAIL() << "no exception";
+    } catch (const CLogException& e) {
+        EXPECT_EQ(e.GetMessage(), Failure(path, "third", "Input/output error"));
+    }
+    EXPECT_FALSE(log.IsOpen());
+    EXPECT_EQ(TempFolder::Read(path), std::string(kFixedPrefix) + "first\r\n" + kFixedPrefix + "second\r\n" +
+                                          kFixedPrefix + "third\r\n\r\n");
+    EXPECT_EQ(log.GetLineCount(), 3u);
+    EXPECT_EQ(log.GetLostLineCount(), 3u);
+    EXPECT_GE(disk.Flushes(), 2);
+}
+
+// On a full disk each line that does not fit is thrown at once with the reason; a line after it
+// that fits again is written, and the log counts the lines it could not hold.
+TEST(CLogTest, AFullDiskThrowsEachLineThatDoesNotFit) {
+    InitMessageBases();
+    TempFolder folder;
+    const std::string path = folder / "log.txt";
+    const std::string first = std::string(kFixedPrefix) + "first\r\n";
+    FaultyDisk disk;
+    disk.Room(first.size());
+    CLog log(FixedTime, CLogDevice{disk.Writer(), disk.Flusher()});
+    log.OpenPath(path);
+    log.WriteLine("first");
+    for (const char* line : {"second", "**************************************\r\n"}) {
+        try {
+            log.WriteLine(line);
+            FAIL() << "no exception";
+        } catch (const CLogException& e) {
+            const std::string shown = std::string(line).substr(0, std::string(line).find('\r'));
+            EXPECT_EQ(e.GetMessage(), Failure(path, shown, "No space left on device"));
+        }
+    }
+    disk.Room(first.size() + 100);  // room again
+    log.WriteLine("fourth");
+    EXPECT_NO_THROW(log.Close());
+    EXPECT_EQ(TempFolder::Read(path), first + kFixedPrefix + "fourth\r\n");
+    EXPECT_EQ(log.GetLineCount(), 4u);
+    EXPECT_EQ(log.GetLostLineCount(), 2u);
 }
 
 }  // namespace

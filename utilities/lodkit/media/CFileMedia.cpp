@@ -54,6 +54,11 @@ bool IsReserved(const std::string& base, const std::string& name) {
 
 }  // namespace
 
+bool CFileMedia::SizeIfKnown(uint64_t* size) const {
+    *size = 0;
+    return !FileName.empty() && platform::GetFileSize(FileName, size).ok();
+}
+
 uint64_t CFileMedia::GetSize() {
     if (FileName.empty()) throw CFileMediaException(CFileMediaCodes::kNoNameForSize, false);
     uint64_t size = 0;

@@ -19,6 +19,8 @@ class CFileMedia : public CMedia {
 
     uint64_t GetSize() override;
     void Delete() override;
+    // GetSize without a failure: false (and *size 0) where GetSize would throw.
+    bool SizeIfKnown(uint64_t* size) const;
 
     // Removes the file's folder when it is an album folder this program made and it is empty.
     void RemoveFolderIfEmpty();

@@ -47,10 +47,10 @@ const char* CTrack::Extension(int type) {
 
 uint64_t CTrack::EstimateSize(bool rethrow) {
     uint64_t size = 0;
-    try {
+    if (rethrow) {
         size = Media.GetSize();
-    } catch (...) {
-        if (rethrow) throw;
+    } else if (!Media.SizeIfKnown(&size)) {
+        size = 0;  // estimated below, as for a file not made yet
     }
     if (size != 0) return size;
     // 64 bits: a long WAV track overflows a 32-bit product (176400 x 12175 s > 2^31).

@@ -157,6 +157,7 @@ constexpr Entry kEntries[] = {
     {155, "Verifier: Album %1 does not exist on %2."},
     {160, "LogError: Could not open file %1."},
     {161, "Log Error: Could not write to %1 - %2."},
+    {162, "Log Error: %1 could not hold %2!u! of %3!u! lines."},
     {170, "Exporter Error: Export has been aborted."},
     {171, "Exporter Error: Failed to connect to Orvo Server %1."},
     {172, "Exporter Error: Failed to export album %1."},

@@ -9,7 +9,9 @@
 #include <cstdio>
 
 #include "FileSystem.h"
+#include "PathText.h"
 #include "Text.h"
+#include "messages/CLKResString.h"
 #include "messages/LKServerText.h"
 #include "output/CLKSettings.h"
 #include "output/CLogException.h"
@@ -58,12 +60,29 @@ std::string VersionText() {
 
 }  // namespace
 
-CConsoleLog::CConsoleLog(std::ostream& out, LocalTimeSource clock) : log_(std::move(clock)), out_(out) {}
+CConsoleLog::CConsoleLog(std::ostream& out, LocalTimeSource clock, CLogDevice device)
+    : log_(std::move(clock), std::move(device)), out_(out) {}
 
 CConsoleLog::~CConsoleLog() {
-    if (ran_) Info(Summary(errors_, warnings_));
-    LogGuarded([&] { log_.Close(); });  // the last line's flush ends here
+    Close();
     RemoveControlHandler();
+}
+
+void CConsoleLog::Close() {
+    if (closed_) return;
+    closed_ = true;
+    if (ran_) {
+        // The summary counts a failed flush of any line before it.
+        LogGuarded([&] { log_.ThrowFailedFlush(true); });
+        Info(Summary(errors_, warnings_));
+    }
+    LogGuarded([&] { log_.Close(); });  // the last line's flush ends here
+    if (log_.GetLostLineCount() == 0) return;
+    std::string lost;
+    CLKResString(CLogException::messageBase_)
+        .Format(lost, CLogCodes::kLinesLost, platform::PathText(log_.GetPath()),
+                static_cast<unsigned>(log_.GetLostLineCount()), static_cast<unsigned>(log_.GetLineCount()));
+    Console(lost + "\r\n");
 }
 
 void CConsoleLog::Start(const char* folder) {
@@ -75,8 +94,13 @@ void CConsoleLog::Start(const char* folder) {
     }
     std::string banner = "Orvo Server Utilities " + VersionText();
     log_.OpenLog(where);
-    log_.WriteLine(banner);
-    log_.WriteLine("**************************************\r\n");
+    try {
+        log_.WriteLine(banner);
+        log_.WriteLine("**************************************\r\n");
+    } catch (const CLogException&) {
+        logFailed_ = true;  // the caller reports it, as an Error
+        throw;
+    }
     InstallControlHandler();
 }
 
@@ -97,7 +121,7 @@ void CConsoleLog::Error(const std::string& text) {
 void CConsoleLog::Message(const std::string& prefix, std::initializer_list<const char*> before,
                           const std::string& text, std::initializer_list<const char*> after) {
     const std::string shown = LKControlCodes(text, true);
-    EndProgressLine();
+    EndProgressLine(false);  // goes out with the message
     Console(prefix + shown + "\r\n");
     LogLines(before, shown, after);
 }
@@ -106,7 +130,7 @@ void CConsoleLog::Progress(const std::string& label, int percent) {
     if (percent == lastPercent_) return;
     if (percent < 0 || percent > 100) {
         if (progressLabel_.empty()) progressLabel_ = label;  // a line that showed nothing yet ends too
-        EndProgressLine();
+        EndProgressLine(false);
         lastPercent_ = percent;
         return;
     }
@@ -114,21 +138,24 @@ void CConsoleLog::Progress(const std::string& label, int percent) {
     progressLabel_ = label;
     const auto now = std::chrono::steady_clock::now();
     if (shownPercent_ >= 0 && percent != 100 && now - shownAt_ < kProgressInterval) return;
-    ShowPercent(percent);
+    // Only a timed rewrite goes out at once; a line's first and last percentages, and its end, go
+    // with what follows them: a message, or the rewrite a tenth of a second on.
+    ShowPercent(percent, shownPercent_ >= 0 && percent != 100);
     shownAt_ = now;
 }
 
-void CConsoleLog::ShowPercent(int percent) {
+void CConsoleLog::ShowPercent(int percent, bool flush) {
     char number[16];
     std::snprintf(number, sizeof number, "%02d%%", percent);
-    Console("\r" + progressLabel_ + number);
+    Console("\r" + progressLabel_ + number, flush);
     shownPercent_ = percent;
 }
 
-void CConsoleLog::EndProgressLine() {
+void CConsoleLog::EndProgressLine(bool flush) {
     if (progressLabel_.empty()) return;  // no line open
-    if (shownPercent_ != lastPercent_ && lastPercent_ >= 0 && lastPercent_ <= 100) ShowPercent(lastPercent_);
-    Console("\r" + progressLabel_ + std::string(29, ' ') + "\r");
+    if (shownPercent_ != lastPercent_ && lastPercent_ >= 0 && lastPercent_ <= 100)
+        ShowPercent(lastPercent_, false);
+    Console("\r" + progressLabel_ + std::string(29, ' ') + "\r", flush);
     shownPercent_ = -1;
     progressLabel_.clear();
     lastPercent_ = kEndedPercent;
@@ -166,30 +193,37 @@ std::string CConsoleLog::Summary(int errors, int warnings) {
     return text;
 }
 
-void CConsoleLog::Console(const std::string& text) {
+void CConsoleLog::Console(const std::string& text, bool flush) {
     out_ << platform::Cp1252ToUtf8(text);
-    out_.flush();
+    if (flush) out_.flush();
 }
 
 void CConsoleLog::LogLines(std::initializer_list<const char*> before, const std::string& text,
                            std::initializer_list<const char*> after) {
     const std::string masked = Masked(text);
     insertSecret_.clear();  // only the message right after its registration inserts it
-    LogGuarded([&] {
-        for (const char* line : before) log_.WriteLine(line);
-        log_.WriteLine(masked);
-        for (const char* line : after) log_.WriteLine(line);
-    });
+    // Each line goes in whatever became of the one before; a failed flush shows after them all.
+    for (const char* line : before) LogGuarded([&] { log_.WriteLine(line); });
+    LogGuarded([&] { log_.WriteLine(masked); });
+    for (const char* line : after) LogGuarded([&] { log_.WriteLine(line); });
+    LogGuarded([&] { log_.ThrowFailedFlush(); });
 }
 
 void CConsoleLog::LogGuarded(const std::function<void()>& write) {
     try {
         write();
     } catch (const CLogException& e) {
-        Console(e.GetMessage() + "\r\n");
+        LogFailed(e.GetMessage());
     } catch (...) {
-        Console("Logging Error\r\n");
+        LogFailed("Logging Error");
     }
+}
+
+void CConsoleLog::LogFailed(const std::string& text) {
+    if (logFailed_) return;
+    logFailed_ = true;
+    ++errors_;
+    Console(text + "\r\n");
 }
 
 std::string CConsoleLog::Masked(const std::string& text) const {

@@ -3,13 +3,16 @@
 // errors and warnings with the closing summary, and the abort flag that SIGINT, SIGTERM, SIGHUP
 // and SIGQUIT set (their handler restarts interrupted calls; the console stream retries the rest,
 // so a signal loses no console output). Texts are the program's Windows-1252 bytes; both outputs get UTF-8.
+// Each line of a message is logged whatever became of the one before; the log's first failure is
+// shown once and counts as an Error, and Close names the lines the log could not hold.
 // Every password registered with HidePassword is written to the log as "********" where it stands
 // as a whole (not inside a longer word): one of 4 bytes or more in every message, a shorter one in
 // the message that follows its registration (the one that inserts it) only. Control bytes in a message other
 // than its line ends
 // ("\r\n") and tabs are shown as "\xNN". The progress line is rewritten at most every 100 ms, but
-// its last percentage is always shown before the line ends, and a message ends an open line first. Main
-// thread only, but for the abort flag, which a signal handler sets (lock-free atomic).
+// its last percentage is always shown before the line ends (with what follows it), and a message ends
+// an open line first. Main thread only, but for the abort flag, which a signal handler sets (lock-free
+// atomic).
 #pragma once
 
 #include <chrono>
@@ -25,10 +28,10 @@
 
 class CConsoleLog : public COutputSink {
   public:
-    // out must outlive this object.
+    // out must outlive this object. device: how the log's lines reach the disk.
     explicit CConsoleLog(std::ostream& out = platform::ConsoleStream::StandardOutput(),
-                         LocalTimeSource clock = LocalNow);
-    // Prints the summary when a command ran, closes the log and removes the signal handler.
+                         LocalTimeSource clock = LocalNow, CLogDevice device = CLogDevice());
+    // Closes (Close) unless that was done, and removes the signal handler.
     ~CConsoleLog() override;
     CConsoleLog(const CConsoleLog&) = delete;
     CConsoleLog& operator=(const CConsoleLog&) = delete;
@@ -46,7 +49,11 @@ class CConsoleLog : public COutputSink {
 
     // Records whether a command ran and releases a pending end-of-session deadline.
     void Finish(bool ran);
-    // The number of errors reported so far.
+    // Prints the summary when a command ran and closes the log, waiting for its last flush; a log
+    // failure found here counts before the exit code is read. Then, when the log could not hold
+    // every line, says how many on the console. Once; later messages go to the console only.
+    void Close();
+    // The number of errors reported so far, a failure of the log included.
     int GetErrorCount() const { return errors_; }
     // Whether MarkUnfinished was called.
     bool IsUnfinished() const { return unfinished_; }
@@ -55,19 +62,23 @@ class CConsoleLog : public COutputSink {
     static std::string Summary(int errors, int warnings);
 
   private:
-    void Console(const std::string& text);
+    // Writes text to the console; without flush it may wait in the stream for what follows.
+    void Console(const std::string& text, bool flush = true);
     void LogLines(std::initializer_list<const char*> before, const std::string& text,
                   std::initializer_list<const char*> after);
-    // Runs write, a use of the log; a failure of it goes to the console, and the run goes on.
+    // Runs write, a use of the log; the log's first failure goes to the console as an Error, and
+    // the run goes on.
     void LogGuarded(const std::function<void()>& write);
+    // Shows text, the log's failure, on the console and counts it as an Error, unless one was.
+    void LogFailed(const std::string& text);
     std::string Masked(const std::string& text) const;
     // Writes a message, its control bytes shown as codes: on the console after prefix (ending an
     // open progress line first), and in the log between the lines before and after.
     void Message(const std::string& prefix, std::initializer_list<const char*> before,
                  const std::string& text, std::initializer_list<const char*> after);
     // Ends an open progress line, showing the last percentage first when it was held back.
-    void EndProgressLine();
-    void ShowPercent(int percent);
+    void EndProgressLine(bool flush);
+    void ShowPercent(int percent, bool flush);
     void InstallControlHandler();
     void RemoveControlHandler();
 
@@ -76,6 +87,8 @@ class CConsoleLog : public COutputSink {
     int errors_ = 0;             // Error calls so far
     int warnings_ = 0;           // Warning calls so far
     bool unfinished_ = false;    // the run fell short without an Error (MarkUnfinished)
+    bool logFailed_ = false;     // the log's first failure was shown
+    bool closed_ = false;        // Close ran
     std::ostream& out_;          // standard output, or a test's stream
     int lastPercent_ = 0;        // the last percentage given, or the end value
     int shownPercent_ = -1;      // the percentage the progress line shows; -1: no line open

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <utility>
 
 #include "PathText.h"
 #include "ShellPath.h"
@@ -36,13 +37,24 @@ std::string CLog::NumberedName(const std::string& name, int number) {
     return name.substr(0, dot) + suffix + name.substr(dot);
 }
 
+CLog::CLog(LocalTimeSource clock, CLogDevice device)
+    : clock_(std::move(clock)), write_(std::move(device.write)), syncer_(std::move(device.flush)) {
+    if (!write_) {
+        write_ = [](platform::File& file, const std::string& bytes, std::size_t* put) {
+            return file.Write(bytes.data(), bytes.size(), put);
+        };
+    }
+}
+
 platform::Status CLog::Create_(const std::string& path) {
     if (file_.IsOpen()) {
-        syncer_.Collect(true);
+        lost_ += syncer_.End().writes;  // a failure not yet thrown is not thrown any more
         file_.Close();
     }
     path_ = path;
-    return file_.CreateNew(path);
+    platform::Status status = file_.CreateNew(path);
+    if (status) syncer_.Begin(file_);
+    return status;
 }
 
 void CLog::OpenLog(const std::string& folder) {
@@ -78,23 +90,35 @@ void CLog::WriteLine(const std::string& text) {
     FormatPrefix(line);
     line += text;
     line += "\r\n";
-    const platform::FileSyncer::Ended earlier = syncer_.Collect(false);  // the flushes that ended meanwhile
-    std::string bytes = platform::Cp1252ToUtf8(line);
+    ++lines_;
+    const std::string bytes = platform::Cp1252ToUtf8(line);
     std::size_t put = 0;
-    platform::Status status = file_.Write(bytes.data(), bytes.size(), &put);
-    if (!status || put != bytes.size())
-        ThrowWriteFailed_(status.ok() ? platform::Status::FromError(EIO) : status, line);
-    syncer_.Start(file_, line);
-    if (!earlier.status) ThrowWriteFailed_(earlier.status, earlier.note);
+    platform::Status status = write_(file_, bytes, &put);
+    if (status && put == bytes.size()) return syncer_.Wrote(line);
+    ++lost_;
+    ThrowWriteFailed_(status.ok() ? platform::Status::FromError(EIO) : status, line);
+}
+
+void CLog::ThrowFailedFlush(bool wait) {
+    ThrowIfFlushFailed_(syncer_.TakeFailure(wait));
 }
 
 void CLog::Close() {
     if (!file_.IsOpen()) return;
-    const platform::FileSyncer::Ended last = syncer_.Collect(true);
+    const platform::FileSyncer::Failure last = syncer_.End();
     file_.Close();
-    if (!last.status) ThrowWriteFailed_(last.status, last.note);
+    ThrowIfFlushFailed_(last);
+}
+
+void CLog::ThrowIfFlushFailed_(const platform::FileSyncer::Failure& failure) {
+    if (!failure) return;
+    lost_ += failure.writes;
+    ThrowWriteFailed_(failure.status, failure.note);
 }
 
 void CLog::ThrowWriteFailed_(const platform::Status& status, const std::string& line) const {
-    ThrowPlatformError<CLogException>(status, CLogCodes::kWriteFailed, platform::PathText(path_), line);
+    // The line as it reads, without the line end (nor a text's own at its end).
+    const std::size_t end = line.find_last_not_of("\r\n");
+    const std::string shown = end == std::string::npos ? std::string() : line.substr(0, end + 1);
+    ThrowPlatformError<CLogException>(status, CLogCodes::kWriteFailed, platform::PathText(path_), shown);
 }

@@ -1,22 +1,23 @@
-// The log file of a run: "Log for <date and time>.txt" in a folder, one line per message, each
-// line prefixed with the local date and time, written at once and then flushed to disk, the flush
-// running behind the program (FileSyncer); a later line or Close reports a flush that failed, with
-// the line it was for. A log never replaces anything: a run that starts in the same second as an
-// earlier one takes the next free name ("Log for <date and time> (2).txt").
-// Texts arrive as the program's Windows-1252 bytes and are written as UTF-8.
-// Owns its file. Main thread only.
+// The log file of a run, "Log for <date and time>.txt" (or "... (2).txt" when a run of the same second
+// has that name: a log never replaces anything), one line per message prefixed with the local date and
+// time, written at once as UTF-8 and flushed to disk behind the program by its flusher (FileSyncer).
+// A line not written is thrown at once, a failed flush when asked, with the first line it covered; the
+// log counts the lines it could not hold. Owns its file and flusher. Main thread only; the flusher
+// thread runs the device's flush.
 #pragma once
 
+#include <cstdint>
 #include <ctime>
 #include <string>
 
 #include "File.h"
 #include "FileSyncer.h"
+#include "output/CLogDevice.h"
 #include "output/LKClock.h"
 
 class CLog {
   public:
-    explicit CLog(LocalTimeSource clock = LocalNow) : clock_(std::move(clock)) {}
+    explicit CLog(LocalTimeSource clock = LocalNow, CLogDevice device = CLogDevice());
     virtual ~CLog() = default;
     CLog(const CLog&) = delete;
     CLog& operator=(const CLog&) = delete;
@@ -28,18 +29,25 @@ class CLog {
     // Creates the file at path as a new file; throws CLogException 1 when that fails, also when
     // anything (a file, a link) is at path already, which stays as it is.
     void OpenPath(const std::string& path);
-    // Writes prefix + text + "\r\n" in one write and starts flushing it to disk; nothing while no
-    // file is open. Throws CLogException 2 when the line could not be written whole, or else, with
-    // an earlier line, when the flush of that line failed (the first such line since the last report).
+    // Writes prefix + text + "\r\n" in one write, to be flushed behind; nothing while no file is
+    // open. Throws CLogException 2 with the line (without its line end) when it was not written whole.
     void WriteLine(const std::string& text);
+    // Throws CLogException 2 with the first line covered by the flushes that failed since the last
+    // call; nothing when none failed. With wait, first waits for the flushes of the lines written.
+    void ThrowFailedFlush(bool wait = false);
     // Waits for the flushes of the lines written and closes the file; nothing while no file is open.
-    // Throws CLogException 2 with a line whose flush failed (the file is closed all the same).
+    // Throws as ThrowFailedFlush does, once the file is closed.
     void Close();
     // Appends "MM/DD/YY HH:MM:SS : " of the local time to out.
     void FormatPrefix(std::string& out) const;
 
     bool IsOpen() const { return file_.IsOpen(); }
     const std::string& GetPath() const { return path_; }
+    // The lines given to WriteLine while a file was open, and how many of them the log could not
+    // hold: not written whole, or covered by a flush that failed (counted once that is known:
+    // thrown, or passed over by a new OpenPath).
+    std::uint64_t GetLineCount() const { return lines_; }
+    std::uint64_t GetLostLineCount() const { return lost_; }
 
     // The log file's name for local time t, with English day and month names.
     static std::string FileName(const std::tm& t);
@@ -54,13 +62,17 @@ class CLog {
     platform::Status Create_(const std::string& path);
     // Throws CLogException 1 with the log's path and status's error when status failed.
     void ThrowIfFailed_(const platform::Status& status) const;
-    // Throws CLogException 2 with the log's path, line and status's error.
+    // Counts failure's lines as lost and throws CLogException 2 for it; nothing when none failed.
+    void ThrowIfFlushFailed_(const platform::FileSyncer::Failure& failure);
+    // Throws CLogException 2 with the log's path, line (without its line end) and status's error.
     [[noreturn]] void ThrowWriteFailed_(const platform::Status& status, const std::string& line) const;
 
-    LocalTimeSource clock_;  // where the local time comes from
-    std::string path_;       // the log file's full path
-    platform::File file_;    // the open file; closed by its destructor
-    // The flushes of the lines written, each noted with its line; destroyed before file_, it waits
-    // for them first.
+    LocalTimeSource clock_;    // where the local time comes from
+    CLogDevice::Write write_;  // how a line is written
+    std::string path_;         // the log file's full path
+    platform::File file_;      // the open file; closed by its destructor
+    std::uint64_t lines_ = 0;  // lines given while a file was open
+    std::uint64_t lost_ = 0;   // of them, the lines not written whole or not flushed
+    // Flushes the lines written; destroyed before file_, it waits for its last flush first.
     platform::FileSyncer syncer_;
 };

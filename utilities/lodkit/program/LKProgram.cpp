@@ -155,13 +155,14 @@ bool RunVerify(CLKOptions& options, COutputSink& sink, CLKCommandDrivers& driver
     return true;
 }
 
-int RunCommands(CLKOptions& options, CLKCommandDrivers& drivers, std::ostream& out, LocalTimeSource clock) {
+int RunCommands(CLKOptions& options, CLKCommandDrivers& drivers, std::ostream& out, LocalTimeSource clock,
+                CLogDevice device) {
     StartWinsock();
     InitMessageBases();
     const std::string& help = CLKOptions::GetHelpText();
     int code = kExitSuccess;
     try {
-        CConsoleLog sink(out, std::move(clock));
+        CConsoleLog sink(out, std::move(clock), std::move(device));
         bool ran = false;
         bool lineError = false;
         try {
@@ -182,6 +183,7 @@ int RunCommands(CLKOptions& options, CLKCommandDrivers& drivers, std::ostream& o
         }
         out.flush();
         sink.Finish(ran);
+        sink.Close();  // the summary, and the log's last flush, which may fail: an Error
         if (sink.IsAborted()) {
             code = kExitAborted;
         } else if (sink.GetErrorCount() > 0 || sink.IsUnfinished()) {

@@ -8,6 +8,7 @@
 
 #include <iostream>
 
+#include "output/CLogDevice.h"
 #include "output/COutputSink.h"
 #include "output/LKClock.h"
 #include "program/CLKCommandDrivers.h"
@@ -28,9 +29,9 @@ enum LKExitCode : int {
 };
 
 // Runs the requested commands with drivers, writing to out (standard output) with the local time
-// from clock; the exit code.
+// from clock and the log's lines through device; the exit code.
 int RunCommands(CLKOptions& options, CLKCommandDrivers& drivers, std::ostream& out,
-                LocalTimeSource clock = LocalNow);
+                LocalTimeSource clock = LocalNow, CLogDevice device = CLogDevice());
 // The same with the real drivers on standard output.
 int RunCommands(CLKOptions& options);
 
