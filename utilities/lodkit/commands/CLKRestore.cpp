@@ -290,7 +290,7 @@ void CLKRestore::ProveTracks_(COrvoEncrypt& decryptor, CLKRestoreFolder& folder,
         if (!OpenTrackFile_(tracks[at], MessageCount(at + 1), files[at], &source)) continue;
         if (!decrypt_) continue;
         platform::File plain = CreatePlain_(folder);  // discarded: the upload decrypts it again
-        decryptor.DecryptFile(std::move(source), plain.OpenedPath().c_str(), password_.c_str());
+        decryptor.DecryptFile(std::move(source), plain, password_.c_str());
     }
 }
 
@@ -312,14 +312,10 @@ platform::File CLKRestore::OpenTrack_(COrvoEncrypt& decryptor, CLKRestoreFolder&
         track.SetMediaFileName(folder.File(placeholder));  // the upload makes its placeholder there
         return platform::File();
     }
-    if (!decrypt_) {
-        // The upload reads the file opened here, whatever happens to its name meanwhile.
-        track.SetMediaFileName(source.OpenedPath());
-        return source;
-    }
+    // The upload reads the file opened here, whatever happens to its name meanwhile.
+    if (!decrypt_) return source;
     Report(kInfo, kDecryptingTrack, track.GetDisplayName(), k, count);
     platform::File plain = CreatePlain_(folder);
-    decryptor.DecryptFile(std::move(source), plain.OpenedPath().c_str(), password_.c_str());
-    track.SetMediaFileName(plain.OpenedPath());
+    decryptor.DecryptFile(std::move(source), plain, password_.c_str());
     return plain;
 }

@@ -27,6 +27,10 @@
 class BrowseCacheIter;
 class BrowseGateway;
 class CTransferConnection;
+namespace platform {
+class File;
+class Status;
+}  // namespace platform
 namespace orvo {
 class PlayerSession;
 class TransferController;
@@ -78,17 +82,21 @@ class CBrowser : public BrowseGWCB {
     // Replaces playlist's TrackIds by the server ids of the tracks of the playlist with its Id, in
     // playlist order (at most the first 100). Does nothing while detached. Code 14, naming it.
     void GetPlaylistTracks(CPlaylist& playlist);
-    // Downloads the audio of a track that has media into its media's FileName; nothing for a track
-    // without media. On failure the partial file is removed. Code 3. *controller is borrowed.
-    void FetchTrackMedia(CTrack& track, orvo::TransferController* controller);
+    // Downloads the audio of a track that has media into into, a file open for writing (one with no
+    // name that the media's FileName stands for), or, with into null, into the media's FileName;
+    // nothing for a track without media. On failure a partial file at the media's FileName is
+    // removed (into stays the caller's as it is). Code 3. *controller and *into are borrowed.
+    void FetchTrackMedia(CTrack& track, orvo::TransferController* controller, platform::File* into = nullptr);
     // Creates album's artist and album on the server, after checking that no album with its CDDBID
     // exists and that the free space exceeds its size estimate; sets ArtistID and ID (the new
     // server's ids) and the lookup information. Codes 4-7, 11, 12.
     void CreateAlbum(CAlbum& album);
-    // Creates track on album (created by CreateAlbum) and uploads its media's file, or a 16000-byte
-    // placeholder for a track without media; sets its ServerId. Code 8, or CFileMediaException when
-    // the file cannot be measured. *controller is borrowed.
-    void AddTrack(CAlbum& album, CTrack& track, orvo::TransferController* controller);
+    // Creates track on album (created by CreateAlbum) and uploads from, a file open for reading that
+    // holds the track's audio, or, with from null, its media's file, or a 16000-byte placeholder for
+    // a track without media; sets its ServerId. Code 8, or CFileMediaException when the media's file
+    // cannot be measured. *controller and *from are borrowed.
+    void AddTrack(CAlbum& album, CTrack& track, orvo::TransferController* controller,
+                  const platform::File* from = nullptr);
     // Deletes the track with track's ServerId. Code 9.
     void DeleteTrack(const CTrack& track);
     // Deletes the album with album's ID and its tracks. Code 10.
@@ -136,6 +144,9 @@ class CBrowser : public BrowseGWCB {
     void CompleteListing_(int cmdId, const GWCmdResult& result, const Entries& entries);
     // Whether a gateway is attached together with a transfer connection for the player messages.
     bool AttachedWithTransfer_() const;
+    // Into *host, the path the player session opens for media: file's own (the open file itself,
+    // whatever its name) when file is not null, else the host path of the media's FileName.
+    static platform::Status HostPath_(const CFileMedia& media, const platform::File* file, std::string* host);
     // REQUIRES: a transfer connection.
     orvo::PlayerSession& Session_() const;
     // Sets *cddbId to the album's CDDB identifier when the player session reports one; false when

@@ -382,14 +382,14 @@ bool CLKExporter::SendTracks_(CAlbum& album) {
     bool placeholders = false;
     for (int i = 0; i < count; ++i) {
         CTrack& track = tracks[static_cast<std::size_t>(i)];
-        const platform::File media = OpenTrack_(track, i + 1, count);  // open until the upload ends
+        const platform::File media = OpenTrack_(track, i + 1, count);  // sent from when it is open
         Report(kInfo, true, kSending, track.GetDisplayName(), i + 1, count);
         if (!track.GetHasMedia()) {
             track.SetType(kPlaceholderType);
             track.SetLength(kPlaceholderLength);
         }
         CTransferForwarder forwarder(&sink_, label);
-        gateway_.GetBrowser().AddTrack(album, track, &forwarder);
+        gateway_.GetBrowser().AddTrack(album, track, &forwarder, media.IsOpen() ? &media : nullptr);
         sink_.Progress(label, kProgressEnd);
         placeholders = placeholders || !track.GetHasMedia();
     }

@@ -57,9 +57,10 @@ class CLKExporter : public CExporterBase {
     // its copy (LKCompareCopy says other than kOther); false at first.
     void SetMatchNamesByTracks(bool byTracks) { namesByTracks_ = byTracks; }
 
-    // Readies the media of track index (from 1) of count of the album being exported just before
-    // it is uploaded, and returns the file that stays open until the upload has ended (a closed
-    // File when none needs to). What it throws passes on unchanged, once the album is removed again.
+    // Readies track index (from 1) of count of the album being exported just before it is
+    // uploaded, and returns the open file its audio is sent from, or a closed File when its media's
+    // file (or, without media, a placeholder) is sent by its name. What it throws passes on
+    // unchanged, once the album is removed again.
     using TrackOpener = std::function<platform::File(CTrack& track, int index, int count)>;
     // opener is used for every track from now on; an empty one leaves the media as it is.
     void SetTrackOpener(TrackOpener opener) { opener_ = std::move(opener); }

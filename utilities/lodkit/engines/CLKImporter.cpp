@@ -1,6 +1,7 @@
 #include "engines/CLKImporter.h"
 
 #include <cstdint>
+#include <utility>
 
 #include "FileSystem.h"
 #include "ShellPath.h"
@@ -37,26 +38,6 @@ constexpr int kNoMediaType = 1;
 constexpr int kNoMediaLength = 1;
 // The free-space message counts in units of 1000 bytes.
 constexpr std::uint64_t kSpaceUnit = 1000;
-
-// While it lives, track's media names the open file plain by its descriptor, when plain is open;
-// then the media's own name again.
-class MediaNamedBy {
-  public:
-    MediaNamedBy(CTrack& track, const platform::File& plain)
-        : track_(track), name_(track.GetMedia().GetFileName()), named_(plain.IsOpen()) {
-        if (named_) track_.SetMediaFileName(plain.OpenedPath());
-    }
-    ~MediaNamedBy() {
-        if (named_) track_.SetMediaFileName(name_);
-    }
-    MediaNamedBy(const MediaNamedBy&) = delete;
-    MediaNamedBy& operator=(const MediaNamedBy&) = delete;
-
-  private:
-    CTrack& track_;
-    std::string name_;
-    bool named_;
-};
 
 }  // namespace
 
@@ -207,7 +188,7 @@ void CLKImporter::ImportTrack_(CAlbum& album, CTrack& track, int i, int count, c
         platform::File plain;  // what is to be encrypted arrives in a file with no name
         if (encrypt_) OpenPlain_(album, track, &plain);
         FetchTrack_(album, track, label, plain);
-        PrepareMedia_(album, track, plain);
+        PrepareMedia_(album, track, std::move(plain));
         return;
     }
     Report(kInfo, kNoMedia, track.GetDisplayName(), i, count);
@@ -225,9 +206,7 @@ void CLKImporter::OpenPlain_(const CAlbum& album, const CTrack& track, platform:
 }
 
 void CLKImporter::FetchTrack_(const CAlbum& album, CTrack& track, const std::string& label,
-                              const platform::File& plain) {
-    // While it is fetched, the track names the file with no name by its descriptor.
-    const MediaNamedBy named(track, plain);
+                              platform::File& plain) {
     // A track that has media on the server and cannot be fetched fails its album: an album with a
     // gap would be taken for whole by every later run.
     try {
@@ -235,7 +214,7 @@ void CLKImporter::FetchTrack_(const CAlbum& album, CTrack& track, const std::str
             [&] {
                 gateway_.ConnectTransfer();
                 CTransferForwarder forwarder(&sink_, label);
-                gateway_.GetBrowser().FetchTrackMedia(track, &forwarder);
+                gateway_.GetBrowser().FetchTrackMedia(track, &forwarder, plain.IsOpen() ? &plain : nullptr);
             },
             [&] {
                 return CLKImporterException(CLKImporterCodes::kImportFailed, LKServerText(album.GetTitle()));
@@ -248,18 +227,19 @@ void CLKImporter::FetchTrack_(const CAlbum& album, CTrack& track, const std::str
     }
     gateway_.CloseTransfer();
     sink_.Progress(label, kProgressEnd);
-    // A track of no bytes arrives as no file at all: it gets an empty one, and goes as such.
+    // A track of no bytes arrives as no file at all: it gets an empty one, and goes as such (one
+    // fetched into plain has it already).
     CFileMedia& media = track.GetMedia();
-    if (!platform::PathExists(media.GetFileName())) media.CreatePlaceholder(0);
+    if (!plain.IsOpen() && !platform::PathExists(media.GetFileName())) media.CreatePlaceholder(0);
 }
 
-void CLKImporter::PrepareMedia_(const CAlbum& album, CTrack& track, const platform::File& plain) {
+void CLKImporter::PrepareMedia_(const CAlbum& album, CTrack& track, platform::File plain) {
     RunWrappedPassing<COrvoEncryptException>(
         [&] {
             if (!plain.IsOpen()) track.GetMedia().GetSize();  // the file is there
             if (encrypt_) {
                 if (password_.empty()) password_ = gateway_.GetSerialNumber();
-                EncryptMedia(track, plain, password_, &sink_);
+                EncryptMedia(track, std::move(plain), password_, &sink_);
             }
         },
         [&] {
