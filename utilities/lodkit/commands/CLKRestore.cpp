@@ -159,14 +159,13 @@ void CLKRestore::Run() {
     const int count = MessageCount(albums.size());
     Report(kInfo, kAlbumCount, count);
     for (int n = 1; n <= count; ++n) {
-        // No album begins after the user's abort.
-        if (sink_.IsAborted()) throw CLKExporterException(CLKExporterCodes::kAborted);
+        CheckAbort_();  // no album begins after the user's abort
         RestoreAlbum_(exporter, decryptor, folder, albums[static_cast<size_t>(n - 1)], n, count);
     }
 }
 
-void CLKRestore::CheckAbort_() {
-    if (sink_.IsAborted()) throw CLKExporterException(CLKExporterCodes::kAborted);
+void CLKRestore::CheckAbort_() const {
+    abort_.ThrowIfAborted<CLKExporterException>();
 }
 
 CAlbumList CLKRestore::ReadCatalogue_() {

@@ -76,7 +76,7 @@ class CLKRestore : public CReporter {
     // Applies the restore drive's defaults (GetRestoreDriveFreeSpace).
     void NormaliseRestoreDrive_();
     // Throws CLKExporterException 1 when the user has aborted.
-    void CheckAbort_();
+    void CheckAbort_() const;
     // The albums of the catalogue, decrypted in memory when decrypting. The catalogue must lie in
     // the set's backup folder (LKSplitSetPath), else CBackupXMLException 9.
     CAlbumList ReadCatalogue_();

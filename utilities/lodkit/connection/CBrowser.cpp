@@ -18,6 +18,7 @@
 #include "messages/LKReason.h"
 #include "messages/LKServerText.h"
 #include "messages/LKWrapped.h"
+#include "output/CAbortToken.h"
 #include "output/CLKSettings.h"
 
 namespace {
@@ -122,9 +123,13 @@ orvo::PlayerSession& CBrowser::Session_() const {
     return transfer_->Session();
 }
 
-void CBrowser::SetAbortCheck(std::function<bool()> check) {
-    abortCheck_ = std::move(check);
-    transaction_.SetAbortCheck(abortCheck_);
+void CBrowser::SetAbortToken(const CAbortToken* token) {
+    abort_ = token;
+    transaction_.SetAbortToken(token);
+}
+
+bool CBrowser::Aborted_() const {
+    return abort_ != nullptr && abort_->IsAborted();
 }
 
 void CBrowser::ThrowIfAborted_() const {

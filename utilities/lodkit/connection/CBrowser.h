@@ -8,14 +8,13 @@
 // run on the main thread; the library calls the listener operations on the connection's receive
 // thread, and they only record a copy of what they were given into the transaction under the
 // request's command id. The main thread applies it after its wait, so a late reply never writes into
-// a record the caller has released. While an abort check is set, the user's abort ends any request
+// a record the caller has released. While an abort token is lent, the user's abort ends any request
 // (a wait, a player-message exchange) with CTransactionException 4 inside the request's failure; a
 // player-message wait that ran out loses the server for good (CConnectionLink::LoseForGood), and
 // one that the abort ended marks it abandoned.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +25,7 @@
 
 class BrowseCacheIter;
 class BrowseGateway;
+class CAbortToken;
 class CTransferConnection;
 namespace platform {
 class File;
@@ -58,8 +58,8 @@ class CBrowser : public BrowseGWCB {
     // *transfer must outlive the attachment.
     void Attach(BrowseGateway* gateway, CTransferConnection* transfer, std::uint32_t version);
 
-    // Asked by every request from now on; an empty function clears it. Main thread.
-    void SetAbortCheck(std::function<bool()> check);
+    // Asked by every request from now on; null: none. Main thread; *token must outlive the lending.
+    void SetAbortToken(const CAbortToken* token);
 
     // Replaces out by the server's albums (Title, Artist, Genre, ID, and the CDDBID the player
     // session reports, empty when it reports none). A CDDB id whose lookup failed is read once more,
@@ -156,8 +156,8 @@ class CBrowser : public BrowseGWCB {
     // when the one before has gone); leaves in *missing those still not read. Returns false, with
     // *missing naming those not looked up, when a fresh session cannot be opened.
     bool ReadMissingIds_(CAlbumList& albums, std::vector<std::size_t>* missing);
-    // Whether the abort check says the user has aborted.
-    bool Aborted_() const { return abortCheck_ && abortCheck_(); }
+    // Whether the abort token says the user has aborted.
+    bool Aborted_() const;
     // After a player-message operation failed: CTransactionException 4 when the user has aborted,
     // the link abandoned when the failure dropped the session (a wait the abort ended).
     void ThrowIfAborted_() const;
@@ -181,5 +181,5 @@ class CBrowser : public BrowseGWCB {
     BrowseGateway* browseGateway_ = nullptr;     // null until attached; not owned
     std::uint32_t serverVersion_ = 0;            // packed one byte a part, major on top
     BrowseCacheIter* playlistCursor_ = nullptr;  // one reference held while GetPlaylistTracks runs
-    std::function<bool()> abortCheck_;           // asked by the requests; empty: not abortable
+    const CAbortToken* abort_ = nullptr;         // asked by the requests; null: not abortable; not owned
 };

@@ -76,12 +76,16 @@ bool IsAlbumExists(const CPellaxException& e) {
 }  // namespace
 
 CLKExporter::CLKExporter(COutputSink& sink) : CExporterBase(sink), res_(CMessageBases::exporter) {
-    gateway_.SetAbortCheck([this] { return sink_.IsAborted(); });  // every wait ends at Ctrl-C
+    gateway_.SetAbortToken(&abort_);  // every wait ends at Ctrl-C
 }
 
 void CLKExporter::ReportV_(int type, bool checkAbort, int code, const CResArgs& args) {
     SendFormatted(res_, type, code, args);
-    if (checkAbort && sink_.IsAborted()) throw CLKExporterException(CLKExporterCodes::kAborted);
+    if (checkAbort) CheckAbort_();
+}
+
+void CLKExporter::CheckAbort_(const CPellaxException* failure) const {
+    abort_.ThrowIfAborted<CLKExporterException>(failure);
 }
 
 void CLKExporter::ConnectServer(const std::string& address) {
@@ -143,11 +147,11 @@ void CLKExporter::FilterAlbums(CAlbumList& albums) {
         throw;
     } catch (const CPellaxException& e) {
         gateway_.CloseTransfer();
-        if (e.IsUserAbort() || sink_.IsAborted()) throw CLKExporterException(CLKExporterCodes::kAborted);
+        CheckAbort_(&e);
         throw FilterFailure_(e.GetMessage());
     } catch (...) {
         gateway_.CloseTransfer();
-        if (sink_.IsAborted()) throw CLKExporterException(CLKExporterCodes::kAborted);
+        CheckAbort_();
         throw FilterFailure_("");
     }
 }
@@ -250,7 +254,7 @@ void CLKExporter::ReplaceCopy_(const CAlbum& album, const Replacement& r) {
         inner = e.GetMessage();
     } catch (...) {
     }
-    if (sink_.IsAborted()) throw CLKExporterException(CLKExporterCodes::kAborted);
+    CheckAbort_();
     switch (Holds_(r.there)) {
         case Held::kGone:
             return;  // deleted; only its answer was lost
@@ -299,7 +303,7 @@ void CLKExporter::ExportAlbum(CAlbum& album) {
 
 CLKExporterException CLKExporter::ExportFailure_(const CAlbum& album, const CPellaxException* inner) {
     // A failure that came of the user's abort (a transfer or a wait it stopped) is the abort.
-    if (sink_.IsAborted()) return CLKExporterException(CLKExporterCodes::kAborted);
+    if (abort_.EndedByAbort(inner)) return CLKExporterException(CLKExporterCodes::kAborted);
     CLKExporterException failure(CLKExporterCodes::kExportFailed, album.GetDisplayName());
     if (inner != nullptr) failure.AppendInner(*inner);
     return failure;
@@ -435,7 +439,7 @@ void CLKExporter::RemovePlaceholders_(CAlbum& album) {
 
 void CLKExporter::PauseUnlessAborted_(unsigned ms) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    for (auto now = std::chrono::steady_clock::now(); now < end && !sink_.IsAborted();
+    for (auto now = std::chrono::steady_clock::now(); now < end && !abort_.IsAborted();
          now = std::chrono::steady_clock::now()) {
         std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(kAbortPoll, end - now));
     }

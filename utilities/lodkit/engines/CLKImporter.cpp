@@ -43,7 +43,7 @@ constexpr std::uint64_t kSpaceUnit = 1000;
 
 CLKImporter::CLKImporter(COutputSink& sink, const std::string& mediaPath)
     : CImporterBase(sink), res_(CMessageBases::importer), mediaPath_(mediaPath) {
-    gateway_.SetAbortCheck([this] { return sink_.IsAborted(); });  // every wait ends at Ctrl-C
+    gateway_.SetAbortToken(&abort_);  // every wait ends at Ctrl-C
 }
 
 void CLKImporter::SetEncryption(bool encrypt, const std::string& password) {
@@ -52,8 +52,8 @@ void CLKImporter::SetEncryption(bool encrypt, const std::string& password) {
     sink_.HidePassword(password);
 }
 
-void CLKImporter::CheckAbort() {
-    if (sink_.IsAborted()) throw CLKImporterException(CLKImporterCodes::kAborted);
+void CLKImporter::CheckAbort() const {
+    abort_.ThrowIfAborted<CLKImporterException>();
 }
 
 void CLKImporter::ReportV_(int type, int code, const CResArgs& args) {
@@ -159,8 +159,10 @@ void CLKImporter::ImportAlbum(CAlbum& album) {
             });
     } catch (const CPellaxException& e) {
         tracks.DeleteMedia();  // an album that failed leaves none of its files
-        // A failure that the user's abort brought about (a transfer or a wait it stopped) is the abort.
-        if (!e.IsUserAbort() && sink_.IsAborted()) throw CLKImporterException(CLKImporterCodes::kAborted);
+        // A failure that the user's abort brought about (a transfer or a wait it stopped) is the
+        // importer's abort; one that says it is the abort passes as it is (the encryption's stays
+        // the encryption's).
+        if (!e.IsUserAbort()) CheckAbort();
         throw;
     } catch (...) {
         tracks.DeleteMedia();

@@ -71,7 +71,7 @@ class CLKImporter : public CImporterBase {
     // The importer's check for the user's abort, made after each of its messages: throws
     // CLKImporterException 1 (CLKImporterCodes::kAborted) when the user has aborted. A command
     // whose import the abort ends (Backup, after each album's catalogue) asks it too.
-    void CheckAbort();
+    void CheckAbort() const;
 
   private:
     void ReportV_(int type, int code, const CResArgs& args);

@@ -26,7 +26,11 @@ CLKMultiExporter::CLKMultiExporter(COutputSink& sink)
 
 void CLKMultiExporter::ReportV_(int type, int code, const CResArgs& args, const std::string& reason) {
     SendFormatted(res_, type, code, args, reason);
-    if (sink_.IsAborted()) throw CLKMultiExporterException(CLKMultiExporterCodes::kAborted);
+    CheckAbort_();
+}
+
+void CLKMultiExporter::CheckAbort_(const CPellaxException* failure) const {
+    abort_.ThrowIfAborted<CLKMultiExporterException>(failure);
 }
 
 void CLKMultiExporter::Connect(const std::vector<std::string>& addresses) {
@@ -36,7 +40,7 @@ void CLKMultiExporter::Connect(const std::vector<std::string>& addresses) {
         try {
             exporter->ConnectServer(address);
         } catch (const CLKExporterException& e) {
-            if (e.IsUserAbort()) throw CLKMultiExporterException(CLKMultiExporterCodes::kAborted);
+            CheckAbort_(&e);
             sink_.MarkUnfinished();  // no album reaches it
             ReportV_(kWarning, kConnectFailed, CResArgs{CResArg(address)}, e.GetMessage());  // and why
             continue;
@@ -86,11 +90,11 @@ void CLKMultiExporter::FilterAlbums(CAlbumList& albums) {
         try {
             exporter->FilterAlbums(copy);
         } catch (const CLKExporterException& e) {
-            if (e.IsUserAbort()) throw CLKMultiExporterException(CLKMultiExporterCodes::kAborted);
+            CheckAbort_(&e);
             Send(kError, e.GetMessage());  // this destination contributes nothing
             continue;
         } catch (...) {
-            if (sink_.IsAborted()) throw CLKMultiExporterException(CLKMultiExporterCodes::kAborted);
+            CheckAbort_();
             continue;
         }
         for (CAlbum& album : copy) missing.insert_or_assign(album.GetID(), std::move(album));
@@ -112,12 +116,11 @@ void CLKMultiExporter::ExportAlbum(CAlbum& album) {
             ++it;
             continue;
         } catch (const CPellaxException& e) {
-            if (e.IsUserAbort()) throw CLKMultiExporterException(CLKMultiExporterCodes::kAborted);
+            CheckAbort_(&e);  // also what the abort stopped
             failure = e.GetMessage();
         } catch (...) {
+            CheckAbort_();
         }
-        if (sink_.IsAborted())
-            throw CLKMultiExporterException(CLKMultiExporterCodes::kAborted);  // what the abort stopped
         sink_.MarkUnfinished();  // the album did not reach this destination
         if (!exporter.IsLost()) {
             Report(kWarning, kExportFailed, destination, failure);

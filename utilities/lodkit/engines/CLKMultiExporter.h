@@ -56,6 +56,9 @@ class CLKMultiExporter : public CExporterBase {
   private:
     // Sends message code with args, and reason after it when reason is not empty.
     void ReportV_(int type, int code, const CResArgs& args, const std::string& reason = std::string());
+    // The multi-exporter's rule for the user's abort: throws CLKMultiExporterException 1 when the
+    // user has aborted, or when failure (one caught while it worked; null: none) is the user's abort.
+    void CheckAbort_(const CPellaxException* failure = nullptr) const;
 
     CLKResString res_;                                     // messages 109-119
     std::vector<std::unique_ptr<CLKExporter>> exporters_;  // one per connected destination
