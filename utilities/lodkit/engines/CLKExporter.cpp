@@ -112,6 +112,13 @@ void CLKExporter::ConnectTransfer() {
 }
 
 void CLKExporter::FilterAlbums(CAlbumList& albums) {
+    const std::set<std::uint32_t> wanted = FindMissing(albums);
+    albums.erase(std::remove_if(albums.begin(), albums.end(),
+                                [&](const CAlbum& album) { return wanted.count(album.GetID()) == 0; }),
+                 albums.end());
+}
+
+std::set<std::uint32_t> CLKExporter::FindMissing(const CAlbumList& albums) {
     try {
         Report(kInfo, false, kFiltering);
         ConnectTransfer();  // the destination's CDDB ids are read over it
@@ -119,29 +126,20 @@ void CLKExporter::FilterAlbums(CAlbumList& albums) {
         CBrowser& browser = gateway_.GetBrowser();
         browser.GetAlbums(existing);
         CLKAlbumMatcher matcher(std::move(existing), {noDuplicates_, namesByTracks_});
-        CAlbumList source = albums;  // the source's tracks are read into the copy
-        const std::vector<CLKAlbumMatcher::Match> matches = matcher.MatchAll(
-            source,
-            [&](CAlbum& album) {
-                if (sourceTracks_) sourceTracks_(album);
-            },
-            [&](CAlbum& album) { browser.GetAlbumTracks(album); });
-        std::set<std::uint32_t> wanted;  // the IDs of the albums that go, in the source list
-        for (std::size_t s = 0; s < source.size(); ++s) {
+        const std::vector<CLKAlbumMatcher::Match> matches =
+            matcher.MatchAll(albums, sourceTracks_, [&](CAlbum& album) { browser.GetAlbumTracks(album); });
+        std::set<std::uint32_t> wanted;  // the IDs of the albums that go
+        for (std::size_t s = 0; s < albums.size(); ++s) {
             if (matches[s].there == CLKAlbumMatcher::Match::kNone) {
-                wanted.insert(source[s].GetID());
+                wanted.insert(albums[s].GetID());
             } else {
-                Settle_(source[s], matcher.There(matches[s].there), matches[s].copy, &wanted);
+                Settle_(albums[s], matcher.SourceTracks(s), matcher.There(matches[s].there), matches[s].copy,
+                        &wanted);
             }
         }
-        CAlbumList kept;
-        for (const CAlbum& album : albums) {
-            if (wanted.count(album.GetID()) == 0) continue;
-            toExport_.insert_or_assign(album.GetID(), album);
-            kept.push_back(album);
-        }
-        albums = std::move(kept);
+        toExport_.insert(wanted.begin(), wanted.end());
         gateway_.CloseTransfer();
+        return wanted;
     } catch (const CLKExporterException&) {
         gateway_.CloseTransfer();
         throw;
@@ -165,13 +163,13 @@ CLKExporterException CLKExporter::FilterFailure_(const std::string& inner) {
     return failure;
 }
 
-void CLKExporter::Settle_(CAlbum& album, const CAlbum& there, const LKCopyCheck& copy,
-                          std::set<std::uint32_t>* wanted) {
+void CLKExporter::Settle_(const CAlbum& album, const CTrackList& tracks, const CAlbum& there,
+                          const LKCopyCheck& copy, std::set<std::uint32_t>* wanted) {
     if (copy.kind == LKCopyKind::kCutShort) {
         Report(kWarning, false, kIncomplete, album.GetDisplayName(), MessageCount(copy.held),
                MessageCount(copy.wanted), destination_);
         wanted->insert(album.GetID());
-        toReplace_.insert_or_assign(album.GetID(), Replacement{there, album.GetTracks()});
+        toReplace_.insert_or_assign(album.GetID(), Replacement{there, tracks});
         return;
     }
     if (copy.kind == LKCopyKind::kUnsure) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 
 #include "engines/CLKExporterException.h"
 #include "engines/CLKMultiExporterException.h"
@@ -84,23 +85,24 @@ std::string CLKMultiExporter::DestinationWithSerial(const std::string& serial) {
 
 void CLKMultiExporter::FilterAlbums(CAlbumList& albums) {
     Report(kInfo, kFiltering);
-    std::map<std::uint32_t, CAlbum> missing;  // by ID; a later destination's copy replaces
+    std::set<std::uint32_t> missing;  // the IDs some destination lacks
     for (auto& exporter : exporters_) {
-        CAlbumList copy = albums;
         try {
-            exporter->FilterAlbums(copy);
+            const std::set<std::uint32_t> lacked = exporter->FindMissing(albums);
+            missing.insert(lacked.begin(), lacked.end());
         } catch (const CLKExporterException& e) {
             CheckAbort_(&e);
             Send(kError, e.GetMessage());  // this destination contributes nothing
-            continue;
         } catch (...) {
             CheckAbort_();
-            continue;
         }
-        for (CAlbum& album : copy) missing.insert_or_assign(album.GetID(), std::move(album));
+    }
+    std::map<std::uint32_t, CAlbum> byId;  // in ascending ID order; a later album of an ID replaces
+    for (CAlbum& album : albums) {
+        if (missing.count(album.GetID()) != 0) byId.insert_or_assign(album.GetID(), std::move(album));
     }
     albums.clear();
-    for (auto& entry : missing) albums.push_back(std::move(entry.second));
+    for (auto& entry : byId) albums.push_back(std::move(entry.second));
 }
 
 void CLKMultiExporter::ExportAlbum(CAlbum& album) {

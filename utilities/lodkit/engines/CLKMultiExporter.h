@@ -31,8 +31,9 @@ class CLKMultiExporter : public CExporterBase {
     void SetNoDuplicates(bool noDuplicates) override;
     // Gives tracks to every exporter connected so far.
     void SetSourceTracks(SourceTracks tracks) override;
-    // Replaces albums by those that at least one destination lacks, in ascending ID order. A
-    // destination whose filter fails contributes nothing, with an error that names it.
+    // Replaces albums by those that at least one destination lacks, in ascending ID order; every
+    // destination's filter reads albums as they are (CLKExporter::FindMissing). A destination
+    // whose filter fails contributes nothing, with an error that names it.
     void FilterAlbums(CAlbumList& albums) override;
     // Gives each destination its own copy of album as passed here; a failure is a warning (the run
     // is then unfinished) and the next destination follows, except the user's abort (also a failure
