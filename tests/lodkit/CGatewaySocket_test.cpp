@@ -16,8 +16,8 @@
 #include "LoopbackPeer.h"
 #include "connection/CGatewaySocketException.h"
 #include "output/CAbortToken.h"
-#include "output/CLKSettings.h"
 #include "program/LKMessageBases.h"
+#include "settings/CLKSettings.h"
 
 namespace {
 

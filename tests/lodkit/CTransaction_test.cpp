@@ -12,8 +12,8 @@
 #include "connection/CConnectionLink.h"
 #include "connection/CTransactionException.h"
 #include "output/CAbortToken.h"
-#include "output/CLKSettings.h"
 #include "program/LKMessageBases.h"
+#include "settings/CLKSettings.h"
 
 namespace {
 

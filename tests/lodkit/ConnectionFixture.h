@@ -16,8 +16,8 @@
 #include "SimFixture.h"
 #include "connection/CGatewayConnection.h"
 #include "output/CAbortToken.h"
-#include "output/CLKSettings.h"
 #include "program/LKMessageBases.h"
+#include "settings/CLKSettings.h"
 
 // Lends connection a token that asks source while it lives; the connection reads none afterwards.
 class LentAbort {

@@ -19,7 +19,7 @@
 #include "messages/LKServerText.h"
 #include "messages/LKWrapped.h"
 #include "output/CAbortToken.h"
-#include "output/CLKSettings.h"
+#include "settings/CLKSettings.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "connection/CTransactionException.h"
 #include "messages/LKWrapped.h"
 #include "output/CAbortToken.h"
-#include "output/CLKSettings.h"
+#include "settings/CLKSettings.h"
 
 namespace {
 

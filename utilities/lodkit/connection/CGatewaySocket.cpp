@@ -16,7 +16,7 @@
 #include "connection/CGatewaySocketException.h"
 #include "connection/CTransactionException.h"
 #include "output/CAbortToken.h"
-#include "output/CLKSettings.h"
+#include "settings/CLKSettings.h"
 
 CGatewaySocket::~CGatewaySocket() {
     close();

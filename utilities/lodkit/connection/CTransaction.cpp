@@ -5,7 +5,7 @@
 #include "connection/CConnectionLink.h"
 #include "connection/CTransactionException.h"
 #include "output/CAbortToken.h"
-#include "output/CLKSettings.h"
+#include "settings/CLKSettings.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;

@@ -16,7 +16,7 @@
 #include "messages/CMessageBases.h"
 #include "messages/LKServerText.h"
 #include "messages/LKWrapped.h"
-#include "output/CLKSettings.h"
+#include "settings/CLKSettings.h"
 
 namespace {
 

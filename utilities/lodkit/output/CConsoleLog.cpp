@@ -11,9 +11,9 @@
 #include "FileSystem.h"
 #include "Text.h"
 #include "messages/LKServerText.h"
-#include "output/CLKSettings.h"
 #include "output/CLogException.h"
-#include "output/LKVersion.h"
+#include "settings/CLKSettings.h"
+#include "settings/LKVersion.h"
 
 namespace {
 
