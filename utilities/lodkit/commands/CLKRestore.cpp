@@ -13,9 +13,8 @@
 #include "backupset/CBackupXMLException.h"
 #include "backupset/COrvoEncrypt.h"
 #include "backupset/COrvoEncryptException.h"
+#include "backupset/LKBackupSet.h"
 #include "commands/CLKRestoreFolder.h"
-#include "commands/LKBackupSet.h"
-#include "commands/LKDriveText.h"
 #include "engines/CLKExporter.h"
 #include "engines/CLKExporterException.h"
 #include "engines/LKEngineSteps.h"
@@ -105,7 +104,7 @@ void CLKRestore::SetBackupDrive(const std::string& drive) {
 }
 
 void CLKRestore::NormaliseRestoreDrive_() {
-    restoreDrive_ = LKDriveText(restoreDrive_);
+    restoreDrive_ = platform::PathOfDriveText(restoreDrive_);
     if (restoreDrive_.empty()) platform::CurrentFolder(&restoreDrive_);
 }
 
