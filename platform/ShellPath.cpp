@@ -42,6 +42,11 @@ std::string PathDriveRoot(std::string_view path) {
     return root.empty() ? "." : root;
 }
 
+std::string PathOfDriveText(std::string_view text) {
+    if (text.size() == 1 && std::isalpha(static_cast<unsigned char>(text[0]))) return std::string(text) + ":";
+    return std::string(text);
+}
+
 std::string PathAppend(std::string_view path, std::string_view more) {
     if (IsRooted(more)) return std::string(more);
     while (!more.empty() && IsSeparator(more.front())) more.remove_prefix(1);

@@ -1,4 +1,5 @@
-// Path helpers with the behaviour of the Windows shell path functions, as pure string functions.
+// Path helpers with the behaviour of the Windows shell path functions, and the path a drive text
+// names, as pure string functions.
 // Two forms live side by side: Windows-form paths ("E:\Orvo Server Backup\x", "work\tmp") and
 // host paths ("/tmp/x"). A path keeps its form: the helpers join with '\' in a Windows-form path
 // and with '/' in a host path. Which bytes each holds (program text or the host's) is PathText.h's
@@ -36,6 +37,11 @@ std::string PathStripToRoot(std::string_view path);
 // The folder to ask for the free space of the drive that holds path: its root, or for a relative
 // path (no root) the current folder ".".
 std::string PathDriveRoot(std::string_view path);
+
+// The path a drive text of the command line names: a lone drive letter ("D") names that drive
+// ("D:", its current folder); anything else ("D:\Temp", "/media/usb1", "/", ".") is a path as it
+// stands.
+std::string PathOfDriveText(std::string_view text);
 
 // path with more appended as a component, one separator between them: "E:\a" + "b" ->
 // "E:\a\b", "E:" + "b" -> "E:\b", "" + "b" -> "b". Leading separators of more are skipped; an

@@ -302,7 +302,7 @@ TEST_F(BrowserTest, ALateTrackListNeverFillsAnotherAlbum) {
     SimLibrary lib = Library();
     Open(lib, Faults({{RequestKind::AlbumTracks, FaultAction::Late, 0, 1, 0, 300}}));
     bool aborted = true;
-    connection_.SetAbortCheck([&] { return aborted; });
+    const LentAbort lent(connection_, [&] { return aborted; });
     CAlbum first, second;
     first.SetID(lib.albums[0].id);
     second.SetID(lib.albums[1].id);
@@ -377,7 +377,7 @@ TEST_F(BrowserTest, AReplyLateBeforeAReconnectNeverAnswersARequestAfterIt) {
     album.SetTitle("first");
     album.SetID(lib.albums[0].id);
     bool aborted = true;  // the first delete's wait ends at the user's abort
-    connection_.SetAbortCheck([&] { return aborted; });
+    const LentAbort lent(connection_, [&] { return aborted; });
     std::string text;
     EXPECT_EQ(Code([&] { Browser().DeleteAlbum(album); }, &text), 10);
     EXPECT_EQ(text,
@@ -530,7 +530,7 @@ TEST_F(BrowserTest, ALateLoadNeverReachesTheNextRead) {
     b.SetId(lib.createPlaylist("B", second));
     Open(lib, Faults({{RequestKind::PlaylistTracks, FaultAction::Late, 0, 1, 0, 300}}));
     bool aborted = true;  // the first read's wait ends at the user's abort
-    connection_.SetAbortCheck([&] { return aborted; });
+    const LentAbort lent(connection_, [&] { return aborted; });
     std::string text;
     EXPECT_EQ(Code([&] { Browser().GetPlaylistTracks(a); }, &text), 14);
     EXPECT_EQ(text,

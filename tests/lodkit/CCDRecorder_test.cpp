@@ -172,7 +172,7 @@ TEST_F(CCDRecorderTest, LateReplyOfAClosedConnectionNeverAnswersTheNextOne) {
     Open();
     CLKSettings::Get().requestWaitMs = 100;
     bool aborted = true;
-    connection_.SetAbortCheck([&] { return aborted; });
+    const LentAbort lent(connection_, [&] { return aborted; });
     EXPECT_EQ(Code([&] { Recorder().GetRecordState(); }), 2);
     aborted = false;
     ASSERT_TRUE(Saw(kRecordStatus));  // the late acknowledgement has reached the recorder

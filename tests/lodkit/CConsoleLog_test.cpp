@@ -14,9 +14,9 @@
 #include "FaultyDisk.h"
 #include "FixedClock.h"
 #include "TempFolder.h"
-#include "output/CLKSettings.h"
 #include "output/CLogException.h"
 #include "program/LKMessageBases.h"
+#include "settings/CLKSettings.h"
 
 namespace {
 

@@ -169,7 +169,8 @@ TEST_F(CGatewayConnectionTest, TheUsersAbortEndsTheStandbyWait) {
         Renew();
         connection_.Connect(Host(), 6789, false);
         const Clock::time_point start = Clock::now();
-        connection_.SetAbortCheck([&] { return Clock::now() - start >= std::chrono::milliseconds(300); });
+        const LentAbort lent(connection_,
+                             [&] { return Clock::now() - start >= std::chrono::milliseconds(300); });
         bool abort = false;
         try {
             connection_.SetStandby(false);
@@ -250,7 +251,7 @@ TEST_F(CGatewayConnectionTest, LateReplyDoesNotAnswerTheNextRequest) {
         Renew();
         connection_.Connect(Host(), 6789, false);
         bool aborted = true;
-        connection_.SetAbortCheck([&] { return aborted; });
+        const LentAbort lent(connection_, [&] { return aborted; });
         std::string text;
         EXPECT_EQ(Code([&] { connection_.SetStandby(false); }, &text), 4);
         EXPECT_EQ(text, kStandbyFailed + "Transaction Error: The transaction has been aborted.");
@@ -319,7 +320,8 @@ TEST_F(CGatewayConnectionTest, AWaitTheUsersAbortEndsAbandonsTheServer) {
         connection_.Initialise(true, true, true, true);
         EXPECT_FALSE(connection_.IsAbandoned());
         const Clock::time_point start = Clock::now();
-        connection_.SetAbortCheck([&] { return Clock::now() - start > std::chrono::milliseconds(100); });
+        const LentAbort lent(connection_,
+                             [&] { return Clock::now() - start > std::chrono::milliseconds(100); });
         bool aborted = false;
         try {
             if (row.playerMessage) {

@@ -15,8 +15,9 @@
 #include "ExceptionCode.h"
 #include "LoopbackPeer.h"
 #include "connection/CGatewaySocketException.h"
-#include "output/CLKSettings.h"
+#include "output/CAbortToken.h"
 #include "program/LKMessageBases.h"
+#include "settings/CLKSettings.h"
 
 namespace {
 
@@ -128,8 +129,9 @@ TEST_F(CGatewaySocketTest, AConnectNeverAcceptedEndsInTimeOrAtTheAbort) {
 
     CLKSettings::Get().requestWaitMs = 20000;
     start = std::chrono::steady_clock::now();
-    socket_.SetAbortCheck(
+    const CAbortToken abortToken(
         [&] { return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(200); });
+    socket_.SetAbortToken(&abortToken);
     bool abort = false;
     try {
         socket_.Connect("127.0.1.99", full.port());
@@ -139,6 +141,7 @@ TEST_F(CGatewaySocketTest, AConnectNeverAcceptedEndsInTimeOrAtTheAbort) {
     EXPECT_TRUE(abort);
     EXPECT_TRUE(socket_.Link().Abandoned());
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+    socket_.SetAbortToken(nullptr);
     CLKSettings::Get() = CLKSettings();
 }
 

@@ -9,7 +9,7 @@
 #include "CmdGateway.h"
 #include "Gateway.h"
 #include "RcConnection.h"
-#include "output/CLKSettings.h"
+#include "settings/CLKSettings.h"
 
 namespace {
 

@@ -233,4 +233,30 @@ TEST(CLKAlbumMatcherTest, TracksAreReadOnlyWhereAKeyIsShared) {
     EXPECT_EQ(sourceTracks.reads.size(), 450u);
 }
 
+// The source tracks read for the match are the matcher's: the list it was given stays as it was,
+// and each album is judged by what was read for it, or, where nothing was read, by its own tracks.
+TEST(CLKAlbumMatcherTest, TheSourceTracksReadStayTheMatchers) {
+    const CAlbumList source = {Album(1, "Shared", "cd01", "AB"), Album(2, "Alone", "cd02", "XYZ")};
+    const CAlbumList there = {Album(101, "Shared", "cd01", "A")};
+    Library sourceTracks(source), thereTracks(there);
+    const CAlbumList albums = Library::Listed(source);
+    {
+        SCOPED_TRACE("read");
+        CLKAlbumMatcher matcher(Library::Listed(there), {true, false});
+        const auto matches = matcher.MatchAll(albums, sourceTracks.Reader(), thereTracks.Reader());
+        EXPECT_EQ(matches[0].copy.kind, Kind::kCutShort);
+        EXPECT_EQ(matcher.SourceTracks(0).size(), 2u);  // read: it shares its key
+        EXPECT_TRUE(matcher.SourceTracks(1).empty());   // its own: nothing shares its key
+        for (const CAlbum& album : albums) EXPECT_TRUE(album.GetTracks().empty());
+        EXPECT_EQ(sourceTracks.reads, (std::map<std::uint32_t, int>{{1, 1}}));
+    }
+    {
+        SCOPED_TRACE("their own");
+        CLKAlbumMatcher matcher(Library::Listed(there), {true, false});
+        const auto matches = matcher.MatchAll(source, CLKAlbumMatcher::ReadTracks(), thereTracks.Reader());
+        EXPECT_EQ(matches[0].copy.kind, Kind::kCutShort);
+        EXPECT_EQ(&matcher.SourceTracks(0), &source[0].GetTracks());
+    }
+}
+
 }  // namespace

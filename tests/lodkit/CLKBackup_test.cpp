@@ -15,7 +15,7 @@
 #include "NonLatin.h"
 #include "PathText.h"
 #include "SocketTimeout.h"
-#include "commands/LKBackupSet.h"
+#include "backupset/LKBackupSet.h"
 #include "connection/CBrowser.h"
 #include "engines/CLKImporterException.h"
 

@@ -14,7 +14,7 @@
 #include "ExporterFixture.h"
 #include "SocketTimeout.h"
 #include "engines/CLKExporterException.h"
-#include "output/CLKSettings.h"
+#include "settings/CLKSettings.h"
 
 namespace {
 

@@ -11,8 +11,9 @@
 #include "ExceptionCode.h"
 #include "connection/CConnectionLink.h"
 #include "connection/CTransactionException.h"
-#include "output/CLKSettings.h"
+#include "output/CAbortToken.h"
 #include "program/LKMessageBases.h"
+#include "settings/CLKSettings.h"
 
 namespace {
 
@@ -128,7 +129,7 @@ TEST_F(CTransactionTest, ReceiveThreadWakesTheWait) {
     EXPECT_EQ(transaction_.GetElapsed(), elapsed);
 }
 
-// While an abort check is set, a wait asks it at least every abortPollMs and ends with the user's
+// While an abort token is lent, a wait asks it at least every abortPollMs and ends with the user's
 // abort soon after it says so; an answer that has come first is still taken.
 TEST_F(CTransactionTest, TheUsersAbortEndsAWaitWithinAPoll) {
     struct Row {
@@ -145,9 +146,10 @@ TEST_F(CTransactionTest, TheUsersAbortEndsAWaitWithinAPoll) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const auto start = std::chrono::steady_clock::now();
-        transaction_.SetAbortCheck([&] {
+        const CAbortToken abortToken([&] {
             return std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(row.abortAfterMs);
         });
+        transaction_.SetAbortToken(&abortToken);
         if (row.answered) transaction_.Complete(5, kOk);
         std::string text;
         bool abort = false;
@@ -162,8 +164,8 @@ TEST_F(CTransactionTest, TheUsersAbortEndsAWaitWithinAPoll) {
             EXPECT_EQ(text, "Transaction Error: The transaction has been aborted.");
         }
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));  // not at the time-out
+        transaction_.SetAbortToken(nullptr);
     }
-    transaction_.SetAbortCheck({});
     EXPECT_EQ(WaitCode(6, 50), 1);  // cleared: waits are not abortable
 }
 

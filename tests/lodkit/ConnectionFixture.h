@@ -1,10 +1,11 @@
 // Fixtures for the server-connection tests: a simulated server on a free address of 127.0.6.x, the
-// application's settings shortened for the test and restored afterwards, and readers of what the
-// server was asked. Used from the test thread.
+// application's settings shortened for the test and restored afterwards, readers of what the
+// server was asked, and an abort token lent to a connection for a scope. Used from the test thread.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <new>
@@ -14,8 +15,25 @@
 #include "LibraryGenerator.h"
 #include "SimFixture.h"
 #include "connection/CGatewayConnection.h"
-#include "output/CLKSettings.h"
+#include "output/CAbortToken.h"
 #include "program/LKMessageBases.h"
+#include "settings/CLKSettings.h"
+
+// Lends connection a token that asks source while it lives; the connection reads none afterwards.
+class LentAbort {
+  public:
+    LentAbort(CGatewayConnection& connection, std::function<bool()> source)
+        : connection_(connection), token_(std::move(source)) {
+        connection_.SetAbortToken(&token_);
+    }
+    ~LentAbort() { connection_.SetAbortToken(nullptr); }
+    LentAbort(const LentAbort&) = delete;
+    LentAbort& operator=(const LentAbort&) = delete;
+
+  private:
+    CGatewayConnection& connection_;
+    CAbortToken token_;
+};
 
 class ConnectionTest : public ::testing::Test {
   protected:

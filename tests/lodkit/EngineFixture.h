@@ -18,7 +18,7 @@
 #include "FileSystem.h"
 #include "RecordingSink.h"
 #include "TempFolder.h"
-#include "output/CLKSettings.h"
+#include "settings/CLKSettings.h"
 
 // A RecordingSink that also keeps every message and registered password in one ordered list
 // ("I text", "W text", "E text", "H password"), and reports the user's abort from the moment a

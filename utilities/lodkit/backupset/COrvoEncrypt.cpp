@@ -92,17 +92,35 @@ void COrvoEncrypt::EncryptFile(const char* source, const char* destination, cons
     Run([&] { OpenFiles(source, destination, true); }, password, true);
 }
 
+void COrvoEncrypt::EncryptFile(platform::File source, const char* destination, const char* password) {
+    RunOpened(std::move(source), destination, password, true);
+}
+
 void COrvoEncrypt::DecryptFile(const char* source, const char* destination, const char* password) {
     Run([&] { OpenFiles(source, destination, false); }, password, false);
 }
 
 void COrvoEncrypt::DecryptFile(platform::File source, const char* destination, const char* password) {
+    RunOpened(std::move(source), destination, password, false);
+}
+
+void COrvoEncrypt::RunOpened(platform::File source, const char* destination, const char* password,
+                             bool encrypt) {
     Run(
         [&] {
             source_ = std::move(source);
-            OpenDestination(destination, false);
+            OpenDestination(destination, encrypt);
         },
-        password, false);
+        password, encrypt);
+}
+
+void COrvoEncrypt::DecryptFile(platform::File source, platform::File& destination, const char* password) {
+    Run(
+        [&] {
+            source_ = std::move(source);
+            destination_ = std::move(destination);
+        },
+        password, false, &destination);
 }
 
 void COrvoEncrypt::DecryptMemory(std::string& data, const char* password) {
@@ -117,9 +135,13 @@ void COrvoEncrypt::DecryptMemory(std::string& data, const char* password) {
     }
 }
 
-void COrvoEncrypt::Run(const std::function<void()>& open, const char* password, bool encrypt) {
+void COrvoEncrypt::Run(const std::function<void()>& open, const char* password, bool encrypt,
+                       platform::File* keep) {
     if (!ready_) Fail(platform::Status::FromError(EINVAL), COrvoEncryptCodes::kInitialise);
     lastError_ = 0;
+    auto giveBack = [&] {
+        if (keep != nullptr && destination_.IsOpen()) *keep = std::move(destination_);
+    };
     try {
         open();
         std::unique_ptr<platform::Rc4Key> key = MakeKey(password, encrypt);
@@ -135,8 +157,10 @@ void COrvoEncrypt::Run(const std::function<void()>& open, const char* password, 
             return s;
         };
         Transform(key.get(), encrypt, read, total);
+        giveBack();
         CloseFiles();
     } catch (...) {
+        giveBack();
         CloseFiles();  // the key goes with its unique_ptr
         throw;
     }

@@ -42,12 +42,20 @@ class COrvoEncrypt {
     // Encrypts source into destination (replaced). password null: generated-key mode.
     // Throws COrvoEncryptException; a partly written destination stays.
     void EncryptFile(const char* source, const char* destination, const char* password);
+    // EncryptFile of a source the caller has opened, read from its current position; the file is
+    // taken over and closed.
+    void EncryptFile(platform::File source, const char* destination, const char* password);
     // Decrypts source into destination (replaced; readable by its owner only). password null: the
     // key comes from the header. Only as much of the source is read as it held when the call
     // measured it.
     void DecryptFile(const char* source, const char* destination, const char* password);
-    // DecryptFile of a source the caller has opened; the file is taken over and closed.
+    // DecryptFile of a source the caller has opened, read from its current position; the file is
+    // taken over and closed.
     void DecryptFile(platform::File source, const char* destination, const char* password);
+    // As above, into destination, a file the caller has opened for writing (a file with no name):
+    // written from its current position, and still open and the caller's afterwards, also after a
+    // failure (then written as far as it got).
+    void DecryptFile(platform::File source, platform::File& destination, const char* password);
     // Decrypts data in place with password's key (not null): the bytes DecryptFile makes of a file
     // holding them. The sink's abort is checked after every chunk (13); no progress is shown.
     void DecryptMemory(std::string& data, const char* password);
@@ -77,8 +85,12 @@ class COrvoEncrypt {
         ~Keystream();
     };
 
-    // Opens both files with open, then transforms the source into the destination; closes both.
-    void Run(const std::function<void()>& open, const char* password, bool encrypt);
+    // Opens both files with open, then transforms the source into the destination; closes both,
+    // except that a destination goes back to *keep when keep is not null.
+    void Run(const std::function<void()>& open, const char* password, bool encrypt,
+             platform::File* keep = nullptr);
+    // Run with source, opened by the caller, and destination opened here.
+    void RunOpened(platform::File source, const char* destination, const char* password, bool encrypt);
     void OpenFiles(const char* source, const char* destination, bool encrypt);
     void OpenDestination(const char* destination, bool encrypt);
     void CloseFiles();

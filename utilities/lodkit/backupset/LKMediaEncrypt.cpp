@@ -1,6 +1,7 @@
 #include "backupset/LKMediaEncrypt.h"
 
-#include "File.h"
+#include <utility>
+
 #include "FileSystem.h"
 #include "ShellPath.h"
 #include "backupset/COrvoEncrypt.h"
@@ -13,15 +14,15 @@ std::string EncryptedName(const CTrack& track) {
     return platform::PathRenameExtension(track.GetMedia().GetFileName(), CTrack::kEncryptedExtension);
 }
 
-// Encrypts source, the track's audio, with password into its encrypted name; on a failure, an
-// encrypted file this call made goes. Throws COrvoEncryptException.
-void EncryptInto(const CTrack& track, const std::string& source, const std::string& password,
-                 COutputSink* sink) {
+// Runs encrypt(encryptor, target), the encryption of the track's audio into its encrypted name;
+// on a failure, an encrypted file this call made goes. Throws COrvoEncryptException.
+template <typename Encrypt>
+void EncryptInto(const CTrack& track, COutputSink* sink, Encrypt encrypt) {
     const std::string target = EncryptedName(track);
     const bool targetWasThere = platform::PathExists(target);
     try {
-        COrvoEncrypt encrypt(sink, nullptr, COrvoEncrypt::kBaseProvider, COrvoEncrypt::kRsaFull, 0);
-        encrypt.EncryptFile(source.c_str(), target.c_str(), password.c_str());
+        COrvoEncrypt encryptor(sink, nullptr, COrvoEncrypt::kBaseProvider, COrvoEncrypt::kRsaFull, 0);
+        encrypt(encryptor, target.c_str());
     } catch (...) {
         if (!targetWasThere) platform::DeleteFile(target);  // nor a partial encrypted one
         throw;
@@ -34,7 +35,9 @@ void EncryptMedia(CTrack& track, const std::string& password, COutputSink* sink)
     if (!track.GetHasMedia()) return;
     const std::string plain = track.GetMedia().GetFileName();
     try {
-        EncryptInto(track, plain, password, sink);
+        EncryptInto(track, sink, [&](COrvoEncrypt& encryptor, const char* target) {
+            encryptor.EncryptFile(plain.c_str(), target, password.c_str());
+        });
     } catch (...) {
         platform::DeleteFile(plain);  // no plain file stays behind
         throw;
@@ -43,10 +46,11 @@ void EncryptMedia(CTrack& track, const std::string& password, COutputSink* sink)
     track.SetMediaFileName(EncryptedName(track));
 }
 
-void EncryptMedia(CTrack& track, const platform::File& plain, const std::string& password,
-                  COutputSink* sink) {
+void EncryptMedia(CTrack& track, platform::File plain, const std::string& password, COutputSink* sink) {
     if (!track.GetHasMedia()) return;
-    EncryptInto(track, plain.OpenedPath(), password, sink);
+    EncryptInto(track, sink, [&](COrvoEncrypt& encryptor, const char* target) {
+        encryptor.EncryptFile(std::move(plain), target, password.c_str());
+    });
     track.SetMediaFileName(EncryptedName(track));
 }
 

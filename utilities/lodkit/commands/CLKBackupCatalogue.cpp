@@ -1,7 +1,7 @@
 #include "commands/CLKBackupCatalogue.h"
 
 #include "ShellPath.h"
-#include "commands/LKBackupSet.h"
+#include "backupset/LKBackupSet.h"
 
 CLKBackupCatalogue::CLKBackupCatalogue(const std::string& folder)
     : path_(platform::PathAppend(folder, kCatalogueFileName)),

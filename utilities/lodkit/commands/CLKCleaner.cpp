@@ -29,7 +29,11 @@ CLKCleaner::CLKCleaner(COutputSink& sink) : CReporter(sink), res_(CMessageBases:
 
 void CLKCleaner::ReportV_(int type, int code, const CResArgs& args, const std::string& reason) {
     SendFormatted(res_, type, code, args, reason);
-    if (sink_.IsAborted()) throw CLKCleanerException(CLKCleanerCodes::kAborted);
+    CheckAbort_();
+}
+
+void CLKCleaner::CheckAbort_(const CPellaxException* failure) const {
+    abort_.ThrowIfAborted<CLKCleanerException>(failure);
 }
 
 void CLKCleaner::ReportConnectFailed_(const std::string& address, const std::string& reason) {
@@ -45,12 +49,10 @@ void CLKCleaner::Run() {
             CleanDestination_(address);
         } catch (const CLKCleanerException&) {
             throw;
-        } catch (const CLKImporterException& e) {
-            if (e.IsUserAbort()) throw CLKCleanerException(CLKCleanerCodes::kAborted);
-            // The destination could not be reached or listed: said, where it would go unmentioned.
-            ReportConnectFailed_(address, e.GetMessage());
         } catch (const CPellaxException& e) {
-            if (e.IsUserAbort()) throw CLKCleanerException(CLKCleanerCodes::kAborted);  // in a wait
+            CheckAbort_(&e);  // in a wait too
+            // The destination could not be reached, listed or cleaned: said, where it would go
+            // unmentioned.
             ReportConnectFailed_(address, e.GetMessage());
         } catch (...) {
             ReportConnectFailed_(address, std::string());
@@ -72,7 +74,7 @@ void CLKCleaner::CleanDestination_(const std::string& address) {
 
 void CLKCleaner::DeleteAlbums_(const std::string& address, const CAlbumList& albums) {
     CGatewayConnection connection;  // its destructor disconnects
-    connection.SetAbortCheck([this] { return sink_.IsAborted(); });
+    connection.SetAbortToken(&abort_);
     connection.Connect(address, kRemoteControlPort, false);
     connection.Initialise(false, false, true, true);
     CBrowser& browser = connection.GetBrowser();
@@ -83,7 +85,7 @@ void CLKCleaner::DeleteAlbums_(const std::string& address, const CAlbumList& alb
         try {
             browser.DeleteAlbum(album);
         } catch (const CPellaxException& e) {
-            if (e.IsUserAbort()) throw CLKCleanerException(CLKCleanerCodes::kAborted);
+            CheckAbort_(&e);
             Report(kError, kDeleteFailedText, e.GetMessage());
         } catch (...) {
             Report(kError, kDeleteFailed);

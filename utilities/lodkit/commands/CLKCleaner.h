@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "messages/CLKResString.h"
+#include "messages/CPellaxException.h"
 #include "output/CReporter.h"
 
 class CAlbumList;
@@ -35,6 +36,9 @@ class CLKCleaner : public CReporter {
   private:
     // Sends message code with args, and reason after it when reason is not empty.
     void ReportV_(int type, int code, const CResArgs& args, const std::string& reason = std::string());
+    // The command's rule for the user's abort: throws CLKCleanerException 1 when the user has
+    // aborted, or when failure (one caught while it worked; null: none) is the user's abort.
+    void CheckAbort_(const CPellaxException* failure = nullptr) const;
     // The error that address could not be reached, listed or connected for the deletions: the
     // address, then why (nothing when reason is empty).
     void ReportConnectFailed_(const std::string& address, const std::string& reason);

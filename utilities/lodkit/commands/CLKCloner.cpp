@@ -8,7 +8,6 @@
 #include "FileSystem.h"
 #include "PathText.h"
 #include "ShellPath.h"
-#include "commands/LKDriveText.h"
 #include "commands/LKTempLeftovers.h"
 #include "engines/CLKExporter.h"
 #include "engines/CLKExporterException.h"
@@ -61,7 +60,7 @@ class AlbumFiles {
 CLKCloner::CLKCloner(COutputSink& sink) : CReporter(sink), res_(CMessageBases::cloner) {}
 
 std::uint64_t CLKCloner::GetTempFreeSpace() {
-    tempPath_ = LKDriveText(tempPath_);
+    tempPath_ = platform::PathOfDriveText(tempPath_);
     if (tempPath_.empty()) platform::CurrentFolder(&tempPath_);
     std::uint64_t free = 0;
     if (!platform::FreeSpace(platform::PathDriveRoot(tempPath_), &free)) return 0;

@@ -13,9 +13,8 @@
 #include "backupset/CBackupXMLException.h"
 #include "backupset/COrvoEncrypt.h"
 #include "backupset/COrvoEncryptException.h"
+#include "backupset/LKBackupSet.h"
 #include "commands/CLKRestoreFolder.h"
-#include "commands/LKBackupSet.h"
-#include "commands/LKDriveText.h"
 #include "engines/CLKExporter.h"
 #include "engines/CLKExporterException.h"
 #include "engines/LKEngineSteps.h"
@@ -105,7 +104,7 @@ void CLKRestore::SetBackupDrive(const std::string& drive) {
 }
 
 void CLKRestore::NormaliseRestoreDrive_() {
-    restoreDrive_ = LKDriveText(restoreDrive_);
+    restoreDrive_ = platform::PathOfDriveText(restoreDrive_);
     if (restoreDrive_.empty()) platform::CurrentFolder(&restoreDrive_);
 }
 
@@ -159,14 +158,13 @@ void CLKRestore::Run() {
     const int count = MessageCount(albums.size());
     Report(kInfo, kAlbumCount, count);
     for (int n = 1; n <= count; ++n) {
-        // No album begins after the user's abort.
-        if (sink_.IsAborted()) throw CLKExporterException(CLKExporterCodes::kAborted);
+        CheckAbort_();  // no album begins after the user's abort
         RestoreAlbum_(exporter, decryptor, folder, albums[static_cast<size_t>(n - 1)], n, count);
     }
 }
 
-void CLKRestore::CheckAbort_() {
-    if (sink_.IsAborted()) throw CLKExporterException(CLKExporterCodes::kAborted);
+void CLKRestore::CheckAbort_() const {
+    abort_.ThrowIfAborted<CLKExporterException>();
 }
 
 CAlbumList CLKRestore::ReadCatalogue_() {
@@ -290,7 +288,7 @@ void CLKRestore::ProveTracks_(COrvoEncrypt& decryptor, CLKRestoreFolder& folder,
         if (!OpenTrackFile_(tracks[at], MessageCount(at + 1), files[at], &source)) continue;
         if (!decrypt_) continue;
         platform::File plain = CreatePlain_(folder);  // discarded: the upload decrypts it again
-        decryptor.DecryptFile(std::move(source), plain.OpenedPath().c_str(), password_.c_str());
+        decryptor.DecryptFile(std::move(source), plain, password_.c_str());
     }
 }
 
@@ -312,14 +310,10 @@ platform::File CLKRestore::OpenTrack_(COrvoEncrypt& decryptor, CLKRestoreFolder&
         track.SetMediaFileName(folder.File(placeholder));  // the upload makes its placeholder there
         return platform::File();
     }
-    if (!decrypt_) {
-        // The upload reads the file opened here, whatever happens to its name meanwhile.
-        track.SetMediaFileName(source.OpenedPath());
-        return source;
-    }
+    // The upload reads the file opened here, whatever happens to its name meanwhile.
+    if (!decrypt_) return source;
     Report(kInfo, kDecryptingTrack, track.GetDisplayName(), k, count);
     platform::File plain = CreatePlain_(folder);
-    decryptor.DecryptFile(std::move(source), plain.OpenedPath().c_str(), password_.c_str());
-    track.SetMediaFileName(plain.OpenedPath());
+    decryptor.DecryptFile(std::move(source), plain, password_.c_str());
     return plain;
 }

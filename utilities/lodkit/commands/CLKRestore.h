@@ -76,7 +76,7 @@ class CLKRestore : public CReporter {
     // Applies the restore drive's defaults (GetRestoreDriveFreeSpace).
     void NormaliseRestoreDrive_();
     // Throws CLKExporterException 1 when the user has aborted.
-    void CheckAbort_();
+    void CheckAbort_() const;
     // The albums of the catalogue, decrypted in memory when decrypting. The catalogue must lie in
     // the set's backup folder (LKSplitSetPath), else CBackupXMLException 9.
     CAlbumList ReadCatalogue_();
@@ -90,9 +90,9 @@ class CLKRestore : public CReporter {
     void RestoreAlbum_(CLKExporter& exporter, COrvoEncrypt& decryptor, CLKRestoreFolder& folder,
                        CAlbum& album, int n, int count);
     // Readies track k of count for its upload, file its backed-up file: opened (and decrypted into a
-    // file with no name in folder) and named in the track by its descriptor; the file is returned,
-    // to stay open until the upload ends. A track without a file to send is named placeholder in
-    // folder. Throws COrvoEncryptException.
+    // file with no name in folder) and returned, for the upload to send from. A track without a file
+    // to send is named placeholder in folder, and a closed File returned. Throws
+    // COrvoEncryptException.
     platform::File OpenTrack_(COrvoEncrypt& decryptor, CLKRestoreFolder& folder, CTrack& track,
                               const std::string& file, const std::string& placeholder, int k, int count);
     // Before an album is exported: a track whose length no track file can hold (CTrack::

@@ -7,6 +7,7 @@
 #include "BrowseGateway.h"
 #include "BrowsePLTracks.h"
 #include "Drive.h"
+#include "File.h"
 #include "PathText.h"
 #include "PlayerSession.h"
 #include "connection/CBrowserException.h"
@@ -17,7 +18,8 @@
 #include "messages/LKReason.h"
 #include "messages/LKServerText.h"
 #include "messages/LKWrapped.h"
-#include "output/CLKSettings.h"
+#include "output/CAbortToken.h"
+#include "settings/CLKSettings.h"
 
 namespace {
 
@@ -121,9 +123,13 @@ orvo::PlayerSession& CBrowser::Session_() const {
     return transfer_->Session();
 }
 
-void CBrowser::SetAbortCheck(std::function<bool()> check) {
-    abortCheck_ = std::move(check);
-    transaction_.SetAbortCheck(abortCheck_);
+void CBrowser::SetAbortToken(const CAbortToken* token) {
+    abort_ = token;
+    transaction_.SetAbortToken(token);
+}
+
+bool CBrowser::Aborted_() const {
+    return abort_ != nullptr && abort_->IsAborted();
 }
 
 void CBrowser::ThrowIfAborted_() const {
@@ -340,7 +346,13 @@ void CBrowser::ReleasePlaylistCursor_() {
     playlistCursor_ = nullptr;
 }
 
-void CBrowser::FetchTrackMedia(CTrack& track, orvo::TransferController* controller) {
+platform::Status CBrowser::HostPath_(const CFileMedia& media, const platform::File* file, std::string* host) {
+    if (file == nullptr) return platform::ToHostPath(media.GetFileName(), host);
+    *host = file->OpenedPath();  // the player session takes a path: the one that opens this file
+    return platform::Status();
+}
+
+void CBrowser::FetchTrackMedia(CTrack& track, orvo::TransferController* controller, platform::File* into) {
     auto failure = [&](const std::string& reason) {
         return CBrowserException(CBrowserCodes::kTrackMediaFailed, LKServerText(track.GetName()),
                                  track.GetServerId(), reason);
@@ -349,12 +361,12 @@ void CBrowser::FetchTrackMedia(CTrack& track, orvo::TransferController* controll
     if (!track.GetHasMedia()) return;
     CFileMedia& media = track.GetMedia();
     std::string host;
-    platform::Status path = platform::ToHostPath(media.GetFileName(), &host);
+    platform::Status path = HostPath_(media, into, &host);
     if (!path) throw failure(FileError(media.GetFileName(), path.text()));
     orvo::PlayerSession& session = Session_();
     if (session.getTrackFile(host.c_str(), track.GetServerId(), controller)) return;
     std::string error = LKPlayerErrorText(session.lastError());
-    DeleteQuietly(media);  // the partial file goes
+    if (into == nullptr) DeleteQuietly(media);  // the partial file goes
     SessionFailed_();
     throw failure(error.compare(0, 18, kNoMediaError) == 0 ? std::string(kNoMediaReason)
                                                            : FileError(media.GetFileName(), error));
@@ -401,21 +413,27 @@ void CBrowser::CreateAlbum(CAlbum& album) {
     }
 }
 
-void CBrowser::AddTrack(CAlbum& album, CTrack& track, orvo::TransferController* controller) {
+void CBrowser::AddTrack(CAlbum& album, CTrack& track, orvo::TransferController* controller,
+                        const platform::File* from) {
     auto failure = [&](const std::string& error) {
         return CBrowserException(CBrowserCodes::kAddTrackFailed, LKServerText(track.GetName()),
                                  LKServerText(album.GetTitle()), error);
     };
     if (!AttachedWithTransfer_()) throw failure(kNotConnected);
     CFileMedia& media = track.GetMedia();
-    bool placeholder = !track.GetHasMedia();
+    bool placeholder = from == nullptr && !track.GetHasMedia();
     if (placeholder) media.CreatePlaceholder(kPlaceholderBytes);
     std::uint32_t id = 0;
     try {
         // The file's real size: the estimate of an empty file is not its size.
-        std::uint64_t size = media.GetSize();
+        std::uint64_t size = 0;
+        if (from == nullptr) {
+            size = media.GetSize();
+        } else if (platform::Status measured = from->Size(&size); !measured) {
+            throw failure(measured.text());
+        }
         std::string host;
-        platform::Status path = platform::ToHostPath(media.GetFileName(), &host);
+        platform::Status path = HostPath_(media, from, &host);
         if (!path) throw failure(path.text());
         if (size > std::numeric_limits<std::uint32_t>::max()) throw failure(kTooLarge);
         const std::string& name = track.GetName();

@@ -8,14 +8,13 @@
 // run on the main thread; the library calls the listener operations on the connection's receive
 // thread, and they only record a copy of what they were given into the transaction under the
 // request's command id. The main thread applies it after its wait, so a late reply never writes into
-// a record the caller has released. While an abort check is set, the user's abort ends any request
+// a record the caller has released. While an abort token is lent, the user's abort ends any request
 // (a wait, a player-message exchange) with CTransactionException 4 inside the request's failure; a
 // player-message wait that ran out loses the server for good (CConnectionLink::LoseForGood), and
 // one that the abort ended marks it abandoned.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,7 +25,12 @@
 
 class BrowseCacheIter;
 class BrowseGateway;
+class CAbortToken;
 class CTransferConnection;
+namespace platform {
+class File;
+class Status;
+}  // namespace platform
 namespace orvo {
 class PlayerSession;
 class TransferController;
@@ -54,8 +58,8 @@ class CBrowser : public BrowseGWCB {
     // *transfer must outlive the attachment.
     void Attach(BrowseGateway* gateway, CTransferConnection* transfer, std::uint32_t version);
 
-    // Asked by every request from now on; an empty function clears it. Main thread.
-    void SetAbortCheck(std::function<bool()> check);
+    // Asked by every request from now on; null: none. Main thread; *token must outlive the lending.
+    void SetAbortToken(const CAbortToken* token);
 
     // Replaces out by the server's albums (Title, Artist, Genre, ID, and the CDDBID the player
     // session reports, empty when it reports none). A CDDB id whose lookup failed is read once more,
@@ -78,17 +82,21 @@ class CBrowser : public BrowseGWCB {
     // Replaces playlist's TrackIds by the server ids of the tracks of the playlist with its Id, in
     // playlist order (at most the first 100). Does nothing while detached. Code 14, naming it.
     void GetPlaylistTracks(CPlaylist& playlist);
-    // Downloads the audio of a track that has media into its media's FileName; nothing for a track
-    // without media. On failure the partial file is removed. Code 3. *controller is borrowed.
-    void FetchTrackMedia(CTrack& track, orvo::TransferController* controller);
+    // Downloads the audio of a track that has media into into, a file open for writing (one with no
+    // name that the media's FileName stands for), or, with into null, into the media's FileName;
+    // nothing for a track without media. On failure a partial file at the media's FileName is
+    // removed (into stays the caller's as it is). Code 3. *controller and *into are borrowed.
+    void FetchTrackMedia(CTrack& track, orvo::TransferController* controller, platform::File* into = nullptr);
     // Creates album's artist and album on the server, after checking that no album with its CDDBID
     // exists and that the free space exceeds its size estimate; sets ArtistID and ID (the new
     // server's ids) and the lookup information. Codes 4-7, 11, 12.
     void CreateAlbum(CAlbum& album);
-    // Creates track on album (created by CreateAlbum) and uploads its media's file, or a 16000-byte
-    // placeholder for a track without media; sets its ServerId. Code 8, or CFileMediaException when
-    // the file cannot be measured. *controller is borrowed.
-    void AddTrack(CAlbum& album, CTrack& track, orvo::TransferController* controller);
+    // Creates track on album (created by CreateAlbum) and uploads from, a file open for reading that
+    // holds the track's audio, or, with from null, its media's file, or a 16000-byte placeholder for
+    // a track without media; sets its ServerId. Code 8, or CFileMediaException when the media's file
+    // cannot be measured. *controller and *from are borrowed.
+    void AddTrack(CAlbum& album, CTrack& track, orvo::TransferController* controller,
+                  const platform::File* from = nullptr);
     // Deletes the track with track's ServerId. Code 9.
     void DeleteTrack(const CTrack& track);
     // Deletes the album with album's ID and its tracks. Code 10.
@@ -136,6 +144,9 @@ class CBrowser : public BrowseGWCB {
     void CompleteListing_(int cmdId, const GWCmdResult& result, const Entries& entries);
     // Whether a gateway is attached together with a transfer connection for the player messages.
     bool AttachedWithTransfer_() const;
+    // Into *host, the path the player session opens for media: file's own (the open file itself,
+    // whatever its name) when file is not null, else the host path of the media's FileName.
+    static platform::Status HostPath_(const CFileMedia& media, const platform::File* file, std::string* host);
     // REQUIRES: a transfer connection.
     orvo::PlayerSession& Session_() const;
     // Sets *cddbId to the album's CDDB identifier when the player session reports one; false when
@@ -145,8 +156,8 @@ class CBrowser : public BrowseGWCB {
     // when the one before has gone); leaves in *missing those still not read. Returns false, with
     // *missing naming those not looked up, when a fresh session cannot be opened.
     bool ReadMissingIds_(CAlbumList& albums, std::vector<std::size_t>* missing);
-    // Whether the abort check says the user has aborted.
-    bool Aborted_() const { return abortCheck_ && abortCheck_(); }
+    // Whether the abort token says the user has aborted.
+    bool Aborted_() const;
     // After a player-message operation failed: CTransactionException 4 when the user has aborted,
     // the link abandoned when the failure dropped the session (a wait the abort ended).
     void ThrowIfAborted_() const;
@@ -170,5 +181,5 @@ class CBrowser : public BrowseGWCB {
     BrowseGateway* browseGateway_ = nullptr;     // null until attached; not owned
     std::uint32_t serverVersion_ = 0;            // packed one byte a part, major on top
     BrowseCacheIter* playlistCursor_ = nullptr;  // one reference held while GetPlaylistTracks runs
-    std::function<bool()> abortCheck_;           // asked by the requests; empty: not abortable
+    const CAbortToken* abort_ = nullptr;         // asked by the requests; null: not abortable; not owned
 };

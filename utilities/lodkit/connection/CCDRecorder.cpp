@@ -4,7 +4,7 @@
 #include "connection/CCDRecorderException.h"
 #include "connection/CGatewaySocket.h"
 #include "messages/LKWrapped.h"
-#include "output/CLKSettings.h"
+#include "settings/CLKSettings.h"
 
 CCDRecorder::~CCDRecorder() {
     Detach_();

@@ -7,8 +7,6 @@
 // transaction (with the record state as the gateway holds it then, read on that thread).
 #pragma once
 
-#include <functional>
-
 #include "RecordGWCB.h"
 #include "connection/CTransaction.h"
 
@@ -39,8 +37,8 @@ class CCDRecorder : public RecordGWCB {
     int GetRecordState();
 
     RecordGateway* GetRecordGateway() const { return recordGateway_; }
-    // Asked by every wait from now on (CTransaction::SetAbortCheck). Main thread.
-    void SetAbortCheck(std::function<bool()> check) { transaction_.SetAbortCheck(std::move(check)); }
+    // Asked by every wait from now on (CTransaction::SetAbortToken); null: none. Main thread.
+    void SetAbortToken(const CAbortToken* token) { transaction_.SetAbortToken(token); }
 
     // Listener operation (receive thread).
     void RGCB_ack_updates_record(int cmdId, int drive, GWCmdResult result) override;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <thread>
 
 #include "CmdGateway.h"
@@ -13,7 +14,8 @@
 #include "connection/CGatewayConnectionException.h"
 #include "connection/CTransactionException.h"
 #include "messages/LKWrapped.h"
-#include "output/CLKSettings.h"
+#include "output/CAbortToken.h"
+#include "settings/CLKSettings.h"
 
 namespace {
 
@@ -48,25 +50,32 @@ unsigned RequestWaitMs() {
 }  // namespace
 
 CGatewayConnection::AbortIgnored::AbortIgnored(CGatewayConnection& connection)
-    : connection_(connection), saved_(connection.abortCheck_) {
-    connection.SetAbortCheck({});
+    : connection_(connection), saved_(connection.abort_) {
+    connection.SetAbortToken(nullptr);
 }
 
 CGatewayConnection::AbortIgnored::~AbortIgnored() {
-    connection_.SetAbortCheck(std::move(saved_));
+    connection_.SetAbortToken(saved_);
 }
 
 CGatewayConnection::CGatewayConnection() {
     transaction_.Follow(&socket_.Link());
 }
 
-void CGatewayConnection::SetAbortCheck(std::function<bool()> check) {
-    abortCheck_ = std::move(check);
-    transaction_.SetAbortCheck(abortCheck_);
-    browser_.SetAbortCheck(abortCheck_);
-    cdRecorder_.SetAbortCheck(abortCheck_);
-    socket_.SetAbortCheck(abortCheck_);
-    transfer_.Session().setAbortCheck(abortCheck_);
+void CGatewayConnection::SetAbortToken(const CAbortToken* token) {
+    abort_ = token;
+    transaction_.SetAbortToken(token);
+    browser_.SetAbortToken(token);
+    cdRecorder_.SetAbortToken(token);
+    socket_.SetAbortToken(token);
+    // The player-message library takes a question of its own: this one reads the token.
+    transfer_.Session().setAbortCheck(token != nullptr
+                                          ? std::function<bool()>([token] { return token->IsAborted(); })
+                                          : std::function<bool()>());
+}
+
+bool CGatewayConnection::Aborted_() const {
+    return abort_ != nullptr && abort_->IsAborted();
 }
 
 CGatewayConnection::~CGatewayConnection() {

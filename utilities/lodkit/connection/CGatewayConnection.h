@@ -5,17 +5,17 @@
 // request is a blocking call with a time-out from CLKSettings. A server that stopped answering in
 // time, on either connection (the end of an album's changes and the connects included), is lost for
 // good (IsLost): the connection is not opened to it again, and every wait on it fails at once.
-// While an abort check is set (the engine's sink), every wait here (requests, the standby loop,
-// the connects, the player messages) ends soon after the user's abort with CTransactionException
-// 4, which every wrapper carries on as the user's abort; a wait on the server that the abort ended
-// marks the server abandoned (IsAbandoned), so that a clean-up asks it nothing more.
+// While an abort token is lent (the engine's), every wait here (requests, the standby loop, the
+// connects, the player messages) reads it and ends soon after the user's abort with
+// CTransactionException 4, which every wrapper carries on as the user's abort; a wait on the
+// server that the abort ended marks the server abandoned (IsAbandoned), so that a clean-up asks it
+// nothing more.
 // Threads: the public operations run on the main thread. The listener operations run on the
 // receive thread and only record into the transaction; the main thread applies what they recorded
 // after its wait. The required version is set once at start-up, before any thread runs.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -28,6 +28,7 @@
 #include "connection/CTransaction.h"
 #include "connection/CTransferConnection.h"
 
+class CAbortToken;
 class Gateway;
 
 class CGatewayConnection : public GatewayCB, public ConfigGWCB {
@@ -44,7 +45,7 @@ class CGatewayConnection : public GatewayCB, public ConfigGWCB {
 
       private:
         CGatewayConnection& connection_;
-        std::function<bool()> saved_;  // the check in force before
+        const CAbortToken* saved_;  // the token lent before
     };
 
     CGatewayConnection();
@@ -60,9 +61,10 @@ class CGatewayConnection : public GatewayCB, public ConfigGWCB {
     // fourth dotted part is never read, the build number after "-" is, and parts carry.
     static std::uint32_t ParseVersion(const std::string& text);
 
-    // Asked by every wait of the connection from now on (true: the user has aborted); an empty
-    // function clears it.
-    void SetAbortCheck(std::function<bool()> check);
+    // Lends token (null: none) to every wait of the connection from now on: the requests' and the
+    // standby loop's, the socket's connect, the browser's, the CD recorder's and the player
+    // session's all read it. *token must outlive the lending.
+    void SetAbortToken(const CAbortToken* token);
     // Whether the server stopped answering in time on this connection (a wait timed out on either
     // of its connections); it then stays lost.
     bool IsLost() const { return socket_.Link().LostForGood(); }
@@ -131,24 +133,24 @@ class CGatewayConnection : public GatewayCB, public ConfigGWCB {
     void PollPowerMode_();
     // Sleeps ms; CTransactionException 4 as soon as the abort check says so.
     void Pause_(unsigned ms) const;
-    // Whether the abort check says the user has aborted.
-    bool Aborted_() const { return abortCheck_ && abortCheck_(); }
+    // Whether the abort token says the user has aborted.
+    bool Aborted_() const;
     // Throws CGatewayConnectionException 6 when the version is below the required one.
     void CheckVersion_() const;
 
-    std::unique_ptr<Gateway> gateway_;  // null when disconnected
-    CGatewayThread receiveThread_;      // reads socket_ for gateway_
-    CGatewaySocket socket_;             // attached to gateway_'s CmdGateway while connected
-    CTransaction transaction_;          // the wait of every request made here
-    CBrowser browser_;                  // attached by Initialise
-    CCDRecorder cdRecorder_;            // attached by Initialise
-    CTransferConnection transfer_;      // the player-message session
-    int zoneCount_ = 0;                 // playout zones reported by GCB_ready
-    int driveCount_ = 0;                // record drives reported by GCB_ready
-    std::uint32_t version_ = 0;         // packed server software version; 0 until read
-    std::string serialNumber_;          // empty until read
-    int powerMode_ = 3;                 // 1 RUN, 2 STANDBY, 3 unknown
-    std::function<bool()> abortCheck_;  // given to every wait; empty: not abortable
+    std::unique_ptr<Gateway> gateway_;    // null when disconnected
+    CGatewayThread receiveThread_;        // reads socket_ for gateway_
+    CGatewaySocket socket_;               // attached to gateway_'s CmdGateway while connected
+    CTransaction transaction_;            // the wait of every request made here
+    CBrowser browser_;                    // attached by Initialise
+    CCDRecorder cdRecorder_;              // attached by Initialise
+    CTransferConnection transfer_;        // the player-message session
+    int zoneCount_ = 0;                   // playout zones reported by GCB_ready
+    int driveCount_ = 0;                  // record drives reported by GCB_ready
+    std::uint32_t version_ = 0;           // packed server software version; 0 until read
+    std::string serialNumber_;            // empty until read
+    int powerMode_ = 3;                   // 1 RUN, 2 STANDBY, 3 unknown
+    const CAbortToken* abort_ = nullptr;  // lent to every wait; null: not abortable; not owned
 
     static inline std::uint32_t requiredVersion_ = 0;  // servers below this version are refused
 };

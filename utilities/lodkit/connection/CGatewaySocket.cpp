@@ -15,7 +15,8 @@
 #include "Gateway.h"
 #include "connection/CGatewaySocketException.h"
 #include "connection/CTransactionException.h"
-#include "output/CLKSettings.h"
+#include "output/CAbortToken.h"
+#include "settings/CLKSettings.h"
 
 CGatewaySocket::~CGatewaySocket() {
     close();
@@ -110,7 +111,7 @@ int CGatewaySocket::AwaitConnect_() {
     for (;;) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
         int wait = left > 0 ? static_cast<int>(left) : 0;
-        if (abortCheck_ && wait > static_cast<int>(settings.abortPollMs))
+        if (abort_ != nullptr && wait > static_cast<int>(settings.abortPollMs))
             wait = static_cast<int>(settings.abortPollMs);
         pollfd p{fd_, POLLOUT, 0};
         const int ready = ::poll(&p, 1, wait);
@@ -121,7 +122,7 @@ int CGatewaySocket::AwaitConnect_() {
             if (::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &size) != 0) return errno;
             return error;
         }
-        if (abortCheck_ && abortCheck_()) return ECANCELED;
+        if (abort_ != nullptr && abort_->IsAborted()) return ECANCELED;
         if (Clock::now() >= deadline) return ETIMEDOUT;
     }
 }

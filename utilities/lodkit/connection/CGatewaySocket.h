@@ -12,13 +12,13 @@
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <mutex>
 #include <string>
 
 #include "RcConnection.h"
 #include "connection/CConnectionLink.h"
 
+class CAbortToken;
 class Gateway;
 
 class CGatewaySocket : public RcConnection {
@@ -41,11 +41,11 @@ class CGatewaySocket : public RcConnection {
     // server to accept it. Throws CGatewaySocketException 2 (after closing it) when a socket is
     // already open, 1 with the system text when the socket, the lookup or the connect fails (a
     // connect not accepted in time: "Connection timed out", which loses the server for good),
-    // CTransactionException 4 when the abort check says so during the wait (the link then
+    // CTransactionException 4 when the abort token says so during the wait (the link then
     // abandoned); the descriptor then stays held until close.
     void Connect(const std::string& host, std::uint16_t port);
-    // Asked while Connect waits; an empty function clears it. Main thread.
-    void SetAbortCheck(std::function<bool()> check) { abortCheck_ = std::move(check); }
+    // Asked while Connect waits; null: none. Main thread; *token must outlive the lending.
+    void SetAbortToken(const CAbortToken* token) { abort_ = token; }
     // One read of at most kReadSize bytes, fed to ReceiveChars; 0 without reading when no socket is
     // open or it has been shut down; otherwise the read's count, 0 when the server closed, -1 on an
     // error.
@@ -70,15 +70,15 @@ class CGatewaySocket : public RcConnection {
     // Resolves host into *address (network byte order): 0, or a getaddrinfo error.
     static int Resolve_(const std::string& host, std::uint32_t* address);
     // Connects fd_ to address:port within the time-out; false with errno set (ETIMEDOUT when it ran
-    // out, ECANCELED when the abort check said so).
+    // out, ECANCELED when the abort token said so).
     bool ConnectTo_(std::uint32_t address, std::uint16_t port);
     // Waits for the outcome of fd_'s connect: 0, or the error number.
     int AwaitConnect_();
 
-    std::atomic<int> fd_{-1};           // the socket; -1 when none is held
-    std::atomic<bool> shut_{false};     // Shutdown since the socket was opened
-    std::uint32_t peerAddress_ = 0;     // network byte order; 0 until a connect succeeds
-    std::mutex sendLock_;               // one packet on the wire at a time
-    CConnectionLink link_;              // the waits' view of this connection
-    std::function<bool()> abortCheck_;  // asked while a connect waits
+    std::atomic<int> fd_{-1};             // the socket; -1 when none is held
+    std::atomic<bool> shut_{false};       // Shutdown since the socket was opened
+    std::uint32_t peerAddress_ = 0;       // network byte order; 0 until a connect succeeds
+    std::mutex sendLock_;                 // one packet on the wire at a time
+    CConnectionLink link_;                // the waits' view of this connection
+    const CAbortToken* abort_ = nullptr;  // asked while a connect waits; not owned
 };

@@ -4,7 +4,7 @@
 #include "GWLog.h"
 #include "Gateway.h"
 #include "RcConnection.h"
-#include "output/CLKSettings.h"
+#include "settings/CLKSettings.h"
 
 CGatewayThread::CGatewayThread() : ACE_Event_Handler(nullptr, 0) {}
 

@@ -4,7 +4,8 @@
 
 #include "connection/CConnectionLink.h"
 #include "connection/CTransactionException.h"
-#include "output/CLKSettings.h"
+#include "output/CAbortToken.h"
+#include "settings/CLKSettings.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -71,7 +72,7 @@ CTransaction::Completion CTransaction::Take_(int cmdId, std::uint32_t timeoutMs)
         const bool lost = link != nullptr && link->Lost();
         if (TakeRecorded_(cmdId, Generation_(), &done)) break;
         if (lost) throw CTransactionException(CTransactionCodes::kFailed, std::string(kConnectionLost));
-        if (abortCheck_ && abortCheck_()) {
+        if (abort_ != nullptr && abort_->IsAborted()) {
             if (link != nullptr) link->Abandon();
             throw CTransactionException(CTransactionCodes::kAborted);
         }
@@ -81,7 +82,7 @@ CTransaction::Completion CTransaction::Take_(int cmdId, std::uint32_t timeoutMs)
             throw CTransactionException(CTransactionCodes::kTimedOut, static_cast<int>(timeoutMs / 1000));
         }
         auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
-        if (abortCheck_ && left > slice) left = slice;
+        if (abort_ != nullptr && left > slice) left = slice;
         recorded_.Wait(static_cast<unsigned>(left.count()));
     }
     elapsed_ = static_cast<std::uint32_t>(

@@ -16,8 +16,8 @@
 // waits have already ended), so stale completions never pile up beyond one wait. A transaction that
 // follows its connection's link (CConnectionLink) takes only completions of the link's current
 // generation, fails a wait at once when that connection is lost (an answer recorded before the loss
-// is still taken), and loses the server for good when a wait times out. While an abort check is
-// set, a wait asks it at least every CLKSettings::abortPollMs and ends with the user's abort, which
+// is still taken), and loses the server for good when a wait times out. While an abort token is
+// lent, a wait asks it at least every CLKSettings::abortPollMs and ends with the user's abort, which
 // marks the followed link abandoned.
 // Threads: Complete runs on the receive thread, everything else on the main thread. One mutex
 // guards the recorded completions; an auto-reset event wakes the wait.
@@ -27,13 +27,13 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <mutex>
 #include <string>
 
 #include "AutoEvent.h"
 #include "GWCmdResult.h"
 
+class CAbortToken;
 class CConnectionLink;
 
 class CTransaction {
@@ -59,8 +59,8 @@ class CTransaction {
     void Follow(CConnectionLink* link);
     // The link followed; null when none.
     CConnectionLink* Followed() const { return link_; }
-    // Asked by every wait from now on; an empty function clears it. Main thread.
-    void SetAbortCheck(std::function<bool()> check) { abortCheck_ = std::move(check); }
+    // Asked by every wait from now on; null: none. Main thread; *token must outlive the lending.
+    void SetAbortToken(const CAbortToken* token) { abort_ = token; }
     // Receive thread: records the completion of request cmdId with its error text (when result.num
     // is not 0) and payload, and wakes the wait. Does nothing before Create or after Close.
     void Complete(int cmdId, const GWCmdResult& result, std::any payload = std::any());
@@ -68,7 +68,7 @@ class CTransaction {
     // Throws CTransactionException 2 before Create, 1 (with timeoutMs / 1000) when nothing came in
     // time (the followed link is then lost for good), 3 (with the error text) when the result failed,
     // 3 with kConnectionLost as soon as the followed connection is lost with no completion of cmdId
-    // recorded, and 4 (the user's abort; the followed link is then abandoned) once the abort check
+    // recorded, and 4 (the user's abort; the followed link is then abandoned) once the abort token
     // says so.
     std::uint32_t Wait(int cmdId, std::uint32_t timeoutMs);
     // As Wait, and hands the completion's payload over to *payload when it holds a T, also when
@@ -115,5 +115,5 @@ class CTransaction {
     platform::AutoEvent recorded_;                 // set by Complete
     std::uint32_t elapsed_ = 0;                    // main thread only
     std::atomic<CConnectionLink*> link_{nullptr};  // followed; cleared by a link that goes first
-    std::function<bool()> abortCheck_;             // asked by the waits; empty: not abortable
+    const CAbortToken* abort_ = nullptr;           // asked by the waits; null: not abortable; not owned
 };

@@ -1,7 +1,7 @@
 #include "connection/CTransferProgress.h"
 
 #include "connection/CFileObjectRef.h"
-#include "output/CLKSettings.h"
+#include "settings/CLKSettings.h"
 
 CTransferProgress::CTransferProgress(const std::string& label)
     : orvo::TransferController(kSteps, CLKSettings::Get().transferPollMs), label_(label) {}

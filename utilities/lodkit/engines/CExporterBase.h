@@ -17,7 +17,9 @@ class CExporterBase : public CReporter {
 
     // Creates album on the destinations that lack it and sends its track files.
     virtual void ExportAlbum(CAlbum& album) = 0;
-    // Keeps in albums only those that a destination lacks, and records them for ExportAlbum.
+    // Keeps in albums only those that a destination lacks, and records them for ExportAlbum. The
+    // tracks of a source album that a destination album may stand for come through the function
+    // SetSourceTracks gave (the command's, with a cache of its own), or are the album's own.
     virtual void FilterAlbums(CAlbumList& albums) = 0;
     // Whether an album without CDDB id matches one of equal title, artist and genre.
     virtual void SetNoDuplicates(bool noDuplicates) = 0;

@@ -76,9 +76,18 @@ bool CLKAlbumMatcher::Allowed_(const CAlbum& album, LKCopyKind kind) const {
     return kind != LKCopyKind::kOther || !album.GetCDDBID().empty() || !rules_.namesNeedTracks;
 }
 
-LKCopyCheck CLKAlbumMatcher::Compare_(const CAlbum& album, std::size_t i) const {
+void CLKAlbumMatcher::ReadSource_(const CAlbumList& sources, std::size_t s, const ReadTracks& readSource) {
+    if (!readSource) return;  // its own tracks count
+    CAlbum copy = sources[s];
+    readSource(copy);
+    sourceRead_[s] = std::move(copy.GetTracks());
+    judged_[s] = &sourceRead_[s];
+}
+
+LKCopyCheck CLKAlbumMatcher::Compare_(const CAlbumList& sources, std::size_t s, std::size_t i) const {
+    const CAlbum& album = sources[s];
     const CAlbum& there = existing_[i];
-    LKCopyCheck check = LKCompareCopy(album.GetTracks(), there.GetTracks());
+    LKCopyCheck check = LKCompareCopy(SourceTracks(s), there.GetTracks());
     // Under one CDDB id, another title or artist is another disc, whatever its tracks.
     if (!album.GetCDDBID().empty() &&
         (album.GetTitle() != there.GetTitle() || album.GetArtist() != there.GetArtist()))
@@ -86,18 +95,21 @@ LKCopyCheck CLKAlbumMatcher::Compare_(const CAlbum& album, std::size_t i) const 
     return check;
 }
 
-std::vector<CLKAlbumMatcher::Match> CLKAlbumMatcher::MatchAll(CAlbumList& sources,
+std::vector<CLKAlbumMatcher::Match> CLKAlbumMatcher::MatchAll(const CAlbumList& sources,
                                                               const ReadTracks& readSource,
                                                               const ReadTracks& readThere) {
     std::vector<Match> matches(sources.size());
     std::vector<const Group*> groups(sources.size(), nullptr);
+    sourceRead_.assign(sources.size(), CTrackList());  // sized once: judged_ points into it
+    judged_.assign(sources.size(), nullptr);
     for (std::size_t s = 0; s < sources.size(); ++s) {
+        judged_[s] = &sources[s].GetTracks();
         const std::string key = KeyOf_(sources[s]);
         if (key.empty()) continue;
         auto it = groups_.find(key);
         if (it == groups_.end()) continue;
         groups[s] = &it->second;
-        readSource(sources[s]);
+        ReadSource_(sources, s, readSource);
         ReadGroup_(it->second, readThere);
     }
     auto take = [&](std::size_t s, std::size_t there, LKCopyCheck copy) {
@@ -118,10 +130,10 @@ std::vector<CLKAlbumMatcher::Match> CLKAlbumMatcher::MatchAll(CAlbumList& source
             std::size_t there = Match::kNone;
             for (bool mediaOnly : {true, false}) {
                 std::string tracks;
-                if (there == Match::kNone && TrackDetails(album.GetTracks(), mediaOnly, &tracks))
+                if (there == Match::kNone && TrackDetails(SourceTracks(s), mediaOnly, &tracks))
                     there = TakeByTracks_(key, tracks);
             }
-            if (there != Match::kNone) take(s, there, Compare_(album, there));
+            if (there != Match::kNone) take(s, there, Compare_(sources, s, there));
         }
     }
     // Then each possible copy to the source album it is the best copy of, the better kinds
@@ -145,7 +157,7 @@ std::vector<CLKAlbumMatcher::Match> CLKAlbumMatcher::MatchAll(CAlbumList& source
                 continue;
             for (std::size_t there : *groups[s]) {
                 if (taken_[there] || copies[there] != 0) continue;
-                take(s, there, Compare_(sources[s], there));
+                take(s, there, Compare_(sources, s, there));
                 break;
             }
         }
@@ -161,7 +173,7 @@ std::vector<CLKAlbumMatcher::Pair> CLKAlbumMatcher::Possible_(const CAlbumList& 
         if (groups[s] == nullptr) continue;
         for (std::size_t there : *groups[s]) {
             if (taken_[there]) continue;
-            LKCopyCheck check = Compare_(sources[s], there);
+            LKCopyCheck check = Compare_(sources, s, there);
             if (check.kind == LKCopyKind::kOther) continue;
             ++(*copies)[there];
             pairs.push_back({s, there, std::move(check)});

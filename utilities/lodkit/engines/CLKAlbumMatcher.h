@@ -8,8 +8,9 @@
 // taken by none of them; then, where the rule allows, an album that is no copy holds one source
 // album of its key. The destination's albums are looked up through hashes of their keys and the
 // tracks they hold, with a taken flag; the tracks of an album are read only when another album
-// shares its key, once.
-// Owns its copy of the destination's albums; the readers are borrowed for a call. Main thread only.
+// shares its key, once, into the matcher's own copy of it.
+// Owns its copy of the destination's albums and the source tracks it read; borrows the source list
+// for a call and after it (SourceTracks); the readers are borrowed for a call. Main thread only.
 #pragma once
 
 #include <cstddef>
@@ -42,13 +43,17 @@ class CLKAlbumMatcher {
     CLKAlbumMatcher(CAlbumList existing, Rules rules);
 
     // Matches each album of sources (in order) to a destination album; one Match per source album.
-    // readSource fills a source album's tracks (it is called on the album itself), readThere a
-    // destination album's (on the matcher's copy). Their failures pass on.
-    std::vector<Match> MatchAll(CAlbumList& sources, const ReadTracks& readSource,
+    // readSource fills a source album's tracks, on the matcher's copy of it; empty, the albums'
+    // own tracks count (a catalogue's). readThere fills a destination album's (on the matcher's
+    // copy). Their failures pass on. sources is left as it is, and must stay so, alive, while
+    // SourceTracks is used.
+    std::vector<Match> MatchAll(const CAlbumList& sources, const ReadTracks& readSource,
                                 const ReadTracks& readThere);
 
     // The destination's album i, with the tracks read for the match.
     const CAlbum& There(std::size_t i) const { return existing_[i]; }
+    // The tracks source album s of the last MatchAll was judged by: those read for it, or its own.
+    const CTrackList& SourceTracks(std::size_t s) const { return *judged_[s]; }
 
   private:
     using Group = std::vector<std::size_t>;  // destination albums of one key, in their order
@@ -67,11 +72,14 @@ class CLKAlbumMatcher {
     // The key of the albums album can match: its CDDB id, or its title, artist and genre when
     // names count; empty when it matches none.
     std::string KeyOf_(const CAlbum& album) const;
+    // Reads source album s's tracks into sourceRead_ with readSource (when there is one) and points
+    // judged_[s] at the tracks it is judged by.
+    void ReadSource_(const CAlbumList& sources, std::size_t s, const ReadTracks& readSource);
     // Whether a match of kind is allowed for album (by names, the tracks may have to agree).
     bool Allowed_(const CAlbum& album, LKCopyKind kind) const;
-    // How destination album i stands to source album: by its tracks, and never as a copy when
-    // they share a CDDB id but not the title and artist.
-    LKCopyCheck Compare_(const CAlbum& album, std::size_t i) const;
+    // How destination album i stands to source album s of sources: by the tracks it is judged by,
+    // and never as a copy when they share a CDDB id but not the title and artist.
+    LKCopyCheck Compare_(const CAlbumList& sources, std::size_t s, std::size_t i) const;
     // Reads the tracks of every destination album of group once, and indexes them by their tracks.
     void ReadGroup_(const Group& group, const ReadTracks& readThere);
     // Takes the first album not taken of key whose tracks are tracks; kNone when none.
@@ -88,4 +96,6 @@ class CLKAlbumMatcher {
     std::unordered_map<std::string, Group> groups_;  // by key (KeyOf_)
     // By key and tracks with their details, for the albums whose tracks were read.
     std::unordered_map<std::string, Candidates> byTracks_;
+    std::vector<CTrackList> sourceRead_;     // by source album: the tracks read for it
+    std::vector<const CTrackList*> judged_;  // by source album: what it is judged by
 };

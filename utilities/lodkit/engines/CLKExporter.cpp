@@ -16,7 +16,7 @@
 #include "messages/CMessageBases.h"
 #include "messages/LKServerText.h"
 #include "messages/LKWrapped.h"
-#include "output/CLKSettings.h"
+#include "settings/CLKSettings.h"
 
 namespace {
 
@@ -76,12 +76,16 @@ bool IsAlbumExists(const CPellaxException& e) {
 }  // namespace
 
 CLKExporter::CLKExporter(COutputSink& sink) : CExporterBase(sink), res_(CMessageBases::exporter) {
-    gateway_.SetAbortCheck([this] { return sink_.IsAborted(); });  // every wait ends at Ctrl-C
+    gateway_.SetAbortToken(&abort_);  // every wait ends at Ctrl-C
 }
 
 void CLKExporter::ReportV_(int type, bool checkAbort, int code, const CResArgs& args) {
     SendFormatted(res_, type, code, args);
-    if (checkAbort && sink_.IsAborted()) throw CLKExporterException(CLKExporterCodes::kAborted);
+    if (checkAbort) CheckAbort_();
+}
+
+void CLKExporter::CheckAbort_(const CPellaxException* failure) const {
+    abort_.ThrowIfAborted<CLKExporterException>(failure);
 }
 
 void CLKExporter::ConnectServer(const std::string& address) {
@@ -108,6 +112,13 @@ void CLKExporter::ConnectTransfer() {
 }
 
 void CLKExporter::FilterAlbums(CAlbumList& albums) {
+    const std::set<std::uint32_t> wanted = FindMissing(albums);
+    albums.erase(std::remove_if(albums.begin(), albums.end(),
+                                [&](const CAlbum& album) { return wanted.count(album.GetID()) == 0; }),
+                 albums.end());
+}
+
+std::set<std::uint32_t> CLKExporter::FindMissing(const CAlbumList& albums) {
     try {
         Report(kInfo, false, kFiltering);
         ConnectTransfer();  // the destination's CDDB ids are read over it
@@ -115,39 +126,30 @@ void CLKExporter::FilterAlbums(CAlbumList& albums) {
         CBrowser& browser = gateway_.GetBrowser();
         browser.GetAlbums(existing);
         CLKAlbumMatcher matcher(std::move(existing), {noDuplicates_, namesByTracks_});
-        CAlbumList source = albums;  // the source's tracks are read into the copy
-        const std::vector<CLKAlbumMatcher::Match> matches = matcher.MatchAll(
-            source,
-            [&](CAlbum& album) {
-                if (sourceTracks_) sourceTracks_(album);
-            },
-            [&](CAlbum& album) { browser.GetAlbumTracks(album); });
-        std::set<std::uint32_t> wanted;  // the IDs of the albums that go, in the source list
-        for (std::size_t s = 0; s < source.size(); ++s) {
+        const std::vector<CLKAlbumMatcher::Match> matches =
+            matcher.MatchAll(albums, sourceTracks_, [&](CAlbum& album) { browser.GetAlbumTracks(album); });
+        std::set<std::uint32_t> wanted;  // the IDs of the albums that go
+        for (std::size_t s = 0; s < albums.size(); ++s) {
             if (matches[s].there == CLKAlbumMatcher::Match::kNone) {
-                wanted.insert(source[s].GetID());
+                wanted.insert(albums[s].GetID());
             } else {
-                Settle_(source[s], matcher.There(matches[s].there), matches[s].copy, &wanted);
+                Settle_(albums[s], matcher.SourceTracks(s), matcher.There(matches[s].there), matches[s].copy,
+                        &wanted);
             }
         }
-        CAlbumList kept;
-        for (const CAlbum& album : albums) {
-            if (wanted.count(album.GetID()) == 0) continue;
-            toExport_.insert_or_assign(album.GetID(), album);
-            kept.push_back(album);
-        }
-        albums = std::move(kept);
+        toExport_.insert(wanted.begin(), wanted.end());
         gateway_.CloseTransfer();
+        return wanted;
     } catch (const CLKExporterException&) {
         gateway_.CloseTransfer();
         throw;
     } catch (const CPellaxException& e) {
         gateway_.CloseTransfer();
-        if (e.IsUserAbort() || sink_.IsAborted()) throw CLKExporterException(CLKExporterCodes::kAborted);
+        CheckAbort_(&e);
         throw FilterFailure_(e.GetMessage());
     } catch (...) {
         gateway_.CloseTransfer();
-        if (sink_.IsAborted()) throw CLKExporterException(CLKExporterCodes::kAborted);
+        CheckAbort_();
         throw FilterFailure_("");
     }
 }
@@ -161,13 +163,13 @@ CLKExporterException CLKExporter::FilterFailure_(const std::string& inner) {
     return failure;
 }
 
-void CLKExporter::Settle_(CAlbum& album, const CAlbum& there, const LKCopyCheck& copy,
-                          std::set<std::uint32_t>* wanted) {
+void CLKExporter::Settle_(const CAlbum& album, const CTrackList& tracks, const CAlbum& there,
+                          const LKCopyCheck& copy, std::set<std::uint32_t>* wanted) {
     if (copy.kind == LKCopyKind::kCutShort) {
         Report(kWarning, false, kIncomplete, album.GetDisplayName(), MessageCount(copy.held),
                MessageCount(copy.wanted), destination_);
         wanted->insert(album.GetID());
-        toReplace_.insert_or_assign(album.GetID(), Replacement{there, album.GetTracks()});
+        toReplace_.insert_or_assign(album.GetID(), Replacement{there, tracks});
         return;
     }
     if (copy.kind == LKCopyKind::kUnsure) {
@@ -250,7 +252,7 @@ void CLKExporter::ReplaceCopy_(const CAlbum& album, const Replacement& r) {
         inner = e.GetMessage();
     } catch (...) {
     }
-    if (sink_.IsAborted()) throw CLKExporterException(CLKExporterCodes::kAborted);
+    CheckAbort_();
     switch (Holds_(r.there)) {
         case Held::kGone:
             return;  // deleted; only its answer was lost
@@ -299,7 +301,7 @@ void CLKExporter::ExportAlbum(CAlbum& album) {
 
 CLKExporterException CLKExporter::ExportFailure_(const CAlbum& album, const CPellaxException* inner) {
     // A failure that came of the user's abort (a transfer or a wait it stopped) is the abort.
-    if (sink_.IsAborted()) return CLKExporterException(CLKExporterCodes::kAborted);
+    if (abort_.EndedByAbort(inner)) return CLKExporterException(CLKExporterCodes::kAborted);
     CLKExporterException failure(CLKExporterCodes::kExportFailed, album.GetDisplayName());
     if (inner != nullptr) failure.AppendInner(*inner);
     return failure;
@@ -382,14 +384,14 @@ bool CLKExporter::SendTracks_(CAlbum& album) {
     bool placeholders = false;
     for (int i = 0; i < count; ++i) {
         CTrack& track = tracks[static_cast<std::size_t>(i)];
-        const platform::File media = OpenTrack_(track, i + 1, count);  // open until the upload ends
+        const platform::File media = OpenTrack_(track, i + 1, count);  // sent from when it is open
         Report(kInfo, true, kSending, track.GetDisplayName(), i + 1, count);
         if (!track.GetHasMedia()) {
             track.SetType(kPlaceholderType);
             track.SetLength(kPlaceholderLength);
         }
         CTransferForwarder forwarder(&sink_, label);
-        gateway_.GetBrowser().AddTrack(album, track, &forwarder);
+        gateway_.GetBrowser().AddTrack(album, track, &forwarder, media.IsOpen() ? &media : nullptr);
         sink_.Progress(label, kProgressEnd);
         placeholders = placeholders || !track.GetHasMedia();
     }
@@ -435,7 +437,7 @@ void CLKExporter::RemovePlaceholders_(CAlbum& album) {
 
 void CLKExporter::PauseUnlessAborted_(unsigned ms) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    for (auto now = std::chrono::steady_clock::now(); now < end && !sink_.IsAborted();
+    for (auto now = std::chrono::steady_clock::now(); now < end && !abort_.IsAborted();
          now = std::chrono::steady_clock::now()) {
         std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(kAbortPoll, end - now));
     }

@@ -57,24 +57,31 @@ class CLKExporter : public CExporterBase {
     // its copy (LKCompareCopy says other than kOther); false at first.
     void SetMatchNamesByTracks(bool byTracks) { namesByTracks_ = byTracks; }
 
-    // Readies the media of track index (from 1) of count of the album being exported just before
-    // it is uploaded, and returns the file that stays open until the upload has ended (a closed
-    // File when none needs to). What it throws passes on unchanged, once the album is removed again.
+    // Readies track index (from 1) of count of the album being exported just before it is
+    // uploaded, and returns the open file its audio is sent from, or a closed File when its media's
+    // file (or, without media, a placeholder) is sent by its name. What it throws passes on
+    // unchanged, once the album is removed again.
     using TrackOpener = std::function<platform::File(CTrack& track, int index, int count)>;
     // opener is used for every track from now on; an empty one leaves the media as it is.
     void SetTrackOpener(TrackOpener opener) { opener_ = std::move(opener); }
 
     // Keeps in albums, in their order, those the destination lacks, warns about the others and
     // records the kept ones by ID for ExportAlbum. A destination album stands for one source album
-    // at most (CLKAlbumMatcher, on the tracks' details: the source's as the source tracks give
-    // them, or the album's own, the destination's as CBrowser::GetAlbumTracks reads them). One
-    // whose tracks are the source album's cut short is the rest of an interrupted copy: a warning
-    // names it, and the album is kept, to replace it once fetched. One whose details cannot all be
-    // compared is held with a warning (the run is then unfinished). Placeholders an earlier
-    // transfer left on an album held whole are named and removed (a warning names one that
-    // stays). Nothing else is deleted. When the destination's list cannot be read, albums and the
-    // record stay as they were and CLKExporterException 3 says so (an abort: 1).
+    // at most (CLKAlbumMatcher, on the tracks' details: the destination's as CBrowser::
+    // GetAlbumTracks reads them; the source's through the function SetSourceTracks gave, which is
+    // the command's and keeps a cache of its own (Clone's reads each source album once for every
+    // destination's filter), or, without one, the album's own, a catalogue's). The source tracks
+    // read go into the matcher's copies, never into albums. One whose tracks are the source
+    // album's cut short is the rest of an interrupted copy: a warning names it, and the album is
+    // kept, to replace it once fetched. One whose details cannot all be compared is held with a
+    // warning (the run is then unfinished). Placeholders an earlier transfer left on an album held
+    // whole are named and removed (a warning names one that stays). Nothing else is deleted. When
+    // the destination's list cannot be read, albums and the record stay as they were and
+    // CLKExporterException 3 says so (an abort: 1).
     void FilterAlbums(CAlbumList& albums) override;
+    // FilterAlbums without changing albums: the IDs of those the destination lacks, recorded for
+    // ExportAlbum; the same warnings, removals and failures.
+    std::set<std::uint32_t> FindMissing(const CAlbumList& albums);
     // Exports album when FilterAlbums recorded its ID (otherwise nothing happens). An album to
     // replace an incomplete copy must have been fetched whole (every track the source has media
     // for has its file); the copy is deleted first (a deletion whose reply was lost is confirmed by
@@ -118,14 +125,18 @@ class CLKExporter : public CExporterBase {
     enum class Held { kGone, kThere, kUnknown };
 
     void ReportV_(int type, bool checkAbort, int code, const CResArgs& args);
+    // The exporter's rule for the user's abort: throws CLKExporterException 1 when the user has
+    // aborted, or when failure (one caught while it worked; null: none) is the user's abort.
+    void CheckAbort_(const CPellaxException* failure = nullptr) const;
     // Connects to the destination and initialises; with wake, brings it out of standby between.
     // With checkAbort, the messages that the table marks are followed by the abort check.
     void Open_(bool wake, bool checkAbort);
     // The failure of a filter that could not read the destination's list, with inner's text.
     CLKExporterException FilterFailure_(const std::string& inner);
-    // Decides what the destination album there, album's match, is (copy: how its tracks stand)
-    // and says so; adds album's ID to *wanted when it goes, recording what it replaces.
-    void Settle_(CAlbum& album, const CAlbum& there, const LKCopyCheck& copy,
+    // Decides what the destination album there, album's match, is (copy: how its tracks stand to
+    // tracks, the source's it was judged by) and says so; adds album's ID to *wanted when it goes,
+    // recording what it replaces.
+    void Settle_(const CAlbum& album, const CTrackList& tracks, const CAlbum& there, const LKCopyCheck& copy,
                  std::set<std::uint32_t>* wanted);
     // Deletes the tracks of left from album there; a warning names each that stays.
     void RemoveLeftovers_(const CAlbum& there, std::vector<CTrack> left);
@@ -181,7 +192,7 @@ class CLKExporter : public CExporterBase {
     std::string destination_;                         // its address
     bool noDuplicates_ = false;                       // match albums without CDDB id by title, artist, genre
     bool namesByTracks_ = false;                      // and then only when their tracks agree
-    std::map<std::uint32_t, CAlbum> toExport_;        // what FilterAlbums found missing, by source ID
+    std::set<std::uint32_t> toExport_;                // the source IDs of what FilterAlbums found missing
     std::map<std::uint32_t, Replacement> toReplace_;  // incomplete copies the albums replace, by source ID
     SourceTracks sourceTracks_;                       // the source's tracks; empty: the album's own
     TrackOpener opener_;                              // readies each track's media; may be empty

@@ -1,6 +1,7 @@
 #include "engines/CLKImporter.h"
 
 #include <cstdint>
+#include <utility>
 
 #include "FileSystem.h"
 #include "ShellPath.h"
@@ -38,31 +39,11 @@ constexpr int kNoMediaLength = 1;
 // The free-space message counts in units of 1000 bytes.
 constexpr std::uint64_t kSpaceUnit = 1000;
 
-// While it lives, track's media names the open file plain by its descriptor, when plain is open;
-// then the media's own name again.
-class MediaNamedBy {
-  public:
-    MediaNamedBy(CTrack& track, const platform::File& plain)
-        : track_(track), name_(track.GetMedia().GetFileName()), named_(plain.IsOpen()) {
-        if (named_) track_.SetMediaFileName(plain.OpenedPath());
-    }
-    ~MediaNamedBy() {
-        if (named_) track_.SetMediaFileName(name_);
-    }
-    MediaNamedBy(const MediaNamedBy&) = delete;
-    MediaNamedBy& operator=(const MediaNamedBy&) = delete;
-
-  private:
-    CTrack& track_;
-    std::string name_;
-    bool named_;
-};
-
 }  // namespace
 
 CLKImporter::CLKImporter(COutputSink& sink, const std::string& mediaPath)
     : CImporterBase(sink), res_(CMessageBases::importer), mediaPath_(mediaPath) {
-    gateway_.SetAbortCheck([this] { return sink_.IsAborted(); });  // every wait ends at Ctrl-C
+    gateway_.SetAbortToken(&abort_);  // every wait ends at Ctrl-C
 }
 
 void CLKImporter::SetEncryption(bool encrypt, const std::string& password) {
@@ -71,8 +52,8 @@ void CLKImporter::SetEncryption(bool encrypt, const std::string& password) {
     sink_.HidePassword(password);
 }
 
-void CLKImporter::CheckAbort() {
-    if (sink_.IsAborted()) throw CLKImporterException(CLKImporterCodes::kAborted);
+void CLKImporter::CheckAbort() const {
+    abort_.ThrowIfAborted<CLKImporterException>();
 }
 
 void CLKImporter::ReportV_(int type, int code, const CResArgs& args) {
@@ -178,8 +159,10 @@ void CLKImporter::ImportAlbum(CAlbum& album) {
             });
     } catch (const CPellaxException& e) {
         tracks.DeleteMedia();  // an album that failed leaves none of its files
-        // A failure that the user's abort brought about (a transfer or a wait it stopped) is the abort.
-        if (!e.IsUserAbort() && sink_.IsAborted()) throw CLKImporterException(CLKImporterCodes::kAborted);
+        // A failure that the user's abort brought about (a transfer or a wait it stopped) is the
+        // importer's abort; one that says it is the abort passes as it is (the encryption's stays
+        // the encryption's).
+        if (!e.IsUserAbort()) CheckAbort();
         throw;
     } catch (...) {
         tracks.DeleteMedia();
@@ -207,7 +190,7 @@ void CLKImporter::ImportTrack_(CAlbum& album, CTrack& track, int i, int count, c
         platform::File plain;  // what is to be encrypted arrives in a file with no name
         if (encrypt_) OpenPlain_(album, track, &plain);
         FetchTrack_(album, track, label, plain);
-        PrepareMedia_(album, track, plain);
+        PrepareMedia_(album, track, std::move(plain));
         return;
     }
     Report(kInfo, kNoMedia, track.GetDisplayName(), i, count);
@@ -225,9 +208,7 @@ void CLKImporter::OpenPlain_(const CAlbum& album, const CTrack& track, platform:
 }
 
 void CLKImporter::FetchTrack_(const CAlbum& album, CTrack& track, const std::string& label,
-                              const platform::File& plain) {
-    // While it is fetched, the track names the file with no name by its descriptor.
-    const MediaNamedBy named(track, plain);
+                              platform::File& plain) {
     // A track that has media on the server and cannot be fetched fails its album: an album with a
     // gap would be taken for whole by every later run.
     try {
@@ -235,7 +216,7 @@ void CLKImporter::FetchTrack_(const CAlbum& album, CTrack& track, const std::str
             [&] {
                 gateway_.ConnectTransfer();
                 CTransferForwarder forwarder(&sink_, label);
-                gateway_.GetBrowser().FetchTrackMedia(track, &forwarder);
+                gateway_.GetBrowser().FetchTrackMedia(track, &forwarder, plain.IsOpen() ? &plain : nullptr);
             },
             [&] {
                 return CLKImporterException(CLKImporterCodes::kImportFailed, LKServerText(album.GetTitle()));
@@ -248,18 +229,19 @@ void CLKImporter::FetchTrack_(const CAlbum& album, CTrack& track, const std::str
     }
     gateway_.CloseTransfer();
     sink_.Progress(label, kProgressEnd);
-    // A track of no bytes arrives as no file at all: it gets an empty one, and goes as such.
+    // A track of no bytes arrives as no file at all: it gets an empty one, and goes as such (one
+    // fetched into plain has it already).
     CFileMedia& media = track.GetMedia();
-    if (!platform::PathExists(media.GetFileName())) media.CreatePlaceholder(0);
+    if (!plain.IsOpen() && !platform::PathExists(media.GetFileName())) media.CreatePlaceholder(0);
 }
 
-void CLKImporter::PrepareMedia_(const CAlbum& album, CTrack& track, const platform::File& plain) {
+void CLKImporter::PrepareMedia_(const CAlbum& album, CTrack& track, platform::File plain) {
     RunWrappedPassing<COrvoEncryptException>(
         [&] {
             if (!plain.IsOpen()) track.GetMedia().GetSize();  // the file is there
             if (encrypt_) {
                 if (password_.empty()) password_ = gateway_.GetSerialNumber();
-                EncryptMedia(track, plain, password_, &sink_);
+                EncryptMedia(track, std::move(plain), password_, &sink_);
             }
         },
         [&] {

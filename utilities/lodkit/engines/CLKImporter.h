@@ -71,7 +71,7 @@ class CLKImporter : public CImporterBase {
     // The importer's check for the user's abort, made after each of its messages: throws
     // CLKImporterException 1 (CLKImporterCodes::kAborted) when the user has aborted. A command
     // whose import the abort ends (Backup, after each album's catalogue) asks it too.
-    void CheckAbort();
+    void CheckAbort() const;
 
   private:
     void ReportV_(int type, int code, const CResArgs& args);
@@ -90,11 +90,10 @@ class CLKImporter : public CImporterBase {
     void OpenPlain_(const CAlbum& album, const CTrack& track, platform::File* plain);
     // Downloads the file (into plain when it is open) and ends the progress line; a failure is
     // code 4 with its text, or code 1 when the user aborted meanwhile.
-    void FetchTrack_(const CAlbum& album, CTrack& track, const std::string& label,
-                     const platform::File& plain);
-    // Checks that the file is there and encrypts it (from plain when it is open) when asked;
-    // otherwise code 4. COrvoEncryptException passes.
-    void PrepareMedia_(const CAlbum& album, CTrack& track, const platform::File& plain);
+    void FetchTrack_(const CAlbum& album, CTrack& track, const std::string& label, platform::File& plain);
+    // Checks that the file is there and encrypts it (from plain, taken over, when it is open) when
+    // asked; otherwise code 4. COrvoEncryptException passes.
+    void PrepareMedia_(const CAlbum& album, CTrack& track, platform::File plain);
 
     CLKResString res_;            // messages 50-71
     CGatewayConnection gateway_;  // the session with the source server

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 
 #include "engines/CLKExporterException.h"
 #include "engines/CLKMultiExporterException.h"
@@ -26,7 +27,11 @@ CLKMultiExporter::CLKMultiExporter(COutputSink& sink)
 
 void CLKMultiExporter::ReportV_(int type, int code, const CResArgs& args, const std::string& reason) {
     SendFormatted(res_, type, code, args, reason);
-    if (sink_.IsAborted()) throw CLKMultiExporterException(CLKMultiExporterCodes::kAborted);
+    CheckAbort_();
+}
+
+void CLKMultiExporter::CheckAbort_(const CPellaxException* failure) const {
+    abort_.ThrowIfAborted<CLKMultiExporterException>(failure);
 }
 
 void CLKMultiExporter::Connect(const std::vector<std::string>& addresses) {
@@ -36,7 +41,7 @@ void CLKMultiExporter::Connect(const std::vector<std::string>& addresses) {
         try {
             exporter->ConnectServer(address);
         } catch (const CLKExporterException& e) {
-            if (e.IsUserAbort()) throw CLKMultiExporterException(CLKMultiExporterCodes::kAborted);
+            CheckAbort_(&e);
             sink_.MarkUnfinished();  // no album reaches it
             ReportV_(kWarning, kConnectFailed, CResArgs{CResArg(address)}, e.GetMessage());  // and why
             continue;
@@ -80,23 +85,24 @@ std::string CLKMultiExporter::DestinationWithSerial(const std::string& serial) {
 
 void CLKMultiExporter::FilterAlbums(CAlbumList& albums) {
     Report(kInfo, kFiltering);
-    std::map<std::uint32_t, CAlbum> missing;  // by ID; a later destination's copy replaces
+    std::set<std::uint32_t> missing;  // the IDs some destination lacks
     for (auto& exporter : exporters_) {
-        CAlbumList copy = albums;
         try {
-            exporter->FilterAlbums(copy);
+            const std::set<std::uint32_t> lacked = exporter->FindMissing(albums);
+            missing.insert(lacked.begin(), lacked.end());
         } catch (const CLKExporterException& e) {
-            if (e.IsUserAbort()) throw CLKMultiExporterException(CLKMultiExporterCodes::kAborted);
+            CheckAbort_(&e);
             Send(kError, e.GetMessage());  // this destination contributes nothing
-            continue;
         } catch (...) {
-            if (sink_.IsAborted()) throw CLKMultiExporterException(CLKMultiExporterCodes::kAborted);
-            continue;
+            CheckAbort_();
         }
-        for (CAlbum& album : copy) missing.insert_or_assign(album.GetID(), std::move(album));
+    }
+    std::map<std::uint32_t, CAlbum> byId;  // in ascending ID order; a later album of an ID replaces
+    for (CAlbum& album : albums) {
+        if (missing.count(album.GetID()) != 0) byId.insert_or_assign(album.GetID(), std::move(album));
     }
     albums.clear();
-    for (auto& entry : missing) albums.push_back(std::move(entry.second));
+    for (auto& entry : byId) albums.push_back(std::move(entry.second));
 }
 
 void CLKMultiExporter::ExportAlbum(CAlbum& album) {
@@ -112,12 +118,11 @@ void CLKMultiExporter::ExportAlbum(CAlbum& album) {
             ++it;
             continue;
         } catch (const CPellaxException& e) {
-            if (e.IsUserAbort()) throw CLKMultiExporterException(CLKMultiExporterCodes::kAborted);
+            CheckAbort_(&e);  // also what the abort stopped
             failure = e.GetMessage();
         } catch (...) {
+            CheckAbort_();
         }
-        if (sink_.IsAborted())
-            throw CLKMultiExporterException(CLKMultiExporterCodes::kAborted);  // what the abort stopped
         sink_.MarkUnfinished();  // the album did not reach this destination
         if (!exporter.IsLost()) {
             Report(kWarning, kExportFailed, destination, failure);

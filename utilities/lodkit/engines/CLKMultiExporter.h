@@ -31,8 +31,9 @@ class CLKMultiExporter : public CExporterBase {
     void SetNoDuplicates(bool noDuplicates) override;
     // Gives tracks to every exporter connected so far.
     void SetSourceTracks(SourceTracks tracks) override;
-    // Replaces albums by those that at least one destination lacks, in ascending ID order. A
-    // destination whose filter fails contributes nothing, with an error that names it.
+    // Replaces albums by those that at least one destination lacks, in ascending ID order; every
+    // destination's filter reads albums as they are (CLKExporter::FindMissing). A destination
+    // whose filter fails contributes nothing, with an error that names it.
     void FilterAlbums(CAlbumList& albums) override;
     // Gives each destination its own copy of album as passed here; a failure is a warning (the run
     // is then unfinished) and the next destination follows, except the user's abort (also a failure
@@ -56,6 +57,9 @@ class CLKMultiExporter : public CExporterBase {
   private:
     // Sends message code with args, and reason after it when reason is not empty.
     void ReportV_(int type, int code, const CResArgs& args, const std::string& reason = std::string());
+    // The multi-exporter's rule for the user's abort: throws CLKMultiExporterException 1 when the
+    // user has aborted, or when failure (one caught while it worked; null: none) is the user's abort.
+    void CheckAbort_(const CPellaxException* failure = nullptr) const;
 
     CLKResString res_;                                     // messages 109-119
     std::vector<std::unique_ptr<CLKExporter>> exporters_;  // one per connected destination

@@ -19,7 +19,8 @@ enum class SystemText { Never, OnRequest, Always };
 template <typename Tag, SystemText Mode = SystemText::Never, int AbortCode = 0>
 class CComponentException : public CPellaxException {
   public:
-    static inline int messageBase_ = 0;  // this class's message base
+    static inline int messageBase_ = 0;           // this class's message base
+    static constexpr int kAbortCode = AbortCode;  // the code of the user's abort; 0: none
 
     template <typename... Inserts, SystemText M = Mode,
               typename = std::enable_if_t<M != SystemText::OnRequest>>

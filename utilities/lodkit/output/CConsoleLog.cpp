@@ -13,9 +13,9 @@
 #include "Text.h"
 #include "messages/CLKResString.h"
 #include "messages/LKServerText.h"
-#include "output/CLKSettings.h"
 #include "output/CLogException.h"
-#include "output/LKVersion.h"
+#include "settings/CLKSettings.h"
+#include "settings/LKVersion.h"
 
 namespace {
 

@@ -1,11 +1,13 @@
-// Base of every command driver and engine: sends formatted messages to the output sink by type.
-// Borrows the sink. Main thread only.
+// Base of every command driver and engine: sends formatted messages to the output sink by type,
+// and holds the abort token through which the component (and the connection it lends it to) reads
+// the user's abort. Borrows the sink. Main thread only.
 #pragma once
 
 #include <string>
 
 #include "messages/CResString.h"
 #include "messages/LKReason.h"
+#include "output/CAbortToken.h"
 #include "output/COutputSink.h"
 
 class CReporter {
@@ -14,7 +16,7 @@ class CReporter {
     enum : int { kInfo = 1, kWarning = 2, kError = 3 };
 
     // sink must outlive this object.
-    explicit CReporter(COutputSink& sink) : sink_(sink) {}
+    explicit CReporter(COutputSink& sink) : sink_(sink), abort_(sink) {}
     virtual ~CReporter() = default;
 
     // Type 1 goes to the sink's Info, 2 to Warning, any other value to Error.
@@ -27,4 +29,5 @@ class CReporter {
                        const std::string& reason = std::string());
 
     COutputSink& sink_;  // the output sink; not owned
+    CAbortToken abort_;  // the user's abort, asked of sink_; lent to the component's connections
 };

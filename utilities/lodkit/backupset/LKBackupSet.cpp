@@ -1,10 +1,9 @@
-#include "commands/LKBackupSet.h"
+#include "backupset/LKBackupSet.h"
 
 #include <string_view>
 
 #include "FileSystem.h"
 #include "ShellPath.h"
-#include "commands/LKDriveText.h"
 
 namespace {
 
@@ -17,8 +16,19 @@ bool BackupFolderAt(const std::string& path, size_t at, Separator separate) {
     return path.size() > next + 1 && path.compare(at, folder.size(), folder) == 0 && separate(path[next]);
 }
 
-// The drive-letter grammar: "E:\Orvo Server Backup\<more>" (either separator) has the root "E:\".
-bool SplitDrivePath(const std::string& path, std::string* root, std::string* relative) {
+}  // namespace
+
+std::string LKBackupFolder(const std::string& drive) {
+    std::string root = platform::PathStripToRoot(platform::PathOfDriveText(drive));
+    // A host path, or a path without a drive letter (the current folder; "\": the host's root),
+    // becomes the one the system reaches it by, so that the set's names hold no link, "." or "..".
+    std::string physical;
+    if (!platform::HasDriveLetter(root) && platform::PhysicalPath(root.empty() ? "." : root, &physical))
+        root = physical;
+    return platform::PathAppend(root, kBackupFolderName);
+}
+
+bool LKSplitSetDrivePath(const std::string& path, std::string* root, std::string* relative) {
     // "E:x" is relative to the drive's current folder, which the program does not know.
     if (!platform::HasDriveLetter(path) || path.size() < 3 || !platform::IsSeparator(path[2])) return false;
     if (!BackupFolderAt(path, 3, platform::IsSeparator)) return false;
@@ -27,9 +37,7 @@ bool SplitDrivePath(const std::string& path, std::string* root, std::string* rel
     return true;
 }
 
-// The host-path grammar: "/<folders>/Orvo Server Backup/<more>", the backup folder any component of
-// that name ('/' after it), is opened from "/": its root is "/" and everything below it is relative.
-bool SplitHostPath(const std::string& path, std::string* root, std::string* relative) {
+bool LKSplitSetHostPath(const std::string& path, std::string* root, std::string* relative) {
     if (!platform::IsHostPath(path)) return false;
     bool inSet = false;
     for (size_t slash = 0; slash != std::string::npos && !inSet; slash = path.find('/', slash + 1))
@@ -40,18 +48,6 @@ bool SplitHostPath(const std::string& path, std::string* root, std::string* rela
     return true;
 }
 
-}  // namespace
-
-std::string LKBackupFolder(const std::string& drive) {
-    std::string root = platform::PathStripToRoot(LKDriveText(drive));
-    // A host path, or a path without a drive letter (the current folder; "\": the host's root),
-    // becomes the one the system reaches it by, so that the set's names hold no link, "." or "..".
-    std::string physical;
-    if (!platform::HasDriveLetter(root) && platform::PhysicalPath(root.empty() ? "." : root, &physical))
-        root = physical;
-    return platform::PathAppend(root, kBackupFolderName);
-}
-
 bool LKSplitSetPath(const std::string& path, std::string* root, std::string* relative) {
-    return SplitDrivePath(path, root, relative) || SplitHostPath(path, root, relative);
+    return LKSplitSetDrivePath(path, root, relative) || LKSplitSetHostPath(path, root, relative);
 }

@@ -1,4 +1,4 @@
-#include "output/CLKSettings.h"
+#include "settings/CLKSettings.h"
 
 CLKSettings& CLKSettings::Get() {
     static CLKSettings settings;
