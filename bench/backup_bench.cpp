@@ -27,8 +27,8 @@
 #include "SimHost.h"
 #include "commands/CLKBackup.h"
 #include "commands/CLKRestore.h"
-#include "output/CLKSettings.h"
 #include "program/LKMessageBases.h"
+#include "settings/CLKSettings.h"
 
 namespace {
 

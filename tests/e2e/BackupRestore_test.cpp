@@ -729,12 +729,7 @@ TEST_F(BackupRestoreE2ETest, APartialCopyOfOneDiscNeverStandsForAnother) {
               Faults({{orvosim::RequestKind::AddTrack, orvosim::FaultAction::StallMidTransfer, 10, 1, 500}}));
     ASSERT_NE(destination, nullptr);
     const std::string d = destination->options().address;
-    // Once the 11th upload has stalled: the server drops the track it began for it when it stalls.
-    auto eleventhUpload = [&] {
-        if (Asked(*destination, "AddTrackRequest") != 11) return false;
-        const SimLibrary held = destination->library();
-        return held.albums.size() == 1 && held.albums[0].tracks.size() == 10;
-    };
+    auto eleventhUpload = [&] { return StalledAtUpload(*destination, 11); };
     LodkitResult run = RunLodkitKilledWhen({"-D", d, "-Restore", "E"}, work_, eleventhUpload, kRunMs);
     ASSERT_EQ(run.exitCode, -1) << run.out;  // killed
     ASSERT_EQ(discsOf(destination->library()), std::vector<std::string>{"Unknown Album: 10 x 200"});

@@ -860,12 +860,7 @@ TEST_F(CommandsE2ETest, APartialCopyOfOneDiscNeverStandsForAnother) {
         Serve(SimLibrary(), Faults({{RequestKind::AddTrack, FaultAction::StallMidTransfer, 10, 1, 500}}));
     ASSERT_NE(destination, nullptr);
     const std::string d = destination->options().address;
-    // Once the 11th upload has stalled: the server drops the track it began for it when it stalls.
-    auto eleventhUpload = [&] {
-        if (Asked(*destination, "AddTrackRequest") != 11) return false;
-        const SimLibrary held = destination->library();
-        return held.albums.size() == 1 && held.albums[0].tracks.size() == 10;
-    };
+    auto eleventhUpload = [&] { return StalledAtUpload(*destination, 11); };
     const std::vector<std::string> args = {"-S", s, "-D", d, "-Clone", temp_.path(), "-NoCuratorDuplicates"};
     LodkitResult run = RunLodkitKilledWhen(args, folder_.path(), eleventhUpload);
     ASSERT_EQ(run.exitCode, -1) << run.out;  // killed

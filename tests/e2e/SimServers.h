@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <initializer_list>
 #include <string>
 
@@ -24,6 +25,13 @@ class SimServersTest : public ::testing::Test {
         int n = 0;
         for (const orvosim::TranscriptEntry& e : server.transcript()) n += e.word == word;
         return n;
+    }
+    // Whether the upload of track n (from 1) has begun and stalled on server, which then holds one
+    // album of n - 1 tracks: a stall drops the track the server began for the upload.
+    static bool StalledAtUpload(const orvosim::SimServer& server, int n) {
+        if (Asked(server, "AddTrackRequest") != n) return false;
+        const orvosim::SimLibrary held = server.library();
+        return held.albums.size() == 1 && held.albums[0].tracks.size() == static_cast<std::size_t>(n - 1);
     }
     // A fault plan of these rules, each of which must fit its kind.
     static orvosim::FaultPlan Faults(std::initializer_list<orvosim::FaultRule> rules) {
