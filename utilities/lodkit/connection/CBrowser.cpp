@@ -1,7 +1,6 @@
 #include "connection/CBrowser.h"
 
 #include <any>
-#include <limits>
 #include <stdexcept>
 
 #include "BrowseGateway.h"
@@ -435,7 +434,7 @@ void CBrowser::AddTrack(CAlbum& album, CTrack& track, orvo::TransferController* 
         std::string host;
         platform::Status path = HostPath_(media, from, &host);
         if (!path) throw failure(path.text());
-        if (size > std::numeric_limits<std::uint32_t>::max()) throw failure(kTooLarge);
+        if (size > CTrack::kMaxFileBytes) throw failure(kTooLarge);
         const std::string& name = track.GetName();
         id = Session_().addTrack(album.GetID(), name.c_str(), name.c_str(), host.c_str(), album.GetArtistID(),
                                  FormatOfType(track.GetType()), static_cast<std::uint32_t>(size),

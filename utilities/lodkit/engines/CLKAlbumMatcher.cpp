@@ -45,7 +45,7 @@ bool TrackDetails(const CTrackList& tracks, bool mediaOnly, std::string* out) {
             *out += '-';
             continue;
         }
-        if (track.GetType() == 0 || track.GetLength() <= 0) return false;
+        if (!LKDetailsKnown(track)) return false;
         AppendField(out, track.GetName());
         *out += std::to_string(track.GetType()) + ',' + std::to_string(track.GetLength()) + ';';
     }

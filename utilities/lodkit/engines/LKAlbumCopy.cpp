@@ -22,7 +22,7 @@ Fit FitOf(const CTrack& source, const CTrack& there) {
     if ((typeKnown && source.GetType() != there.GetType()) ||
         (lengthKnown && source.GetLength() != there.GetLength()))
         return Fit::kNo;
-    return typeKnown && lengthKnown ? Fit::kYes : Fit::kMaybe;
+    return LKDetailsKnown(source) && LKDetailsKnown(there) ? Fit::kYes : Fit::kMaybe;
 }
 
 }  // namespace
@@ -59,6 +59,10 @@ LKCopyCheck LKCompareCopy(const CTrackList& source, const CTrackList& there) {
         check.kind = gap ? LKCopyKind::kSubset : LKCopyKind::kCutShort;
     }
     return check;
+}
+
+bool LKDetailsKnown(const CTrack& track) {
+    return track.GetType() != 0 && track.GetLength() > 0;
 }
 
 bool LKIsPlaceholder(const CTrack& track) {

@@ -36,6 +36,10 @@ struct LKCopyCheck {
 // without, no media, or the placeholder an upload sent for it.
 LKCopyCheck LKCompareCopy(const CTrackList& source, const CTrackList& there);
 
+// Whether track's type and length can be compared: a server reports a format it does not know as
+// type 0, and a length it does not give as 0.
+bool LKDetailsKnown(const CTrack& track);
+
 // Whether a destination track's type and length (CBrowser::GetAlbumTracks) are those of the
 // placeholder an upload sends for a track without media: 16000 bytes as its size estimate counts.
 bool LKIsPlaceholder(const CTrack& track);

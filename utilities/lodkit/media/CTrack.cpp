@@ -10,8 +10,8 @@ namespace {
 
 // The WAV type; every other type is stored as MP3.
 constexpr int kTypeWav = 4;
-// The lowest bytes per second of any type (type 1's).
-constexpr uint64_t kLowestBytesPerSecond = 16000;
+// The type of the lowest bytes per second.
+constexpr int kTypeLowestRate = 1;
 
 }  // namespace
 
@@ -38,7 +38,7 @@ uint64_t CTrack::BytesPerSecond(int type) {
 }
 
 bool CTrack::HasPossibleLength() const {
-    return Length >= 0 && static_cast<uint64_t>(Length) * kLowestBytesPerSecond <= kMaxFileBytes;
+    return Length >= 0 && static_cast<uint64_t>(Length) * BytesPerSecond(kTypeLowestRate) <= kMaxFileBytes;
 }
 
 const char* CTrack::Extension(int type) {
@@ -49,8 +49,8 @@ uint64_t CTrack::EstimateSize(bool rethrow) {
     uint64_t size = 0;
     if (rethrow) {
         size = Media.GetSize();
-    } else if (!Media.SizeIfKnown(&size)) {
-        size = 0;  // estimated below, as for a file not made yet
+    } else {
+        Media.SizeIfKnown(&size);  // 0 when unknown: estimated below, as for a file not made yet
     }
     if (size != 0) return size;
     // 64 bits: a long WAV track overflows a 32-bit product (176400 x 12175 s > 2^31).

@@ -49,37 +49,33 @@ std::string Source(const CLKOptions& options) {
     return source;
 }
 
-// Whether each command is requested: a request whose options are incomplete is a command-line
-// error. Asked of every command that is to run before the first of them runs.
-bool BackupRequested(const CLKOptions& options) {
-    if (!options.HasBackup()) return false;
-    std::vector<std::string> drives;
-    if (!options.HasSource() || !options.GetBackupDrives(drives)) ThrowOptionsError("Backup");
+// Whether command is requested (asked): a request whose options are incomplete (not complete) is a
+// command-line error. Asked of every command that is to run before the first of them runs.
+bool Requested(bool asked, bool complete, const char* command) {
+    if (!asked) return false;
+    if (!complete) ThrowOptionsError(command);
     return true;
+}
+
+bool BackupRequested(const CLKOptions& options) {
+    std::vector<std::string> drives;
+    return Requested(options.HasBackup(), options.HasSource() && options.GetBackupDrives(drives), "Backup");
 }
 
 bool RestoreRequested(const CLKOptions& options) {
-    if (!options.HasRestore()) return false;
-    if (!options.HasDestinations()) ThrowOptionsError("Restore");
-    return true;
+    return Requested(options.HasRestore(), options.HasDestinations(), "Restore");
 }
 
 bool CleanRequested(const CLKOptions& options) {
-    if (!options.HasClean()) return false;
-    if (!options.HasDestinations()) ThrowOptionsError("Clean");
-    return true;
+    return Requested(options.HasClean(), options.HasDestinations(), "Clean");
 }
 
 bool CloneRequested(const CLKOptions& options) {
-    if (!options.HasClone()) return false;
-    if (!options.HasSource() || !options.HasDestinations()) ThrowOptionsError("Clone");
-    return true;
+    return Requested(options.HasClone(), options.HasSource() && options.HasDestinations(), "Clone");
 }
 
 bool VerifyRequested(const CLKOptions& options) {
-    if (!options.HasVerify()) return false;
-    if (!options.HasSource() || !options.HasDestinations()) ThrowOptionsError("Verify");
-    return true;
+    return Requested(options.HasVerify(), options.HasSource() && options.HasDestinations(), "Verify");
 }
 
 // The commands in their order, once the command line holds no unknown option; ran records
