@@ -618,7 +618,9 @@ TEST_F(CommandsE2ETest, ATrackOfNoBytesIsCopiedAndTheCopyHeld) {
 }
 
 // Ctrl-C while a track is being sent ends the command as an abort: no album Error, no further
-// album begun, exit 130; to one destination and to several alike.
+// album begun, exit 130; to one destination and to several alike. The upload the abort stopped
+// had no answer: the album begun is named as left on that destination, which is asked nothing
+// more.
 TEST_F(CommandsE2ETest, CtrlCDuringAnUploadEndsTheCloneAsAnAbort) {
     const struct {
         const char* name;
@@ -650,7 +652,12 @@ TEST_F(CommandsE2ETest, CtrlCDuringAnUploadEndsTheCloneAsAnAbort) {
         EXPECT_EQ(Starting(run.out, {"ERROR", "Cloner: Cloning"}),
                   (std::vector<std::string>{"Cloner: Cloning 1 of 2 'A'.", row.error}))
             << run.out;
-        EXPECT_TRUE(Held(stalled->options().address).albums.empty());
+        EXPECT_EQ(Starting(run.out, {"WARNING", "Exporter: Removing"}),
+                  std::vector<std::string>{"WARNING Exporter: Album 'A' stays on Orvo Server " +
+                                           stalled->options().address +
+                                           " as far as it was sent, and may be incomplete there."})
+            << run.out;
+        EXPECT_EQ(Held(stalled->options().address).albums.size(), 1u);
         EXPECT_EQ(EntryNames(temp_.path()), std::vector<std::string>{});
     }
 }
@@ -933,6 +940,70 @@ TEST_F(CommandsE2ETest, CtrlCDuringAnUploadToAStoppedDestinationEndsTheRunAtOnce
         << run.out;
     EXPECT_TRUE(Starting(run.out, {"Exporter: Removing albums"}).empty()) << run.out;
     EXPECT_EQ(EntryNames(temp_.path()), std::vector<std::string>{});
+}
+
+// Ctrl-C while the second album's last track goes to a destination that froze in mid-upload (it
+// takes no more bytes and answers nothing) ends the run as the user's abort, whether the rest of
+// the track and the abort chunk fit into the system's buffers or the sender waits for room: the
+// frozen destination gets no new connection and no clean-up, and the album half sent is named.
+TEST_F(CommandsE2ETest, CtrlCDuringAnUploadToADestinationThatFrozeInMidTrackEndsTheRunAtOnce) {
+    const struct {
+        const char* name;
+        std::size_t trackBytes;  // of the track the destination freezes in
+        std::uint32_t atByte;    // where it freezes
+        bool second;             // a second destination, that answers
+        std::string error;
+    } rows[] = {
+        {"the rest fits into the buffers", 200000, 65536, false,
+         "ERROR Exporter Error: Export has been aborted."},
+        {"the sender waits for room", 16 << 20, 0, false, "ERROR Exporter Error: Export has been aborted."},
+        {"the rest fits, beside another destination", 200000, 65536, true,
+         "ERROR Multi Exporter Error: Multiple export has been aborted."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        SimLibrary source = libraryOf({kA, kB});
+        source.albums[1].tracks[1].media = std::string(row.trackBytes, 'x');
+        const std::string s = Address(source);
+        // The fourth upload is album B's second track.
+        orvosim::SimServer* frozen = Serve(
+            SimLibrary(), Faults({{RequestKind::AddTrack, FaultAction::HangMidTransfer, 3, 1, row.atByte}}));
+        ASSERT_NE(frozen, nullptr);
+        const std::string d = frozen->options().address;
+        std::vector<std::string> args = {"-S", s, "-D", d};
+        if (row.second) args.push_back(Address(SimLibrary()));
+        args.insert(args.end(), {"-Clone", temp_.path()});
+        auto connections = [&] { return Asked(*frozen, "<connect>"); };
+        int connectedBefore = -1;  // when the signal went
+        std::chrono::steady_clock::time_point interrupted;
+        auto froze = [&] {
+            if (Asked(*frozen, "AddTrackRequest") != 4) return false;
+            const SimLibrary held = frozen->library();  // the track it began is dropped as it freezes
+            if (held.albums.size() != 2 || held.albums[1].tracks.size() != 1) return false;
+            connectedBefore = connections();
+            interrupted = std::chrono::steady_clock::now();
+            return true;
+        };
+        LodkitResult run = RunLodkitInterrupted(args, folder_.path(), froze, 60000);
+        ASSERT_FALSE(run.timedOut);
+        // Far below the 20 s request wait that a reconnection to the frozen destination costs.
+        EXPECT_LT(std::chrono::steady_clock::now() - interrupted, std::chrono::seconds(10));
+        EXPECT_EQ(run.exitCode, 130);
+        EXPECT_EQ(connections(), connectedBefore);
+        EXPECT_EQ(Starting(run.out, {"ERROR", "WARNING"}),
+                  (std::vector<std::string>{"WARNING Exporter: Album 'B' stays on Orvo Server " + d +
+                                                " as far as it was sent, and may be incomplete there.",
+                                            row.error}))
+            << run.out;
+        const std::vector<std::string> shown = Shown(run.out);
+        const auto sending = std::find(shown.begin(), shown.end(), "Exporter: Sending 2 of 2 'T2'.");
+        ASSERT_NE(sending, shown.end()) << run.out;
+        for (auto line = sending; line != shown.end(); ++line) {
+            EXPECT_EQ(line->find("Exporter: Connecting to Orvo Server"), std::string::npos) << *line;
+            EXPECT_EQ(line->find("transfer error"), std::string::npos) << *line;
+        }
+        EXPECT_EQ(EntryNames(temp_.path()), std::vector<std::string>{});
+    }
 }
 
 // A destination that stops answering at the end of an album's changes is lost there, at the one
