@@ -577,6 +577,85 @@ TEST_F(CommandsE2ETest, OneDestinationAlbumStandsForOneSourceAlbum) {
     EXPECT_EQ(names, (std::vector<std::vector<std::string>>{{"T1", "T2"}, {"A1", "A2", "A3"}}));
 }
 
+// What an earlier run may leave among discs ripped without a lookup, matched by names: each such
+// album is replaced, or named (a Warning, exit 1), and the rerun after changes nothing.
+TEST_F(CommandsE2ETest, ALeftoverThatCouldBeTheCopyOfSeveralDiscsIsReplacedOrNamed) {
+    const AlbumPlan one = discOf("Unknown Album", "", 5, 200, 1),
+                    two = discOf("Unknown Album", "", 6, 180, 2);
+    const AlbumPlan empty = discOf("Unknown Album", "", 0, 200);
+    const AlbumPlan six = discOf("Unknown Album", "", 6, 200), five = discOf("Unknown Album", "", 5, 200);
+    SimLibrary unsure = libraryOf({discOf("Unknown Album", "", 3, 200, 1)});
+    for (orvosim::SimTrack& track : unsure.albums[0].tracks) {
+        track.format = 9;         // no audio type has it
+        track.lengthSeconds = 0;  // and no length given
+    }
+    const std::string held =
+        "WARNING Exporter: Album Unknown Album already exists. It will not be transferred.";
+    const std::string several =
+        "WARNING Exporter: Album Unknown Album on Orvo Server %d may be a copy of more than one album. It is "
+        "left "
+        "as it is, and nothing of it is removed.";
+    auto replaced = [](int tracks) {
+        return "WARNING Exporter: Album Unknown Album holds " + std::to_string(tracks) +
+               " of its 6 tracks on Orvo Server %d. It will be removed and transferred again.";
+    };
+    const struct {
+        const char* name;
+        SimLibrary source, held;
+        std::vector<std::string> first;  // the first run's Warnings and its count of albums cloned
+        int exitCode;                    // of each run
+        std::vector<std::string> rerun;  // the rerun's
+        bool whole;                      // the destination then holds the source's albums, and no more
+    } rows[] = {
+        {"no track at all, beside two discs, one held",
+         libraryOf({one, two}),
+         libraryOf({one, empty}),
+         {held, replaced(0), "Cloner: 1 albums will be cloned."},
+         0,
+         {held, held, "Cloner: 0 albums will be cloned."},
+         true},
+        {"cut short, of a disc the source holds twice",
+         libraryOf({six, six}),
+         libraryOf({six, five}),
+         {held, replaced(5), "Cloner: 1 albums will be cloned."},
+         0,
+         {held, held, "Cloner: 0 albums will be cloned."},
+         true},
+        {"details the server does not give, of two discs",
+         libraryOf({one, two}),
+         unsure,
+         {several, "Cloner: 2 albums will be cloned."},
+         1,
+         {held, held, several, "Cloner: 0 albums will be cloned."},
+         false},
+    };
+    auto at = [](std::vector<std::string> lines, const std::string& d) {
+        for (std::string& line : lines) {
+            const size_t mark = line.find("%d");
+            if (mark != std::string::npos) line.replace(mark, 2, d);
+        }
+        return lines;
+    };
+    const std::vector<std::string> shown = {"WARNING", "ERROR", "Cloner: 0 ", "Cloner: 1 ", "Cloner: 2 "};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string s = Address(row.source), d = Address(row.held);
+        const std::vector<std::string> args = {
+            "-S", s, "-D", d, "-Clone", temp_.path(), "-NoCuratorDuplicates"};
+        LodkitResult run = RunLodkit(args, folder_.path());
+        EXPECT_EQ(run.exitCode, row.exitCode) << run.out;
+        EXPECT_EQ(Starting(run.out, shown), at(row.first, d)) << run.out;
+        if (row.whole) {
+            EXPECT_EQ(orvosim::compareLibraries(row.source, Held(d)), std::vector<std::string>{});
+        }
+        const SimLibrary after = Held(d);
+        run = RunLodkit(args, folder_.path());
+        EXPECT_EQ(run.exitCode, row.exitCode) << run.out;
+        EXPECT_EQ(Starting(run.out, shown), at(row.rerun, d)) << run.out;
+        EXPECT_EQ(orvosim::compareLibraries(after, Held(d)), std::vector<std::string>{});
+    }
+}
+
 // A clone killed in the pause before the placeholders go leaves them on the destination (a 16000-
 // byte track of zeros); the next run tells them by their details and removes them.
 TEST_F(CommandsE2ETest, PlaceholdersLeftByAKilledCloneAreRemovedByTheNextRun) {
