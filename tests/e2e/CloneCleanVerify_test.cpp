@@ -992,6 +992,26 @@ TEST_F(CommandsE2ETest, AFailedReplacementSaysTheAlbumIsNotThereAndTheRerunSends
     EXPECT_EQ(orvosim::compareLibraries(source, Held(d)), std::vector<std::string>{});
 }
 
+// A source that stops answering while an album that replaces an incomplete copy is fetched ends
+// the clone with its failure, at the socket's time-out (30 s, the program's own); the Error says
+// that the incomplete copy stays on the destination, and it does.
+TEST_F(CommandsE2ETest, ASourceLostWhileAReplacementIsFetchedSaysTheIncompleteCopyStays) {
+    const std::string s =
+        Address(libraryOf({{"A", "cd0a", "MMM"}}), Faults({{RequestKind::TrackFile, FaultAction::Hang, 1}}));
+    const SimLibrary cut = libraryOf({{"A", "cd0a", "M"}});
+    const std::string d = Address(cut);
+    LodkitResult run = RunLodkit({"-S", s, "-D", d, "-Clone", temp_.path()}, folder_.path(), 120000);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, 1);
+    const std::vector<std::string> errors = Starting(run.out, {"ERROR", "\t"});
+    ASSERT_GE(errors.size(), 2u) << run.out;
+    EXPECT_EQ(errors.front(), "ERROR Importer Error: Failed to import album 'A'.") << run.out;
+    EXPECT_EQ(errors.back(), "\tExporter Error: Album 'A' was not replaced on Orvo Server " + d +
+                                 ". Its incomplete copy stays there.")
+        << run.out;
+    EXPECT_EQ(orvosim::compareLibraries(cut, Held(d)), std::vector<std::string>{});
+}
+
 // Ctrl-C while an upload waits for a destination that has stopped answering (a stopped process)
 // ends the run at once, as the user's abort, not after the request wait of a clean-up that
 // reconnects to it: the destination is asked nothing more, and the album half sent is named as
