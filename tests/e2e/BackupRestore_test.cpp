@@ -788,7 +788,7 @@ TEST_F(BackupRestoreE2ETest, ATrackOfNoBytesIsBackedUpAndRestored) {
 }
 
 // Ctrl-C while an album is being sent ends the restore as an abort: no album Error, no further album
-// decrypted, exit 130.
+// decrypted, exit 130; the album begun is named as left on the destination the abort stopped.
 TEST_F(BackupRestoreE2ETest, CtrlCDuringAnUploadEndsTheRestoreAsAnAbort) {
     orvosim::SimServer* source = Serve(SmallLibrary(2, 2, 900));
     ASSERT_NE(source, nullptr);
@@ -810,7 +810,9 @@ TEST_F(BackupRestoreE2ETest, CtrlCDuringAnUploadEndsTheRestoreAsAnAbort) {
     EXPECT_FALSE(Holds(run.out, "Restore Error")) << run.out;
     EXPECT_FALSE(Holds(run.out, "Restore: Album 2 of 2")) << run.out;
     EXPECT_TRUE(Holds(run.out, "ERROR Exporter Error: Export has been aborted.")) << run.out;
-    EXPECT_TRUE(destination->library().albums.empty());
+    EXPECT_TRUE(Holds(run.out, "WARNING Exporter: Album '")) << run.out;
+    EXPECT_FALSE(Holds(run.out, "Exporter: Removing")) << run.out;
+    EXPECT_EQ(destination->library().albums.size(), 1u);
 }
 
 // Ctrl-C between two albums, while the first album's changes end (an answer the destination is

@@ -577,6 +577,85 @@ TEST_F(CommandsE2ETest, OneDestinationAlbumStandsForOneSourceAlbum) {
     EXPECT_EQ(names, (std::vector<std::vector<std::string>>{{"T1", "T2"}, {"A1", "A2", "A3"}}));
 }
 
+// What an earlier run may leave among discs ripped without a lookup, matched by names: each such
+// album is replaced, or named (a Warning, exit 1), and the rerun after changes nothing.
+TEST_F(CommandsE2ETest, ALeftoverThatCouldBeTheCopyOfSeveralDiscsIsReplacedOrNamed) {
+    const AlbumPlan one = discOf("Unknown Album", "", 5, 200, 1),
+                    two = discOf("Unknown Album", "", 6, 180, 2);
+    const AlbumPlan empty = discOf("Unknown Album", "", 0, 200);
+    const AlbumPlan six = discOf("Unknown Album", "", 6, 200), five = discOf("Unknown Album", "", 5, 200);
+    SimLibrary unsure = libraryOf({discOf("Unknown Album", "", 3, 200, 1)});
+    for (orvosim::SimTrack& track : unsure.albums[0].tracks) {
+        track.format = 9;         // no audio type has it
+        track.lengthSeconds = 0;  // and no length given
+    }
+    const std::string held =
+        "WARNING Exporter: Album Unknown Album already exists. It will not be transferred.";
+    const std::string several =
+        "WARNING Exporter: Album Unknown Album on Orvo Server %d may be a copy of more than one album. It is "
+        "left "
+        "as it is, and nothing of it is removed.";
+    auto replaced = [](int tracks) {
+        return "WARNING Exporter: Album Unknown Album holds " + std::to_string(tracks) +
+               " of its 6 tracks on Orvo Server %d. It will be removed and transferred again.";
+    };
+    const struct {
+        const char* name;
+        SimLibrary source, held;
+        std::vector<std::string> first;  // the first run's Warnings and its count of albums cloned
+        int exitCode;                    // of each run
+        std::vector<std::string> rerun;  // the rerun's
+        bool whole;                      // the destination then holds the source's albums, and no more
+    } rows[] = {
+        {"no track at all, beside two discs, one held",
+         libraryOf({one, two}),
+         libraryOf({one, empty}),
+         {held, replaced(0), "Cloner: 1 albums will be cloned."},
+         0,
+         {held, held, "Cloner: 0 albums will be cloned."},
+         true},
+        {"cut short, of a disc the source holds twice",
+         libraryOf({six, six}),
+         libraryOf({six, five}),
+         {held, replaced(5), "Cloner: 1 albums will be cloned."},
+         0,
+         {held, held, "Cloner: 0 albums will be cloned."},
+         true},
+        {"details the server does not give, of two discs",
+         libraryOf({one, two}),
+         unsure,
+         {several, "Cloner: 2 albums will be cloned."},
+         1,
+         {held, held, several, "Cloner: 0 albums will be cloned."},
+         false},
+    };
+    auto at = [](std::vector<std::string> lines, const std::string& d) {
+        for (std::string& line : lines) {
+            const size_t mark = line.find("%d");
+            if (mark != std::string::npos) line.replace(mark, 2, d);
+        }
+        return lines;
+    };
+    const std::vector<std::string> shown = {"WARNING", "ERROR", "Cloner: 0 ", "Cloner: 1 ", "Cloner: 2 "};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string s = Address(row.source), d = Address(row.held);
+        const std::vector<std::string> args = {
+            "-S", s, "-D", d, "-Clone", temp_.path(), "-NoCuratorDuplicates"};
+        LodkitResult run = RunLodkit(args, folder_.path());
+        EXPECT_EQ(run.exitCode, row.exitCode) << run.out;
+        EXPECT_EQ(Starting(run.out, shown), at(row.first, d)) << run.out;
+        if (row.whole) {
+            EXPECT_EQ(orvosim::compareLibraries(row.source, Held(d)), std::vector<std::string>{});
+        }
+        const SimLibrary after = Held(d);
+        run = RunLodkit(args, folder_.path());
+        EXPECT_EQ(run.exitCode, row.exitCode) << run.out;
+        EXPECT_EQ(Starting(run.out, shown), at(row.rerun, d)) << run.out;
+        EXPECT_EQ(orvosim::compareLibraries(after, Held(d)), std::vector<std::string>{});
+    }
+}
+
 // A clone killed in the pause before the placeholders go leaves them on the destination (a 16000-
 // byte track of zeros); the next run tells them by their details and removes them.
 TEST_F(CommandsE2ETest, PlaceholdersLeftByAKilledCloneAreRemovedByTheNextRun) {
@@ -618,7 +697,9 @@ TEST_F(CommandsE2ETest, ATrackOfNoBytesIsCopiedAndTheCopyHeld) {
 }
 
 // Ctrl-C while a track is being sent ends the command as an abort: no album Error, no further
-// album begun, exit 130; to one destination and to several alike.
+// album begun, exit 130; to one destination and to several alike. The upload the abort stopped
+// had no answer: the album begun is named as left on that destination, which is asked nothing
+// more.
 TEST_F(CommandsE2ETest, CtrlCDuringAnUploadEndsTheCloneAsAnAbort) {
     const struct {
         const char* name;
@@ -650,7 +731,12 @@ TEST_F(CommandsE2ETest, CtrlCDuringAnUploadEndsTheCloneAsAnAbort) {
         EXPECT_EQ(Starting(run.out, {"ERROR", "Cloner: Cloning"}),
                   (std::vector<std::string>{"Cloner: Cloning 1 of 2 'A'.", row.error}))
             << run.out;
-        EXPECT_TRUE(Held(stalled->options().address).albums.empty());
+        EXPECT_EQ(Starting(run.out, {"WARNING", "Exporter: Removing"}),
+                  std::vector<std::string>{"WARNING Exporter: Album 'A' stays on Orvo Server " +
+                                           stalled->options().address +
+                                           " as far as it was sent, and may be incomplete there."})
+            << run.out;
+        EXPECT_EQ(Held(stalled->options().address).albums.size(), 1u);
         EXPECT_EQ(EntryNames(temp_.path()), std::vector<std::string>{});
     }
 }
@@ -906,6 +992,26 @@ TEST_F(CommandsE2ETest, AFailedReplacementSaysTheAlbumIsNotThereAndTheRerunSends
     EXPECT_EQ(orvosim::compareLibraries(source, Held(d)), std::vector<std::string>{});
 }
 
+// A source that stops answering while an album that replaces an incomplete copy is fetched ends
+// the clone with its failure, at the socket's time-out (30 s, the program's own); the Error says
+// that the incomplete copy stays on the destination, and it does.
+TEST_F(CommandsE2ETest, ASourceLostWhileAReplacementIsFetchedSaysTheIncompleteCopyStays) {
+    const std::string s =
+        Address(libraryOf({{"A", "cd0a", "MMM"}}), Faults({{RequestKind::TrackFile, FaultAction::Hang, 1}}));
+    const SimLibrary cut = libraryOf({{"A", "cd0a", "M"}});
+    const std::string d = Address(cut);
+    LodkitResult run = RunLodkit({"-S", s, "-D", d, "-Clone", temp_.path()}, folder_.path(), 120000);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, 1);
+    const std::vector<std::string> errors = Starting(run.out, {"ERROR", "\t"});
+    ASSERT_GE(errors.size(), 2u) << run.out;
+    EXPECT_EQ(errors.front(), "ERROR Importer Error: Failed to import album 'A'.") << run.out;
+    EXPECT_EQ(errors.back(), "\tExporter Error: Album 'A' was not replaced on Orvo Server " + d +
+                                 ". Its incomplete copy stays there.")
+        << run.out;
+    EXPECT_EQ(orvosim::compareLibraries(cut, Held(d)), std::vector<std::string>{});
+}
+
 // Ctrl-C while an upload waits for a destination that has stopped answering (a stopped process)
 // ends the run at once, as the user's abort, not after the request wait of a clean-up that
 // reconnects to it: the destination is asked nothing more, and the album half sent is named as
@@ -933,6 +1039,70 @@ TEST_F(CommandsE2ETest, CtrlCDuringAnUploadToAStoppedDestinationEndsTheRunAtOnce
         << run.out;
     EXPECT_TRUE(Starting(run.out, {"Exporter: Removing albums"}).empty()) << run.out;
     EXPECT_EQ(EntryNames(temp_.path()), std::vector<std::string>{});
+}
+
+// Ctrl-C while the second album's last track goes to a destination that froze in mid-upload (it
+// takes no more bytes and answers nothing) ends the run as the user's abort, whether the rest of
+// the track and the abort chunk fit into the system's buffers or the sender waits for room: the
+// frozen destination gets no new connection and no clean-up, and the album half sent is named.
+TEST_F(CommandsE2ETest, CtrlCDuringAnUploadToADestinationThatFrozeInMidTrackEndsTheRunAtOnce) {
+    const struct {
+        const char* name;
+        std::size_t trackBytes;  // of the track the destination freezes in
+        std::uint32_t atByte;    // where it freezes
+        bool second;             // a second destination, that answers
+        std::string error;
+    } rows[] = {
+        {"the rest fits into the buffers", 200000, 65536, false,
+         "ERROR Exporter Error: Export has been aborted."},
+        {"the sender waits for room", 16 << 20, 0, false, "ERROR Exporter Error: Export has been aborted."},
+        {"the rest fits, beside another destination", 200000, 65536, true,
+         "ERROR Multi Exporter Error: Multiple export has been aborted."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        SimLibrary source = libraryOf({kA, kB});
+        source.albums[1].tracks[1].media = std::string(row.trackBytes, 'x');
+        const std::string s = Address(source);
+        // The fourth upload is album B's second track.
+        orvosim::SimServer* frozen = Serve(
+            SimLibrary(), Faults({{RequestKind::AddTrack, FaultAction::HangMidTransfer, 3, 1, row.atByte}}));
+        ASSERT_NE(frozen, nullptr);
+        const std::string d = frozen->options().address;
+        std::vector<std::string> args = {"-S", s, "-D", d};
+        if (row.second) args.push_back(Address(SimLibrary()));
+        args.insert(args.end(), {"-Clone", temp_.path()});
+        auto connections = [&] { return Asked(*frozen, "<connect>"); };
+        int connectedBefore = -1;  // when the signal went
+        std::chrono::steady_clock::time_point interrupted;
+        auto froze = [&] {
+            if (Asked(*frozen, "AddTrackRequest") != 4) return false;
+            const SimLibrary held = frozen->library();  // the track it began is dropped as it freezes
+            if (held.albums.size() != 2 || held.albums[1].tracks.size() != 1) return false;
+            connectedBefore = connections();
+            interrupted = std::chrono::steady_clock::now();
+            return true;
+        };
+        LodkitResult run = RunLodkitInterrupted(args, folder_.path(), froze, 60000);
+        ASSERT_FALSE(run.timedOut);
+        // Far below the 20 s request wait that a reconnection to the frozen destination costs.
+        EXPECT_LT(std::chrono::steady_clock::now() - interrupted, std::chrono::seconds(10));
+        EXPECT_EQ(run.exitCode, 130);
+        EXPECT_EQ(connections(), connectedBefore);
+        EXPECT_EQ(Starting(run.out, {"ERROR", "WARNING"}),
+                  (std::vector<std::string>{"WARNING Exporter: Album 'B' stays on Orvo Server " + d +
+                                                " as far as it was sent, and may be incomplete there.",
+                                            row.error}))
+            << run.out;
+        const std::vector<std::string> shown = Shown(run.out);
+        const auto sending = std::find(shown.begin(), shown.end(), "Exporter: Sending 2 of 2 'T2'.");
+        ASSERT_NE(sending, shown.end()) << run.out;
+        for (auto line = sending; line != shown.end(); ++line) {
+            EXPECT_EQ(line->find("Exporter: Connecting to Orvo Server"), std::string::npos) << *line;
+            EXPECT_EQ(line->find("transfer error"), std::string::npos) << *line;
+        }
+        EXPECT_EQ(EntryNames(temp_.path()), std::vector<std::string>{});
+    }
 }
 
 // A destination that stops answering at the end of an album's changes is lost there, at the one

@@ -1,7 +1,8 @@
 // Which destination album stands for which source album: one to one, the one whose tracks (with
 // their details) are the source album's first, then each possible copy to the album it is the best
-// copy of unless it could be the copy of several, other tracks only where the rule allows, and the
-// tracks of an album read once, only where another album shares its key.
+// copy of unless it could be the copy of several discs, other tracks only where the rule allows,
+// and the possible copies left standing for none named; the tracks of an album read once, only
+// where another album shares its key.
 #include "engines/CLKAlbumMatcher.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +56,16 @@ CAlbum Disc(std::uint32_t id, const std::string& title, const std::string& cddbI
     return Album(id, title, cddbId, list);
 }
 
+// album as a server lists it when it does not give its tracks' lengths: tracks without media of
+// length 0.
+CAlbum Unknown(CAlbum album) {
+    for (CTrack& track : album.GetTracks()) {
+        track.SetLength(0);
+        track.SetHasMedia(false);
+    }
+    return album;
+}
+
 // Serves the tracks of albums by ID, as a server would list them, counting the reads.
 class Library {
   public:
@@ -95,6 +106,17 @@ std::vector<Expected> Matched(CLKAlbumMatcher& matcher, const std::vector<CLKAlb
     return out;
 }
 
+// A destination album left standing for none: its ID, and whether it could be a copy of several
+// discs.
+using Left = std::pair<std::uint32_t, bool>;
+
+std::vector<Left> Unheld(const CLKAlbumMatcher& matcher) {
+    std::vector<Left> out;
+    for (const CLKAlbumMatcher::Unheld& u : matcher.UnheldCopies())
+        out.emplace_back(matcher.There(u.there).GetID(), u.severalDiscs);
+    return out;
+}
+
 bool operator==(const Expected& a, const Expected& b) {
     return a.there == b.there && (a.there == 0 || a.kind == b.kind);
 }
@@ -109,95 +131,163 @@ TEST(CLKAlbumMatcherTest, EachDestinationAlbumStandsForOneSourceAlbumTheBestFirs
         CLKAlbumMatcher::Rules rules;
         CAlbumList source, there;
         std::vector<Expected> expected;
+        std::vector<Left> unheld;  // possible copies that stand for none
     } rows[] = {
         {"an album of another's CDDB id is held for what it is",
          {},
          {Album(1, "Alpha", "deadbeef", "ABC")},
          {Album(101, "Beta", "deadbeef", "XY")},
-         {{101, Kind::kOther}}},
+         {{101, Kind::kOther}},
+         {}},
         {"by names, when the tracks need not agree",
          {true, false},
          {Album(1, "Alpha", "", "ABC")},
          {Album(101, "Alpha", "", "XY")},
-         {{101, Kind::kOther}}},
+         {{101, Kind::kOther}},
+         {}},
         {"by names, when the tracks must agree",
          {true, true},
          {Album(1, "Alpha", "", "ABC"), Album(2, "Alpha", "", "XY")},
          {Album(101, "Alpha", "", "XY")},
-         {{0, Kind::kOther}, {101, Kind::kSame}}},
+         {{0, Kind::kOther}, {101, Kind::kSame}},
+         {}},
         {"the album holding the same tracks goes to its own album, not to one it is the start of",
          {true, true},
          {Album(1, "Same", "", "ABC"), Album(2, "Same", "", "AB")},
          {Album(101, "Same", "", "AB")},
-         {{0, Kind::kOther}, {101, Kind::kSame}}},
+         {{0, Kind::kOther}, {101, Kind::kSame}},
+         {}},
         {"two discs of one CDDB id: each to its own copy, whatever the order",
          {},
          {Album(1, "Disc 1", "cd", "ABC"), Album(2, "Disc 2", "cd", "DE")},
          {Album(101, "Disc 2", "cd", "DE"), Album(102, "Disc 1", "cd", "A")},
-         {{102, Kind::kCutShort}, {101, Kind::kSame}}},
+         {{102, Kind::kCutShort}, {101, Kind::kSame}},
+         {}},
         {"no id and names not counted: never matched",
          {},
          {Album(1, "Plain", "", "A")},
          {Album(101, "Plain", "", "A")},
-         {{0, Kind::kOther}}},
+         {{0, Kind::kOther}},
+         {}},
         {"an album of a CDDB id goes to its copy before one without id can take it by names",
          {true, false},
          {Album(1, "Same", "", "A"), Album(2, "Same", "cd", "A")},
          {Album(101, "Same", "cd", "A")},
-         {{0, Kind::kOther}, {101, Kind::kSame}}},
+         {{0, Kind::kOther}, {101, Kind::kSame}},
+         {}},
         {"two source albums, one copy: the second goes",
          {},
          {Album(1, "One", "cd", "A"), Album(2, "Two", "cd", "A")},
          {Album(101, "One", "cd", "A")},
-         {{101, Kind::kSame}, {0, Kind::kOther}}},
+         {{101, Kind::kSame}, {0, Kind::kOther}},
+         {}},
         // Discs ripped without a lookup share their track names: their details tell them apart.
         {"one CDDB id, another title and artist: never a copy, whatever its tracks",
          {},
          {Disc(1, "Disc One", "8a0b0c0d", 12, 200)},
          {Disc(101, "Disc Two", "8a0b0c0d", 7, 200)},
-         {{101, Kind::kOther}}},
+         {{101, Kind::kOther}},
+         {}},
         {"one CDDB id and names, generic tracks of other lengths: another disc",
          {},
          {Disc(1, "Disc", "8a0b0c0d", 12, 200)},
          {Disc(101, "Disc", "8a0b0c0d", 7, 150)},
-         {{101, Kind::kOther}}},
+         {{101, Kind::kOther}},
+         {}},
         {"by names, generic tracks of other lengths: another disc, not matched when tracks must agree",
          {true, true},
          {Disc(1, "Unknown Album", "", 12, 200)},
          {Disc(101, "Unknown Album", "", 9, 150)},
-         {{0, Kind::kOther}}},
+         {{0, Kind::kOther}},
+         {}},
         {"one disc's partial copy goes to that disc, not to one whose names it holds",
          {true, false},
          {Disc(1, "Unknown Album", "", 10, 180), Disc(2, "Unknown Album", "", 12, 200)},
          {Disc(101, "Unknown Album", "", 10, 200)},
-         {{0, Kind::kOther}, {101, Kind::kCutShort}}},
+         {{0, Kind::kOther}, {101, Kind::kCutShort}},
+         {}},
         {"three discs, a copy of one and an own disc, tracks must agree",
          {true, true},
          {Disc(1, "Unknown Album", "", 12, 200), Disc(2, "Unknown Album", "", 10, 180),
           Disc(3, "Unknown Album", "", 8, 160)},
          {Disc(101, "Unknown Album", "", 8, 160), Disc(102, "Unknown Album", "", 5, 150)},
-         {{0, Kind::kOther}, {0, Kind::kOther}, {101, Kind::kSame}}},
+         {{0, Kind::kOther}, {0, Kind::kOther}, {101, Kind::kSame}},
+         {}},
         {"three discs, a copy of one and an own disc, by names alone",
          {true, false},
          {Disc(1, "Unknown Album", "", 12, 200), Disc(2, "Unknown Album", "", 10, 180),
           Disc(3, "Unknown Album", "", 8, 160)},
          {Disc(101, "Unknown Album", "", 8, 160), Disc(102, "Unknown Album", "", 5, 150)},
-         {{102, Kind::kOther}, {0, Kind::kOther}, {101, Kind::kSame}}},
+         {{102, Kind::kOther}, {0, Kind::kOther}, {101, Kind::kSame}},
+         {}},
         {"a possible copy of two source albums: taken by neither",
          {true, false},
          {Disc(1, "Unknown Album", "", 5, 200), Disc(2, "Unknown Album", "", 6, 200)},
          {Disc(101, "Unknown Album", "", 3, 200)},
-         {{0, Kind::kOther}, {0, Kind::kOther}}},
+         {{0, Kind::kOther}, {0, Kind::kOther}},
+         {{101, true}}},
         {"a possible copy of two source albums: taken by the one it holds exactly",
          {true, true},
          {Disc(1, "Unknown Album", "", 6, 200), Disc(2, "Unknown Album", "", 3, 200)},
          {Disc(101, "Unknown Album", "", 3, 200)},
-         {{0, Kind::kOther}, {101, Kind::kSame}}},
+         {{0, Kind::kOther}, {101, Kind::kSame}},
+         {}},
         {"a copy of a source album held exactly elsewhere stands for no other",
          {true, false},
          {Disc(1, "Unknown Album", "", 6, 200), Disc(2, "Unknown Album", "", 4, 150)},
          {Disc(101, "Unknown Album", "", 6, 200), Disc(102, "Unknown Album", "", 3, 200)},
-         {{101, Kind::kSame}, {0, Kind::kOther}}},
+         {{101, Kind::kSame}, {0, Kind::kOther}},
+         {{102, false}}},
+        // A copy is of one disc. An album with no track at all holds nothing: a copy cut short of
+        // any disc of its key, it goes to the first that is not held.
+        {"no track at all, beside two discs, one held: the other's copy cut short",
+         {true, false},
+         {Disc(1, "Unknown Album", "", 5, 200), Disc(2, "Unknown Album", "", 6, 180)},
+         {Disc(101, "Unknown Album", "", 5, 200), Disc(102, "Unknown Album", "", 0, 0)},
+         {{101, Kind::kSame}, {102, Kind::kCutShort}},
+         {}},
+        {"no track at all, two discs, neither held: the first one's copy cut short",
+         {true, true},
+         {Disc(1, "Unknown Album", "", 5, 200), Disc(2, "Unknown Album", "", 6, 180)},
+         {Disc(102, "Unknown Album", "", 0, 0)},
+         {{102, Kind::kCutShort}, {0, Kind::kOther}},
+         {}},
+        {"no track at all, every disc of its key held: named",
+         {true, false},
+         {Disc(1, "Unknown Album", "", 5, 200)},
+         {Disc(101, "Unknown Album", "", 5, 200), Disc(102, "Unknown Album", "", 0, 0)},
+         {{101, Kind::kSame}},
+         {{102, false}}},
+        {"a disc held twice, one copy whole: a prefix is the other's copy cut short",
+         {true, false},
+         {Disc(1, "Unknown Album", "", 6, 200), Disc(2, "Unknown Album", "", 6, 200)},
+         {Disc(101, "Unknown Album", "", 6, 200), Disc(102, "Unknown Album", "", 5, 200)},
+         {{101, Kind::kSame}, {102, Kind::kCutShort}},
+         {}},
+        {"a disc held twice under one CDDB id, no copy whole: the prefix goes to the first",
+         {},
+         {Disc(1, "Disc", "8a0b0c0d", 6, 200), Disc(2, "Disc", "8a0b0c0d", 6, 200)},
+         {Disc(102, "Disc", "8a0b0c0d", 5, 200)},
+         {{102, Kind::kCutShort}, {0, Kind::kOther}},
+         {}},
+        {"details the server does not give, two discs: taken by neither, named",
+         {true, false},
+         {Disc(1, "Unknown Album", "", 5, 200), Disc(2, "Unknown Album", "", 6, 180)},
+         {Unknown(Disc(101, "Unknown Album", "", 3, 200))},
+         {{0, Kind::kOther}, {0, Kind::kOther}},
+         {{101, true}}},
+        {"details the server does not give, one disc held twice: unsure of it",
+         {true, false},
+         {Disc(1, "Unknown Album", "", 5, 200), Disc(2, "Unknown Album", "", 5, 200)},
+         {Unknown(Disc(101, "Unknown Album", "", 3, 200))},
+         {{101, Kind::kUnsure}, {0, Kind::kOther}},
+         {}},
+        {"two copies cut short of one disc: the one holding more goes, the other is named",
+         {true, false},
+         {Disc(1, "Unknown Album", "", 6, 200)},
+         {Disc(101, "Unknown Album", "", 2, 200), Disc(102, "Unknown Album", "", 4, 200)},
+         {{102, Kind::kCutShort}},
+         {{101, false}}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -205,6 +295,7 @@ TEST(CLKAlbumMatcherTest, EachDestinationAlbumStandsForOneSourceAlbumTheBestFirs
         CLKAlbumMatcher matcher(Library::Listed(row.there), row.rules);
         CAlbumList albums = Library::Listed(row.source);
         EXPECT_EQ(Matched(matcher, matcher.MatchAll(albums, source.Reader(), there.Reader())), row.expected);
+        EXPECT_EQ(Unheld(matcher), row.unheld);
         for (const auto& [id, n] : there.reads) EXPECT_EQ(n, 1) << id;
     }
 }

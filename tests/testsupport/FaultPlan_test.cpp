@@ -33,14 +33,17 @@ TEST(FaultPlan, ParsesRules) {
     ASSERT_TRUE(parseFaultRule("create-album:hang:1", &r));  // any kind, the player's too
     EXPECT_EQ(r.action, FaultAction::Hang);
     EXPECT_EQ(r.skip, 1u);
+    ASSERT_TRUE(parseFaultRule("add-track:hang-mid-transfer:3:1:65536", &r));
+    EXPECT_EQ(r.action, FaultAction::HangMidTransfer);
+    EXPECT_EQ(r.atByte, 65536u);
     ASSERT_TRUE(parseFaultRule("delete-track:error:4294967295:1000000000", &r));  // ten digits
     EXPECT_EQ(r.skip, 4294967295u);
     EXPECT_EQ(r.times, 1000000000u);
     for (const char* bad :
          {"who", "who:explode", "nothing:error", "who:error:x", "who:drop-mid-transfer", "who:error:1:2:3:4",
           "track-file:late:0:1:10", "add-track:late", "cddb-id:cut:0:1:5", "add-track:trickle-mid-transfer",
-          "track-file:trickle-mid-transfer:0:1:2:3:4", "who:hang:0:1:2:3", "who:error:4294967296",
-          "who:error:00000000001", "who:error:-1", "who:error:+1", "who:error: 1"}) {
+          "track-file:trickle-mid-transfer:0:1:2:3:4", "who:hang:0:1:2:3", "who:hang-mid-transfer",
+          "who:error:4294967296", "who:error:00000000001", "who:error:-1", "who:error:+1", "who:error: 1"}) {
         EXPECT_FALSE(parseFaultRule(bad, &r)) << bad;
     }
 }

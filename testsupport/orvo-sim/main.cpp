@@ -123,7 +123,7 @@ std::string usage() {
     for (int k = 0; k <= static_cast<int>(RequestKind::EndChanges); ++k)
         text += std::string(" ") + requestKindName(static_cast<RequestKind>(k));
     text += "\nfault actions:";
-    for (int f = 0; f <= static_cast<int>(FaultAction::Hang); ++f)
+    for (int f = 0; f <= static_cast<int>(FaultAction::HangMidTransfer); ++f)
         text += std::string(" ") + faultActionName(static_cast<FaultAction>(f));
     return text + "\n";
 }

@@ -90,13 +90,15 @@ constexpr ActionName kActions[] = {
     {FaultAction::Cut, "cut"},
     {FaultAction::TrickleMidTransfer, "trickle-mid-transfer"},
     {FaultAction::Hang, "hang"},
+    {FaultAction::HangMidTransfer, "hang-mid-transfer"},
 };
 
 }  // namespace
 
 bool FaultPlan::add(const FaultRule& rule) {
-    bool transfer =
-        rule.action == FaultAction::DropMidTransfer || rule.action == FaultAction::StallMidTransfer;
+    bool transfer = rule.action == FaultAction::DropMidTransfer ||
+                    rule.action == FaultAction::StallMidTransfer ||
+                    rule.action == FaultAction::HangMidTransfer;
     bool transferKind = rule.kind == RequestKind::TrackFile || rule.kind == RequestKind::AddTrack;
     if (transfer && !transferKind) return false;
     if ((rule.action == FaultAction::EmptyChunksMidTransfer ||

@@ -71,6 +71,7 @@ enum class FaultAction {
     TrickleMidTransfer,      // TrackFile: after atByte bytes, one byte every lateMs until the client goes
     Hang,                    // from this request on the server answers nothing on either port and serves
                              // no new connection (the system still accepts them): a stopped process
+    HangMidTransfer,         // TrackFile, AddTrack: Hang after atByte bytes of the file, the rest unread
 };
 
 struct FaultRule {

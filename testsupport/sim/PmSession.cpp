@@ -53,9 +53,9 @@ uint32_t number(const TranscriptEntry& e, const char* name) {
 }
 
 bool isTransferFault(const std::optional<FaultRule>& f) {
-    return f &&
-           (f->action == FaultAction::DropMidTransfer || f->action == FaultAction::StallMidTransfer ||
-            f->action == FaultAction::EmptyChunksMidTransfer || f->action == FaultAction::TrickleMidTransfer);
+    return f && (f->action == FaultAction::DropMidTransfer || f->action == FaultAction::StallMidTransfer ||
+                 f->action == FaultAction::EmptyChunksMidTransfer ||
+                 f->action == FaultAction::TrickleMidTransfer || f->action == FaultAction::HangMidTransfer);
 }
 
 static_assert(std::char_traits<char>::length(kPmGreeting) == kPmGreetingSize, "a whole greeting");
@@ -229,6 +229,7 @@ bool PmSession::download(uint32_t trackId, const std::optional<FaultRule>& fault
     // chunkEnd: where the chunk the fault is in ends in the file.
     auto act = [&](uint32_t chunkEnd) {
         if (fault->action == FaultAction::StallMidTransfer) stream_.drainUntilClosed();
+        if (fault->action == FaultAction::HangMidTransfer) hang();
         if (fault->action == FaultAction::EmptyChunksMidTransfer) sendEmptyChunks();
         if (fault->action == FaultAction::TrickleMidTransfer)
             trickle(media.data() + fault->atByte, chunkEnd - fault->atByte, fault->lateMs);
@@ -259,6 +260,11 @@ void PmSession::trickle(const char* rest, uint32_t n, uint32_t everyMs) {
             return;
     }
     stream_.drainUntilClosed();
+}
+
+void PmSession::hang() {
+    core_.hang();
+    stream_.holdUntilStopped();
 }
 
 void PmSession::sendEmptyChunks() {
@@ -298,6 +304,7 @@ bool PmSession::receiveChunks(uint32_t id, uint32_t size, const std::optional<Fa
         if (cut && received >= fault->atByte) {
             discard();
             if (fault->action == FaultAction::StallMidTransfer) stream_.drainUntilClosed();
+            if (fault->action == FaultAction::HangMidTransfer) hang();
             return false;
         }
         if (received == size) break;

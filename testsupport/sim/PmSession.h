@@ -46,6 +46,8 @@ class PmSession {
     bool download(uint32_t trackId, const std::optional<FaultRule>& fault);
     // Sends chunks of no bytes until the client sends something or closes.
     void sendEmptyChunks();
+    // Hangs the whole server and holds this connection, reading nothing more, until it stops.
+    void hang();
     // Sends the n bytes at rest, the rest of a chunk, one at a time everyMs apart, then nothing.
     void trickle(const char* rest, uint32_t n, uint32_t everyMs);
     bool upload(const TranscriptEntry& request, const std::optional<FaultRule>& fault);

@@ -40,6 +40,11 @@ std::optional<FaultRule> SimCore::fault(RequestKind kind) {
     return fired;
 }
 
+void SimCore::hang() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    hung_ = true;
+}
+
 bool SimCore::hung() {
     std::lock_guard<std::mutex> guard(mutex_);
     return hung_;

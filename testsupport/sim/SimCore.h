@@ -40,6 +40,8 @@ class SimCore {
     std::optional<FaultRule> fault(RequestKind kind);
     // Whether a Hang rule has fired: no request is answered and no new connection served from then on.
     bool hung();
+    // Hangs the server from now on, as a Hang rule that fired.
+    void hang();
 
     // The mode a power poll reports; counts the poll while the server is waking up.
     std::string pollPower();

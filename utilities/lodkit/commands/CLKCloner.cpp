@@ -178,11 +178,17 @@ void CLKCloner::CloneAlbum_(CLKImporter& importer, CExporterBase& exporter, CAlb
         if (e.IsUserAbort() || lost()) throw;
         Report(kError, kAlbumFailed, e.GetMessage());
     } catch (const CLKImporterException& e) {
-        if (e.IsUserAbort() || lost()) throw;
-        // Not fetched: an incomplete copy it was to replace stays, and the text says where.
+        if (e.IsUserAbort()) throw;
+        // Not fetched: an incomplete copy it was to replace stays, and the text says where, also as
+        // the last words of a clone that the lost server ends.
         std::string text = e.GetMessage();
         const std::string kept = exporter.NotReplaced(album);
         LKAppendReason(text, kept);
+        if (lost()) {
+            CLKImporterException failure = e;
+            failure.SetMessage(text);
+            throw failure;
+        }
         if (e.GetCode() == CLKImporterCodes::kNoSpace) {
             sink_.MarkUnfinished();  // the album reached no destination
             Send(kWarning, text);

@@ -133,10 +133,9 @@ bool CBrowser::Aborted_() const {
 
 void CBrowser::ThrowIfAborted_() const {
     if (!Aborted_()) return;
-    // A session the failure dropped had a wait the abort ended (a transfer stopped in step keeps
-    // it).
-    CConnectionLink* link = transaction_.Followed();
-    if (link != nullptr && transfer_ != nullptr && !Session_().isConnected()) link->Abandon();
+    // The abort ended a wait on the server: a transfer it stopped in step proves no more than one
+    // it dropped that the server still answers (a frozen one takes the abort chunk into its buffers).
+    if (CConnectionLink* link = transaction_.Followed()) link->Abandon();
     throw CTransactionException(CTransactionCodes::kAborted);
 }
 

@@ -159,7 +159,8 @@ class CBrowser : public BrowseGWCB {
     // Whether the abort token says the user has aborted.
     bool Aborted_() const;
     // After a player-message operation failed: CTransactionException 4 when the user has aborted,
-    // the link abandoned when the failure dropped the session (a wait the abort ended).
+    // with the link marked abandoned (the abort ended a wait on the server, whether the session
+    // dropped or a transfer stopped in step).
     void ThrowIfAborted_() const;
     // After a player-message operation failed: the user's abort ends the request (ThrowIfAborted_);
     // a wait that ran out loses the server for good.

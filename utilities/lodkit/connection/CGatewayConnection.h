@@ -69,7 +69,7 @@ class CGatewayConnection : public GatewayCB, public ConfigGWCB {
     // of its connections); it then stays lost.
     bool IsLost() const { return socket_.Link().LostForGood(); }
     // Whether the user's abort ended a wait on the server, on either of its connections (a
-    // transfer stopped in step leaves it answering); it then stays so.
+    // transfer it stopped, in step or not, counts); it then stays so.
     bool IsAbandoned() const { return socket_.Link().Abandoned(); }
 
     // ConnectAs with the gateway name "GatewayConnection".

@@ -95,11 +95,29 @@ LKCopyCheck CLKAlbumMatcher::Compare_(const CAlbumList& sources, std::size_t s, 
     return check;
 }
 
+std::string CLKAlbumMatcher::DiscOf_(std::size_t s) const {
+    std::string disc = "T";
+    if (TrackDetails(SourceTracks(s), false, &disc)) return disc;
+    return "S" + std::to_string(s);
+}
+
 std::vector<CLKAlbumMatcher::Match> CLKAlbumMatcher::MatchAll(const CAlbumList& sources,
                                                               const ReadTracks& readSource,
                                                               const ReadTracks& readThere) {
-    std::vector<Match> matches(sources.size());
-    std::vector<const Group*> groups(sources.size(), nullptr);
+    Prepare_(sources, readSource, readThere);
+    TakeExactCopies_(sources);
+    TakeBestCopies_(sources);
+    TakeOthers_(sources);
+    NameUnheld_();
+    return std::move(matches_);
+}
+
+void CLKAlbumMatcher::Prepare_(const CAlbumList& sources, const ReadTracks& readSource,
+                               const ReadTracks& readThere) {
+    matches_.assign(sources.size(), Match());
+    sourceGroups_.assign(sources.size(), nullptr);
+    candidacy_.assign(existing_.size(), Candidacy());
+    unheld_.clear();
     sourceRead_.assign(sources.size(), CTrackList());  // sized once: judged_ points into it
     judged_.assign(sources.size(), nullptr);
     for (std::size_t s = 0; s < sources.size(); ++s) {
@@ -108,23 +126,24 @@ std::vector<CLKAlbumMatcher::Match> CLKAlbumMatcher::MatchAll(const CAlbumList& 
         if (key.empty()) continue;
         auto it = groups_.find(key);
         if (it == groups_.end()) continue;
-        groups[s] = &it->second;
+        sourceGroups_[s] = &it->second;
         ReadSource_(sources, s, readSource);
         ReadGroup_(it->second, readThere);
     }
-    auto take = [&](std::size_t s, std::size_t there, LKCopyCheck copy) {
-        taken_[there] = true;
-        matches[s].there = there;
-        matches[s].copy = std::move(copy);
-    };
+}
+
+void CLKAlbumMatcher::Take_(std::size_t s, std::size_t there, LKCopyCheck copy) {
+    taken_[there] = true;
+    matches_[s].there = there;
+    matches_[s].copy = std::move(copy);
+}
+
+void CLKAlbumMatcher::TakeExactCopies_(const CAlbumList& sources) {
     // Albums with a CDDB id first, then those matched by names, so that an album without id never
     // takes the copy of an album with one.
-    const bool rounds[] = {true, false};
-    // First the albums that hold exactly a source album's tracks (those with media, or all), so
-    // that an album held whole is never taken for another album's incomplete copy.
-    for (bool withId : rounds) {
+    for (bool withId : {true, false}) {
         for (std::size_t s = 0; s < sources.size(); ++s) {
-            if (groups[s] == nullptr || sources[s].GetCDDBID().empty() == withId) continue;
+            if (sourceGroups_[s] == nullptr || sources[s].GetCDDBID().empty() == withId) continue;
             const CAlbum& album = sources[s];
             const std::string key = withId ? CddbCopyKey(album) : NamesKey(album);
             std::size_t there = Match::kNone;
@@ -133,49 +152,68 @@ std::vector<CLKAlbumMatcher::Match> CLKAlbumMatcher::MatchAll(const CAlbumList& 
                 if (there == Match::kNone && TrackDetails(SourceTracks(s), mediaOnly, &tracks))
                     there = TakeByTracks_(key, tracks);
             }
-            if (there != Match::kNone) take(s, there, Compare_(sources, s, there));
+            if (there != Match::kNone) Take_(s, there, Compare_(sources, s, there));
         }
     }
-    // Then each possible copy to the source album it is the best copy of, the better kinds
-    // first; one that could be the copy of several source albums only as exactly theirs.
-    std::vector<std::size_t> copies(existing_.size(), 0);
-    std::vector<Pair> pairs = Possible_(sources, groups, &copies);
-    std::stable_sort(pairs.begin(), pairs.end(), [&](const Pair& a, const Pair& b) {
-        return std::make_tuple(a.copy.kind, sources[a.s].GetCDDBID().empty()) <
-               std::make_tuple(b.copy.kind, sources[b.s].GetCDDBID().empty());
-    });
+}
+
+bool CLKAlbumMatcher::OfSeveralDiscs_(std::size_t there) const {
+    return candidacy_[there].severalDiscs && !existing_[there].GetTracks().empty();
+}
+
+void CLKAlbumMatcher::TakeBestCopies_(const CAlbumList& sources) {
+    std::vector<Pair> pairs = Possible_(sources);
+    auto rank = [&](const Pair& p) {
+        return std::make_tuple(p.copy.kind, sources[p.s].GetCDDBID().empty(),
+                               -static_cast<long long>(p.copy.held));
+    };
+    std::stable_sort(pairs.begin(), pairs.end(),
+                     [&](const Pair& a, const Pair& b) { return rank(a) < rank(b); });
     for (Pair& pair : pairs) {
-        if (matches[pair.s].there != Match::kNone || taken_[pair.there]) continue;
-        if (copies[pair.there] > 1 && pair.copy.kind != LKCopyKind::kSame) continue;
-        take(pair.s, pair.there, std::move(pair.copy));
+        if (matches_[pair.s].there != Match::kNone || taken_[pair.there]) continue;
+        if (OfSeveralDiscs_(pair.there) && pair.copy.kind != LKCopyKind::kSame) continue;
+        Take_(pair.s, pair.there, std::move(pair.copy));
     }
-    // Last, where the rule allows, an album that is no source album's copy holds one of its key.
-    for (bool withId : rounds) {
+}
+
+void CLKAlbumMatcher::TakeOthers_(const CAlbumList& sources) {
+    for (bool withId : {true, false}) {
         for (std::size_t s = 0; s < sources.size(); ++s) {
-            if (groups[s] == nullptr || matches[s].there != Match::kNone ||
+            if (sourceGroups_[s] == nullptr || matches_[s].there != Match::kNone ||
                 sources[s].GetCDDBID().empty() == withId || !Allowed_(sources[s], LKCopyKind::kOther))
                 continue;
-            for (std::size_t there : *groups[s]) {
-                if (taken_[there] || copies[there] != 0) continue;
-                take(s, there, Compare_(sources, s, there));
+            for (std::size_t there : *sourceGroups_[s]) {
+                if (taken_[there] || candidacy_[there].candidates != 0) continue;
+                Take_(s, there, Compare_(sources, s, there));
                 break;
             }
         }
     }
-    return matches;
 }
 
-std::vector<CLKAlbumMatcher::Pair> CLKAlbumMatcher::Possible_(const CAlbumList& sources,
-                                                              const std::vector<const Group*>& groups,
-                                                              std::vector<std::size_t>* copies) const {
+void CLKAlbumMatcher::NameUnheld_() {
+    for (std::size_t there = 0; there < existing_.size(); ++there) {
+        const Candidacy& c = candidacy_[there];
+        if (taken_[there] || c.candidates == 0) continue;
+        unheld_.push_back({there, OfSeveralDiscs_(there)});
+    }
+}
+
+std::vector<CLKAlbumMatcher::Pair> CLKAlbumMatcher::Possible_(const CAlbumList& sources) {
     std::vector<Pair> pairs;
     for (std::size_t s = 0; s < sources.size(); ++s) {
-        if (groups[s] == nullptr) continue;
-        for (std::size_t there : *groups[s]) {
+        if (sourceGroups_[s] == nullptr) continue;
+        for (std::size_t there : *sourceGroups_[s]) {
             if (taken_[there]) continue;
             LKCopyCheck check = Compare_(sources, s, there);
             if (check.kind == LKCopyKind::kOther) continue;
-            ++(*copies)[there];
+            Candidacy& c = candidacy_[there];
+            const std::string disc = DiscOf_(s);
+            if (c.candidates++ == 0) {
+                c.disc = disc;
+            } else if (disc != c.disc) {
+                c.severalDiscs = true;
+            }
             pairs.push_back({s, there, std::move(check)});
         }
     }

@@ -30,6 +30,8 @@ enum : int {
     kAlreadyTransferred = 11,
     kProgressLabel = 12,
     kConnectionCompleted = 13,
+    kCopyOfSeveral = 14,
+    kCopyOfHeld = 15,
     kRemovingPlaceholders = 16,
     kRemovingAlbum = 18,
     kLeftAsSent = 19,
@@ -136,6 +138,12 @@ std::set<std::uint32_t> CLKExporter::FindMissing(const CAlbumList& albums) {
                 Settle_(albums[s], matcher.SourceTracks(s), matcher.There(matches[s].there), matches[s].copy,
                         &wanted);
             }
+        }
+        for (const CLKAlbumMatcher::Unheld& unheld : matcher.UnheldCopies()) {
+            // Left as it is, nothing of it removed: the operator can tell what it is.
+            Report(kWarning, false, unheld.severalDiscs ? kCopyOfSeveral : kCopyOfHeld,
+                   matcher.There(unheld.there).GetDisplayName(), destination_);
+            sink_.MarkUnfinished();
         }
         toExport_.insert(wanted.begin(), wanted.end());
         gateway_.CloseTransfer();

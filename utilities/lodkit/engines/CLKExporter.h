@@ -74,10 +74,12 @@ class CLKExporter : public CExporterBase {
     // read go into the matcher's copies, never into albums. One whose tracks are the source
     // album's cut short is the rest of an interrupted copy: a warning names it, and the album is
     // kept, to replace it once fetched. One whose details cannot all be compared is held with a
-    // warning (the run is then unfinished). Placeholders an earlier transfer left on an album held
-    // whole are named and removed (a warning names one that stays). Nothing else is deleted. When
-    // the destination's list cannot be read, albums and the record stay as they were and
-    // CLKExporterException 3 says so (an abort: 1).
+    // warning (the run is then unfinished); one that may be a copy but stands for no album (of
+    // several discs, or of albums held there already) is named in a warning and left as it is (the
+    // run unfinished too). Placeholders an earlier transfer left on an album held whole are named
+    // and removed (a warning names one that stays). Nothing else is deleted. When the destination's
+    // list cannot be read, albums and the record stay as they were and CLKExporterException 3 says
+    // so (an abort: 1).
     void FilterAlbums(CAlbumList& albums) override;
     // FilterAlbums without changing albums: the IDs of those the destination lacks, recorded for
     // ExportAlbum; the same warnings, removals and failures.

@@ -89,6 +89,14 @@ constexpr Entry kEntries[] = {
     {90, "Exporter: Album %1 already exists. It will not be transferred."},
     {91, "Completed "},
     {92, "Exporter: Connection completed."},
+    // Not in the original table: a destination album that may be a copy but stands for no album of
+    // the run is named, and left as it is.
+    {93,
+     "Exporter: Album %1 on Orvo Server %2 may be a copy of more than one album. It is left as it is, and "
+     "nothing of it is removed."},
+    {94,
+     "Exporter: Album %1 on Orvo Server %2 may be a copy of an album held there already. It is left as it "
+     "is, and nothing of it is removed."},
     {95, "Exporter: Removing tracks with no media."},
     {97, "Exporter: Removing albums due to transfer error '%1'."},
     // Not in the original table: an album on a destination that is asked nothing more is named.
