@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -361,6 +362,49 @@ TEST_F(BackupRestoreE2ETest, ABackupOverTwoHostPathsRestoresByteForByte) {
     EXPECT_FALSE(Holds(run.out, "ERROR")) << run.out;
     EXPECT_TRUE(Holds(run.out, "Restore: 3 albums will be restored.\r\n"));
     EXPECT_EQ(orvosim::compareLibraries(lib, destination->library()), std::vector<std::string>{});
+}
+
+// A server that gives a track with media a length that the catalogue cannot hold (the text's
+// seconds beyond 32 bits wrap round), or one no track file can have: Backup names the track in
+// an Error and leaves its album out of the set, which it does not count in the space it plans;
+// every other album is backed up, and the set restores with no Error, byte for byte.
+TEST_F(BackupRestoreE2ETest, ABackupRefusesATrackLengthItsSetCouldNotRestore) {
+    const struct {
+        const char* name;
+        uint32_t seconds;  // the length of album 2's second track
+        std::string says;
+    } rows[] = {
+        {"beyond the catalogue's numbers", 3517714431u, "a length beyond what the catalogue can hold"},
+        {"beyond any track file, of WAV", 300000u,
+         "a length of 300000 seconds, more than a track file can hold"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove_all(SetFolder('E'));
+        SimLibrary lib = SmallLibrary(3, 2, 3000);
+        lib.albums[1].tracks[1].lengthSeconds = row.seconds;
+        lib.albums[1].tracks[1].format = 2;  // WAV: the most bytes a second
+        orvosim::SimServer* source = Serve(lib);
+        ASSERT_NE(source, nullptr);
+        LodkitResult run = Backup(*source, {"E"});
+        EXPECT_TRUE(Holds(run.out,
+                          "ERROR Backup Error: Failed to backup album tracks.\r\n\tImporter Error: Failed to "
+                          "import album 'Album 2'.\r\n\tTrack 2 - T2: the server gives the track " +
+                              row.says))
+            << run.out;
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_FALSE(TempFolder::Exists(SetFolder('E') + "/Album 2"));
+        std::vector<std::string> titles;
+        for (const CAlbum& album : Catalogue("SIM00000001")) titles.push_back(album.GetTitle());
+        EXPECT_EQ(titles, (std::vector<std::string>{"Album 1", "Album 3"}));
+
+        orvosim::SimServer* destination = Serve(SimLibrary());
+        ASSERT_NE(destination, nullptr);
+        run = Lodkit({"-D", destination->options().address, "-Restore", "E"});
+        EXPECT_FALSE(Holds(run.out, "ERROR")) << run.out;
+        lib.albums.erase(lib.albums.begin() + 1);
+        EXPECT_EQ(orvosim::compareLibraries(lib, destination->library()), std::vector<std::string>{});
+    }
 }
 
 // A set over a host path, its catalogue then changed: entries that reach another set's real
