@@ -141,6 +141,7 @@ void CLKRestore::Run() {
     for (const std::string& left : folder.GetLeftovers())
         Report(kWarning, kLeftFolder, platform::PathText(left));
     CAlbumList albums = ReadCatalogue_();
+    MoveFirstHostRoot_(albums);
     // A restore sends what the destination lacks: an album without CDDB id is matched by its
     // title, artist and genre there, and its tracks, so a second run sends nothing twice and an
     // album of the same names is not taken for it.
@@ -184,6 +185,25 @@ CAlbumList CLKRestore::ReadCatalogue_() {
     CAlbumList albums;
     xml.ReadAlbums(albums);
     return albums;
+}
+
+void CLKRestore::MoveFirstHostRoot_(CAlbumList& albums) {
+    const std::string folder = platform::PathRemoveFileSpec(backupFile_);
+    std::string from;
+    bool first = true;   // no file name seen yet
+    bool moves = false;  // the first file name has a host root, from
+    size_t tracks = 0;
+    for (CAlbum& album : albums) {
+        for (CTrack& track : album.GetTracks()) {
+            if (++tracks % kTracksPerAbortQuestion == 0) CheckAbort_();
+            const std::string& name = track.GetMedia().GetFileName();
+            if (first && !name.empty()) {
+                first = false;
+                moves = LKSetHostRoot(name, &from);
+            }
+            if (moves) track.SetMediaFileName(LKMovedSetPath(name, from, folder));
+        }
+    }
 }
 
 uint64_t CLKRestore::LargestAlbumSize(const CAlbumList& albums) {

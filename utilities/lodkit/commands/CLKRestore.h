@@ -4,11 +4,12 @@
 // no name in a private folder under the restore drive, or, with decrypt off (the plain catalogue
 // "Backup.xml"), as it is. Only files below a folder "Orvo Server Backup" of the set are read, each
 // opened once, every folder from the drive's root (for a host path, from "/") down reached through
-// no link, as a regular file with one link. A track without a file goes as a placeholder made in
-// the private folder (0700), which the exporter removes again; that folder and everything in it
-// goes at the end, also after a failure, and one left by an earlier run is named in a warning.
-// Nothing is ever written into the backup set, nor at a name the catalogue gives. Borrows the sink;
-// owns its exporter during Run. Main thread only.
+// no link, as a regular file with one link; when the set's first drive was a host path, its files
+// are read below the set's folder wherever Backup wrote them, so a moved set restores. A track
+// without a file goes as a placeholder made in the private folder (0700), which the exporter
+// removes again; that folder and everything in it goes at the end, also after a failure, and one
+// left by an earlier run is named in a warning. Nothing is ever written into the backup set, nor at
+// a name the catalogue gives. Borrows the sink; owns its exporter during Run. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -80,6 +81,12 @@ class CLKRestore : public CReporter {
     // The albums of the catalogue, decrypted in memory when decrypting. The catalogue must lie in
     // the set's backup folder (LKSplitSetPath), else CBackupXMLException 9.
     CAlbumList ReadCatalogue_();
+    // A set moves as a drive does: when the catalogue's first file name (of the first track that
+    // has one) lies below a host path as Backup writes one (LKSetHostRoot), the files below that
+    // path are named below the set's backup folder, the one given to SetBackupDrive, wherever
+    // Backup wrote them. Every other name stays as it is (a drive letter's, another host path's).
+    // Asks the sink for the user's abort every few thousand tracks (CLKExporterException 1).
+    void MoveFirstHostRoot_(CAlbumList& albums);
     // Opens, once, into *opened the backed-up file of track k, file as the catalogue names it: true
     // when the track has media and a length that a track file can hold, and the file lies below a
     // backup folder of the set, a regular file with one link reached through no link from its
