@@ -413,6 +413,77 @@ TEST_F(BackupRestoreE2ETest, AMovedHostPathSetRestoresFromWhereItsDriveIsNow) {
     }
 }
 
+// An album none of whose track files can be sent (missing, refused as links, or refused for their
+// lengths in the catalogue) is not made on the destination: each track is named, then the album;
+// the other album arrives whole.
+TEST_F(BackupRestoreE2ETest, AnAlbumWithoutAnyReadableTrackIsNotCreated) {
+    const SimLibrary lib = SmallLibrary(2, 2, 3000);
+    orvosim::SimServer* source = Serve(lib);
+    ASSERT_NE(source, nullptr);
+    const std::string catalogue = SetFolder('E') + "/Backup.enc";
+    const std::string files[] = {SetFolder('E') + "/Album 1/01_T1.enc",
+                                 SetFolder('E') + "/Album 1/02_T2.enc"};
+    const struct {
+        const char* name;
+        std::function<void()> damage;  // done to the set
+        std::string why;               // below each track's Error
+    } rows[] = {
+        {"its files missing",
+         [&] {
+             for (const std::string& file : files) std::filesystem::remove(file);
+         },
+         ""},
+        {"its files links",
+         [&] {
+             for (const std::string& file : files) {
+                 const std::string aside = root_ / ("aside-" + std::string(platform::PathFindFileName(file)));
+                 std::filesystem::rename(file, aside);
+                 std::filesystem::create_symlink(aside, file);
+             }
+         },
+         "\r\n\tThe file or a folder on its path is a link, which is not followed"},
+        {"its lengths refused",
+         [&] {
+             CAlbumList albums = ReadEncryptedCatalogue(catalogue, "SIM00000001", root_ / "catalogue.xml");
+             for (CTrack& track : albums[0].GetTracks()) track.SetLength(300000);
+             CBackupXML xml;
+             xml.CreateDocument(albums);
+             xml.SaveDocument(root_ / "catalogue.xml");
+             TempFolder::Write(catalogue,
+                               Encrypted(TempFolder::Read(root_ / "catalogue.xml"), "SIM00000001"));
+         },
+         "\r\n\tThe catalogue gives the track a length of 300000 seconds, more than a track file can hold"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove_all(SetFolder('E'));
+        LodkitResult run = Backup(*source, {"E"});
+        ASSERT_FALSE(Holds(run.out, "ERROR")) << run.out;
+        row.damage();
+        orvosim::SimServer* destination = Serve(SimLibrary());
+        ASSERT_NE(destination, nullptr);
+        run = Lodkit({"-D", destination->options().address, "-Restore", "E"}, kPlaceholderRunMs);
+        for (int k = 1; k <= 2; ++k) {
+            const std::string track = std::to_string(k);
+            EXPECT_TRUE(Holds(run.out, "ERROR Restore Error: Track " + track + " - T" + track +
+                                           " could not be restored.\r\nThe backup file E:\\Orvo Server "
+                                           "Backup\\Album 1\\0" +
+                                           track + "_T" + track + ".enc is missing." + row.why + "\r\n"))
+                << run.out;
+        }
+        EXPECT_TRUE(
+            Holds(run.out,
+                  "ERROR Restore Error: Failed to restore album 'Album 1'.\r\n\tNo track of the album "
+                  "could be read from the backup set; the album was not created.\r\n"))
+            << run.out;
+        EXPECT_FALSE(Holds(run.out, "Exporter: Creating album 'Album 1'")) << run.out;
+        EXPECT_EQ(run.exitCode, 1);
+        SimLibrary second = lib;
+        second.albums.erase(second.albums.begin());
+        EXPECT_EQ(orvosim::compareLibraries(second, destination->library()), std::vector<std::string>{});
+    }
+}
+
 // A server that gives a track with media a length that the catalogue cannot hold (the text's
 // seconds beyond 32 bits wrap round), or one no track file can have: Backup names the track in
 // an Error and leaves its album out of the set, which it does not count in the space it plans;

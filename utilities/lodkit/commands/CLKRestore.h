@@ -8,8 +8,9 @@
 // are read below the set's folder wherever Backup wrote them, so a moved set restores. A track
 // without a file goes as a placeholder made in the private folder (0700), which the exporter
 // removes again; that folder and everything in it goes at the end, also after a failure, and one
-// left by an earlier run is named in a warning. Nothing is ever written into the backup set, nor at
-// a name the catalogue gives. Borrows the sink; owns its exporter during Run. Main thread only.
+// left by an earlier run is named in a warning. An album with media none of whose files can be sent
+// is not made on the destination. Nothing is ever written into the backup set, nor at a name the
+// catalogue gives. Borrows the sink; owns its exporter during Run. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -93,15 +94,21 @@ class CLKRestore : public CReporter {
     // drive's root (a host path's from "/"). Otherwise a track with media is reported (as a missing
     // file, with the reason when it is there but refused), and the track goes without media.
     bool OpenTrackFile_(CTrack& track, int k, const std::string& file, platform::File* opened);
-    // Restores album n of count; a failure is reported, except the user's abort, which passes.
+    // Restores album n of count; a failure is reported, except the user's abort, which passes. An
+    // album that has tracks with media but not one file to send is reported and not made.
     void RestoreAlbum_(CLKExporter& exporter, COrvoEncrypt& decryptor, CLKRestoreFolder& folder,
                        CAlbum& album, int n, int count);
-    // Readies track k of count for its upload, file its backed-up file: opened (and decrypted into a
-    // file with no name in folder) and returned, for the upload to send from. A track without a file
-    // to send is named placeholder in folder, and a closed File returned. Throws
-    // COrvoEncryptException.
+    // Opens into *opened the backed-up file of the first track of tracks that has one to send
+    // (OpenTrackFile_, files as the catalogue names them; the tracks before it are reported and go
+    // without media) and returns its index; tracks.size() when none has.
+    size_t OpenFirstFile_(CTrackList& tracks, const std::vector<std::string>& files, platform::File* opened);
+    // Readies track k of count for its upload, file its backed-up file: opened (unless source is
+    // that file opened already; a closed File otherwise), decrypted into a file with no name in
+    // folder, and returned, for the upload to send from. A track without a file to send is named
+    // placeholder in folder, and a closed File returned. Throws COrvoEncryptException.
     platform::File OpenTrack_(COrvoEncrypt& decryptor, CLKRestoreFolder& folder, CTrack& track,
-                              const std::string& file, const std::string& placeholder, int k, int count);
+                              const std::string& file, platform::File source, const std::string& placeholder,
+                              int k, int count);
     // Before an album is exported: a track whose length no track file can hold (CTrack::
     // HasPossibleLength), files[k - 1] its backed-up file, is reported when it has media and goes as
     // a placeholder, its length 0 until the exporter gives it the placeholder's.
