@@ -54,8 +54,8 @@ class SetNames {
 };
 
 // Why album cannot go into the catalogue as the server gives it: the first of its tracks with
-// media whose length no track file can have (Restore refuses such a track), or one the catalogue
-// cannot write truly (more than its whole seconds hold: the server's text wrapped round); empty
+// media whose length no track file can have (Restore refuses such a track), a negative one
+// included, which is what a length past the catalogue's numbers becomes when it is read; empty
 // when every length can be written and read back.
 std::string UntrueLength(const CAlbum& album) {
     const CTrackList& tracks = album.GetTracks();

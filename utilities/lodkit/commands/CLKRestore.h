@@ -103,8 +103,8 @@ class CLKRestore : public CReporter {
     // without media) and returns its index; tracks.size() when none has.
     size_t OpenFirstFile_(CTrackList& tracks, const std::vector<std::string>& files, platform::File* opened);
     // Readies track k of count for its upload, file its backed-up file: opened (unless source is
-    // that file opened already; a closed File otherwise), decrypted into a file with no name in
-    // folder, and returned, for the upload to send from. A track without a file to send is named
+    // that file opened already; a closed File otherwise), when decrypting decrypted into a file with
+    // no name in folder, and returned, for the upload to send from. A track without a file to send is named
     // placeholder in folder, and a closed File returned. Throws COrvoEncryptException.
     platform::File OpenTrack_(COrvoEncrypt& decryptor, CLKRestoreFolder& folder, CTrack& track,
                               const std::string& file, platform::File source, const std::string& placeholder,
