@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -361,6 +362,169 @@ TEST_F(BackupRestoreE2ETest, ABackupOverTwoHostPathsRestoresByteForByte) {
     EXPECT_FALSE(Holds(run.out, "ERROR")) << run.out;
     EXPECT_TRUE(Holds(run.out, "Restore: 3 albums will be restored.\r\n"));
     EXPECT_EQ(orvosim::compareLibraries(lib, destination->library()), std::vector<std::string>{});
+}
+
+// A set written to host paths, its first folder then moved (a stick that another machine mounts
+// elsewhere, or as a drive letter), while a track of that name is left at the old path: the first
+// path's files are read below the folder given to -Restore, a second path's, left where it was, at
+// its own, and the set restores byte for byte.
+TEST_F(BackupRestoreE2ETest, AMovedHostPathSetRestoresFromWhereItsDriveIsNow) {
+    const SimLibrary lib = SmallLibrary(3, 2, 16000);
+    orvosim::SimServer* source = Serve(lib);
+    ASSERT_NE(source, nullptr);
+    const std::string real = std::filesystem::canonical(root_.path()).string();  // as Backup writes it
+    const struct {
+        const char* name;
+        bool twoPaths;        // over two host paths, the first with room for one album
+        std::string to;       // where the first path's set folder goes
+        std::string restore;  // the value of -Restore
+    } rows[] = {
+        {"to another host path", false, real + "/media/me/STICK", real + "/media/me/STICK"},
+        {"to a drive letter", false, Host('E'), "E"},
+        {"over two host paths, the first moved", true, real + "/mnt/first", real + "/mnt/first"},
+    };
+    int n = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string u1 = real + "/u1-" + std::to_string(++n), u2 = real + "/u2-" + std::to_string(n);
+        std::filesystem::create_directory(u1);
+        std::vector<std::string> drives = {u1};
+        if (row.twoPaths) {
+            std::filesystem::create_directory(u2);
+            SetDriveSize(u1, kReserve + 60000);
+            drives.push_back(u2);
+        }
+        LodkitResult run = Backup(*source, drives);
+        ASSERT_FALSE(Holds(run.out, "ERROR")) << run.out;
+        if (row.twoPaths) {
+            ASSERT_TRUE(TempFolder::Exists(u2 + "/Orvo Server Backup/Album 3/02_T2.enc"));
+        }
+        std::filesystem::create_directories(row.to);
+        std::filesystem::rename(u1 + "/Orvo Server Backup", row.to + "/Orvo Server Backup");
+        std::filesystem::create_directories(u1 + "/Orvo Server Backup/Album 1");
+        TempFolder::Write(u1 + "/Orvo Server Backup/Album 1/01_T1.enc",
+                          Encrypted("not this set's", "SIM00000001"));
+
+        orvosim::SimServer* destination = Serve(SimLibrary());
+        ASSERT_NE(destination, nullptr);
+        run = Lodkit({"-D", destination->options().address, "-Restore", row.restore});
+        EXPECT_FALSE(Holds(run.out, "ERROR")) << run.out;
+        EXPECT_EQ(orvosim::compareLibraries(lib, destination->library()), std::vector<std::string>{});
+    }
+}
+
+// An album none of whose track files can be sent (missing, refused as links, or refused for their
+// lengths in the catalogue) is not made on the destination: each track is named, then the album;
+// the other album arrives whole.
+TEST_F(BackupRestoreE2ETest, AnAlbumWithoutAnyReadableTrackIsNotCreated) {
+    const SimLibrary lib = SmallLibrary(2, 2, 3000);
+    orvosim::SimServer* source = Serve(lib);
+    ASSERT_NE(source, nullptr);
+    const std::string catalogue = SetFolder('E') + "/Backup.enc";
+    const std::string files[] = {SetFolder('E') + "/Album 1/01_T1.enc",
+                                 SetFolder('E') + "/Album 1/02_T2.enc"};
+    const struct {
+        const char* name;
+        std::function<void()> damage;  // done to the set
+        std::string why;               // below each track's Error
+    } rows[] = {
+        {"its files missing",
+         [&] {
+             for (const std::string& file : files) std::filesystem::remove(file);
+         },
+         ""},
+        {"its files links",
+         [&] {
+             for (const std::string& file : files) {
+                 const std::string aside = root_ / ("aside-" + std::string(platform::PathFindFileName(file)));
+                 std::filesystem::rename(file, aside);
+                 std::filesystem::create_symlink(aside, file);
+             }
+         },
+         "\r\n\tThe file or a folder on its path is a link, which is not followed"},
+        {"its lengths refused",
+         [&] {
+             CAlbumList albums = ReadEncryptedCatalogue(catalogue, "SIM00000001", root_ / "catalogue.xml");
+             for (CTrack& track : albums[0].GetTracks()) track.SetLength(300000);
+             CBackupXML xml;
+             xml.CreateDocument(albums);
+             xml.SaveDocument(root_ / "catalogue.xml");
+             TempFolder::Write(catalogue,
+                               Encrypted(TempFolder::Read(root_ / "catalogue.xml"), "SIM00000001"));
+         },
+         "\r\n\tThe catalogue gives the track a length of 300000 seconds, more than a track file can hold"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove_all(SetFolder('E'));
+        LodkitResult run = Backup(*source, {"E"});
+        ASSERT_FALSE(Holds(run.out, "ERROR")) << run.out;
+        row.damage();
+        orvosim::SimServer* destination = Serve(SimLibrary());
+        ASSERT_NE(destination, nullptr);
+        run = Lodkit({"-D", destination->options().address, "-Restore", "E"}, kPlaceholderRunMs);
+        for (int k = 1; k <= 2; ++k) {
+            const std::string track = std::to_string(k);
+            EXPECT_TRUE(Holds(run.out, "ERROR Restore Error: Track " + track + " - T" + track +
+                                           " could not be restored.\r\nThe backup file E:\\Orvo Server "
+                                           "Backup\\Album 1\\0" +
+                                           track + "_T" + track + ".enc is missing." + row.why + "\r\n"))
+                << run.out;
+        }
+        EXPECT_TRUE(
+            Holds(run.out,
+                  "ERROR Restore Error: Failed to restore album 'Album 1'.\r\n\tNo track of the album "
+                  "could be read from the backup set; the album was not created.\r\n"))
+            << run.out;
+        EXPECT_FALSE(Holds(run.out, "Exporter: Creating album 'Album 1'")) << run.out;
+        EXPECT_EQ(run.exitCode, 1);
+        SimLibrary second = lib;
+        second.albums.erase(second.albums.begin());
+        EXPECT_EQ(orvosim::compareLibraries(second, destination->library()), std::vector<std::string>{});
+    }
+}
+
+// A server that gives a track with media a length that the catalogue cannot hold (the text's
+// seconds beyond 32 bits wrap round), or one no track file can have: Backup names the track in
+// an Error and leaves its album out of the set, which it does not count in the space it plans;
+// every other album is backed up, and the set restores with no Error, byte for byte.
+TEST_F(BackupRestoreE2ETest, ABackupRefusesATrackLengthItsSetCouldNotRestore) {
+    const struct {
+        const char* name;
+        uint32_t seconds;  // the length of album 2's second track
+        std::string says;
+    } rows[] = {
+        {"beyond the catalogue's numbers", 3517714431u, "a length beyond what the catalogue can hold"},
+        {"beyond any track file, of WAV", 300000u,
+         "a length of 300000 seconds, more than a track file can hold"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove_all(SetFolder('E'));
+        SimLibrary lib = SmallLibrary(3, 2, 3000);
+        lib.albums[1].tracks[1].lengthSeconds = row.seconds;
+        lib.albums[1].tracks[1].format = 2;  // WAV: the most bytes a second
+        orvosim::SimServer* source = Serve(lib);
+        ASSERT_NE(source, nullptr);
+        LodkitResult run = Backup(*source, {"E"});
+        EXPECT_TRUE(Holds(run.out,
+                          "ERROR Backup Error: Failed to backup album tracks.\r\n\tImporter Error: Failed to "
+                          "import album 'Album 2'.\r\n\tTrack 2 - T2: the server gives the track " +
+                              row.says))
+            << run.out;
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_FALSE(TempFolder::Exists(SetFolder('E') + "/Album 2"));
+        std::vector<std::string> titles;
+        for (const CAlbum& album : Catalogue("SIM00000001")) titles.push_back(album.GetTitle());
+        EXPECT_EQ(titles, (std::vector<std::string>{"Album 1", "Album 3"}));
+
+        orvosim::SimServer* destination = Serve(SimLibrary());
+        ASSERT_NE(destination, nullptr);
+        run = Lodkit({"-D", destination->options().address, "-Restore", "E"});
+        EXPECT_FALSE(Holds(run.out, "ERROR")) << run.out;
+        lib.albums.erase(lib.albums.begin() + 1);
+        EXPECT_EQ(orvosim::compareLibraries(lib, destination->library()), std::vector<std::string>{});
+    }
 }
 
 // A set over a host path, its catalogue then changed: entries that reach another set's real

@@ -104,4 +104,71 @@ TEST(LKBackupSetTest, CatalogueFilesLieBelowABackupFolder) {
     }
 }
 
+// A file's host root is the folder holding its set's folder, as Backup writes one below a host
+// path; a path of another shape has none, and neither has one whose root climbs or doubles a '/'.
+TEST(LKBackupSetTest, AFilesHostRoot) {
+    const struct {
+        const char* path;
+        const char* root;  // null: none
+    } rows[] = {
+        {"/x/u1/Orvo Server Backup/Abbey Road/01_Come.enc", "/x/u1"},
+        {"/Orvo Server Backup/A/01.enc", ""},
+        {"/m/Orvo Server Backup/Orvo Server Backup/A/01.enc", "/m/Orvo Server Backup"},
+        {"/x/Orvo Server Backup/Orvo Server Backup/01.enc", "/x"},
+        {"/x/u1/Orvo Server Backup/01.enc", nullptr},  // not in an album's folder
+        {"/x/u1/Orvo Server Backup/A/B/01.enc", nullptr},
+        {"/x/u1/Orvo Server Backup/A/", nullptr},
+        {"/x/u1/Orvo Server Backup//01.enc", nullptr},
+        {"/x/u1/Orvo Server Backup/../01.enc", nullptr},
+        {"/x/u1/Orvo Server Backup/A/..", nullptr},
+        {"/x/../u1/Orvo Server Backup/A/01.enc", nullptr},
+        {"/x/./u1/Orvo Server Backup/A/01.enc", nullptr},
+        {"//u1/Orvo Server Backup/A/01.enc", nullptr},
+        {"/x/u1/orvo server backup/A/01.enc", nullptr},
+        {"E:\\Orvo Server Backup\\A\\01.enc", nullptr},
+        {"x/u1/Orvo Server Backup/A/01.enc", nullptr},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.path);
+        std::string root = "untouched";
+        EXPECT_EQ(LKSetHostRoot(row.path, &root), row.root != nullptr);
+        EXPECT_EQ(root, row.root != nullptr ? row.root : "untouched");
+    }
+}
+
+// A moved set's files of one host root are named below the folder it is now in, of either form;
+// every other name stays as it is.
+TEST(LKBackupSetTest, AMovedSetsFilesLieBelowItsNewFolder) {
+    const struct {
+        const char* name;
+        const char* path;
+        const char* from;
+        const char* folder;
+        const char* moved;
+    } rows[] = {
+        {"to another host path", "/x/u1/Orvo Server Backup/A/01.enc", "/x/u1",
+         "/media/me/STICK/Orvo Server Backup", "/media/me/STICK/Orvo Server Backup/A/01.enc"},
+        {"to a drive letter", "/x/u1/Orvo Server Backup/A/01.enc", "/x/u1", "E:\\Orvo Server Backup",
+         "E:\\Orvo Server Backup\\A\\01.enc"},
+        {"from the host's root", "/Orvo Server Backup/A/01.enc", "", "/y/Orvo Server Backup",
+         "/y/Orvo Server Backup/A/01.enc"},
+        {"a backslash stays in its name on a host path", "/x/u1/Orvo Server Backup/A\\B/01.enc", "/x/u1",
+         "/y/Orvo Server Backup", "/y/Orvo Server Backup/A\\B/01.enc"},
+        {"unmoved", "/x/u1/Orvo Server Backup/A/01.enc", "/x/u1", "/x/u1/Orvo Server Backup",
+         "/x/u1/Orvo Server Backup/A/01.enc"},
+        {"another host root", "/x/u2/Orvo Server Backup/A/01.enc", "/x/u1", "/y/Orvo Server Backup",
+         "/x/u2/Orvo Server Backup/A/01.enc"},
+        {"a root that only begins so", "/x/u10/Orvo Server Backup/A/01.enc", "/x/u1", "/y/Orvo Server Backup",
+         "/x/u10/Orvo Server Backup/A/01.enc"},
+        {"a climbing name", "/x/u1/Orvo Server Backup/../01.enc", "/x/u1", "/y/Orvo Server Backup",
+         "/x/u1/Orvo Server Backup/../01.enc"},
+        {"a drive letter's name", "E:\\Orvo Server Backup\\A\\01.enc", "/x/u1", "/y/Orvo Server Backup",
+         "E:\\Orvo Server Backup\\A\\01.enc"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(LKMovedSetPath(row.path, row.from, row.folder), row.moved);
+    }
+}
+
 }  // namespace

@@ -40,3 +40,13 @@ bool LKSplitSetHostPath(const std::string& path, std::string* root, std::string*
 // Either grammar: false for a path with no file below a backup folder, and for a name of neither
 // form (no drive letter, no leading '/'), which lies outside every set.
 bool LKSplitSetPath(const std::string& path, std::string* root, std::string* relative);
+
+// The host root of path, a file of a set in the form Backup gives one below a host path
+// ("<root>/Orvo Server Backup/<album>/<file>"): into *root the text before "/Orvo Server Backup"
+// ("/x/u1"; "" for a set at the host's root "/"). False, *root as it was, for a path of another
+// form, and for one whose root holds an empty, "." or ".." component.
+bool LKSetHostRoot(const std::string& path, std::string* root);
+// Where path lies once its set has moved to the backup folder folder (of either form): a path whose
+// host root (LKSetHostRoot) is from becomes folder, its separator, the album's folder, its
+// separator and the file; any other path stays as it is.
+std::string LKMovedSetPath(const std::string& path, const std::string& from, const std::string& folder);

@@ -53,10 +53,35 @@ class SetNames {
     std::vector<std::string> folders_;
 };
 
+// Why album cannot go into the catalogue as the server gives it: the first of its tracks with
+// media whose length no track file can have (Restore refuses such a track), a negative one
+// included, which is what a length past the catalogue's numbers becomes when it is read; empty
+// when every length can be written and read back.
+std::string UntrueLength(const CAlbum& album) {
+    const CTrackList& tracks = album.GetTracks();
+    for (size_t at = 0; at < tracks.size(); ++at) {
+        const CTrack& track = tracks[at];
+        if (!track.GetHasMedia() || track.HasPossibleLength()) continue;
+        const std::string length = track.GetLength() < 0
+                                       ? std::string("a length beyond what the catalogue can hold")
+                                       : "a length of " + std::to_string(track.GetLength()) +
+                                             " seconds, more than a track file can hold";
+        return "Track " + std::to_string(at + 1) + " - " + LKServerText(track.GetName()) +
+               ": the server gives the track " + length;
+    }
+    return std::string();
+}
+
+// What album needs on a drive; one whose lengths cannot be catalogued is not copied and needs
+// nothing.
+LKAlbumNeed NeedOf(CAlbum& album) {
+    if (!UntrueLength(album).empty()) return {};
+    return {album.GetTotalSize(false), album.GetLargestTrackSize(false)};
+}
+
 std::vector<LKAlbumNeed> Needs(CAlbumList& albums) {
     std::vector<LKAlbumNeed> needs;
-    for (CAlbum& album : albums)
-        needs.push_back({album.GetTotalSize(false), album.GetLargestTrackSize(false)});
+    for (CAlbum& album : albums) needs.push_back(NeedOf(album));
     return needs;
 }
 
@@ -135,8 +160,8 @@ unsigned CLKBackup::CopyAlbums_(CLKImporter& importer, CLKBackupCatalogue& catal
     unsigned drive = 0;
     for (int i = 0; i < count; ++i) {
         CAlbum& album = albums[static_cast<size_t>(i)];
-        drive = LKChooseDrive(album.GetTotalSize(false) + album.GetLargestTrackSize(false), drive, drives,
-                              usable);
+        const LKAlbumNeed need = NeedOf(album);
+        drive = LKChooseDrive(need.total + need.largest, drive, drives, usable);
         if (drive == drives) return drives;
         platform::CreateFolder(folders_[drive]);  // an existing one is fine
         importer.SetMediaPath(folders_[drive]);
@@ -149,6 +174,16 @@ void CLKBackup::BackupAlbum_(CLKImporter& importer, CLKBackupCatalogue& catalogu
                              int count) {
     try {
         Report(kInfo, kAlbum, album.GetDisplayName(), n, count);
+        // What the catalogue would give wrongly is not backed up: Restore reads every track of a
+        // set whose backup had no Error.
+        const std::string untrue = UntrueLength(album);
+        if (!untrue.empty()) {
+            CLKImporterException e(CLKImporterCodes::kImportFailed, LKServerText(album.GetTitle()));
+            CPellaxException why;
+            why.SetMessage(untrue);
+            e.AppendInner(why);
+            throw e;
+        }
         importer.ImportAlbum(album);
     } catch (const COrvoEncryptException&) {
         throw;

@@ -45,6 +45,9 @@ constexpr const char* kNotXmlCause =
     "server's serial number, given with -RestorePassword";
 // Why a catalogue's file name is not read from where it points.
 constexpr const char* kOutsideSetCause = "The file does not lie in a folder \"Orvo Server Backup\"";
+// Why an album none of whose track files could be opened is not made on the destination.
+constexpr const char* kNoTrackCause =
+    "No track of the album could be read from the backup set; the album was not created";
 // Error 7 counts in KiB.
 constexpr uint64_t kKiB = 1024;
 // The long loops over a catalogue's tracks ask for the user's abort once per so many tracks.
@@ -141,6 +144,7 @@ void CLKRestore::Run() {
     for (const std::string& left : folder.GetLeftovers())
         Report(kWarning, kLeftFolder, platform::PathText(left));
     CAlbumList albums = ReadCatalogue_();
+    MoveFirstHostRoot_(albums);
     // A restore sends what the destination lacks: an album without CDDB id is matched by its
     // title, artist and genre there, and its tracks, so a second run sends nothing twice and an
     // album of the same names is not taken for it.
@@ -186,6 +190,25 @@ CAlbumList CLKRestore::ReadCatalogue_() {
     return albums;
 }
 
+void CLKRestore::MoveFirstHostRoot_(CAlbumList& albums) {
+    const std::string folder = platform::PathRemoveFileSpec(backupFile_);
+    std::string from;
+    bool first = true;   // no file name seen yet
+    bool moves = false;  // the first file name has a host root, from
+    size_t tracks = 0;
+    for (CAlbum& album : albums) {
+        for (CTrack& track : album.GetTracks()) {
+            if (++tracks % kTracksPerAbortQuestion == 0) CheckAbort_();
+            const std::string& name = track.GetMedia().GetFileName();
+            if (first && !name.empty()) {
+                first = false;
+                moves = LKSetHostRoot(name, &from);
+            }
+            if (moves) track.SetMediaFileName(LKMovedSetPath(name, from, folder));
+        }
+    }
+}
+
 uint64_t CLKRestore::LargestAlbumSize(const CAlbumList& albums) {
     uint64_t largest = 0;
     size_t tracks = 0;
@@ -223,6 +246,8 @@ void CLKRestore::RestoreAlbum_(CLKExporter& exporter, COrvoEncrypt& decryptor, C
                                CAlbum& album, int n, int count) {
     if (decrypt_) Report(kInfo, kAlbum, album.GetDisplayName(), n, count);
     CTrackList& tracks = album.GetTracks();
+    const bool hasMedia =
+        std::any_of(tracks.begin(), tracks.end(), [](const CTrack& t) { return t.GetHasMedia(); });
     // The catalogue's names leave the tracks: each track is named by the file it is sent from, or
     // by its placeholder, when its turn comes.
     std::vector<std::string> files, placeholders;
@@ -242,9 +267,13 @@ void CLKRestore::RestoreAlbum_(CLKExporter& exporter, COrvoEncrypt& decryptor, C
         const std::string kept = fetched ? std::string() : exporter.NotReplaced(album);
         return LKWithReason(text, kept);
     };
+    platform::File first;  // the file of the first track that has one, opened before the album is made
+    size_t firstAt = tracks.size();
     const OpenerInUse opener(exporter, [&](CTrack& track, int k, int trackCount) {
         const size_t at = static_cast<size_t>(k - 1);
-        return OpenTrack_(decryptor, folder, track, files[at], placeholders[at], k, trackCount);
+        platform::File source = at == firstAt ? std::move(first) : platform::File();
+        return OpenTrack_(decryptor, folder, track, files[at], std::move(source), placeholders[at], k,
+                          trackCount);
     });
     // The album's placeholders go however the album ends.
     struct RemoveFiles {
@@ -253,6 +282,12 @@ void CLKRestore::RestoreAlbum_(CLKExporter& exporter, COrvoEncrypt& decryptor, C
     } removeFiles{folder};
     try {
         if (!exporter.NotReplaced(album).empty()) ProveTracks_(decryptor, folder, album, files);
+        firstAt = OpenFirstFile_(tracks, files, &first);
+        if (hasMedia && firstAt == tracks.size()) {
+            // An album made of placeholders alone would be taken for a copy by the next run.
+            Report(kError, kAlbumFailed, LKServerText(album.GetTitle()), reason(kNoTrackCause));
+            return;
+        }
         fetched = true;
         exporter.ExportAlbum(album);
     } catch (const CLKExporterException& e) {
@@ -302,11 +337,18 @@ platform::File CLKRestore::CreatePlain_(CLKRestoreFolder& folder) {
     return plain;
 }
 
+size_t CLKRestore::OpenFirstFile_(CTrackList& tracks, const std::vector<std::string>& files,
+                                  platform::File* opened) {
+    for (size_t at = 0; at < tracks.size(); ++at) {
+        if (OpenTrackFile_(tracks[at], MessageCount(at + 1), files[at], opened)) return at;
+    }
+    return tracks.size();
+}
+
 platform::File CLKRestore::OpenTrack_(COrvoEncrypt& decryptor, CLKRestoreFolder& folder, CTrack& track,
-                                      const std::string& file, const std::string& placeholder, int k,
-                                      int count) {
-    platform::File source;
-    if (!OpenTrackFile_(track, k, file, &source)) {
+                                      const std::string& file, platform::File source,
+                                      const std::string& placeholder, int k, int count) {
+    if (!source.IsOpen() && !OpenTrackFile_(track, k, file, &source)) {
         track.SetMediaFileName(folder.File(placeholder));  // the upload makes its placeholder there
         return platform::File();
     }

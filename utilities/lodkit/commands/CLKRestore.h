@@ -4,11 +4,13 @@
 // no name in a private folder under the restore drive, or, with decrypt off (the plain catalogue
 // "Backup.xml"), as it is. Only files below a folder "Orvo Server Backup" of the set are read, each
 // opened once, every folder from the drive's root (for a host path, from "/") down reached through
-// no link, as a regular file with one link. A track without a file goes as a placeholder made in
-// the private folder (0700), which the exporter removes again; that folder and everything in it
-// goes at the end, also after a failure, and one left by an earlier run is named in a warning.
-// Nothing is ever written into the backup set, nor at a name the catalogue gives. Borrows the sink;
-// owns its exporter during Run. Main thread only.
+// no link, as a regular file with one link; when the set's first drive was a host path, its files
+// are read below the set's folder wherever Backup wrote them, so a moved set restores. A track
+// without a file goes as a placeholder made in the private folder (0700), which the exporter
+// removes again; that folder and everything in it goes at the end, also after a failure, and one
+// left by an earlier run is named in a warning. An album with media none of whose files can be sent
+// is not made on the destination. Nothing is ever written into the backup set, nor at a name the
+// catalogue gives. Borrows the sink; owns its exporter during Run. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -80,21 +82,33 @@ class CLKRestore : public CReporter {
     // The albums of the catalogue, decrypted in memory when decrypting. The catalogue must lie in
     // the set's backup folder (LKSplitSetPath), else CBackupXMLException 9.
     CAlbumList ReadCatalogue_();
+    // A set moves as a drive does: when the catalogue's first file name (of the first track that
+    // has one) lies below a host path as Backup writes one (LKSetHostRoot), the files below that
+    // path are named below the set's backup folder, the one given to SetBackupDrive, wherever
+    // Backup wrote them. Every other name stays as it is (a drive letter's, another host path's).
+    // Asks the sink for the user's abort every few thousand tracks (CLKExporterException 1).
+    void MoveFirstHostRoot_(CAlbumList& albums);
     // Opens, once, into *opened the backed-up file of track k, file as the catalogue names it: true
     // when the track has media and a length that a track file can hold, and the file lies below a
     // backup folder of the set, a regular file with one link reached through no link from its
     // drive's root (a host path's from "/"). Otherwise a track with media is reported (as a missing
     // file, with the reason when it is there but refused), and the track goes without media.
     bool OpenTrackFile_(CTrack& track, int k, const std::string& file, platform::File* opened);
-    // Restores album n of count; a failure is reported, except the user's abort, which passes.
+    // Restores album n of count; a failure is reported, except the user's abort, which passes. An
+    // album that has tracks with media but not one file to send is reported and not made.
     void RestoreAlbum_(CLKExporter& exporter, COrvoEncrypt& decryptor, CLKRestoreFolder& folder,
                        CAlbum& album, int n, int count);
-    // Readies track k of count for its upload, file its backed-up file: opened (and decrypted into a
-    // file with no name in folder) and returned, for the upload to send from. A track without a file
-    // to send is named placeholder in folder, and a closed File returned. Throws
-    // COrvoEncryptException.
+    // Opens into *opened the backed-up file of the first track of tracks that has one to send
+    // (OpenTrackFile_, files as the catalogue names them; the tracks before it are reported and go
+    // without media) and returns its index; tracks.size() when none has.
+    size_t OpenFirstFile_(CTrackList& tracks, const std::vector<std::string>& files, platform::File* opened);
+    // Readies track k of count for its upload, file its backed-up file: opened (unless source is
+    // that file opened already; a closed File otherwise), when decrypting decrypted into a file with
+    // no name in folder, and returned, for the upload to send from. A track without a file to send is named
+    // placeholder in folder, and a closed File returned. Throws COrvoEncryptException.
     platform::File OpenTrack_(COrvoEncrypt& decryptor, CLKRestoreFolder& folder, CTrack& track,
-                              const std::string& file, const std::string& placeholder, int k, int count);
+                              const std::string& file, platform::File source, const std::string& placeholder,
+                              int k, int count);
     // Before an album is exported: a track whose length no track file can hold (CTrack::
     // HasPossibleLength), files[k - 1] its backed-up file, is reported when it has media and goes as
     // a placeholder, its length 0 until the exporter gives it the placeholder's.
