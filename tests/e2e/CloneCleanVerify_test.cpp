@@ -1113,4 +1113,48 @@ TEST_F(CommandsE2ETest, ASignalIgnoredAtTheStartEndsNothing) {
     }
 }
 
+// A second Clone that uses the temp folder while a first one works there leaves the first one's
+// folder and files alone; once the first is killed, the next run removes what it left.
+TEST_F(CommandsE2ETest, ACloneBesideAnotherLeavesItsFilesAlone) {
+    const SimLibrary source = libraryOf({{"A", "cd0a", "MM"}});
+    orvosim::SimServer* stalling =
+        Serve(source, Faults({{RequestKind::TrackFile, FaultAction::StallMidTransfer, 1, 1, 100}}));
+    ASSERT_NE(stalling, nullptr);
+    const std::string d = Address(SimLibrary());
+    const std::vector<std::string> first = {"-S",        stalling->options().address, "-D", d, "-Clone",
+                                            temp_.path()};
+    std::string folder;             // the first one's own folder
+    std::vector<std::string> held;  // what it holds while the second runs, and after
+    LodkitResult beside;
+    auto secondDownload = [&] {
+        if (Asked(*stalling, "TrackFileRequest") != 2) return false;
+        const std::vector<std::string> names = EntryNames(temp_.path());
+        if (names.size() != 1) return true;
+        folder = temp_ / names.front();
+        held = EntryNames(folder + "/A");
+        const std::string other = Address(libraryOf({kB}));
+        beside =
+            RunLodkit({"-S", other, "-D", Address(SimLibrary()), "-Clone", temp_.path()}, folder_.path());
+        return true;  // then the first is killed
+    };
+    LodkitResult run = RunLodkitKilledWhen(first, folder_.path(), secondDownload);
+    ASSERT_EQ(run.exitCode, -1) << run.out;
+    ASSERT_FALSE(folder.empty());
+    EXPECT_FALSE(held.empty());  // the first track at least
+    EXPECT_EQ(beside.exitCode, 0) << beside.out;
+    EXPECT_EQ(Starting(beside.out, {"Cloner: Removed", "Cloner: Cloning", "ERROR"}),
+              std::vector<std::string>{"Cloner: Cloning 1 of 1 'B'."})
+        << beside.out;
+    EXPECT_EQ(EntryNames(temp_.path()), std::vector<std::string>{folder.substr(temp_.path().size() + 1)});
+    EXPECT_EQ(EntryNames(folder + "/A"), held);
+
+    run = Lodkit(first);
+    EXPECT_EQ(Starting(run.out, {"Cloner: Removed"}),
+              std::vector<std::string>{"Cloner: Removed the folder '" + folder +
+                                       "', left by a clone that did not end."})
+        << run.out;
+    EXPECT_EQ(orvosim::compareLibraries(source, Held(d)), std::vector<std::string>{});
+    EXPECT_EQ(EntryNames(temp_.path()), std::vector<std::string>{});
+}
+
 }  // namespace
