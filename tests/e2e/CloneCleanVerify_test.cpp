@@ -850,9 +850,9 @@ TEST_F(CommandsE2ETest, AnOwnDiscIsNeverTakenForTheCopyOfADiscOfItsNames) {
 }
 
 // A clone killed (kill -9) while the 11th track of the first of two discs of one name is sent
-// leaves that disc's first 10 tracks, and its album folder in the temp folder. The rerun in the same
-// temp folder removes that folder, takes the 10 tracks for the first disc's copy cut short (not for
-// the second disc, whose names they hold but not its lengths), replaces them and sends both discs
+// leaves that disc's first 10 tracks, and its album folder in its own folder in the temp folder. The
+// rerun in the same temp folder removes that folder, takes the 10 tracks for the first disc's copy cut short
+// (not for the second disc, whose names they hold but not its lengths), replaces them and sends both discs
 // whole; a rerun after it changes nothing.
 TEST_F(CommandsE2ETest, APartialCopyOfOneDiscNeverStandsForAnother) {
     const AlbumPlan a = discOf("Unknown Album", "", 12, 200), b = discOf("Unknown Album", "", 10, 180, 1);
@@ -867,7 +867,10 @@ TEST_F(CommandsE2ETest, APartialCopyOfOneDiscNeverStandsForAnother) {
     LodkitResult run = RunLodkitKilledWhen(args, folder_.path(), eleventhUpload);
     ASSERT_EQ(run.exitCode, -1) << run.out;  // killed
     ASSERT_EQ(discsOf(Held(d)), std::vector<std::string>{"Unknown Album: 10 x 200"});
-    ASSERT_EQ(EntryNames(temp_.path()), std::vector<std::string>{"Unknown Album"});
+    const std::vector<std::string> left = EntryNames(temp_.path());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].rfind(".lodkit-clone-", 0), 0u) << left[0];
+    EXPECT_EQ(EntryNames(temp_ / left[0]), (std::vector<std::string>{"Unknown Album", "lodkit-clone"}));
 
     run = Lodkit(args);
     EXPECT_EQ(Starting(run.out, {"WARNING", "ERROR", "Cloner: 2"}),

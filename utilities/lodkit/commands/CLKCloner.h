@@ -90,7 +90,7 @@ class CLKCloner : public CReporter {
     // Fetches, sends and deletes one album; its failures are reported, except the abort.
     void CloneAlbum_(CLKImporter& importer, CExporterBase& exporter, CAlbum& album);
 
-    CLKResString res_;                        // messages 140-147
+    CLKResString res_;                        // messages 140-148
     std::string source_;                      // the source server's address
     std::vector<std::string> destinations_;   // in command-line order
     std::string tempPath_;                    // the folder for temporary track files
