@@ -42,15 +42,7 @@ constexpr int kUnlinkedTries = 100;
 
 // A new name for CreateUnlinked: ".lodkit-" and 16 random hex digits.
 std::string UnlinkedName() {
-    uint8_t bytes[8];
-    RandomBytes(bytes, sizeof bytes);
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string name = ".lodkit-";
-    for (uint8_t b : bytes) {
-        name += kHex[b >> 4];
-        name += kHex[b & 15];
-    }
-    return name;
+    return ".lodkit-" + RandomHex(8);
 }
 
 // The components of relative, a path of folder's form below it; false when relative is rooted or a

@@ -84,6 +84,11 @@ bool IsFolder(const std::string& path) {
     return OnHostPath(path, [&](const char* p) { return ::stat(p, &st); }).ok() && S_ISDIR(st.st_mode);
 }
 
+bool IsFolderItself(const std::string& path) {
+    struct stat st;
+    return OnHostPath(path, [&](const char* p) { return ::lstat(p, &st); }).ok() && S_ISDIR(st.st_mode);
+}
+
 Status RegularFileStatus(const std::string& path) {
     struct stat st;
     Status s = OnHostPath(path, [&](const char* p) { return ::lstat(p, &st); });

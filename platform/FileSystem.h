@@ -32,6 +32,9 @@ bool PathExists(const std::string& path);
 // Whether path names an existing folder.
 bool IsFolder(const std::string& path);
 
+// Whether path names a folder itself: a link to one is not.
+bool IsFolderItself(const std::string& path);
+
 // Success when path names a regular file itself, not through a link; ENOENT when nothing is there;
 // a link, a folder, a device or a pipe fails with a text that says so.
 Status RegularFileStatus(const std::string& path);

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <vector>
 
 namespace platform {
 
@@ -15,6 +16,18 @@ void RandomBytes(uint8_t* dst, size_t length) {
         dst += n;
         length -= static_cast<size_t>(n);
     }
+}
+
+std::string RandomHex(size_t count) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::vector<uint8_t> bytes(count);
+    RandomBytes(bytes.data(), count);
+    std::string hex;
+    for (uint8_t b : bytes) {
+        hex += kHex[b >> 4];
+        hex += kHex[b & 15];
+    }
+    return hex;
 }
 
 void NettleRandom(void*, size_t length, uint8_t* dst) {

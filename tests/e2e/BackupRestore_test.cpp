@@ -634,7 +634,9 @@ TEST_F(BackupRestoreE2ETest, CtrlCWhileALargeCatalogueIsReadEndsTheRestore) {
 }
 
 // The restore is killed while a decrypted track is uploaded: no decrypted track is left, and the
-// next restore names the private folder the killed one left in a warning, then restores the set.
+// next restore removes the empty private folder the killed one left, without a warning (it holds
+// nothing to lose), then restores the set. A folder of that name that holds something stays, named
+// in a warning.
 TEST_F(BackupRestoreE2ETest, ARestoreKilledInMidUploadLeavesNothingDecrypted) {
     const SimLibrary lib = SmallLibrary(1, 2, 200000);
     orvosim::SimServer* source = Serve(lib);
@@ -658,13 +660,21 @@ TEST_F(BackupRestoreE2ETest, ARestoreKilledInMidUploadLeavesNothingDecrypted) {
     orvosim::SimServer* destination = Serve(SimLibrary());
     ASSERT_NE(destination, nullptr);
     run = Lodkit({"-D", destination->options().address, "-Restore", "E"});
+    EXPECT_FALSE(Holds(run.out, "WARNING")) << run.out;
+    EXPECT_FALSE(Holds(run.out, "ERROR")) << run.out;
+    EXPECT_EQ(orvosim::compareLibraries(lib, destination->library()), std::vector<std::string>{});
+    EXPECT_FALSE(std::filesystem::exists(left));
+
+    std::filesystem::create_directory(left);
+    TempFolder::Write(left + "/notes.txt", "mine");
+    orvosim::SimServer* again = Serve(SimLibrary());
+    ASSERT_NE(again, nullptr);
+    run = Lodkit({"-D", again->options().address, "-Restore", "E"});
     EXPECT_TRUE(Holds(run.out, "WARNING Restore Warning: The folder " + left +
                                    " was left by an earlier restore and may hold decrypted tracks. Please "
                                    "delete it when no restore is running.\r\n"))
         << run.out;
-    EXPECT_FALSE(Holds(run.out, "ERROR")) << run.out;
-    EXPECT_EQ(orvosim::compareLibraries(lib, destination->library()), std::vector<std::string>{});
-    EXPECT_TRUE(std::filesystem::is_empty(left));  // the user's to delete
+    EXPECT_EQ(EntryNames(left), std::vector<std::string>{"notes.txt"});  // the user's to delete
 }
 
 // A drive letter that no variable maps is named with the variable to set, wherever Backup or

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BackupSetTools.h"
@@ -934,9 +936,9 @@ TEST_F(CommandsE2ETest, AnOwnDiscIsNeverTakenForTheCopyOfADiscOfItsNames) {
 }
 
 // A clone killed (kill -9) while the 11th track of the first of two discs of one name is sent
-// leaves that disc's first 10 tracks, and its album folder in the temp folder. The rerun in the same
-// temp folder removes that folder, takes the 10 tracks for the first disc's copy cut short (not for
-// the second disc, whose names they hold but not its lengths), replaces them and sends both discs
+// leaves that disc's first 10 tracks, and its album folder in its own folder in the temp folder. The
+// rerun in the same temp folder removes that folder, takes the 10 tracks for the first disc's copy cut short
+// (not for the second disc, whose names they hold but not its lengths), replaces them and sends both discs
 // whole; a rerun after it changes nothing.
 TEST_F(CommandsE2ETest, APartialCopyOfOneDiscNeverStandsForAnother) {
     const AlbumPlan a = discOf("Unknown Album", "", 12, 200), b = discOf("Unknown Album", "", 10, 180, 1);
@@ -951,7 +953,10 @@ TEST_F(CommandsE2ETest, APartialCopyOfOneDiscNeverStandsForAnother) {
     LodkitResult run = RunLodkitKilledWhen(args, folder_.path(), eleventhUpload);
     ASSERT_EQ(run.exitCode, -1) << run.out;  // killed
     ASSERT_EQ(discsOf(Held(d)), std::vector<std::string>{"Unknown Album: 10 x 200"});
-    ASSERT_EQ(EntryNames(temp_.path()), std::vector<std::string>{"Unknown Album"});
+    const std::vector<std::string> left = EntryNames(temp_.path());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].rfind(".lodkit-clone-", 0), 0u) << left[0];
+    EXPECT_EQ(EntryNames(temp_ / left[0]), (std::vector<std::string>{"Unknown Album", "lodkit-clone"}));
 
     run = Lodkit(args);
     EXPECT_EQ(Starting(run.out, {"WARNING", "ERROR", "Cloner: 2"}),
@@ -1147,6 +1152,181 @@ TEST_F(CommandsE2ETest, CtrlCBetweenTwoAlbumsBeginsNoOther) {
         << run.out;
     EXPECT_EQ(Asked(*source, "TrackFileRequest"), 2);
     EXPECT_EQ(orvosim::compareLibraries(libraryOf({kA}), destination->library()), std::vector<std::string>{});
+    EXPECT_EQ(EntryNames(temp_.path()), std::vector<std::string>{});
+}
+
+// The operator's folders in the temp folder stay as they are, whatever they are called and hold:
+// folders of the source's album titles (and of a title with "(1)") holding files named as track
+// files are, in a Clone into that folder, a bare -Clone run from it, and a Clone killed in mid-album
+// there and run again, whose rerun removes what the killed one left, saying so. Nothing of the
+// program's is left there after any of them.
+TEST_F(CommandsE2ETest, TheOperatorsFoldersInTheTempFolderStay) {
+    const SimLibrary source =
+        libraryOf({{"Abbey Road", "cd01", "MM"}, {"Holiday", "cd02", "M"}, {"Album 1", "cd03", "M"}});
+    const std::vector<std::pair<std::string, std::vector<std::string>>> mine = {
+        {"Abbey Road", {"01_Come Together.mp3", "02_Something.mp3"}},
+        {"Holiday", {"20231224_153000.jpg"}},
+        {"Album 1(1)", {"01_notes.txt"}},
+    };
+    const struct {
+        const char* name;
+        bool bare;    // -Clone without a value, run from the folder
+        bool killed;  // a first run is killed in the second track's download
+    } rows[] = {
+        {"a Clone into the folder", false, false},
+        {"a bare -Clone from the folder", true, false},
+        {"a Clone killed in mid-album, then again", false, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempFolder music;
+        for (const auto& [folder, files] : mine) {
+            std::filesystem::create_directory(music / folder);
+            for (const std::string& file : files) TempFolder::Write(music / folder + "/" + file, "mine");
+        }
+        const orvosim::FaultPlan stall =
+            Faults({{RequestKind::TrackFile, FaultAction::StallMidTransfer, 1, 1, 100}});
+        orvosim::SimServer* s = Serve(source, row.killed ? stall : orvosim::FaultPlan());
+        ASSERT_NE(s, nullptr);
+        const std::string d = Address(SimLibrary());
+        std::vector<std::string> args = {"-S", s->options().address, "-D", d, "-Clone"};
+        if (!row.bare) args.push_back(music.path());
+        const std::string cwd = row.bare ? music.path() : folder_.path();
+        std::vector<std::string> removed;
+        if (row.killed) {
+            auto secondDownload = [&] { return Asked(*s, "TrackFileRequest") == 2; };
+            LodkitResult killed = RunLodkitKilledWhen(args, cwd, secondDownload);
+            ASSERT_EQ(killed.exitCode, -1) << killed.out;
+            for (const std::string& name : EntryNames(music.path())) {
+                if (name.rfind(".lodkit-clone-", 0) == 0)
+                    removed.push_back("Cloner: Removed the folder '" + (music / name) +
+                                      "', left by a clone that did not end.");
+            }
+            ASSERT_EQ(removed.size(), 1u);
+        }
+        LodkitResult run = RunLodkit(args, cwd);
+        EXPECT_EQ(run.exitCode, 0) << run.out;
+        EXPECT_EQ(Starting(run.out, {"Cloner: Removed", "WARNING", "ERROR"}), removed) << run.out;
+        EXPECT_EQ(orvosim::compareLibraries(source, Held(d)), std::vector<std::string>{});
+        std::vector<std::string> folders;
+        for (const auto& entry : std::filesystem::directory_iterator(music.path())) {
+            if (!entry.is_regular_file()) folders.push_back(entry.path().filename());  // the log is a file
+        }
+        std::sort(folders.begin(), folders.end());
+        EXPECT_EQ(folders, (std::vector<std::string>{"Abbey Road", "Album 1(1)", "Holiday"}));
+        for (const auto& [folder, files] : mine) {
+            if (!std::filesystem::is_directory(music / folder)) continue;  // named missing above
+            EXPECT_EQ(EntryNames(music / folder), files) << folder;
+            for (const std::string& file : files)
+                EXPECT_EQ(TempFolder::Read(music / folder + "/" + file), "mine");
+        }
+    }
+}
+
+// A Clean before a Clone whose temp folder cannot be made deletes nothing: the Error says which
+// folder, and no command runs.
+TEST_F(CommandsE2ETest, ACleanBeforeACloneThatCannotStartDeletesNothing) {
+    ::unsetenv("LODKIT_DRIVE_Q");
+    const SimLibrary lib = libraryOf({kA, kB});
+    const std::string s = Address(libraryOf({kC}));
+    TempFolder::Write(temp_ / "file", "mine");
+    const struct {
+        const char* name;
+        std::string temp, shown, why;
+    } rows[] = {
+        {"a drive letter no variable maps", "Q", "Q:",
+         "The drive Q: is not mapped to a folder. Set LODKIT_DRIVE_Q to the folder that stands for it."},
+        {"two levels below a missing folder", temp_ / "a/b", temp_ / "a/b", "No such file or directory"},
+        {"a folder below a file", temp_ / "file/x", temp_ / "file/x", "Not a directory"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string d = Address(lib);
+        LodkitResult run =
+            RunLodkit({"-S", s, "-D", d, "-Clean", "-Clone", row.temp, "-Verify"}, folder_.path());
+        EXPECT_EQ(run.exitCode, 1) << run.out;
+        EXPECT_EQ(Starting(run.out, {"ERROR", "WARNING", "Cleaner", "Cloner", "Verifier"}),
+                  std::vector<std::string>{"ERROR Cloner Error: The folder '" + row.shown +
+                                           "' does not exist and could not be created."})
+            << run.out;
+        EXPECT_NE(run.out.find("\r\n\t" + row.why + "\r\n"), std::string::npos) << run.out;
+        EXPECT_EQ(orvosim::compareLibraries(lib, Held(d)), std::vector<std::string>{});
+    }
+    EXPECT_EQ(EntryNames(temp_.path()), std::vector<std::string>{"file"});
+}
+
+// A signal that was ignored when the program started (a hang-up under nohup, Ctrl-C or Ctrl-\ for
+// a job a shell started in the background) ends nothing: sent while the clone waits for the
+// destination, the clone completes.
+TEST_F(CommandsE2ETest, ASignalIgnoredAtTheStartEndsNothing) {
+    const SimLibrary source = libraryOf({kA, kB});
+    const std::string s = Address(source);
+    const struct {
+        const char* name;
+        int sig;
+    } rows[] = {{"a hang-up under nohup", SIGHUP},
+                {"Ctrl-C for a background job", SIGINT},
+                {"Ctrl-\\ for a background job", SIGQUIT}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        // The second album's creation is answered late, so that the signal finds the clone waiting.
+        orvosim::FaultRule late{RequestKind::CreateAlbum, FaultAction::Late, 1, 1};
+        late.lateMs = 1000;
+        orvosim::SimServer* destination = Serve(SimLibrary(), Faults({late}));
+        ASSERT_NE(destination, nullptr);
+        auto waiting = [&] { return Asked(*destination, "CreateAlbumRequest") == 2; };
+        bool sent = false;
+        LodkitResult run =
+            RunLodkitSignalledWhen({"-S", s, "-D", destination->options().address, "-Clone", temp_.path()},
+                                   folder_.path(), {row.sig}, row.sig, waiting, &sent);
+        ASSERT_TRUE(sent);
+        EXPECT_EQ(run.exitCode, 0) << run.out;
+        EXPECT_EQ(Starting(run.out, {"ERROR", "WARNING"}), std::vector<std::string>{}) << run.out;
+        EXPECT_EQ(orvosim::compareLibraries(source, destination->library()), std::vector<std::string>{});
+    }
+}
+
+// A second Clone that uses the temp folder while a first one works there leaves the first one's
+// folder and files alone; once the first is killed, the next run removes what it left.
+TEST_F(CommandsE2ETest, ACloneBesideAnotherLeavesItsFilesAlone) {
+    const SimLibrary source = libraryOf({{"A", "cd0a", "MM"}});
+    orvosim::SimServer* stalling =
+        Serve(source, Faults({{RequestKind::TrackFile, FaultAction::StallMidTransfer, 1, 1, 100}}));
+    ASSERT_NE(stalling, nullptr);
+    const std::string d = Address(SimLibrary());
+    const std::vector<std::string> first = {"-S",        stalling->options().address, "-D", d, "-Clone",
+                                            temp_.path()};
+    std::string folder;             // the first one's own folder
+    std::vector<std::string> held;  // what it holds while the second runs, and after
+    LodkitResult beside;
+    auto secondDownload = [&] {
+        if (Asked(*stalling, "TrackFileRequest") != 2) return false;
+        const std::vector<std::string> names = EntryNames(temp_.path());
+        if (names.size() != 1) return true;
+        folder = temp_ / names.front();
+        held = EntryNames(folder + "/A");
+        const std::string other = Address(libraryOf({kB}));
+        beside =
+            RunLodkit({"-S", other, "-D", Address(SimLibrary()), "-Clone", temp_.path()}, folder_.path());
+        return true;  // then the first is killed
+    };
+    LodkitResult run = RunLodkitKilledWhen(first, folder_.path(), secondDownload);
+    ASSERT_EQ(run.exitCode, -1) << run.out;
+    ASSERT_FALSE(folder.empty());
+    EXPECT_FALSE(held.empty());  // the first track at least
+    EXPECT_EQ(beside.exitCode, 0) << beside.out;
+    EXPECT_EQ(Starting(beside.out, {"Cloner: Removed", "Cloner: Cloning", "ERROR"}),
+              std::vector<std::string>{"Cloner: Cloning 1 of 1 'B'."})
+        << beside.out;
+    EXPECT_EQ(EntryNames(temp_.path()), std::vector<std::string>{folder.substr(temp_.path().size() + 1)});
+    EXPECT_EQ(EntryNames(folder + "/A"), held);
+
+    run = Lodkit(first);
+    EXPECT_EQ(Starting(run.out, {"Cloner: Removed"}),
+              std::vector<std::string>{"Cloner: Removed the folder '" + folder +
+                                       "', left by a clone that did not end."})
+        << run.out;
+    EXPECT_EQ(orvosim::compareLibraries(source, Held(d)), std::vector<std::string>{});
     EXPECT_EQ(EntryNames(temp_.path()), std::vector<std::string>{});
 }
 

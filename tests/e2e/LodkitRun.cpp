@@ -47,9 +47,11 @@ bool ReadAll(int fd, std::string& out, std::chrono::steady_clock::time_point dea
 
 // Runs lodkit; tick, when given, is called with the child's pid and its output so far while it runs.
 // With keepBytes, the pipe is closed once that many bytes have arrived, as `| head -c` does, and the
-// program is then left to end by itself before the deadline.
+// program is then left to end by itself before the deadline. The signals in ignored are ignored in
+// the program from its start.
 LodkitResult Run(const std::vector<std::string>& args, const std::string& folder, int timeoutMs,
-                 const std::function<void(pid_t, const std::string&)>& tick, std::size_t keepBytes = 0) {
+                 const std::function<void(pid_t, const std::string&)>& tick, std::size_t keepBytes = 0,
+                 const std::vector<int>& ignored = {}) {
     LodkitResult result;
     std::string path = LodkitPath();
     std::vector<std::string> words = args;
@@ -66,6 +68,7 @@ LodkitResult Run(const std::vector<std::string>& args, const std::string& folder
         close(fds[0]);
         close(fds[1]);
         if (chdir(folder.c_str()) != 0) _exit(126);
+        for (int sig : ignored) signal(sig, SIG_IGN);  // kept through exec
         execv(path.c_str(), argv.data());
         _exit(127);
     }
@@ -119,17 +122,25 @@ LodkitResult RunLodkit(const std::vector<std::string>& args, const std::string& 
 LodkitResult RunLodkitInterrupted(const std::vector<std::string>& args, const std::string& folder,
                                   const std::function<bool()>& interrupt, int timeoutMs) {
     bool sent = false;
-    return Run(args, folder, timeoutMs, [&](pid_t pid, const std::string&) {
-        if (!sent && interrupt()) sent = kill(pid, SIGINT) == 0;
-    });
+    return RunLodkitSignalledWhen(args, folder, {}, SIGINT, interrupt, &sent, timeoutMs);
+}
+
+LodkitResult RunLodkitSignalledWhen(const std::vector<std::string>& args, const std::string& folder,
+                                    const std::vector<int>& ignored, int sig,
+                                    const std::function<bool()>& when, bool* sent, int timeoutMs) {
+    *sent = false;
+    return Run(
+        args, folder, timeoutMs,
+        [&](pid_t pid, const std::string&) {
+            if (!*sent && when()) *sent = kill(pid, sig) == 0;
+        },
+        0, ignored);
 }
 
 LodkitResult RunLodkitKilledWhen(const std::vector<std::string>& args, const std::string& folder,
                                  const std::function<bool()>& when, int timeoutMs) {
     bool sent = false;
-    return Run(args, folder, timeoutMs, [&](pid_t pid, const std::string&) {
-        if (!sent && when()) sent = kill(pid, SIGKILL) == 0;
-    });
+    return RunLodkitSignalledWhen(args, folder, {}, SIGKILL, when, &sent, timeoutMs);
 }
 
 LodkitResult RunLodkitUntil(const std::vector<std::string>& args, const std::string& folder,

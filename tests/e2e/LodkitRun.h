@@ -25,6 +25,13 @@ LodkitResult RunLodkit(const std::vector<std::string>& args, const std::string& 
 LodkitResult RunLodkitInterrupted(const std::vector<std::string>& args, const std::string& folder,
                                   const std::function<bool()>& interrupt, int timeoutMs = 20000);
 
+// RunLodkit of a program started with the signals in ignored ignored, as nohup (SIGHUP) or a
+// shell's background job (SIGINT, SIGQUIT) starts it; once when() answers true it is sent sig
+// (once), and *sent says whether it was.
+LodkitResult RunLodkitSignalledWhen(const std::vector<std::string>& args, const std::string& folder,
+                                    const std::vector<int>& ignored, int sig,
+                                    const std::function<bool()>& when, bool* sent, int timeoutMs = 20000);
+
 // RunLodkitInterrupted that kills the program (SIGKILL) instead, as soon as when() answers true.
 LodkitResult RunLodkitKilledWhen(const std::vector<std::string>& args, const std::string& folder,
                                  const std::function<bool()>& when, int timeoutMs = 20000);

@@ -348,6 +348,23 @@ TEST_F(CConsoleLogDeathTest, SecondSignalEndsTheProgramAtOnce) {
         ::testing::KilledBySignal(SIGINT), "");
 }
 
+// A hang-up ignored when the handler is installed (nohup) stays ignored: it aborts nothing, and the
+// first other signal, which aborts, gives it no default action that a later one would die of.
+TEST_F(CConsoleLogDeathTest, AnIgnoredSignalStaysIgnored) {
+    EXPECT_EXIT(
+        {
+            std::signal(SIGHUP, SIG_IGN);
+            CConsoleLog sink(out_, FixedTime);
+            sink.Start(folder_.path().c_str());
+            std::raise(SIGHUP);
+            const bool before = sink.IsAborted();
+            std::raise(SIGINT);
+            std::raise(SIGHUP);
+            std::_Exit(!before && sink.IsAborted() ? 7 : 1);
+        },
+        ::testing::ExitedWithCode(7), "");
+}
+
 TEST_F(CConsoleLogDeathTest, SessionEndLeavesTheRunTheConsoleWait) {
     CLKSettings::Get().consoleWaitMs = 1000;
     EXPECT_EXIT(

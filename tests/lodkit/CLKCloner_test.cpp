@@ -134,33 +134,33 @@ TEST_F(CLKClonerTest, AlbumFoldersComeAndGoBelowTheTempFolder) {
     EXPECT_TRUE(sink_.errors.empty()) << sink_.errors.front();
 }
 
-// The album folders a killed run left below the temp folder (an album title's folder, or one with
-// "(n)", holding track files only) go before any album is fetched, and may be reused; nothing else
-// of the temp folder is touched: another folder, a folder of the titles that holds something else,
-// a link, or a track file of the temp folder itself.
-TEST_F(CLKClonerTest, AlbumFoldersAKilledRunLeftGoAndNothingElse) {
+// The operator's folders below the temp folder are never touched, whatever they are called and
+// hold: folders of the source's titles (with "(n)" too) holding files named as track files, a
+// link, a file of the temp folder itself. The clone's own folder goes at its end.
+TEST_F(CLKClonerTest, NothingOfTheOperatorsBelowTheTempFolderIsTouched) {
     Source(libraryOf({kFirst, kSecond}));
     const std::string temp = media_ / "temp";
     std::filesystem::create_directory(temp);
     auto folder = [&](const std::string& name, const std::vector<std::string>& files) {
         std::filesystem::create_directory(temp + "/" + name);
-        for (const std::string& file : files) TempFolder::Write(temp + "/" + name + "/" + file, "part");
+        for (const std::string& file : files) TempFolder::Write(temp + "/" + name + "/" + file, "mine");
     };
     folder("First", {"01_T1.mp3", "02_T2.mp3"});
-    folder("First(1)", {"01_T1.mp3"});
-    folder("First(3)", {"01_T1.mp3"});  // after a number not there: not made by a unique folder
-    folder("Second", {"01_T1.mp3", "notes.txt"});
-    folder("Second(1)", {"1_T1.mp3"});
-    folder("Other", {"01_T1.mp3"});
+    folder("First(1)", {"01_notes.txt"});
+    folder("Second", {"20231224_153000.jpg"});
     folder("mine", {"01_T1.mp3"});
-    std::filesystem::create_directory_symlink(temp + "/mine", temp + "/Second(2)");
+    std::filesystem::create_directory_symlink(temp + "/mine", temp + "/Second(1)");
     TempFolder::Write(temp + "/01_T1.mp3", "mine");
+    const std::vector<std::string> before = EntryNames(temp);
     EXPECT_EQ(Clone({Destination()}, temp), "");
     EXPECT_TRUE(sink_.errors.empty()) << sink_.errors.front();
-    EXPECT_EQ(EntryNames(temp), (std::vector<std::string>{"01_T1.mp3", "First(3)", "Other", "Second",
-                                                          "Second(1)", "Second(2)", "mine"}));
-    EXPECT_EQ(EntryNames(temp + "/Second"), (std::vector<std::string>{"01_T1.mp3", "notes.txt"}));
+    EXPECT_EQ(destinations_.back()->library().albums.size(), 2u);
+    EXPECT_EQ(EntryNames(temp), before);
+    EXPECT_EQ(EntryNames(temp + "/First"), (std::vector<std::string>{"01_T1.mp3", "02_T2.mp3"}));
+    EXPECT_EQ(EntryNames(temp + "/First(1)"), std::vector<std::string>{"01_notes.txt"});
+    EXPECT_EQ(EntryNames(temp + "/Second"), std::vector<std::string>{"20231224_153000.jpg"});
     EXPECT_EQ(EntryNames(temp + "/mine"), std::vector<std::string>{"01_T1.mp3"});
+    EXPECT_EQ(sink_.Lines("I Cloner: Removed"), std::vector<std::string>{});
 }
 
 TEST_F(CLKClonerTest, ATempFolderThatCannotBeMadeEndsTheCommandBeforeConnecting) {

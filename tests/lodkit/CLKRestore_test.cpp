@@ -205,14 +205,16 @@ TEST_F(CLKRestoreTest, TheRestoreDrivesFreeSpace) {
 }
 
 // The destination's serial number is the password. A user's file on the restore drive with the
-// name of a decrypted file, and a folder with the private folder's name, stay as they were, the
-// folder named in a warning as one an earlier restore may have left; the set is not written to.
+// name of a decrypted file, and a folder with the private folder's name that holds something, stay
+// as they were, the folder named in a warning as one an earlier restore may have left; the set is
+// not written to.
 TEST_F(CLKRestoreTest, RestoresASetToAnEmptyServer) {
     const SimLibrary lib = SmallLibrary(2, 2, 3000);
     MakeSet(lib, "DEST-0001");
     Serve("DEST-0001");
     TempFolder::Write(Host('R') + "/01_T1.mp3", "the user's own");
     std::filesystem::create_directory(Host('R') + "/Orvo Server Restore");
+    TempFolder::Write(Host('R') + "/Orvo Server Restore/notes.txt", "mine");
     const auto restoreDrive = FilesUnder(Host('R'));
     const auto set = FilesUnder(Host('E'));
     Run();
@@ -725,13 +727,14 @@ TEST_F(CLKRestoreTest, CatalogueEntriesOutsideTheSetAreRefused) {
 }
 
 // The files this process has open below folder, by what their descriptors name ("(deleted)" after a
-// file with no name).
+// file with no name); a folder held open (the private folder's lock) is no file.
 std::vector<std::string> OpenBelow(const std::string& folder) {
     std::vector<std::string> open;
     for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
         std::error_code ec;
         const std::string target = std::filesystem::read_symlink(entry.path(), ec).string();
-        if (!ec && target.rfind(folder + "/", 0) == 0) open.push_back(target);
+        if (ec || std::filesystem::is_directory(entry.path(), ec)) continue;
+        if (target.rfind(folder + "/", 0) == 0) open.push_back(target);
     }
     return open;
 }

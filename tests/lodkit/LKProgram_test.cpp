@@ -34,6 +34,7 @@ class FakeDrivers : public CLKCommandDrivers {
     enum class Failure { Pellax, Std, Messages, Unfinished };
     std::vector<std::string> calls;
     std::map<std::string, Failure> throws_;
+    bool noTempFolder = false;  // CheckClone answers that the clone's temp folder cannot be made
 
     void Backup(COutputSink& sink, const std::string& source,
                 const std::vector<std::string>& drives) override {
@@ -57,9 +58,11 @@ class FakeDrivers : public CLKCommandDrivers {
                 const std::vector<std::string>& destinations) override {
         Called(sink, "Verify " + source + " " + Join(destinations));
     }
-    void CheckClone(COutputSink& sink, const std::string& source,
+    bool CheckClone(COutputSink& sink, const std::string& tempPath, const std::string& source,
                     const std::vector<std::string>& destinations) override {
-        Called(sink, "CheckClone " + source + " " + Join(destinations));
+        Called(sink, "CheckClone [" + tempPath + "] " + source + " " + Join(destinations));
+        if (noTempFolder) sink.Error("no temp folder");
+        return !noTempFolder;
     }
 
   private:
@@ -152,7 +155,7 @@ TEST_F(LKProgramTest, CommandLineFoldersKeepTheirBytes) {
 TEST_F(LKProgramTest, CleanThenCloneWithOneSummary) {
     EXPECT_EQ(Run({"-Clean", "-Clone", "-S", "a", "-D", "b", "c"}), kNoErrors);
     EXPECT_EQ(drivers_.calls,
-              (std::vector<std::string>{"CheckClone a b,c", "Clean b,c", "Clone [] a b,c 0"}));
+              (std::vector<std::string>{"CheckClone [] a b,c", "Clean b,c", "Clone [] a b,c 0"}));
     EXPECT_TRUE(LogExists());
 }
 
@@ -162,18 +165,27 @@ TEST_F(LKProgramTest, ACleanBeforeACloneWaitsForTheClonesCheck) {
     drivers_.throws_["CheckClone"] = FakeDrivers::Failure::Pellax;
     EXPECT_EQ(Run({"-Clean", "-Clone", "-S", "a", "-D", "a"}),
               "ERROR Importer Error: Import has been aborted.\r\n");
-    EXPECT_EQ(drivers_.calls, std::vector<std::string>{"CheckClone a a"});
+    EXPECT_EQ(drivers_.calls, std::vector<std::string>{"CheckClone [] a a"});
     drivers_.calls.clear();
     Run({"-Clone", "-S", "a", "-D", "b"});
     Run({"-Clean", "-S", "a", "-D", "b"});
     EXPECT_EQ(drivers_.calls, (std::vector<std::string>{"Clone [] a b 0", "Clean b"}));
 }
 
+// A clone whose temp folder cannot be made runs nothing, the Clean before it included.
+TEST_F(LKProgramTest, ACloneWithoutItsTempFolderRunsNoCommand) {
+    drivers_.noTempFolder = true;
+    const std::string out = Run({"-Clean", "-Clone", "Q", "-Verify", "-S", "a", "-D", "b"});
+    EXPECT_EQ(drivers_.calls, std::vector<std::string>{"CheckClone [Q] a b"});
+    EXPECT_EQ(out.rfind("ERROR no temp folder\r\n", 0), 0u) << out;
+    EXPECT_EQ(lastCode_, kExitErrors);
+}
+
 TEST_F(LKProgramTest, AllThreeInTheirOrder) {
     EXPECT_EQ(Run({"-Verify", "-Clone", "C:\\Temp", "-NoCuratorDuplicates", "-Clean", "-S", "a", "-D", "b"}),
               kNoErrors);
-    EXPECT_EQ(drivers_.calls, (std::vector<std::string>{"CheckClone a b", "Clean b", "Clone [C:\\Temp] a b 1",
-                                                        "Verify a b"}));
+    EXPECT_EQ(drivers_.calls, (std::vector<std::string>{"CheckClone [C:\\Temp] a b", "Clean b",
+                                                        "Clone [C:\\Temp] a b 1", "Verify a b"}));
 }
 
 TEST_F(LKProgramTest, IncompleteOptionsPrintTheErrorAndTheHelp) {
@@ -306,7 +318,7 @@ TEST_F(LKProgramTest, CommandFailureIsAnErrorLineAndSkipsTheRest) {
     EXPECT_EQ(Run({"-Clean", "-Clone", "-Verify", "-S", "a", "-D", "b"}),
               "ERROR Importer Error: Import has been aborted.\r\n"
               "Completed with 1 Error and and 0 Warnings\r\n\r\n");
-    EXPECT_EQ(drivers_.calls, (std::vector<std::string>{"CheckClone a b", "Clean b", "Clone [] a b 0"}));
+    EXPECT_EQ(drivers_.calls, (std::vector<std::string>{"CheckClone [] a b", "Clean b", "Clone [] a b 0"}));
 }
 
 TEST_F(LKProgramTest, FailureOfTheOnlyCommandPrintsNoSummary) {

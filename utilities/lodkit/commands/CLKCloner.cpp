@@ -8,7 +8,7 @@
 #include "FileSystem.h"
 #include "PathText.h"
 #include "ShellPath.h"
-#include "commands/LKTempLeftovers.h"
+#include "commands/CLKCloneFolder.h"
 #include "engines/CLKExporter.h"
 #include "engines/CLKExporterException.h"
 #include "engines/CLKImporter.h"
@@ -28,6 +28,7 @@ enum : int {
     kAlbumFailed = 6,
     kNoSpace = 7,
     kNoFolder = 8,
+    kLeftRemoved = 9,
 };
 
 // The space message counts whole MiB: what is free rounded down, what is required rounded up, so
@@ -59,24 +60,56 @@ class AlbumFiles {
 
 CLKCloner::CLKCloner(COutputSink& sink) : CReporter(sink), res_(CMessageBases::cloner) {}
 
-std::uint64_t CLKCloner::GetTempFreeSpace() {
+CLKCloner::~CLKCloner() = default;
+
+void CLKCloner::NormaliseTempPath_() {
     tempPath_ = platform::PathOfDriveText(tempPath_);
     if (tempPath_.empty()) platform::CurrentFolder(&tempPath_);
+}
+
+std::uint64_t CLKCloner::GetTempFreeSpace() {
+    NormaliseTempPath_();
     std::uint64_t free = 0;
     if (!platform::FreeSpace(platform::PathDriveRoot(tempPath_), &free)) return 0;
     return free;
 }
 
-bool CLKCloner::EnsureTempFolder_() {
-    if (platform::IsFolder(tempPath_)) return true;
-    platform::Status made = platform::CreateFolder(tempPath_);
-    if (made) return true;
+void CLKCloner::ReportNoFolder_(const std::string& path, const platform::Status& why) {
     std::string text;
-    res_.Format(text, kNoFolder, platform::PathText(tempPath_));
+    res_.Format(text, kNoFolder, platform::PathText(path));
     // Why, in the system's words (for a drive letter: the variable that maps it).
-    LKAppendReason(text, made.text());
+    LKAppendReason(text, why.text());
     Send(kError, text);
-    return false;
+}
+
+bool CLKCloner::MakeFolders_() {
+    if (!platform::IsFolder(tempPath_)) {
+        platform::Status made = platform::CreateFolder(tempPath_);
+        if (!made) {
+            ReportNoFolder_(tempPath_, made);
+            return false;
+        }
+    }
+    auto folder = std::make_unique<CLKCloneFolder>();
+    std::string tried;
+    platform::Status made = folder->Make(tempPath_, &tried);
+    if (!made) {
+        ReportNoFolder_(tried, made);  // a temp folder that cannot be written
+        return false;
+    }
+    folder_ = std::move(folder);
+    return true;
+}
+
+bool CLKCloner::PrepareTempFolder() {
+    if (folder_) return true;
+    CheckAddresses_();
+    NormaliseTempPath_();
+    // Only the folders of clones that ended: a clone that runs beside this one keeps its own.
+    for (const std::string& removed : CLKCloneFolder::RemoveLeftovers(tempPath_))
+        Report(kInfo, kLeftRemoved, platform::PathText(removed));
+    free_ = GetTempFreeSpace();
+    return MakeFolders_();
 }
 
 std::unique_ptr<CExporterBase> CLKCloner::ConnectExporter_() {
@@ -123,16 +156,12 @@ void CLKCloner::CheckServers() {
 }
 
 void CLKCloner::Run() {
-    CheckAddresses_();
-    std::uint64_t free = GetTempFreeSpace();
-    if (!EnsureTempFolder_()) return;
-    CLKImporter importer(sink_, tempPath_);
+    if (!PrepareTempFolder()) return;
+    CLKImporter importer(sink_, folder_->GetPath());
     Report(kInfo, kStarting);
     importer.ConnectServer(source_);
     CAlbumList albums;
     importer.GetAlbums(albums);
-    // The album folders a killed run left go before any album is fetched, and their room with them.
-    if (LKRemoveLeftAlbumFolders(tempPath_, albums) > 0) free = GetTempFreeSpace();
     std::unique_ptr<CExporterBase> exporter = ConnectExporter_();
     CheckSerialNumbers_(importer, *exporter);  // before anything is deleted on a destination
     exporter->SetNoDuplicates(noDuplicates_);
@@ -152,8 +181,8 @@ void CLKCloner::Run() {
     importer.GetAlbumInfo(albums);
     // Each album's files are deleted before the next is fetched: the largest has to fit.
     const std::uint64_t largest = albums.GetLargestAlbumSize(false);
-    if (free < largest) {
-        Report(kError, kNoSpace, platform::PathText(tempPath_), WholeMiBUp(largest), WholeMiB(free));
+    if (free_ < largest) {
+        Report(kError, kNoSpace, platform::PathText(tempPath_), WholeMiBUp(largest), WholeMiB(free_));
         return;
     }
     const int count = MessageCount(albums.size());

@@ -2,7 +2,8 @@
 // lacks to the destinations, one album at a time through a local folder for temporary files: the
 // importer fetches the album's track files there, the exporter (one destination: CLKExporter,
 // more: CLKMultiExporter) creates the album and uploads them, and the files are deleted before
-// the next album (the album folders a killed run left there go once the source is listed). A
+// the next album. The files go into a folder of the clone's own below it (CLKCloneFolder), made
+// before anything else and removed at the end; the ones a killed run left go at the start. A
 // failed album is an error and the next one follows; failures of connecting, listing and
 // filtering, and the user's abort, end the command. Borrows the sink; owns its engines for the
 // length of Run. Main thread only.
@@ -13,11 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "Status.h"
 #include "messages/CLKResString.h"
 #include "messages/CPellaxException.h"
 #include "output/CReporter.h"
 
 class CAlbum;
+class CLKCloneFolder;
 class CExporterBase;
 class CLKImporter;
 
@@ -25,6 +28,7 @@ class CLKCloner : public CReporter {
   public:
     // sink must outlive this object.
     explicit CLKCloner(COutputSink& sink);
+    ~CLKCloner() override;
 
     void SetSource(const std::string& source) { source_ = source; }
     void SetDestinations(const std::vector<std::string>& destinations) { destinations_ = destinations; }
@@ -39,6 +43,14 @@ class CLKCloner : public CReporter {
     // folder) and returns the bytes free to the user on the drive of its root; 0 when that cannot
     // be read.
     std::uint64_t GetTempFreeSpace();
+
+    // What Run does before it connects: checks that no destination is the source by its address
+    // (throws SourceIsDestination), removes the folders killed clones left below the temp folder
+    // (an Info line names each), reads the free space, and makes the temp folder (one level) and the
+    // clone's own folder in it. False after the Error that the folder could not be made: then
+    // nothing is to run. For a command that deletes on the destinations before the clone; Run does
+    // it when it was not done.
+    bool PrepareTempFolder();
 
     // The clone. Throws the engines' exceptions for a failure to connect to the source or to
     // every destination, to list the source or to filter, and for the user's abort
@@ -62,9 +74,13 @@ class CLKCloner : public CReporter {
     }
 
   private:
-    // Makes the temp folder (one level) when it is missing; false after the error that says it
-    // could not be made.
-    bool EnsureTempFolder_();
+    // Makes the temp folder (one level) when it is missing, and the clone's own folder in it; false
+    // after the error that says which could not be made.
+    bool MakeFolders_();
+    // The temp path as GetTempFreeSpace leaves it.
+    void NormaliseTempPath_();
+    // Sends Error 147 for the folder at path, with why.
+    void ReportNoFolder_(const std::string& path, const platform::Status& why);
     // The exporter for the destinations, connected.
     std::unique_ptr<CExporterBase> ConnectExporter_();
     // Throws SourceIsDestination for a destination whose address is the source's.
@@ -74,9 +90,11 @@ class CLKCloner : public CReporter {
     // Fetches, sends and deletes one album; its failures are reported, except the abort.
     void CloneAlbum_(CLKImporter& importer, CExporterBase& exporter, CAlbum& album);
 
-    CLKResString res_;                       // messages 140-147
-    std::string source_;                     // the source server's address
-    std::vector<std::string> destinations_;  // in command-line order
-    std::string tempPath_;                   // the folder for temporary track files
-    bool noDuplicates_ = false;              // match albums without CDDB id by title, artist, genre
+    CLKResString res_;                        // messages 140-148
+    std::string source_;                      // the source server's address
+    std::vector<std::string> destinations_;   // in command-line order
+    std::string tempPath_;                    // the folder for temporary track files
+    bool noDuplicates_ = false;               // match albums without CDDB id by title, artist, genre
+    std::unique_ptr<CLKCloneFolder> folder_;  // the clone's own folder, once PrepareTempFolder made it
+    std::uint64_t free_ = 0;                  // the temp drive's free space, as PrepareTempFolder read it
 };

@@ -1,14 +1,17 @@
 // The private folder a restore works in: made under the restore drive with a name that no file or
 // folder there has yet ("Orvo Server Restore", then "(1)", "(2)" ... added), open to its owner only
-// (0700). Decrypted tracks are files with no name in it (they go with their descriptors, also when
-// the process is killed); the files named through it (placeholders) go when asked and at
-// destruction, and then the folder; nothing else is ever removed, the restore drive's own folder
-// included. Main thread only.
+// (0700), and locked (platform::FolderLock) while the restore runs. Decrypted tracks are files with
+// no name in it (they go with their descriptors, also when the process is killed); the files named
+// through it (placeholders) go when asked and at destruction, and then the folder. A folder of its
+// names that a restore which no longer runs left empty is removed as it is found (it holds nothing
+// to lose); nothing else is ever removed, the restore drive's own folder included. Main thread only.
 #pragma once
 
 #include <set>
 #include <string>
 #include <vector>
+
+#include "FolderLock.h"
 
 class CLKRestoreFolder {
   public:
@@ -22,8 +25,8 @@ class CLKRestoreFolder {
     CLKRestoreFolder& operator=(const CLKRestoreFolder&) = delete;
 
     const std::string& GetPath() const { return path_; }
-    // The folders of the folder's names that were there already, in the order tried: left by a
-    // restore that did not end (or by one still running).
+    // The folders (not links) of the folder's names that were there already and stay, in the order
+    // tried: left by a restore that did not end, holding something, or one still running.
     const std::vector<std::string>& GetLeftovers() const { return leftovers_; }
     // The path of the file name (program text, one component) in the folder; the file there is
     // removed with the folder.
@@ -35,4 +38,5 @@ class CLKRestoreFolder {
     std::string path_;                    // the folder made
     std::vector<std::string> leftovers_;  // the folders of its names found there
     std::set<std::string> files_;         // every path File gave out
+    platform::FolderLock lock_;           // held on path_ for the folder's life
 };

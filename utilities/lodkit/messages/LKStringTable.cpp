@@ -157,6 +157,7 @@ constexpr Entry kEntries[] = {
     {145, "Cloner Error: Failed to clone the album.\r\n%1.", 1},
     {146, "Cloner Error: Not enough disk space on %1. Require %2!d! Mb, only %3!d! Mb free."},
     {147, "Cloner Error: The folder '%1' does not exist and could not be created."},
+    {148, "Cloner: Removed the folder '%1', left by a clone that did not end."},
     {150, "Verifier: Orvo Server Verify Utility Starting."},
     {151, "Verifier: Need more than one destination in order to verify."},
     {152, "Verifier: Server %1 is the same as Server %2."},

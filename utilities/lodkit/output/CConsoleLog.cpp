@@ -37,16 +37,21 @@ bool IsWordByte(char c) {
 std::atomic<bool> g_aborted{false};        // the user asked to stop; never goes back
 std::atomic<bool> g_deadlineArmed{false};  // a session-ending signal started the console wait
 std::atomic<unsigned> g_waitSeconds{60};   // the console wait, in whole seconds
+// Per control signal: it was ignored when the handler was installed, and stays so.
+std::atomic<bool> g_keptIgnored[std::size(kControlSignals)] = {};
 static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<unsigned>::is_always_lock_free);
 
 // Runs in the signal's context: only async-signal-safe calls. The first signal sets the abort flag
-// and gives the signals back their default action, so a second one ends the program at once. A
+// and gives the signals back their default action, so a second one ends the program at once (one
+// that was ignored when the program started stays ignored). A
 // signal that ends the session (hang-up, termination) leaves the run the console wait to end
 // cleanly: then SIGALRM, whose default action ends the process, arrives unless Finish came first.
 extern "C" void OnControlSignal(int sig) {
     int savedErrno = errno;
     g_aborted.store(true);
-    for (int s : kControlSignals) std::signal(s, SIG_DFL);
+    for (std::size_t i = 0; i < std::size(kControlSignals); ++i) {
+        if (!g_keptIgnored[i].load()) std::signal(kControlSignals[i], SIG_DFL);
+    }
     if ((sig == SIGHUP || sig == SIGTERM) && !g_deadlineArmed.exchange(true)) alarm(g_waitSeconds.load());
     errno = savedErrno;
 }
@@ -258,8 +263,14 @@ void CConsoleLog::InstallControlHandler() {
     action.sa_handler = OnControlSignal;
     action.sa_flags = SA_RESTART;  // a write blocked on the console goes on after the signal
     sigemptyset(&action.sa_mask);
-    for (std::size_t i = 0; i < std::size(kControlSignals); ++i)
-        sigaction(kControlSignals[i], &action, &previous_[i]);
+    for (std::size_t i = 0; i < std::size(kControlSignals); ++i) {
+        sigaction(kControlSignals[i], nullptr, &previous_[i]);
+        // A signal ignored as the program started (a hang-up under nohup, Ctrl-C for a background
+        // job) is the caller's choice: it stays ignored.
+        const bool ignored = (previous_[i].sa_flags & SA_SIGINFO) == 0 && previous_[i].sa_handler == SIG_IGN;
+        g_keptIgnored[i].store(ignored);
+        if (!ignored) sigaction(kControlSignals[i], &action, nullptr);
+    }
     handlerInstalled_ = true;
 }
 

@@ -1,10 +1,16 @@
 #include "program/CLKCommandDrivers.h"
 
+#include <utility>
+
 #include "commands/CLKBackup.h"
 #include "commands/CLKCleaner.h"
 #include "commands/CLKCloner.h"
 #include "commands/CLKRestore.h"
 #include "commands/CLKVerifier.h"
+
+CLKCommandDrivers::CLKCommandDrivers() = default;
+
+CLKCommandDrivers::~CLKCommandDrivers() = default;
 
 void CLKCommandDrivers::Backup(COutputSink& sink, const std::string& source,
                                const std::vector<std::string>& drives) {
@@ -34,20 +40,27 @@ void CLKCommandDrivers::Clean(COutputSink& sink, const std::vector<std::string>&
 
 void CLKCommandDrivers::Clone(COutputSink& sink, const std::string& tempPath, const std::string& source,
                               const std::vector<std::string>& destinations, bool noDuplicates) {
-    CLKCloner cloner(sink);
-    cloner.SetTempPath(tempPath);
-    cloner.SetSource(source);
-    cloner.SetDestinations(destinations);
-    cloner.SetNoDuplicates(noDuplicates);
-    cloner.Run();
+    std::unique_ptr<CLKCloner> cloner = std::move(checked_);
+    if (!cloner) {
+        cloner = std::make_unique<CLKCloner>(sink);
+        cloner->SetTempPath(tempPath);
+        cloner->SetSource(source);
+        cloner->SetDestinations(destinations);
+    }
+    cloner->SetNoDuplicates(noDuplicates);
+    cloner->Run();
 }
 
-void CLKCommandDrivers::CheckClone(COutputSink& sink, const std::string& source,
+bool CLKCommandDrivers::CheckClone(COutputSink& sink, const std::string& tempPath, const std::string& source,
                                    const std::vector<std::string>& destinations) {
-    CLKCloner cloner(sink);
-    cloner.SetSource(source);
-    cloner.SetDestinations(destinations);
-    cloner.CheckServers();
+    auto cloner = std::make_unique<CLKCloner>(sink);
+    cloner->SetTempPath(tempPath);
+    cloner->SetSource(source);
+    cloner->SetDestinations(destinations);
+    if (!cloner->PrepareTempFolder()) return false;
+    cloner->CheckServers();
+    checked_ = std::move(cloner);
+    return true;
 }
 
 void CLKCommandDrivers::Verify(COutputSink& sink, const std::string& source,

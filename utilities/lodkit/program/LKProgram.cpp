@@ -57,6 +57,13 @@ bool Requested(bool asked, bool complete, const char* command) {
     return true;
 }
 
+// The Clone's temp folder as the command line gives it.
+std::string CloneTemp(const CLKOptions& options) {
+    std::string tempPath;
+    options.GetCloneTemp(tempPath);
+    return platform::PathFromArgument(tempPath);
+}
+
 bool BackupRequested(const CLKOptions& options) {
     std::vector<std::string> drives;
     return Requested(options.HasBackup(), options.HasSource() && options.GetBackupDrives(drives), "Backup");
@@ -96,8 +103,13 @@ void TryCommands(CLKOptions& options, CConsoleLog& sink, CLKCommandDrivers& driv
     const bool clean = CleanRequested(options);
     const bool clone = CloneRequested(options);
     VerifyRequested(options);
-    // A Clean before a Clone must not wipe the clone's source: checked before anything is deleted.
-    if (clean && clone) drivers.CheckClone(sink, Source(options), Destinations(options));
+    // A Clean before a Clone must not wipe the clone's source, nor the destinations for a clone
+    // whose temp folder cannot be made: checked before anything is deleted.
+    if (clean && clone &&
+        !drivers.CheckClone(sink, CloneTemp(options), Source(options), Destinations(options))) {
+        ran = true;  // the Error says why nothing ran
+        return;
+    }
     ran = RunClean(options, sink, drivers);
     ran = RunClone(options, sink, drivers) || ran;
     ran = RunVerify(options, sink, drivers) || ran;
@@ -138,10 +150,8 @@ bool RunClean(CLKOptions& options, COutputSink& sink, CLKCommandDrivers& drivers
 
 bool RunClone(CLKOptions& options, COutputSink& sink, CLKCommandDrivers& drivers) {
     if (!CloneRequested(options)) return false;
-    std::string tempPath;
-    options.GetCloneTemp(tempPath);
-    tempPath = platform::PathFromArgument(tempPath);
-    drivers.Clone(sink, tempPath, Source(options), Destinations(options), options.HasNoDuplicates());
+    drivers.Clone(sink, CloneTemp(options), Source(options), Destinations(options),
+                  options.HasNoDuplicates());
     return true;
 }
 

@@ -1,0 +1,158 @@
+// The Clone's own folder below the temp folder: what it is made with, what goes with it, and which
+// folders a later start removes (a killed run's) and which it leaves (everything else).
+#include "commands/CLKCloneFolder.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BackupSetTools.h"
+#include "TempFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class CLKCloneFolderTest : public ::testing::Test {
+  protected:
+    // The folder a clone made below temp_ and left when it was killed, holding an album folder with
+    // a track file: made in a child process that ends without cleaning up.
+    std::string KilledClonesFolder() {
+        int fds[2];
+        if (pipe(fds) != 0) return std::string();
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            auto* folder = new CLKCloneFolder;  // never destroyed, as in a killed run
+            std::string tried;
+            if (!folder->Make(temp_.path(), &tried)) _exit(1);
+            fs::create_directory(folder->GetPath() + "/First");
+            TempFolder::Write(folder->GetPath() + "/First/01_T1.mp3", "part");
+            const std::string& path = folder->GetPath();
+            if (write(fds[1], path.data(), path.size()) != static_cast<ssize_t>(path.size())) _exit(1);
+            _exit(0);
+        }
+        close(fds[1]);
+        std::string path;
+        char buffer[512];
+        for (ssize_t got; (got = read(fds[0], buffer, sizeof buffer)) > 0;)
+            path.append(buffer, static_cast<std::size_t>(got));
+        close(fds[0]);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        return path;
+    }
+
+    TempFolder temp_;  // the clone's temp folder
+};
+
+TEST_F(CLKCloneFolderTest, IsMadeWithItsMarkerAndGoesWithWhatTheCloneMadeInIt) {
+    std::string path;
+    {
+        CLKCloneFolder folder;
+        std::string tried;
+        ASSERT_TRUE(folder.Make(temp_.path(), &tried));
+        path = folder.GetPath();
+        EXPECT_EQ(tried, path);
+        const std::string name = fs::path(path).filename();
+        EXPECT_EQ(name.rfind(CLKCloneFolder::kPrefix, 0), 0u);
+        EXPECT_EQ(EntryNames(temp_.path()), std::vector<std::string>{name});
+        EXPECT_EQ(EntryNames(path), std::vector<std::string>{CLKCloneFolder::kMarker});
+        EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms::owner_all);
+        fs::create_directory(path + "/First");
+        TempFolder::Write(path + "/First/01_T1.mp3", "part");
+        fs::create_directory(path + "/Second");
+    }
+    EXPECT_EQ(EntryNames(temp_.path()), std::vector<std::string>{});
+}
+
+// A temp folder that cannot hold the folder: nothing is made, and the path tried is named.
+TEST_F(CLKCloneFolderTest, AFolderThatCannotBeMadeLeavesNothing) {
+    TempFolder::Write(temp_ / "file", "mine");
+    CLKCloneFolder folder;
+    std::string tried;
+    const platform::Status made = folder.Make(temp_ / "file", &tried);
+    EXPECT_FALSE(made);
+    EXPECT_EQ(made.error(), ENOTDIR);
+    EXPECT_EQ(tried.rfind(temp_ / "file/" + CLKCloneFolder::kPrefix, 0), 0u) << tried;
+    EXPECT_TRUE(folder.GetPath().empty());
+    EXPECT_EQ(EntryNames(temp_.path()), std::vector<std::string>{"file"});
+}
+
+// A killed clone's folder goes whole; one that runs (its lock held), and every folder whose proof
+// is missing or wrong, stay as they are.
+TEST_F(CLKCloneFolderTest, OnlyTheFoldersOfKilledClonesGo) {
+    const std::string killed = KilledClonesFolder();
+    ASSERT_FALSE(killed.empty());
+    const std::string name = fs::path(killed).filename();
+    CLKCloneFolder running;
+    std::string tried;
+    ASSERT_TRUE(running.Make(temp_.path(), &tried));
+    fs::create_directory(running.GetPath() + "/Second");
+    TempFolder::Write(running.GetPath() + "/Second/01_T1.mp3", "part");
+    const std::string other = std::string(CLKCloneFolder::kPrefix) + "00000000000000aa";
+    const std::string form = temp_ / (std::string(CLKCloneFolder::kPrefix) + "000000000000000");
+    const struct {
+        const char* name;
+        std::string folder;  // below temp_, of the name form
+        std::string marker;  // the marker's text; none when empty
+    } rows[] = {
+        {"no marker", form + "1", ""},
+        {"a marker of another folder", form + "2", "lodkit Clone work folder " + other + "\n"},
+        {"a marker cut short", form + "3", "lodkit Clone work"},
+    };
+    for (const auto& row : rows) {
+        fs::create_directory(row.folder);
+        fs::create_directory(row.folder + "/First");
+        TempFolder::Write(row.folder + "/First/01_T1.mp3", "mine");
+        if (!row.marker.empty()) TempFolder::Write(row.folder + "/" + CLKCloneFolder::kMarker, row.marker);
+    }
+    // A copy of the killed clone's folder under another name, its marker a link to the real one.
+    const std::string linked = form + "4";
+    fs::create_directory(linked);
+    fs::create_symlink(killed + "/" + CLKCloneFolder::kMarker, linked + "/" + CLKCloneFolder::kMarker);
+    // A link of the name form to a folder elsewhere that a clone killed there left.
+    TempFolder elsewhere;
+    fs::create_directory(elsewhere / name);
+    fs::copy(killed, elsewhere / name, fs::copy_options::recursive);
+    fs::create_directory_symlink(elsewhere / name,
+                                 temp_ / (std::string(CLKCloneFolder::kPrefix) + "0000000000000005"));
+    // An operator's folder of a title, holding a file named as a track file.
+    fs::create_directory(temp_ / "First");
+    TempFolder::Write(temp_ / "First/01_T1.mp3", "mine");
+
+    std::vector<std::string> before = EntryNames(temp_.path());
+    EXPECT_EQ(CLKCloneFolder::RemoveLeftovers(temp_.path()), std::vector<std::string>{killed});
+    before.erase(std::find(before.begin(), before.end(), name));
+    EXPECT_EQ(EntryNames(temp_.path()), before);
+    EXPECT_EQ(EntryNames(running.GetPath() + "/Second"), std::vector<std::string>{"01_T1.mp3"});
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(EntryNames(row.folder + "/First"), std::vector<std::string>{"01_T1.mp3"});
+    }
+    EXPECT_EQ(EntryNames(elsewhere / name + "/First"), std::vector<std::string>{"01_T1.mp3"});
+    EXPECT_EQ(EntryNames(temp_ / "First"), std::vector<std::string>{"01_T1.mp3"});
+}
+
+// In a killed clone's folder, only what a clone makes goes: an album folder that holds anything
+// else stays, and so do the folder and its marker, to be tried again.
+TEST_F(CLKCloneFolderTest, WhatAKilledCloneDidNotMakeStaysWithItsFolder) {
+    const std::string killed = KilledClonesFolder();
+    ASSERT_FALSE(killed.empty());
+    fs::create_directory(killed + "/Second");
+    TempFolder::Write(killed + "/Second/01_T1.mp3", "part");
+    TempFolder::Write(killed + "/Second/notes.txt", "mine");
+    EXPECT_EQ(CLKCloneFolder::RemoveLeftovers(temp_.path()), std::vector<std::string>{});
+    EXPECT_EQ(EntryNames(killed), (std::vector<std::string>{"Second", CLKCloneFolder::kMarker}));
+    EXPECT_EQ(EntryNames(killed + "/Second"), (std::vector<std::string>{"01_T1.mp3", "notes.txt"}));
+}
+
+}  // namespace

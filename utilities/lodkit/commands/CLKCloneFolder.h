@@ -1,0 +1,43 @@
+// The folder a Clone works in, below its folder for temporary files: a name no other folder there
+// has (".lodkit-clone-" and 16 hex digits, made exclusively, open to its owner only), locked
+// (platform::FolderLock) for the run's life, and holding from its first moment a marker file that
+// names it. The importer's album folders go inside it. What such a folder holds, and the folder,
+// are removed only where its marker proves it this program's and its lock shows its run ended;
+// nothing else of the temp folder is ever touched. Main thread only.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "FolderLock.h"
+#include "Status.h"
+
+class CLKCloneFolder {
+  public:
+    // The folder's name before its hex digits, and its marker file's name.
+    static constexpr const char* kPrefix = ".lodkit-clone-";
+    static constexpr const char* kMarker = "lodkit-clone";
+
+    CLKCloneFolder() = default;
+    // Removes the folder as RemoveLeftovers would, then gives its lock up.
+    ~CLKCloneFolder();
+    CLKCloneFolder(const CLKCloneFolder&) = delete;
+    CLKCloneFolder& operator=(const CLKCloneFolder&) = delete;
+
+    // Makes the folder below temp, an existing folder; on failure nothing is left, the Status says
+    // why and *tried is the path that could not be made. REQUIRES: GetPath().empty().
+    platform::Status Make(const std::string& temp, std::string* tried);
+    // The folder made, empty before Make.
+    const std::string& GetPath() const { return path_; }
+
+    // Removes below temp each folder a Clone no longer running left: a folder itself (no link) of
+    // this name form, whose marker is a regular file naming it and whose lock can be taken. Of each,
+    // its album folders that hold track files (CTrack::IsMediaFileName) and nothing else go, then,
+    // when the marker is all that is left, the marker and the folder. Failures are ignored: what
+    // cannot be removed stays. The paths of the folders removed whole.
+    static std::vector<std::string> RemoveLeftovers(const std::string& temp);
+
+  private:
+    std::string path_;           // the folder made; empty before Make
+    platform::FolderLock lock_;  // held from just after the folder is made until it is removed
+};
