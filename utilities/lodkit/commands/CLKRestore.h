@@ -93,7 +93,8 @@ class CLKRestore : public CReporter {
     // drive's root (a host path's from "/"). Otherwise a track with media is reported (as a missing
     // file, with the reason when it is there but refused), and the track goes without media.
     bool OpenTrackFile_(CTrack& track, int k, const std::string& file, platform::File* opened);
-    // Restores album n of count; a failure is reported, except the user's abort, which passes.
+    // Restores album n of count; a failure is reported, except the user's abort, which ends the
+    // restore (CheckAbort_), and a destination lost.
     void RestoreAlbum_(CLKExporter& exporter, COrvoEncrypt& decryptor, CLKRestoreFolder& folder,
                        CAlbum& album, int n, int count);
     // Readies track k of count for its upload, file its backed-up file: opened (and decrypted into a
