@@ -165,7 +165,8 @@ class CatalogueParser {
         if (!failed_) {
             ending_ = true;
             failed_ = xmlParseChunk(context_, nullptr, 0, 1) != 0;
-            cutShort = failed_ && !rootEnded_;  // the end came inside the document
+            cutShort = failed_ && !rootEnded_;                          // the end came inside the document
+            if (!failed_ && refused_.empty()) refused_ = rootRefused_;  // a whole root's tag at the end
         }
         if (!refused_.empty()) {
             *failure = ParseFailure{refused_, true};
@@ -205,7 +206,7 @@ class CatalogueParser {
         const int depth = self.depth_++;
         if (depth == 0) {
             self.rootBegun_ = true;
-            if (!self.ending_) self.CheckRoot(name, prefix, uri);  // else the file ends in its tag
+            self.CheckRoot(name, prefix, uri);
         } else if (depth == 1 && plain) {
             if (std::strcmp(reinterpret_cast<const char*>(name), kAlbums) == 0)
                 self.section_ = Section::kAlbums;
@@ -229,16 +230,25 @@ class CatalogueParser {
         if (depth == 0) self.rootEnded_ = true;
     }
 
+    // Refuses a root element other than the catalogue's; one the end of the bytes completes may be
+    // a name cut short: it is refused only when the document then proves whole.
     void CheckRoot(const xmlChar* name, const xmlChar* prefix, const xmlChar* uri) {
         std::string qualified = FromUtf8(name);
         if (prefix != nullptr) qualified = FromUtf8(prefix) + ":" + qualified;
         const std::string in = uri == nullptr ? "" : " in the namespace \"" + FromUtf8(uri) + "\"";
+        std::string why;
         if (std::strcmp(reinterpret_cast<const char*>(name), kRoot) != 0) {
-            Refuse("The file holds no catalogue: its root element is \"" + qualified + "\"" + in +
-                   ", not \"" + kRoot + "\"");
+            why = "The file holds no catalogue: its root element is \"" + qualified + "\"" + in + ", not \"" +
+                  kRoot + "\"";
         } else if (uri != nullptr) {
-            Refuse("The file holds no catalogue: its root element \"" + qualified + "\" is" + in +
-                   ", which no catalogue's is");
+            why = "The file holds no catalogue: its root element \"" + qualified + "\" is" + in +
+                  ", which no catalogue's is";
+        }
+        if (why.empty()) return;
+        if (ending_) {
+            rootRefused_ = std::move(why);
+        } else {
+            Refuse(std::move(why));
         }
     }
 
@@ -335,8 +345,9 @@ class CatalogueParser {
     bool rootEnded_ = false;
     bool nonBlank_ = false;  // a byte other than a blank was fed
     bool failed_ = false;
-    bool ending_ = false;  // the end of the bytes is being parsed
-    std::string refused_;  // why the document is refused; empty: it is not
+    bool ending_ = false;      // the end of the bytes is being parsed
+    std::string refused_;      // why the document is refused; empty: it is not
+    std::string rootRefused_;  // why the root element begun at the end is refused
     std::vector<Pending<CAlbum>> albums_;
     std::map<std::string, std::vector<Pending<CTrack>>> tracks_;  // by their "AlbumID"
 };
