@@ -6,13 +6,23 @@
 // through PlayerSession from a loopback peer that only streams bytes, each encrypted and its plain
 // file deleted (EncryptMedia). A real server is slower than that peer, so the share printed
 // at the end is an upper bound.
+// The largest catalogue a site holds, 110 000 albums of 12 tracks (about 220 MB encrypted), is read
+// as Restore reads it (LoadEncrypted, then ReadAlbums) in a process of its own each time: its peak
+// memory, and how long the read takes to end once the user aborts at moments spread over the read
+// and once its albums are held (the abort's latency, up to the albums and catalogue freed).
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BenchSupport.h"
@@ -20,12 +30,16 @@
 #include "StreamingPeer.h"
 #include "TransferController.h"
 #include "backupset/CBackupXML.h"
+#include "backupset/CBackupXMLException.h"
 #include "backupset/COrvoEncrypt.h"
 #include "backupset/LKMediaEncrypt.h"
+#include "messages/CPellaxException.h"
+#include "output/CAbortToken.h"
 
 namespace {
 
 constexpr int kAlbums = 5000;
+constexpr int kLargeAlbums = 110000;
 constexpr int kTracks = 12;
 constexpr int kBackupAlbums = 2000;
 constexpr size_t kTrackBytes = 4u << 20;
@@ -97,6 +111,140 @@ void BM_ReadCatalogue(benchmark::State& state) {
     }
 }
 
+// What one read of the large catalogue in a process of its own gave.
+struct LargeRead {
+    bool ok = false;
+    double seconds = 0;       // from the start to the end of the read (aborted or not)
+    double abortSeconds = 0;  // from the abort to the end, albums and catalogue freed
+    long peakKiB = 0;         // the process's peak resident size
+    uint64_t albums = 0;      // read (none when aborted)
+};
+
+double Since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Runs work in a child process and returns what it wrote into its pipe; false when it failed.
+template <typename T, typename Work>
+bool InChild(T* result, Work work) {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        T out = work();
+        const bool written = write(fds[1], &out, sizeof out) == static_cast<ssize_t>(sizeof out);
+        _exit(written ? 0 : 1);
+    }
+    close(fds[1]);
+    const bool read =
+        pid > 0 && ::read(fds[0], result, sizeof *result) == static_cast<ssize_t>(sizeof *result);
+    close(fds[0]);
+    int status = 0;
+    if (pid > 0) waitpid(pid, &status, 0);
+    return read && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The large catalogue, encrypted, written by a child so that this process never holds its albums.
+const std::string& LargeCatalogue() {
+    static const std::string path = [] {
+        const std::string file = Files().File("large.enc");
+        bool made = false;
+        InChild(&made, [&] {
+            try {
+                CBackupXML xml;
+                xml.CreateDocument(MakeAlbums(kLargeAlbums));
+                COrvoEncrypt encrypt = MakeEncrypt();
+                xml.SaveEncrypted(file, encrypt, kSerial);
+                return true;
+            } catch (...) {
+                return false;
+            }
+        });
+        return made ? file : std::string();
+    }();
+    return path;
+}
+
+// Reads the large catalogue as Restore does, in a child; abortAfter seconds after the start (never
+// when negative) the user aborts. Albums read are held until the abort comes, as the steps after
+// the read hold them.
+LargeRead ReadLarge(double abortAfter) {
+    LargeRead result;
+    const std::string& path = LargeCatalogue();
+    if (path.empty()) return result;
+    const std::string folder = path.substr(0, path.rfind('/'));
+    InChild(&result, [&] {
+        LargeRead out;
+        std::atomic<bool> aborted{false};
+        std::chrono::steady_clock::time_point abortedAt;
+        const CAbortToken token([&] { return aborted.load(); });
+        const auto start = std::chrono::steady_clock::now();
+        std::thread user;
+        if (abortAfter >= 0) {
+            user = std::thread([&] {
+                std::this_thread::sleep_until(start + std::chrono::duration<double>(abortAfter));
+                abortedAt = std::chrono::steady_clock::now();
+                aborted = true;
+            });
+        }
+        try {
+            CAlbumList albums;
+            {
+                CBackupXML xml;
+                xml.Initialise();
+                xml.SetAbortToken(&token);
+                COrvoEncrypt decrypt = MakeEncrypt();
+                xml.LoadEncrypted(folder, "large.enc", decrypt, kSerial, "no XML");
+                xml.ReadAlbums(albums);
+            }
+            out.albums = albums.size();
+            for (; abortAfter >= 0; std::this_thread::yield())
+                token.ThrowIfAborted<CBackupXMLException>();  // the next step asks
+            out.ok = true;
+        } catch (const CPellaxException& e) {
+            out.ok = e.IsUserAbort();
+        }
+        out.seconds = Since(start);
+        if (user.joinable()) {
+            user.join();
+            out.abortSeconds = Since(abortedAt);
+        }
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        out.peakKiB = usage.ru_maxrss;
+        return out;
+    });
+    return result;
+}
+
+// One iteration: the large catalogue read whole, then read again with the user's abort at eight
+// moments spread over the read and once its albums are held. Counters: the peak memory of a whole
+// read, its time, and the longest wait from an abort to the end.
+void BM_ReadLargeCatalogue(benchmark::State& state) {
+    for (auto _ : state) {
+        const LargeRead whole = ReadLarge(-1);
+        if (!whole.ok || whole.albums != kLargeAlbums) {
+            state.SkipWithError("the large catalogue did not read");
+            return;
+        }
+        double longest = 0;
+        for (int k = 1; k <= 9; ++k) {
+            const LargeRead aborted = ReadLarge(whole.seconds * k / 8.5);  // the last once it is held
+            if (!aborted.ok) {
+                state.SkipWithError("an aborted read failed");
+                return;
+            }
+            longest = std::max(longest, aborted.abortSeconds);
+        }
+        state.counters["catalogue_MB"] =
+            static_cast<double>(std::ifstream(LargeCatalogue(), std::ios::ate).tellg()) / 1e6;
+        state.counters["peak_MB"] = static_cast<double>(whole.peakKiB) * 1024 / 1e6;
+        state.counters["read_s"] = whole.seconds;
+        state.counters["longest_abort_s"] = longest;
+    }
+}
+
 // One iteration: the catalogue's work in a backup of 2000 albums, as the backup does it.
 void BM_BackupCatalogueRewrites(benchmark::State& state) {
     const CAlbumList albums = MakeAlbums(kBackupAlbums);
@@ -162,6 +310,7 @@ void BM_BackupAlbumTracks(benchmark::State& state) {
 
 BENCHMARK(BM_WriteCatalogue)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", bench::Best);
 BENCHMARK(BM_ReadCatalogue)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", bench::Best);
+BENCHMARK(BM_ReadLargeCatalogue)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_BackupCatalogueRewrites)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()

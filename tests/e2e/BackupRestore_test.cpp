@@ -259,7 +259,8 @@ TEST_F(BackupRestoreE2ETest, AMissingTrackFileIsAnErrorAndThatTrackArrivesAsAPla
 }
 
 // A catalogue that does not decrypt to XML at all says the password may be wrong; one that does,
-// but is refused (cut short), says what is wrong with it, and nothing of the password.
+// but is refused (cut short, empty, another root), says what is wrong with it, and nothing of the
+// password: the restore fails, and restores nothing.
 TEST_F(BackupRestoreE2ETest, ACatalogueThatCannotBeReadSaysWhy) {
     orvosim::SimServer* source = Serve(SmallLibrary(1, 1, 500));
     ASSERT_NE(source, nullptr);
@@ -282,7 +283,19 @@ TEST_F(BackupRestoreE2ETest, ACatalogueThatCannotBeReadSaysWhy) {
         {"cut short",
          Encrypted(plain.substr(0, plain.size() / 2), "SIM00000001"),
          {},
-         "The file is not well-formed XML (line 1: "},
+         "The file is cut short: it ends on line 1 before the end of its catalogue\r\n"},
+        {"empty", "", {}, "The file is empty\r\n"},
+        {"another root",
+         Encrypted("<Orvo_Server_Backup><Albums/><Tracks/></Orvo_Server_Backup>", "SIM00000001"),
+         {},
+         "The file holds no catalogue: its root element is \"Orvo_Server_Backup\", not "
+         "\"Orvo_Sever_Backup\"\r\n"},
+        {"the root in a namespace",
+         Encrypted("<Orvo_Sever_Backup xmlns=\"urn:other\"><Albums/><Tracks/></Orvo_Sever_Backup>",
+                   "SIM00000001"),
+         {},
+         "The file holds no catalogue: its root element \"Orvo_Sever_Backup\" is in the namespace "
+         "\"urn:other\", which no catalogue's is\r\n"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -292,6 +305,7 @@ TEST_F(BackupRestoreE2ETest, ACatalogueThatCannotBeReadSaysWhy) {
         std::vector<std::string> args = {"-D", destination->options().address, "-Restore", "E"};
         args.insert(args.end(), row.password.begin(), row.password.end());
         LodkitResult run = Lodkit(args);
+        EXPECT_EQ(run.exitCode, 1) << run.out;
         EXPECT_TRUE(Holds(run.out, failed + row.cause)) << run.out;
         if (row.cause.find(hint) == std::string::npos) {
             EXPECT_FALSE(Holds(run.out, hint)) << run.out;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "LibrarySave.h"
 #include "backupset/CBackupXML.h"
 #include "backupset/CBackupXMLException.h"
 #include "program/LKMessageBases.h"
@@ -43,15 +44,6 @@ std::string Contents(const std::string& path) {
     return text;
 }
 
-// The library's own save of the catalogue at path.
-std::string SavedByTheLibrary(const std::string& path, const std::string& scratch) {
-    CBackupXML xml;
-    xml.Initialise();
-    xml.LoadDocument(path);
-    xml.SaveDocument(scratch);
-    return Contents(scratch);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -59,7 +51,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)ready;
     static const std::string input = PathFor("-in.xml");
     static const std::string again = PathFor("-again.xml");
-    static const std::string saved = PathFor("-saved.xml");
     FILE* out = std::fopen(input.c_str(), "wb");
     if (out == nullptr) return 0;
     std::fwrite(data, 1, size, out);
@@ -69,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CBackupXML writer;
         writer.CreateDocument(albums);
         writer.SaveDocument(again);
-        if (SavedByTheLibrary(again, saved) != Contents(again)) std::abort();
+        if (SavedByTheXmlLibrary(again) != Contents(again)) std::abort();
         CAlbumList back;
         if (!Read(again, back) || back.size() != albums.size()) std::abort();
         for (size_t i = 0; i < albums.size(); ++i) {
@@ -79,6 +70,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     std::remove(input.c_str());
     std::remove(again.c_str());
-    std::remove(saved.c_str());
     return 0;
 }

@@ -9,6 +9,8 @@
 #include <optional>
 
 #include "ExceptionCode.h"
+#include "LibrarySave.h"
+#include "RecordingSink.h"
 #include "ScopedEnv.h"
 #include "TempFolder.h"
 #include "backupset/CBackupXMLException.h"
@@ -96,6 +98,12 @@ class CBackupXMLTest : public ::testing::Test {
 
     TempFolder dir_;
     std::optional<ScopedEnv> config_;  // XDG_CONFIG_HOME while a test runs
+    int asked_ = 0;                    // the questions token_ was asked
+    bool aborted_ = false;             // token_'s answer
+    const CAbortToken token_{[this] {
+        ++asked_;
+        return aborted_;
+    }};
 };
 
 TEST_F(CBackupXMLTest, WritesTheExactDocument) {
@@ -166,7 +174,8 @@ TEST_F(CBackupXMLTest, BadCataloguesFailWithTheirCodes) {
     EXPECT_EQ(text.rfind("BackupXML: Failed to create albums from XML.", 0), 0u) << text;
     EXPECT_NE(text.find("SubGenre"), std::string::npos) << text;
 
-    // A file that holds no catalogue says why after the message (why).
+    // A file that holds no catalogue says why after the message (why): empty, cut short, another
+    // root, or the XML library's reason.
     struct Row {
         const char* name;
         std::string text;
@@ -175,9 +184,27 @@ TEST_F(CBackupXMLTest, BadCataloguesFailWithTheirCodes) {
     };
     const Row rows[] = {
         {"not xml", "this is not a catalogue", 10, "The file is not well-formed XML (line 1: "},
-        {"empty file", "", 10, "The file is not well-formed XML"},
+        {"empty file", "", 10, "The file is empty"},
+        {"blanks only", " \r\n\t \n", 10, "The file is empty"},
         {"cut short", std::string(kSmallListXml).substr(0, 200), 10,
-         "The file is not well-formed XML (line 1: "},
+         "The file is cut short: it ends on line 1 before the end of its catalogue"},
+        {"cut short after lines", "<Orvo_Sever_Backup>\n<Albums>\n<Album Artist=\"A\"", 10,
+         "The file is cut short: it ends on line 3 before the end of its catalogue"},
+        {"cut inside the root's tag", "<Orvo_Sever_Bac", 10,
+         "The file is cut short: it ends on line 1 before the end of its catalogue"},
+        {"more after the catalogue", "<Orvo_Sever_Backup/><Orvo_Sever_Backup/>", 10,
+         "The file is not well-formed XML (line 1: Extra content at the end of the document)"},
+        {"another root", "<Other><Albums/></Other>", 10,
+         "The file holds no catalogue: its root element is \"Other\", not \"Orvo_Sever_Backup\""},
+        {"another root, cut short", "<Other><Albums>", 10,
+         "The file holds no catalogue: its root element is \"Other\", not \"Orvo_Sever_Backup\""},
+        {"the root in a namespace", "<c:Orvo_Sever_Backup xmlns:c=\"urn:c\"><Albums/></c:Orvo_Sever_Backup>",
+         10,
+         "The file holds no catalogue: its root element \"c:Orvo_Sever_Backup\" is in the namespace "
+         "\"urn:c\", which no catalogue's is"},
+        {"the root in a default namespace", "<Orvo_Sever_Backup xmlns=\"urn:c\"/>", 10,
+         "The file holds no catalogue: its root element \"Orvo_Sever_Backup\" is in the namespace \"urn:c\", "
+         "which no catalogue's is"},
         {"id not a number",
          "<Orvo_Sever_Backup><Albums><Album Artist=\"A\" CDDBID=\"\" Genre=\"G\" SubGenre=\"S\" Title=\"T\" "
          "ID=\"x1\"/></Albums></Orvo_Sever_Backup>",
@@ -204,7 +231,7 @@ TEST_F(CBackupXMLTest, BadCataloguesFailWithTheirCodes) {
                   0u)
             << text;
     }
-    EXPECT_EQ(ReadText("<Other><Albums/></Other>").size(), 0u);
+    EXPECT_EQ(ReadText("<Orvo_Sever_Backup/>").size(), 0u);
 }
 
 TEST_F(CBackupXMLTest, FileFailures) {
@@ -273,11 +300,7 @@ TEST_F(CBackupXMLTest, WrittenBytesAreWhatTheXmlLibrarySavesForThem) {
         CBackupXML writer;
         writer.CreateDocument(row.albums);
         writer.SaveDocument(dir_ / "written.xml");
-        CBackupXML library;
-        library.Initialise();
-        library.LoadDocument(dir_ / "written.xml");
-        library.SaveDocument(dir_ / "saved.xml");
-        EXPECT_EQ(TempFolder::Read(dir_ / "written.xml"), TempFolder::Read(dir_ / "saved.xml"));
+        EXPECT_EQ(TempFolder::Read(dir_ / "written.xml"), SavedByTheXmlLibrary(dir_ / "written.xml"));
     }
     EXPECT_EQ(TempFolder::Read(dir_ / "written.xml").find("\r"), std::string::npos);
     CAlbumList read = ReadText(TempFolder::Read(dir_ / "written.xml"));
@@ -410,8 +433,11 @@ TEST_F(CBackupXMLTest, AnEncryptedCatalogueThatCannotBeReadSaysWhy) {
         {"read", "read", xml, "SN-1", 0, ""},
         {"a wrong password", "wrong", xml, "SN-2", 10, hint},
         {"no XML at all", "text", "this is not a catalogue", "SN-1", 10, hint},
-        {"nothing", "empty", "", "SN-1", 10, hint},
-        {"cut short", "cut", xml.substr(0, 200), "SN-1", 10, "The file is not well-formed XML (line 1: "},
+        {"nothing", "empty", "", "SN-1", 10, "The file is empty"},
+        {"cut short", "cut", xml.substr(0, 200), "SN-1", 10,
+         "The file is cut short: it ends on line 1 before the end of its catalogue"},
+        {"another root", "other", "<Other><Albums/></Other>", "SN-1", 10,
+         "The file holds no catalogue: its root element is \"Other\", not \"Orvo_Sever_Backup\""},
         {"broken further on", "broken", xml.substr(0, 300) + "<<" + xml.substr(300), "SN-1", 10,
          "The file is not well-formed XML (line 1: "},
         {"a document type", "doctype", "<!DOCTYPE Orvo_Sever_Backup>" + xml, "SN-1", 10,
@@ -449,9 +475,10 @@ TEST_F(CBackupXMLTest, AnEncryptedCatalogueThatCannotBeReadSaysWhy) {
     }
 }
 
-// A load asks for the abort between two pieces of its file's read and of its parse, plain or
-// decrypted, and a read before it reads and every so many albums and tracks. What the check throws
-// passes on unchanged, and a load it stopped leaves the document that was loaded before.
+// A load asks for the abort between two pieces of its file, each parsed as it is read, plain or
+// decrypted, and once parsed every so many albums and tracks; a read before it reads and every so
+// many albums and tracks. The user's abort is the catalogue's own, and a load it stopped leaves the
+// document that was loaded before.
 TEST_F(CBackupXMLTest, LoadsAndReadsAskForTheAbort) {
     CAlbumList albums;
     for (int a = 0; a < 1500; ++a) {
@@ -474,43 +501,64 @@ TEST_F(CBackupXMLTest, LoadsAndReadsAskForTheAbort) {
     ASSERT_GT(size, 2 * CBackupXML::kParsePieceBytes);
     const int pieces =
         static_cast<int>((size + CBackupXML::kParsePieceBytes - 1) / CBackupXML::kParsePieceBytes);
+    const int elements = static_cast<int>(albums.size() * 13);  // the albums and their tracks
+    const int perRead = elements / static_cast<int>(CBackupXML::kElementsPerAbortQuestion);
 
     CBackupXML xml;
     xml.Initialise();
-    int asked = 0;
-    xml.SetAbortCheck([&] { ++asked; });
+    xml.SetAbortToken(&token_);
     xml.LoadDocument(dir_ / "big.xml");
-    EXPECT_EQ(asked, 2 * (pieces - 1));  // the read's pieces, then the parse's
-    asked = 0;
+    EXPECT_EQ(asked_, pieces - 1 + perRead);  // between the pieces, then as the albums are put together
+    asked_ = 0;
     xml.LoadEncrypted(dir_.path(), "Orvo Server Backup/Backup.enc", crypt, "SN-1", "no XML");
-    EXPECT_EQ(asked, 2 * (pieces - 1));
-    asked = 0;
+    EXPECT_EQ(asked_, pieces - 1 + perRead);
+    asked_ = 0;
     CAlbumList read;
     xml.ReadAlbums(read);
     EXPECT_EQ(read.size(), albums.size());
-    const size_t elements = albums.size() + 2 * 12 * albums.size();  // tracks grouped, then read
-    EXPECT_GE(asked, static_cast<int>(elements / CBackupXML::kElementsPerAbortQuestion));
+    EXPECT_EQ(asked_, 1 + perRead);
 
-    // Aborted at the first question of each.
-    CPellaxException aborted;
-    aborted.SetMessage("aborted");
-    xml.SetAbortCheck([&] { throw aborted; });
+    // Aborted at the first question of each: the catalogue's abort.
+    aborted_ = true;
     CAlbumList small;
-    xml.LoadDocument(dir_ / "small.xml");  // one piece: nothing asked
-    const auto message = [](const std::function<void()>& work) {
-        try {
-            work();
-        } catch (const CPellaxException& e) {
-            return e.GetMessage();
-        }
-        return std::string("not aborted");
-    };
-    EXPECT_EQ(message([&] { xml.LoadDocument(dir_ / "big.xml"); }), "aborted");
-    EXPECT_EQ(message([&] { xml.ReadAlbums(small); }), "aborted");
+    xml.LoadDocument(dir_ / "small.xml");  // one piece of few elements: nothing asked_
+    std::string text;
+    EXPECT_EQ(CodeOf<CBackupXMLException>([&] { xml.LoadDocument(dir_ / "big.xml"); }, &text), 11);
+    EXPECT_EQ(text, "BackupXML: Reading the catalogue has been aborted.");
+    EXPECT_EQ(CodeOf<CBackupXMLException>([&] {
+                  xml.LoadEncrypted(dir_.path(), "Orvo Server Backup/Backup.enc", crypt, "SN-1", "");
+              }),
+              11);
+    EXPECT_EQ(CodeOf<CBackupXMLException>([&] { xml.ReadAlbums(small); }), 11);
     EXPECT_TRUE(small.empty());
-    xml.SetAbortCheck(nullptr);
+    xml.SetAbortToken(nullptr);
     xml.ReadAlbums(small);
-    EXPECT_EQ(small.size(), 2u);  // the small one: the big load was stopped
+    EXPECT_EQ(small.size(), 2u);  // the small one: the big loads were stopped
+
+    // The decryption's own abort, asked_ of its sink, is the catalogue's abort too.
+    RecordingSink sink;
+    sink.abortAfter = 1;
+    COrvoEncrypt asking(&sink, nullptr, COrvoEncrypt::kBaseProvider, COrvoEncrypt::kRsaFull, 0);
+    sink.Progress("", 1);  // aborted from now on
+    EXPECT_EQ(CodeOf<CBackupXMLException>([&] {
+                  xml.LoadEncrypted(dir_.path(), "Orvo Server Backup/Backup.enc", asking, "SN-1", "");
+              }),
+              11);
+}
+
+// Each piece of the file goes to the parser as it is read: a document broken in its first piece
+// is refused without the rest of the file being read, so without a single abort question.
+TEST_F(CBackupXMLTest, ADocumentBrokenEarlyIsReadNoFurther) {
+    std::string text = "<Orvo_Sever_Backup><Albums></Tracks>";
+    text.resize(3 * CBackupXML::kParsePieceBytes, ' ');
+    TempFolder::Write(dir_ / "broken.xml", text + "</Albums></Orvo_Sever_Backup>");
+    CBackupXML xml;
+    xml.Initialise();
+    xml.SetAbortToken(&token_);
+    std::string message;
+    EXPECT_EQ(CodeOf<CBackupXMLException>([&] { xml.LoadDocument(dir_ / "broken.xml"); }, &message), 10);
+    EXPECT_NE(message.find("The file is not well-formed XML (line 1: "), std::string::npos) << message;
+    EXPECT_EQ(asked_, 0);
 }
 
 // A backup set as the commands make one: encrypted track files and an encrypted catalogue on a

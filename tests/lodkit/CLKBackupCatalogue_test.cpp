@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 #include <libxml/tree.h>
-#include <libxml/xmlsave.h>
 
 #include <climits>
 #include <filesystem>
@@ -13,6 +12,7 @@
 #include <optional>
 
 #include "BackupFixture.h"
+#include "LibrarySave.h"
 #include "Text.h"
 #include "backupset/COrvoEncryptException.h"
 
@@ -58,14 +58,7 @@ std::string LibraryCatalogue(const CAlbumList& albums) {
             SetInt(t, "Type", track.GetType());
         }
     }
-    std::unique_ptr<xmlBuffer, decltype(&xmlBufferFree)> buffer(xmlBufferCreate(), xmlBufferFree);
-    xmlSaveCtxtPtr save = xmlSaveToBuffer(buffer.get(), "UTF-8", XML_SAVE_NO_DECL | XML_SAVE_AS_XML);
-    xmlSaveDoc(save, doc.get());
-    xmlSaveClose(save);
-    std::string text(reinterpret_cast<const char*>(xmlBufferContent(buffer.get())),
-                     static_cast<size_t>(xmlBufferLength(buffer.get())));
-    while (!text.empty() && text.back() == '\n') text.pop_back();
-    return text;
+    return SavedByTheXmlLibrary(doc.get());
 }
 
 class CLKBackupCatalogueTest : public BackupTest {

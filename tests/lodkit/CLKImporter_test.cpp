@@ -267,6 +267,30 @@ TEST_F(ImporterTest, AnAbortBetweenTracksLeavesNoFetchedFile) {
     EXPECT_EQ(Count(*source_, "TrackFileRequest"), 1);
 }
 
+// The user's abort that the encryption of a fetched file meets is the importer's abort, as every
+// abort met within an album is; the album leaves none of its files.
+TEST_F(ImporterTest, AnAbortWhileAFileIsEncryptedIsTheImportersAbort) {
+    struct AbortAtEncryption : EngineSink {
+        void Progress(const std::string& label, int percent) override {
+            EngineSink::Progress(label, percent);
+            if (label.rfind("Encrypting ", 0) == 0) aborted = true;
+        }
+    } sink;
+    orvosim::SimServer* source = Start(ThreeTracks());
+    ASSERT_NE(source, nullptr);
+    CLKImporter importer(sink, media_.path());
+    importer.ConnectServer(source->options().address);
+    importer.SetEncryption(true, "pw");
+    CAlbumList albums;
+    importer.GetAlbums(albums);
+    importer.GetAlbumInfo(albums);
+    std::string text;
+    EXPECT_EQ(ImporterCode([&] { importer.ImportAlbum(albums[0]); }, &text), 1);
+    EXPECT_EQ(text, "Importer Error: Import has been aborted.");
+    EXPECT_FALSE(FileExists(albums[0].GetTracks()[0].GetMedia().GetFileName()));
+    EXPECT_EQ(Count(*source, "TrackFileRequest"), 1);
+}
+
 TEST_F(ImporterTest, AnAbortSeenByAMessagePassesAsItself) {
     const struct {
         const char* name;

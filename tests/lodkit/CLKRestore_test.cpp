@@ -580,8 +580,8 @@ TEST_F(CLKRestoreTest, AnAbortWhileDecryptingEndsTheRestoreAndRemovesTheDecrypte
     Serve("DEST-0001");
     sink_.abortAfter = 3;  // within the first track's file
     std::string text;
-    EXPECT_EQ(CodeOf<COrvoEncryptException>([&] { Run(); }, &text), 13);
-    EXPECT_EQ(text.rfind("Encrypt Error: User aborted.", 0), 0u) << text;
+    EXPECT_EQ(CodeOf<CLKExporterException>([&] { Run(); }, &text), 1);  // the restore's abort
+    EXPECT_EQ(text, "Exporter Error: Export has been aborted.");
     EXPECT_TRUE(destination_->library().albums.empty());
     EXPECT_TRUE(std::filesystem::is_empty(Host('R')));
 }
@@ -893,8 +893,8 @@ TEST_F(CLKRestoreTest, AnAbortWhileTheCatalogueIsDecryptedEndsTheRestore) {
     CLKRestore restore(sink);
     Prepare(restore);
     std::string text;
-    EXPECT_EQ(CodeOf<COrvoEncryptException>([&] { restore.Run(); }, &text), 13);
-    EXPECT_EQ(text.rfind("Encrypt Error: User aborted.", 0), 0u) << text;
+    EXPECT_EQ(CodeOf<CLKExporterException>([&] { restore.Run(); }, &text), 1);  // the restore's abort
+    EXPECT_EQ(text, "Exporter Error: Export has been aborted.");
     EXPECT_EQ(sink.lines.back(), "I Exporter: Connection completed.");
     EXPECT_TRUE(destination_->library().albums.empty());
     EXPECT_TRUE(std::filesystem::is_empty(Host('R')));

@@ -273,6 +273,30 @@ TEST_F(COrvoEncryptTest, AbortAfterAChunkLeavesThePartialFile) {
     EXPECT_EQ(TempFolder::Read(dir_ / "enc").size(), 1000u);
 }
 
+// Bytes decrypted in memory piece after piece, whatever the pieces' sizes, are those of the one
+// stream DecryptFile decrypts; the abort is asked after every chunk.
+TEST_F(COrvoEncryptTest, MemoryDecryptionGoesOnFromPieceToPiece) {
+    const std::string plain = Bytes(300007);
+    const std::string cipher = reference::Rc4(reference::PasswordKey(kPassword), plain);
+    COrvoEncrypt decrypt = Make();
+    COrvoEncrypt::MemoryDecryption decryption = decrypt.DecryptMemory(kPassword);
+    std::string bytes = cipher;
+    const size_t cuts[] = {0, 1, 999, 2000, 2001, 150000, bytes.size()};
+    for (size_t i = 1; i < std::size(cuts); ++i) decryption.Next(&bytes[cuts[i - 1]], cuts[i] - cuts[i - 1]);
+    EXPECT_EQ(bytes, plain);
+
+    RecordingSink sink;
+    sink.abortAfter = 0;  // aborted from the start
+    COrvoEncrypt asking = Make(&sink);
+    COrvoEncrypt::MemoryDecryption aborted = asking.DecryptMemory(kPassword);
+    bytes = cipher;
+    std::string text;
+    EXPECT_EQ(CodeOf<COrvoEncryptException>([&] { aborted.Next(&bytes[0], bytes.size()); }, &text), 13);
+    EXPECT_EQ(text, "Encrypt Error: User aborted.");
+    EXPECT_EQ(bytes.substr(0, COrvoEncrypt::kChunk), plain.substr(0, COrvoEncrypt::kChunk));
+    EXPECT_EQ(bytes.substr(COrvoEncrypt::kChunk), cipher.substr(COrvoEncrypt::kChunk));  // none after
+}
+
 TEST_F(COrvoEncryptTest, GeneratedKeyRoundTrip) {
     std::string plain = Bytes(4321);
     TempFolder::Write(dir_ / "plain", plain);

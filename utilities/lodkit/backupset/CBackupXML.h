@@ -1,44 +1,39 @@
 // The catalogue of a backup set as an XML document: every album with its descriptive data and every
 // track with its length, name, type and the path of its backed-up file. A catalogue being written
-// is kept as its bytes (CCatalogueText) and grows an album at a time; one read is a libxml2
-// document, parsed with no network access, no entity substitution and no DTD, whatever its
+// is kept as its bytes (CCatalogueText) and grows an album at a time. A load reads its file in
+// pieces and feeds each to the XML library's parser as it comes (decrypted first, for an encrypted
+// one): no copy of the whole file and no document tree are made, only the albums and tracks it
+// holds. The parse has no network access, no entity substitution and no DTD, and takes any
 // whitespace. Written without declaration and without whitespace. Texts are Windows-1252 in the
-// program and UTF-8 in the document. Owns its document. Main thread only.
+// program and UTF-8 in the document. Owns what it holds. Main thread only.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
-#include <utility>
 
 #include "backupset/CCatalogueText.h"
 #include "media/CAlbumList.h"
+#include "output/CAbortToken.h"
 
 class COrvoEncrypt;
-struct _xmlDoc;
-struct _xmlNode;
 
 class CBackupXML {
   public:
     // The largest catalogue file read: 256 MiB, about a million tracks, more than any server holds.
     static constexpr uint64_t kMaxCatalogueBytes = uint64_t{256} << 20;
-    // A load reads its file and parses its document in pieces of this many bytes, the abort asked
-    // between two.
+    // A load reads its file and parses it in pieces of this many bytes, the abort asked between two.
     static constexpr size_t kParsePieceBytes = size_t{1} << 20;
-    // A read asks for the abort once per this many albums and tracks read.
+    // A load, once parsed, and a read ask for the abort once per this many albums and tracks.
     static constexpr size_t kElementsPerAbortQuestion = 4096;
 
-    // Asks whether the user has aborted, and then throws (a CPellaxException: the caller's abort).
-    using AbortCheck = std::function<void()>;
-
-    CBackupXML() = default;
+    CBackupXML();
     virtual ~CBackupXML();
     CBackupXML(const CBackupXML&) = delete;
     CBackupXML& operator=(const CBackupXML&) = delete;
 
-    // Creates a new, empty document (releasing any). Throws CBackupXMLException 1.
+    // Makes a new, empty document (releasing any), one of no root element, to load into.
     void Initialise();
     // Releases the document, if any.
     void Release();
@@ -52,7 +47,9 @@ class CBackupXML {
     void AppendAlbum(const CAlbum& album);
     // Removes the album the last AppendAlbum added. REQUIRES: one was added since the last removal.
     void RemoveLastAlbum();
-    // Writes the document to path, replacing the file. Throws CBackupXMLException 6-8.
+    // Writes the document to path, replacing the file; a loaded or initialised one as CreateDocument
+    // makes of its albums (one whose albums do not read: 7, saying why). Throws
+    // CBackupXMLException 6-8.
     void SaveDocument(const std::string& path);
     // Writes the document encrypted to path in one pass from memory: the file that
     // encrypt.EncryptFile makes of the file SaveDocument writes, with no plain file on disk. The
@@ -74,41 +71,52 @@ class CBackupXML {
     // regular file with one link reached through no link (its folder is found as the system finds
     // it), of at most kMaxCatalogueBytes, as far as it was long when opened; anything else is
     // refused with code 9 saying why. A file that cannot be read, or holds no catalogue, is code 10
-    // with the cause after the message. REQUIRES: Initialise or CreateDocument was called (else
-    // code 6). Throws CBackupXMLException 6, 9 or 10.
+    // with the cause after the message: one that is empty (no bytes but blanks) or cut short (it
+    // ends inside the document) says so, as does a document whose root element is not
+    // "Orvo_Sever_Backup" in no namespace, or that declares a document type; other broken XML gives
+    // the XML library's text and line. A document broken early is read no further.
+    // REQUIRES: Initialise or CreateDocument was called (else code 6). Throws CBackupXMLException 6,
+    // 9, 10 or 11 (the abort); the document stays as it was before the load.
     void LoadDocument(const std::string& path);
     // LoadDocument of the file at relative below root, following no link from root down.
     void LoadDocument(const std::string& root, const std::string& relative);
-    // LoadDocument(root, relative) of an encrypted catalogue, decrypted in memory with password
-    // (decrypt's sink is asked for the abort): no plain catalogue reaches a disk. When the
-    // decrypted bytes are not XML at all (as a rule, a wrong password: no root element was begun),
-    // notXml is the cause of code 10; decrypted XML that is refused (cut short, broken further on,
-    // a document type) is named as in a plain catalogue.
+    // LoadDocument(root, relative) of an encrypted catalogue, each piece decrypted in memory with
+    // password as it is read (decrypt's sink is asked for the abort): no plain catalogue reaches a
+    // disk. When the decrypted bytes are not XML at all (as a rule, a wrong password: no root
+    // element was begun), notXml is the cause of code 10; decrypted XML that is refused (empty, cut
+    // short, broken further on, another root, a document type) is named as in a plain catalogue.
     // Throws CBackupXMLException as LoadDocument or COrvoEncryptException (13: aborted).
     void LoadEncrypted(const std::string& root, const std::string& relative, COrvoEncrypt& decrypt,
                        const char* password, const std::string& notXml);
-    // Appends the document's albums, with their tracks, to albums. Throws CBackupXMLException 4-6.
+    // Appends the document's albums, with their tracks (those whose "AlbumID" is the album's "ID"
+    // in unsigned decimal, in document order), to albums. An album or track whose attributes do not
+    // read fails with code 4 naming it, the albums before it appended. Throws CBackupXMLException
+    // 4-6 or 11 (the abort).
     void ReadAlbums(CAlbumList& albums);
-    // While check is set, a load runs it between two pieces of its file's read and of its parse
-    // (an encrypted catalogue's decryption asks its own sink), and a read before it
-    // reads the albums and every kElementsPerAbortQuestion albums and tracks; what it throws
-    // passes on unchanged, the document left as it was before the load or partly read.
-    void SetAbortCheck(AbortCheck check) { abort_ = std::move(check); }
+    // While token is set, a load asks it between two pieces of its file (an encrypted catalogue's
+    // decryption asks its own sink), and a load and a read every kElementsPerAbortQuestion albums
+    // and tracks, and a read before it begins: the user's abort is CBackupXMLException 11, as is a
+    // failure met that is the user's abort (the decryption's). token must outlive its use; null:
+    // nothing asks.
+    void SetAbortToken(const CAbortToken* token) { abort_ = token; }
+
+    // What a load or read found (defined with the reader).
+    struct Catalogue;
 
   private:
-    // LoadDocument(root, relative), with the file's bytes decrypted first when decrypt is not null.
+    // LoadDocument(root, relative), with each piece decrypted first when decrypt is not null.
     void Load(const std::string& root, const std::string& relative, COrvoEncrypt* decrypt,
               const char* password, const std::string& notXml);
-    // The bytes of a loaded document, as the XML library saves it. Throws XmlError.
-    std::string SerialiseDocument();
-    // Parses the written catalogue into document_ for reading. Throws XmlError.
-    void ParseWritten();
-    void ReadAlbumAttributes(_xmlNode* node, CAlbum& album);
-    void ReadTrackAttributes(_xmlNode* node, CTrack& track);
-    // The XML library's text for its last error.
-    static std::string GetXmlErrorText();
+    // The catalogue's rule for the user's abort: throws CBackupXMLException 11 when the token says
+    // the user has aborted, or failure (null: none) is the user's abort.
+    void CheckAbort_(const CPellaxException* failure = nullptr) const;
+    // The catalogue of the written document.
+    std::unique_ptr<Catalogue> ParseWritten_() const;
+    // For a save to path: the text of a loaded document; null for a written one (written_).
+    // Throws CBackupXMLException 6-8.
+    std::unique_ptr<CCatalogueText> TextToSave_(const std::string& path) const;
 
-    _xmlDoc* document_ = nullptr;              // owned; loaded, or parsed from written_ for reading
+    std::unique_ptr<Catalogue> loaded_;        // the loaded or initialised document; none otherwise
     std::unique_ptr<CCatalogueText> written_;  // the document CreateDocument made; none otherwise
-    AbortCheck abort_;                         // empty: nothing asks for the abort
+    const CAbortToken* abort_ = nullptr;       // not owned; null: nothing asks for the abort
 };

@@ -1,4 +1,4 @@
-// Failures of the backup catalogue (message base 173).
+// Failures of the backup catalogue (message base 173); code 11 is the user's abort.
 #pragma once
 
 #include "messages/CComponentException.h"
@@ -16,6 +16,8 @@ struct CBackupXMLCodes {
     static constexpr int kSave = 8;
     static constexpr int kLoadXml = 9;  // reading a catalogue file
     static constexpr int kLoad = 10;
+    static constexpr int kAborted = 11;  // the user's abort
 };
 
-using CBackupXMLException = CComponentException<struct CBackupXMLExceptionTag>;
+using CBackupXMLException =
+    CComponentException<struct CBackupXMLExceptionTag, SystemText::Never, CBackupXMLCodes::kAborted>;

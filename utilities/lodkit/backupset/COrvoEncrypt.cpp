@@ -28,7 +28,9 @@ void COrvoEncrypt::Fail(const platform::Status& s, int code, const Inserts&... i
 
 COrvoEncrypt::COrvoEncrypt(COutputSink* sink, const char* container, const char* provider,
                            uint32_t providerType, uint32_t flags)
-    : sink_(sink) {
+    : sink_(sink),
+      abort_(sink != nullptr ? std::function<bool()>([sink] { return sink->IsAborted(); })
+                             : std::function<bool()>()) {
     using platform::CryptoProvider;
     platform::Status s = CryptoProvider::Acquire(container, provider, providerType, flags, &provider_);
     if (!s)
@@ -123,15 +125,31 @@ void COrvoEncrypt::DecryptFile(platform::File source, platform::File& destinatio
         password, false, &destination);
 }
 
-void COrvoEncrypt::DecryptMemory(std::string& data, const char* password) {
+void COrvoEncrypt::CheckAbort_() const {
+    abort_.ThrowIfAborted<COrvoEncryptException>();
+}
+
+COrvoEncrypt::MemoryDecryption COrvoEncrypt::DecryptMemory(const char* password) {
     if (!ready_) Fail(platform::Status::FromError(EINVAL), COrvoEncryptCodes::kInitialise);
     lastError_ = 0;
     std::unique_ptr<platform::Rc4Key> key = password != nullptr ? DeriveKey(password) : nullptr;
     if (key == nullptr) Fail(platform::Status::FromError(EINVAL), COrvoEncryptCodes::kDecrypt);
-    auto* bytes = reinterpret_cast<uint8_t*>(data.data());
-    for (size_t at = 0; at < data.size(); at += kChunk) {
-        key->Transform(bytes + at, std::min(kChunk, data.size() - at));
-        if (sink_ != nullptr && sink_->IsAborted()) Fail(kNoSystemError, COrvoEncryptCodes::kAborted);
+    return MemoryDecryption(*this, std::move(key));
+}
+
+COrvoEncrypt::MemoryDecryption::MemoryDecryption(const COrvoEncrypt& owner,
+                                                 std::unique_ptr<platform::Rc4Key> key)
+    : owner_(&owner), key_(std::move(key)) {}
+
+COrvoEncrypt::MemoryDecryption::MemoryDecryption(MemoryDecryption&&) noexcept = default;
+
+COrvoEncrypt::MemoryDecryption::~MemoryDecryption() = default;
+
+void COrvoEncrypt::MemoryDecryption::Next(char* data, size_t size) {
+    auto* bytes = reinterpret_cast<uint8_t*>(data);
+    for (size_t at = 0; at < size; at += kChunk) {
+        key_->Transform(bytes + at, std::min(kChunk, size - at));
+        owner_->CheckAbort_();
     }
 }
 
@@ -337,9 +355,11 @@ void COrvoEncrypt::Transform(const Cipher& cipher, bool encrypt, const Reader& r
         at += got;
         const bool last = got < kChunk || processed == total;
         if (!last) ShowProgress(label, processed, total);  // 100% once the last block is written
-        if (sink_ != nullptr && sink_->IsAborted()) {
+        try {
+            CheckAbort_();
+        } catch (const COrvoEncryptException&) {
             WriteBlock(buffer, at);  // every chunk done so far is in the file, as without blocks
-            Fail(kNoSystemError, COrvoEncryptCodes::kAborted);
+            throw;
         }
         if (last) break;
     }

@@ -2,10 +2,10 @@
 // mode (the one the commands use): the output is the RC4 encryption of the source, as long as
 // it, with the key of the password. Generated-key mode (no password): a 4-byte little-endian
 // blob size, the session key blob under the key container's exchange key, then the data.
-// Work goes in 1000-byte chunks with progress and an abort check after each; the files are read and
-// written in blocks of whole chunks (about 1 MB, less for a shorter file), so the system calls do not
-// set the pace. The block's buffer is kept from call to call.
-// Owns its provider and, during a call, both files. Main thread only.
+// Work goes in 1000-byte chunks with progress and an abort check (CAbortToken's rule) after each; the files
+// are read and written in blocks of whole chunks (about 1 MB, less for a shorter file), so the system calls
+// do not set the pace. The block's buffer is kept from call to call. Owns its provider and, during a call,
+// both files. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +19,7 @@
 #include "File.h"
 #include "Rc4Key.h"
 #include "backupset/COrvoEncryptException.h"
+#include "output/CAbortToken.h"
 #include "output/COutputSink.h"
 
 class COrvoEncrypt {
@@ -56,9 +57,25 @@ class COrvoEncrypt {
     // written from its current position, and still open and the caller's afterwards, also after a
     // failure (then written as far as it got).
     void DecryptFile(platform::File source, platform::File& destination, const char* password);
-    // Decrypts data in place with password's key (not null): the bytes DecryptFile makes of a file
-    // holding them. The sink's abort is checked after every chunk (13); no progress is shown.
-    void DecryptMemory(std::string& data, const char* password);
+    // A decryption in memory of one stream of bytes, given piece after piece: Next decrypts the
+    // next size bytes in place, as DecryptFile decrypts those bytes of a file holding the pieces one
+    // after another, the abort checked after every chunk (13); no progress is shown. Borrows its
+    // COrvoEncrypt, which must outlive it.
+    class MemoryDecryption {
+      public:
+        MemoryDecryption(MemoryDecryption&&) noexcept;
+        ~MemoryDecryption();
+        void Next(char* data, size_t size);
+
+      private:
+        friend class COrvoEncrypt;
+        MemoryDecryption(const COrvoEncrypt& owner, std::unique_ptr<platform::Rc4Key> key);
+
+        const COrvoEncrypt* owner_;
+        std::unique_ptr<platform::Rc4Key> key_;
+    };
+    // The decryption in memory with password's key (not null). Throws COrvoEncryptException 1 or 10.
+    MemoryDecryption DecryptMemory(const char* password);
     // Encrypts the bytes of pieces, one after another, into destination: exactly the file
     // EncryptFile makes of a source holding those bytes, with the same progress and abort checks,
     // without the source on disk. An existing destination is written over in place and then cut
@@ -110,6 +127,9 @@ class COrvoEncrypt {
     uint64_t GetFilePosition(const platform::File& file);
     uint64_t GetFileSize(const platform::File& file);
     void ShowProgress(const char* label, uint64_t processed, uint64_t total);
+    // The encryption's rule for the user's abort: throws COrvoEncryptException 13 when the user has
+    // aborted.
+    void CheckAbort_() const;
     // Records s's error number and throws code with s's text appended.
     template <typename... Inserts>
     [[noreturn]] void Fail(const platform::Status& s, int code, const Inserts&... inserts);
@@ -117,7 +137,8 @@ class COrvoEncrypt {
     uint32_t lastError_ = 0;                              // the last failing call's error number
     bool ready_ = false;                                  // whether the provider was acquired
     std::unique_ptr<platform::CryptoProvider> provider_;  // held for the object's life
-    COutputSink* sink_;                                   // progress and abort; may be null; not owned
+    COutputSink* sink_;                                   // progress; may be null; not owned
+    CAbortToken abort_;                                   // the sink's abort; never, without one
     platform::File source_;                               // open during a call
     platform::File destination_;                          // open during a call
     Keystream keystream_;                                 // of EncryptMemory's last password

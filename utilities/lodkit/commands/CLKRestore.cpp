@@ -97,7 +97,10 @@ std::string Numbered(const std::string& name, int k) {
 
 }  // namespace
 
-CLKRestore::CLKRestore(COutputSink& sink) : CReporter(sink), res_(CMessageBases::restore) {}
+CLKRestore::CLKRestore(COutputSink& sink)
+    : CReporter(sink), exporter_(std::make_unique<CLKExporter>(sink)), res_(CMessageBases::restore) {}
+
+CLKRestore::~CLKRestore() = default;
 
 void CLKRestore::SetBackupDrive(const std::string& drive) {
     backupFile_.clear();
@@ -135,7 +138,7 @@ void CLKRestore::Run() {
         return;
     }
     Report(kInfo, kStarting, platform::PathText(backupFile_));
-    CLKExporter exporter(sink_);
+    CLKExporter& exporter = *exporter_;
     exporter.ConnectServer(destination_);
     if (password_.empty()) password_ = exporter.GetGateway().GetSerialNumber();
 
@@ -167,8 +170,8 @@ void CLKRestore::Run() {
     }
 }
 
-void CLKRestore::CheckAbort_() const {
-    abort_.ThrowIfAborted<CLKExporterException>();
+void CLKRestore::CheckAbort_(const CPellaxException* failure) const {
+    exporter_->CheckAbort(failure);
 }
 
 CAlbumList CLKRestore::ReadCatalogue_() {
@@ -178,15 +181,20 @@ CAlbumList CLKRestore::ReadCatalogue_() {
                                   kOutsideSetCause);
     CBackupXML xml;
     xml.Initialise();
-    xml.SetAbortCheck([this] { CheckAbort_(); });
-    if (decrypt_) {
-        COrvoEncrypt decryptor = MakeEncrypt(&sink_);  // for the abort question only
-        xml.LoadEncrypted(root, relative, decryptor, password_.c_str(), kNotXmlCause);
-    } else {
-        xml.LoadDocument(root, relative);
-    }
+    xml.SetAbortToken(&abort_);
     CAlbumList albums;
-    xml.ReadAlbums(albums);
+    try {
+        if (decrypt_) {
+            COrvoEncrypt decryptor = MakeEncrypt(&sink_);  // for the abort question only
+            xml.LoadEncrypted(root, relative, decryptor, password_.c_str(), kNotXmlCause);
+        } else {
+            xml.LoadDocument(root, relative);
+        }
+        xml.ReadAlbums(albums);
+    } catch (const CPellaxException& e) {
+        CheckAbort_(&e);
+        throw;
+    }
     return albums;
 }
 
@@ -291,14 +299,16 @@ void CLKRestore::RestoreAlbum_(CLKExporter& exporter, COrvoEncrypt& decryptor, C
         fetched = true;
         exporter.ExportAlbum(album);
     } catch (const CLKExporterException& e) {
+        CheckAbort_(&e);
         // A destination that stopped answering ends the restore with its failure: asked again, it
         // would cost its time-out on every album.
-        if (e.IsUserAbort() || exporter.IsLost()) throw;
+        if (exporter.IsLost()) throw;
         Report(kError, kAlbumFailed, LKServerText(album.GetTitle()), e.GetMessage());
     } catch (const CPellaxException& e) {
-        if (e.IsUserAbort()) throw;
+        CheckAbort_(&e);  // the decryption's abort too
         Report(kError, kAlbumFailed, LKServerText(album.GetTitle()), reason(e.GetMessage()));
     } catch (...) {
+        CheckAbort_();
         Report(kError, kAlbumFailed, LKServerText(album.GetTitle()), reason(LKServerText(album.GetTitle())));
     }
 }

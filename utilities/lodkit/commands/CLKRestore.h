@@ -10,10 +10,13 @@
 // removes again; that folder and everything in it goes at the end, also after a failure, and one
 // left by an earlier run is named in a warning. An album with media none of whose files can be sent
 // is not made on the destination. Nothing is ever written into the backup set, nor at a name the
-// catalogue gives. Borrows the sink; owns its exporter during Run. Main thread only.
+// catalogue gives. The user's abort ends a restore as its exporter's abort (CLKExporterException
+// 1), by the exporter's rule: also an abort the catalogue, the decryption or a wait met. Borrows
+// the sink; owns its exporter. Main thread only.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,6 +35,9 @@ class CLKRestore : public CReporter {
   public:
     // sink must outlive this object.
     explicit CLKRestore(COutputSink& sink);
+    ~CLKRestore() override;
+    CLKRestore(const CLKRestore&) = delete;
+    CLKRestore& operator=(const CLKRestore&) = delete;
 
     // Whether the set is decrypted; true until set. REQUIRES: called before SetBackupDrive.
     void SetDecrypt(bool decrypt) { decrypt_ = decrypt; }
@@ -53,14 +59,14 @@ class CLKRestore : public CReporter {
     // Runs the restore. Throws what connecting throws (CLKExporterException), failures to decrypt
     // (COrvoEncryptException), load or read the catalogue (CBackupXMLException; a catalogue that
     // does not decrypt to XML at all says the password may be wrong), a private folder that cannot
-    // be made (CFileMediaException 7), and the user's abort (COrvoEncryptException 13 while a file is
-    // decrypted, CLKExporterException 1 anywhere else, the catalogue's parse and reading included).
+    // be made (CFileMediaException 7), and the user's abort (CLKExporterException 1). REQUIRES: not
+    // run before.
     void Run();
 
     // The bytes the largest of albums takes on the restore drive: the sizes of the backed-up files
     // of the tracks that will be sent (each with media, a length that a track file can hold and its
     // file in the set, as a catalogue names them). A track without such a file counts nothing.
-    // Asks the sink for the user's abort every few thousand tracks (CLKExporterException 1).
+    // Asks for the user's abort every few thousand tracks (CLKExporterException 1).
     uint64_t LargestAlbumSize(const CAlbumList& albums);
 
     // The name of the placeholder of a track whose backed-up file is backedUp: the last part
@@ -77,8 +83,9 @@ class CLKRestore : public CReporter {
   private:
     // Applies the restore drive's defaults (GetRestoreDriveFreeSpace).
     void NormaliseRestoreDrive_();
-    // Throws CLKExporterException 1 when the user has aborted.
-    void CheckAbort_() const;
+    // The restore's rule for the user's abort, its exporter's (CLKExporter::CheckAbort): throws
+    // CLKExporterException 1 when the user has aborted, or failure (null: none) is the user's abort.
+    void CheckAbort_(const CPellaxException* failure = nullptr) const;
     // The albums of the catalogue, decrypted in memory when decrypting. The catalogue must lie in
     // the set's backup folder (LKSplitSetPath), else CBackupXMLException 9.
     CAlbumList ReadCatalogue_();
@@ -94,8 +101,9 @@ class CLKRestore : public CReporter {
     // drive's root (a host path's from "/"). Otherwise a track with media is reported (as a missing
     // file, with the reason when it is there but refused), and the track goes without media.
     bool OpenTrackFile_(CTrack& track, int k, const std::string& file, platform::File* opened);
-    // Restores album n of count; a failure is reported, except the user's abort, which passes. An
-    // album that has tracks with media but not one file to send is reported and not made.
+    // Restores album n of count; a failure is reported, except the user's abort, which ends the
+    // restore (CheckAbort_), and a destination lost. An album that has tracks with media but not one
+    // file to send is reported and not made.
     void RestoreAlbum_(CLKExporter& exporter, COrvoEncrypt& decryptor, CLKRestoreFolder& folder,
                        CAlbum& album, int n, int count);
     // Opens into *opened the backed-up file of the first track of tracks that has one to send
@@ -122,10 +130,11 @@ class CLKRestore : public CReporter {
     // A new file with no name in folder, for a decrypted track. Throws COrvoEncryptException.
     platform::File CreatePlain_(CLKRestoreFolder& folder);
 
-    CLKResString res_;          // messages 247-256
-    std::string backupFile_;    // the catalogue of the set
-    std::string destination_;   // the destination server's address
-    std::string password_;      // may be empty: the destination's serial number
-    std::string restoreDrive_;  // may be empty: the current folder
-    bool decrypt_ = true;       // false: the plain catalogue and files as they are
+    std::unique_ptr<CLKExporter> exporter_;  // to the destination
+    CLKResString res_;                       // messages 247-256
+    std::string backupFile_;                 // the catalogue of the set
+    std::string destination_;                // the destination server's address
+    std::string password_;                   // may be empty: the destination's serial number
+    std::string restoreDrive_;               // may be empty: the current folder
+    bool decrypt_ = true;                    // false: the plain catalogue and files as they are
 };

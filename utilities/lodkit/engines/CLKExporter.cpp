@@ -83,10 +83,10 @@ CLKExporter::CLKExporter(COutputSink& sink) : CExporterBase(sink), res_(CMessage
 
 void CLKExporter::ReportV_(int type, bool checkAbort, int code, const CResArgs& args) {
     SendFormatted(res_, type, code, args);
-    if (checkAbort) CheckAbort_();
+    if (checkAbort) CheckAbort();
 }
 
-void CLKExporter::CheckAbort_(const CPellaxException* failure) const {
+void CLKExporter::CheckAbort(const CPellaxException* failure) const {
     abort_.ThrowIfAborted<CLKExporterException>(failure);
 }
 
@@ -153,11 +153,11 @@ std::set<std::uint32_t> CLKExporter::FindMissing(const CAlbumList& albums) {
         throw;
     } catch (const CPellaxException& e) {
         gateway_.CloseTransfer();
-        CheckAbort_(&e);
+        CheckAbort(&e);
         throw FilterFailure_(e.GetMessage());
     } catch (...) {
         gateway_.CloseTransfer();
-        CheckAbort_();
+        CheckAbort();
         throw FilterFailure_("");
     }
 }
@@ -260,7 +260,7 @@ void CLKExporter::ReplaceCopy_(const CAlbum& album, const Replacement& r) {
         inner = e.GetMessage();
     } catch (...) {
     }
-    CheckAbort_();
+    CheckAbort();
     switch (Holds_(r.there)) {
         case Held::kGone:
             return;  // deleted; only its answer was lost

@@ -117,6 +117,11 @@ class CLKExporter : public CExporterBase {
         ReportV_(type, checkAbort, code, CResArgs{CResArg(inserts)...});
     }
 
+    // The exporter's rule for the user's abort: throws CLKExporterException 1 when the user has
+    // aborted, or when failure (one caught while it worked; null: none) is the user's abort. A
+    // command whose export the abort ends (Restore) asks it too.
+    void CheckAbort(const CPellaxException* failure = nullptr) const;
+
   private:
     // An incomplete copy on the destination and the source's tracks it was judged by.
     struct Replacement {
@@ -127,9 +132,6 @@ class CLKExporter : public CExporterBase {
     enum class Held { kGone, kThere, kUnknown };
 
     void ReportV_(int type, bool checkAbort, int code, const CResArgs& args);
-    // The exporter's rule for the user's abort: throws CLKExporterException 1 when the user has
-    // aborted, or when failure (one caught while it worked; null: none) is the user's abort.
-    void CheckAbort_(const CPellaxException* failure = nullptr) const;
     // Connects to the destination and initialises; with wake, brings it out of standby between.
     // With checkAbort, the messages that the table marks are followed by the abort check.
     void Open_(bool wake, bool checkAbort);

@@ -52,8 +52,8 @@ void CLKImporter::SetEncryption(bool encrypt, const std::string& password) {
     sink_.HidePassword(password);
 }
 
-void CLKImporter::CheckAbort() const {
-    abort_.ThrowIfAborted<CLKImporterException>();
+void CLKImporter::CheckAbort(const CPellaxException* failure) const {
+    abort_.ThrowIfAborted<CLKImporterException>(failure);
 }
 
 void CLKImporter::ReportV_(int type, int code, const CResArgs& args) {
@@ -159,10 +159,9 @@ void CLKImporter::ImportAlbum(CAlbum& album) {
             });
     } catch (const CPellaxException& e) {
         tracks.DeleteMedia();  // an album that failed leaves none of its files
-        // A failure that the user's abort brought about (a transfer or a wait it stopped) is the
-        // importer's abort; one that says it is the abort passes as it is (the encryption's stays
-        // the encryption's).
-        if (!e.IsUserAbort()) CheckAbort();
+        // A failure that the user's abort brought about (a transfer or a wait it stopped, the
+        // encryption's abort) is the importer's abort.
+        CheckAbort(&e);
         throw;
     } catch (...) {
         tracks.DeleteMedia();

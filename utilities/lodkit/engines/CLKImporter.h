@@ -50,7 +50,8 @@ class CLKImporter : public CImporterBase {
     // mediaPath\<Title>\. A track without media becomes one of Type 1, 1 s; a track with media
     // whose file cannot be fetched fails the album; one of no bytes gets an empty file. On every
     // failure the album's files are deleted: CLKImporterException 1 (abort, also when a failure
-    // came of it), 5 (space) or 4, or COrvoEncryptException from the encryption (13: abort).
+    // came of it, the encryption's abort included), 5 (space) or 4, or COrvoEncryptException from
+    // the encryption.
     void ImportAlbum(CAlbum& album) override;
     // Replaces album's tracks by its tracks on the server: as listed (names, ids, media flags), or
     // with details also their types and lengths, as GetAlbumInfo reads them. Throws
@@ -68,10 +69,11 @@ class CLKImporter : public CImporterBase {
         ReportV_(type, code, CResArgs{CResArg(inserts)...});
     }
 
-    // The importer's check for the user's abort, made after each of its messages: throws
-    // CLKImporterException 1 (CLKImporterCodes::kAborted) when the user has aborted. A command
-    // whose import the abort ends (Backup, after each album's catalogue) asks it too.
-    void CheckAbort() const;
+    // The importer's rule for the user's abort, asked after each of its messages: throws
+    // CLKImporterException 1 (CLKImporterCodes::kAborted) when the user has aborted, or when failure
+    // (one caught while it worked; null: none) is the user's abort. A command whose import the
+    // abort ends (Backup, after each album's catalogue) asks it too.
+    void CheckAbort(const CPellaxException* failure = nullptr) const;
 
   private:
     void ReportV_(int type, int code, const CResArgs& args);

@@ -38,6 +38,16 @@ class CComponentException : public CPellaxException {
         if (withSystemText) AppendErrorNumber(error);
     }
 
+    // The component's abort: the exception of its AbortCode alone.
+    static CComponentException UserAbort() {
+        static_assert(AbortCode != 0, "the component has no abort code");
+        if constexpr (Mode == SystemText::OnRequest) {
+            return CComponentException(AbortCode, false);
+        } else {
+            return CComponentException(AbortCode);
+        }
+    }
+
     int GetFirstCode() const override { return 1; }
     bool IsUserAbort() const override {
         return (AbortCode != 0 && GetCode() == AbortCode) || CPellaxException::IsUserAbort();

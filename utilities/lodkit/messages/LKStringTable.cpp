@@ -180,6 +180,7 @@ constexpr Entry kEntries[] = {
     {180, "BackupXML: Failed to save XML file %1."},
     {181, "BackupXML: Failed to read XML file %1. %2.", 2},
     {182, "BackupXML: Failed to read XML file %1."},
+    {183, "BackupXML: Reading the catalogue has been aborted."},
     {190, "Multi Exporter Error: Multiple export has been aborted."},
     {191, "Multi Exporter Error: All destinations have failed to be connected to."},
     {200, "Backup: Starting backup for %1."},

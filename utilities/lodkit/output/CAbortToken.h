@@ -36,8 +36,7 @@ class CAbortToken {
     // EndedByAbort(failure): with failure null, when the user has aborted.
     template <typename E>
     void ThrowIfAborted(const CPellaxException* failure = nullptr) const {
-        static_assert(E::kAbortCode != 0, "the component has no abort code");
-        if (EndedByAbort(failure)) throw E(E::kAbortCode);
+        if (EndedByAbort(failure)) throw E::UserAbort();
     }
 
   private:
