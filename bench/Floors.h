@@ -4,12 +4,11 @@
 // down into a file and is RC4-encrypted into another (Backup); or is decrypted from its encrypted
 // file into a temporary one that goes up (Restore). No protocol, no server, one connection per
 // direction; or, for many small tracks (CloneFloorPerTrackSeconds), with the costs a track has
-// whatever the program: a connection of its own, greeted, two log lines, a progress line, and its
-// album folder's removal tried after its file is deleted. Each returns the seconds taken, or a
-// negative value when a step failed. With inChild,
-// the copying runs in a child process, as the shipped program does beside servers of another
-// process (a switch between processes can cost more than one between threads).
-// Main thread only (each starts and joins its own threads).
+// whatever the program: a connection of its own each way, greeted and asked, two log lines, a
+// progress line, and its album folder's removal tried after its file is deleted. Each returns the seconds
+// taken, or a negative value when a step failed. With inChild, the copying runs in a child process, as the
+// shipped program does beside servers of another process (a switch between processes can cost more than one
+// between threads). Main thread only (each starts and joins its own threads).
 #pragma once
 
 #include <arpa/inet.h>
@@ -131,19 +130,25 @@ inline void Serve(int fd, const orvosim::SimLibrary& lib) {
             if (t.hasMedia && !SendAll(fd, t.media.data(), t.media.size())) return;
 }
 
-// Takes size bytes from fd into memory, a track at a time, as a server that keeps it would.
+// Takes a track of size bytes from fd into memory, through piece, as a server that keeps it would;
+// whether it came whole.
+inline bool KeepTrack(int fd, uint64_t size, std::vector<char>& piece) {
+    std::string track;
+    track.reserve(size);
+    for (uint64_t left = size; left > 0;) {
+        const ssize_t got = ::recv(fd, piece.data(), left < piece.size() ? left : piece.size(), 0);
+        if (got <= 0) return false;
+        track.append(piece.data(), static_cast<size_t>(got));
+        left -= static_cast<uint64_t>(got);
+    }
+    return true;
+}
+
+// Takes the tracks of sizes from fd into memory, one after another.
 inline void Keep(int fd, const std::vector<uint64_t>& sizes) {
     std::vector<char> piece(kPiece);
-    for (uint64_t size : sizes) {
-        std::string track;
-        track.reserve(size);
-        for (uint64_t left = size; left > 0;) {
-            const ssize_t got = ::recv(fd, piece.data(), left < piece.size() ? left : piece.size(), 0);
-            if (got <= 0) return;
-            track.append(piece.data(), static_cast<size_t>(got));
-            left -= static_cast<uint64_t>(got);
-        }
-    }
+    for (uint64_t size : sizes)
+        if (!KeepTrack(fd, size, piece)) return;
 }
 
 // Runs work here or, with inChild, in a child process; whether it succeeded. In a child of this
@@ -218,6 +223,33 @@ inline void ServePerTrack(int listener, const orvosim::SimLibrary& lib) {
     }
 }
 
+// Takes every track of sizes on a connection of its own from listener into memory, as a server that
+// keeps it would: greets, takes the request, receives the track, closes.
+inline void KeepPerTrack(int listener, const std::vector<uint64_t>& sizes) {
+    char greeting[kGreeting] = {}, request[kRequest];
+    std::vector<char> piece(kPiece);
+    for (uint64_t size : sizes) {
+        const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) return;
+        const bool ok = SendAll(fd, greeting, sizeof greeting) && ReceiveAll(fd, request, sizeof request) &&
+                        KeepTrack(fd, size, piece);
+        ::close(fd);
+        if (!ok) return;
+    }
+}
+
+// A connection of its own to where, greeted and asked, as each track's of the per-track floor; -1
+// on a failure.
+inline int ConnectAndAsk(const sockaddr_in& where) {
+    char greeting[kGreeting], request[kRequest] = {};
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&where), sizeof where) == 0 &&
+        ReceiveAll(fd, greeting, sizeof greeting) && SendAll(fd, request, sizeof request))
+        return fd;
+    if (fd >= 0) ::close(fd);
+    return -1;
+}
+
 // The files, folders and lines of the per-track floor, made before it runs (its copying may run in
 // a child process, which must not allocate).
 struct PerTrackPlan {
@@ -285,17 +317,20 @@ inline double CloneFloorSeconds(const std::string& address, const orvosim::SimLi
 }
 
 // Clone's floor for small tracks: every track down a connection of its own (connected, greeted,
-// asked) into a file of its album's folder, an album at a time, then up one connection; per track
-// two log lines written (not flushed) and a progress line (to /dev/null); once the album is up,
-// each file deleted and its folder's removal tried (it fails but after the last file).
+// asked) into a file of its album's folder, an album at a time, then each up a connection of its own
+// (the same); per track two log lines written (not flushed) and a progress line (to /dev/null); once
+// the album is up, each file deleted and its folder's removal tried (it fails but after the last).
 inline double CloneFloorPerTrackSeconds(const std::string& address, const orvosim::SimLibrary& lib,
                                         const std::string& folder, bool inChild = false) {
     using namespace floor_detail;
-    sockaddr_in where{};
-    const int listener = Listener(address, &where);
-    if (listener < 0) return -1;
-    int up[2];
-    if (!LoopbackPair(address, up)) return ::close(listener), -1;
+    sockaddr_in downWhere{}, upWhere{};
+    const int down = Listener(address, &downWhere);
+    const int up = Listener(address, &upWhere);
+    if (down < 0 || up < 0) {
+        for (int fd : {down, up})
+            if (fd >= 0) ::close(fd);
+        return -1;
+    }
     const PerTrackPlan plan = PlanPerTrack(lib, folder);
     const std::vector<uint64_t> sizes = Sizes(lib);
     std::vector<char> buffer(kPiece);
@@ -304,22 +339,22 @@ inline double CloneFloorPerTrackSeconds(const std::string& address, const orvosi
         const int console = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
         bool ok = log >= 0 && console >= 0;
         static const char kProgress[] = "\rCompleted 100%\rCompleted                              \r";
-        char greeting[kGreeting], request[kRequest] = {};
         for (size_t a = 0; ok && a < plan.folders.size(); ++a) {
             ok = ::mkdir(plan.folders[a].c_str(), 0700) == 0;
             for (size_t t = 0; ok && t < plan.files[a].size(); ++t) {
-                const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-                ok = fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&where), sizeof where) == 0 &&
-                     ReceiveAll(fd, greeting, sizeof greeting) && SendAll(fd, request, sizeof request) &&
-                     ReceiveToFile(fd, plan.sizes[a][t], plan.files[a][t], buffer);
+                const int fd = ConnectAndAsk(downWhere);
+                ok = fd >= 0 && ReceiveToFile(fd, plan.sizes[a][t], plan.files[a][t], buffer);
                 if (fd >= 0) ::close(fd);
                 const std::string& line = plan.lines[a][2 * t];
                 ok = ok && WriteAll(log, line.data(), line.size()) &&
                      WriteAll(console, kProgress, sizeof kProgress - 1);
             }
             for (size_t t = 0; ok && t < plan.files[a].size(); ++t) {
+                const int fd = ConnectAndAsk(upWhere);
+                ok = fd >= 0 && SendFile(fd, plan.files[a][t], buffer);
+                if (fd >= 0) ::close(fd);
                 const std::string& line = plan.lines[a][2 * t + 1];
-                ok = WriteAll(log, line.data(), line.size()) && SendFile(up[0], plan.files[a][t], buffer) &&
+                ok = ok && WriteAll(log, line.data(), line.size()) &&
                      WriteAll(console, kProgress, sizeof kProgress - 1);
             }
             for (const std::string& file : plan.files[a]) {
@@ -327,21 +362,20 @@ inline double CloneFloorPerTrackSeconds(const std::string& address, const orvosi
                 ::rmdir(plan.folders[a].c_str());  // fails while files are left
             }
         }
-        ::shutdown(up[0], SHUT_WR);
         if (log >= 0) ::close(log);
         if (console >= 0) ::close(console);
         return ok;
     };
     const auto start = Clock::now();
-    std::thread source([&] { ServePerTrack(listener, lib); });
-    std::thread destination([&] { Keep(up[1], sizes); });
+    std::thread source([&] { ServePerTrack(down, lib); });
+    std::thread destination([&] { KeepPerTrack(up, sizes); });
     const bool ok = RunHereOrInChild(inChild, copy);
-    ::shutdown(up[0], SHUT_WR);
+    ::shutdown(up, SHUT_RDWR);  // ends the destination's accept if the loop stopped early
     destination.join();
     const double seconds = Since(start);
-    ::shutdown(listener, SHUT_RDWR);  // ends the source's accept if the loop stopped early
+    ::shutdown(down, SHUT_RDWR);  // and the source's
     source.join();
-    for (int fd : {listener, up[0], up[1]}) ::close(fd);
+    for (int fd : {down, up}) ::close(fd);
     ::unlink(plan.log.c_str());
     return ok ? seconds : -1;
 }

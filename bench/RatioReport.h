@@ -67,11 +67,11 @@ inline double Median(std::vector<double> values) {
 
 // The body of a paired benchmark: every iteration runs `measured` and `baseline` once each, taking
 // turns at going first; each returns the seconds of its timed part, or a negative value when it
-// failed. The counter "ratio" is the median over the iterations of baseline / measured, with the
-// smallest and largest ("ratio_min", "ratio_max"); "measured_s" and "baseline_s" are the medians of
-// the two sides' seconds. A benchmark whose ratio is time / floor passes the floor as `measured`.
-inline void RunPaired(benchmark::State& state, const std::function<double()>& measured,
-                      const std::function<double()>& baseline) {
+// failed. The counter "ratio" is the median over the iterations of baseline / measured (with
+// perTime, measured / baseline), with the smallest and largest ("ratio_min", "ratio_max");
+// "measured_s" and "baseline_s" are the medians of the two sides' seconds.
+inline void RunPairs(benchmark::State& state, const std::function<double()>& measured,
+                     const std::function<double()>& baseline, bool perTime) {
     std::vector<double> ratios, measuredSeconds, baselineSeconds;
     for (auto _ : state) {
         const bool measuredFirst = ratios.size() % 2 == 0;
@@ -83,7 +83,8 @@ inline void RunPaired(benchmark::State& state, const std::function<double()>& me
         }
         measuredSeconds.push_back(measuredFirst ? first : second);
         baselineSeconds.push_back(measuredFirst ? second : first);
-        ratios.push_back(baselineSeconds.back() / measuredSeconds.back());
+        ratios.push_back(perTime ? measuredSeconds.back() / baselineSeconds.back()
+                                 : baselineSeconds.back() / measuredSeconds.back());
         state.SetIterationTime(first + second);
     }
     state.counters["ratio"] = Median(ratios);
@@ -91,6 +92,19 @@ inline void RunPaired(benchmark::State& state, const std::function<double()>& me
     state.counters["ratio_max"] = ratios.empty() ? 0 : *std::max_element(ratios.begin(), ratios.end());
     state.counters["measured_s"] = Median(measuredSeconds);
     state.counters["baseline_s"] = Median(baselineSeconds);
+}
+
+// A paired speed: "ratio" is baseline time / measured time (1 or less: measured is slower).
+inline void RunPaired(benchmark::State& state, const std::function<double()>& measured,
+                      const std::function<double()>& baseline) {
+    RunPairs(state, measured, baseline, false);
+}
+
+// A program beside its floor (or its twin): "ratio" is measured time / floor time (1 or more: the
+// distance to the floor); "measured_s" is the program's, "baseline_s" the floor's.
+inline void RunAgainstFloor(benchmark::State& state, const std::function<double()>& measured,
+                            const std::function<double()>& floor) {
+    RunPairs(state, measured, floor, true);
 }
 
 class RatioReporter : public benchmark::ConsoleReporter {

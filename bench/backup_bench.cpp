@@ -209,7 +209,7 @@ void BM_BackupProgram(benchmark::State& state) {
         return cpu.Floor(
             [&] { return bench::BackupFloorSeconds(source.address(), lib, plain.path(), true); });
     };
-    bench::RunPaired(state, floor, backup);
+    bench::RunAgainstFloor(state, backup, floor);
     cpu.Report(state);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bench::MediaBytes(lib)));
 }
@@ -246,7 +246,7 @@ void BM_RestoreProgram(benchmark::State& state) {
     auto floor = [&] {
         return cpu.Floor([&] { return bench::RestoreFloorSeconds(kFloorAddress, lib, plain.path(), true); });
     };
-    bench::RunPaired(state, floor, restore);
+    bench::RunAgainstFloor(state, restore, floor);
     cpu.Report(state);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bench::MediaBytes(lib)));
 }

@@ -6,19 +6,22 @@
 // ratio of the pairs is printed with its spread. The same against a cold destination (an orvo-sim
 // process of its own for each clone, whose memory the kernel hands out anew, as a user's first
 // run meets it). Many small tracks (100 albums of 20 tracks of 64 KiB) beside a floor with the
-// costs every track has (CloneFloorPerTrackSeconds). The program's CPU for a clone whose albums are all
-// on the destination already, at 2000 and 8000 albums, shows how the comparison of the two lists
-// grows. In this process, with its log and console left out: the clone beside its floor, and its
-// cost per album at 100 and 1000 albums ("per_album_ms").
+// costs every track has (CloneFloorPerTrackSeconds). The log on a slow disk (a file system in user
+// space whose flushes take 50 to 200 ms and hold the file) beside its instant-flush twin. The program's CPU
+// for a clone whose albums are all on the destination already, at 2000 and 8000 albums, shows how the
+// comparison of the two lists grows. In this process, with its log and console left out: the clone beside its
+// floor, and its cost per album at 100 and 1000 albums ("per_album_ms").
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +33,7 @@
 #include "LodkitProgram.h"
 #include "RatioReport.h"
 #include "SimHost.h"
+#include "SlowFlushMount.h"
 #include "commands/CLKCloner.h"
 #include "connection/CGatewayConnection.h"
 #include "output/COutputSink.h"
@@ -201,7 +205,40 @@ void BM_CloneProgram(benchmark::State& state, Destination kind, CloneFloor floor
         const bench::TempFolder temp("clone-floor");
         return cpu.Floor([&] { return floorOf(source.address(), lib, temp.path(), true); });
     };
-    bench::RunPaired(state, floor, clone);
+    bench::RunAgainstFloor(state, clone, floor);
+    cpu.Report(state);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bench::MediaBytes(lib)));
+}
+
+// The shipped program with its log (its current folder) on a file system whose flushes take 50 to
+// 200 ms and hold the file meanwhile, beside its twin on the same passthrough with instant flushes,
+// taking turns within each iteration; "ratio" is the slow disk's time / the instant one's. The
+// temporary folder is on the machine's own disk for both.
+void BM_CloneSlowLogDisk(benchmark::State& state, const char* label) {
+    state.SetLabel(label);
+    const orvosim::LibraryShape shape = bench::GeneratedShape(state);
+    const orvosim::SimLibrary lib = orvosim::generateLibrary(shape);
+    bench::HostedServer source(kRange, shape);
+    if (!source) return state.SkipWithError("no free address for the source");
+    const bench::SlowFlushMount slow("clone-slow-disk", 50, 200), instant("clone-instant-disk", 0, 0);
+    if (!slow || !instant) return state.SkipWithError((slow ? instant : slow).why().c_str());
+    bench::SimHost::Get().Warm(bench::MediaBytes(lib));
+    bench::CpuTally cpu;
+    int runs = 0;
+    auto cloneOn = [&](const bench::SlowFlushMount& disk) {
+        const bench::TempFolder temp("clone-slow-disk-temp");
+        const std::string run = disk.path() + "/run" + std::to_string(++runs);
+        if (::mkdir(run.c_str(), 0700) != 0) return -1.0;
+        bench::HostedServer destination(kRange, shape, true);
+        if (!destination) return -1.0;
+        const bench::ProgramRun program =
+            cpu.Lodkit({"-S", source.address(), "-D", destination.address(), "-Clone", temp.path()}, run);
+        std::error_code ignored;
+        std::filesystem::remove_all(run, ignored);
+        return program.Clean() && destination.StopHoldingAllOf(lib) ? program.seconds : -1.0;
+    };
+    bench::RunAgainstFloor(
+        state, [&] { return cloneOn(slow); }, [&] { return cloneOn(instant); });
     cpu.Report(state);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bench::MediaBytes(lib)));
 }
@@ -259,6 +296,20 @@ BENCHMARK_CAPTURE(BM_CloneProgram, small_tracks, Destination::kWarm, bench::Clon
     ->Repetitions(1)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
+// The log on a slow disk beside its instant-flush twin: the headline's shape, and 10 albums of 10
+// tracks of 64 KiB, whose many log lines meet the slow flushes most often.
+BENCHMARK_CAPTURE(BM_CloneSlowLogDisk, large_tracks, "4 MiB tracks")
+    ->Args({10, 12, 4 << 20})
+    ->Iterations(8)
+    ->Repetitions(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK_CAPTURE(BM_CloneSlowLogDisk, small_tracks, "64 KiB tracks")
+    ->Args({10, 10, 64 << 10})
+    ->Iterations(8)
+    ->Repetitions(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 // How the work around the transfers grows with the albums: 8000 should cost about 4 times 2000.
 BENCHMARK_CAPTURE(BM_ClonePresentProgram, 2000, 2000)
     ->Iterations(1)
@@ -281,12 +332,15 @@ BENCHMARK(BM_Clone)->Args({1000, 2, 4096})->Iterations(1)->Unit(benchmark::kMill
 
 int main(int argc, char** argv) {
     bench::SimHost::Start();
-    return bench::RunWithRatios(argc, argv,
-                                {{"lodkit CPU, 8000 / 2000 albums already there",
-                                  "BM_ClonePresentProgram/2000", "BM_ClonePresentProgram/8000"}},
-                                {},
-                                {{"clone program / floor", "BM_CloneProgram/warm"},
-                                 {"clone program / floor, cold destination", "BM_CloneProgram/cold"},
-                                 {"clone program / floor, small tracks", "BM_CloneProgram/small_tracks"}},
-                                1);
+    return bench::RunWithRatios(
+        argc, argv,
+        {{"lodkit CPU, 8000 / 2000 albums already there", "BM_ClonePresentProgram/2000",
+          "BM_ClonePresentProgram/8000"}},
+        {},
+        {{"clone program / floor", "BM_CloneProgram/warm"},
+         {"clone program / floor, cold destination", "BM_CloneProgram/cold"},
+         {"clone program / floor, small tracks", "BM_CloneProgram/small_tracks"},
+         {"clone, slow log disk / instant, 4 MiB", "BM_CloneSlowLogDisk/large_tracks"},
+         {"clone, slow log disk / instant, 64 KiB", "BM_CloneSlowLogDisk/small_tracks"}},
+        1);
 }

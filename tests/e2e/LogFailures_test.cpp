@@ -12,12 +12,14 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "FaultyDisk.h"
 #include "LodkitRun.h"
 #include "SimAlbums.h"
 #include "SimServers.h"
+#include "SlowDisk.h"
 #include "TempFolder.h"
 #include "program/LKProgram.h"
 
@@ -112,6 +114,7 @@ class LogFailuresE2ETest : public SimServersTest {
         orvosim::SimServer* s = Serve(source);
         orvosim::SimServer* d = Serve(destination);
         ASSERT_TRUE(s != nullptr && d != nullptr);
+        destination_ = d;
         args_ = {"-S", s->options().address, "-D", d->options().address, "-Clone", temp_.path()};
     }
 
@@ -152,6 +155,7 @@ class LogFailuresE2ETest : public SimServersTest {
     TempFolder folder_;  // the run's current folder: its log goes here
     TempFolder temp_;    // the clone's folder for temporary files
     std::vector<std::string> args_;
+    orvosim::SimServer* destination_ = nullptr;  // the Clone's destination
     CLKCommandDrivers drivers_;
     int code_ = -1;
 };
@@ -187,18 +191,63 @@ TEST_F(LogFailuresE2ETest, ACloneWhoseLogFlushesAllFailKeepsEveryMessageAndEndsW
     }
 }
 
-// The log's disk fills during the Clone: the first line that does not fit is shown once, with the
-// reason, and the run ends with an Error and exit code 1; the log holds what fitted.
-TEST_F(LogFailuresE2ETest, ACloneWhoseLogFillsItsDiskReportsItOnceAndEndsWithAnError) {
-    constexpr size_t kRoom = 1500;
-    FaultyDisk disk;
-    disk.Room(kRoom);
-    const std::string out = RunHere(CLogDevice{disk.Writer(), disk.Flusher()});
-    EXPECT_EQ(code_, kExitErrors);
-    ExpectReportedOnce(out, "No space left on device");
+// The log's disk is as slow as can be, holding the file from its first flush on: the Clone's thread
+// never waits on it, so the whole Clone is done while the disk holds; the run ends once the disk lets
+// go, with every line in the log and the summary last.
+TEST_F(LogFailuresE2ETest, ACloneWhoseLogDiskHoldsTheFileIsNotHeldBackByIt) {
+    SlowDisk disk;
+    std::string out;
+    std::thread run([&] { out = RunHere(CLogDevice{disk.Writer(), disk.Flusher()}); });
+    // Every album on the destination, its tracks all there (bounded far above any machine's need).
+    bool cloned = false;
+    for (int tries = 0; tries < 6000 && !cloned; ++tries) {
+        const SimLibrary held = destination_->library();
+        cloned = held.albums.size() == SourceAlbums().size();
+        for (const auto& album : held.albums) cloned = cloned && album.tracks.size() == 3;
+        if (!cloned) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const bool heldThroughout = disk.Held();
+    const int heldWrites = disk.HeldWrites();
+    disk.Release();
+    run.join();
+    EXPECT_TRUE(cloned);
+    EXPECT_TRUE(heldThroughout);
+    EXPECT_EQ(heldWrites, 0);
+    EXPECT_EQ(code_, kExitSuccess) << out;
+    const std::vector<std::string> shown = Shown(out);
+    ASSERT_GE(shown.size(), 2u) << out;
+    EXPECT_EQ(shown[shown.size() - 2], "Completed with 0 Errors and and 1 Warning") << out;
     const std::string log = LogIn(folder_.path());
-    EXPECT_LE(log.size(), kRoom);
-    EXPECT_EQ(log.find(" : Orvo Server Utilities Version"), 17u) << log;
+    EXPECT_NE(log.find(" : Cloner: Cloning 7 of 7 'H'.\r\n"), std::string::npos) << log;
+    EXPECT_EQ(log.rfind(" : Completed with 0 Errors and and 1 Warning\r\n\r\n"),
+              log.size() - std::string(" : Completed with 0 Errors and and 1 Warning\r\n\r\n").size())
+        << log;
+}
+
+// The log's disk fills during the Clone, or before its banner is written: the first line that does
+// not fit is shown once, with the reason, in the one form ("Log Error:", no "ERROR " before it), the
+// Clone runs all the same, and the run ends with an Error and exit code 1; the log holds what fitted.
+TEST_F(LogFailuresE2ETest, ACloneWhoseLogFillsItsDiskReportsItOnceAndEndsWithAnError) {
+    const struct {
+        const char* name;
+        size_t room;
+    } rows[] = {{"during the run", 1500}, {"before the banner", 10}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.room != rows[0].room) StartServers();  // a destination that lacks the albums again
+        FaultyDisk disk;
+        disk.Room(row.room);
+        const std::string out = RunHere(CLogDevice{disk.Writer(), disk.Flusher()});
+        const std::string log = LogIn(folder_.path());
+        std::filesystem::remove_all(folder_.path());
+        std::filesystem::create_directory(folder_.path());
+        EXPECT_EQ(code_, kExitErrors);
+        ExpectReportedOnce(out, "No space left on device");
+        EXPECT_LE(log.size(), row.room);
+        if (row.room > 100) {
+            EXPECT_EQ(log.find(" : Orvo Server Utilities Version"), 17u) << log;
+        }
+    }
 }
 
 // The same with the built program and a real full disk: its log in a tmpfs of 4 KiB.

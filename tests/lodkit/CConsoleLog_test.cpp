@@ -8,8 +8,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <csignal>
+#include <filesystem>
+#include <mutex>
 #include <sstream>
+#include <streambuf>
+#include <thread>
 
 #include "FaultyDisk.h"
 #include "FixedClock.h"
@@ -240,9 +246,22 @@ std::string LinesLost(const std::string& folder, int lost, int lines) {
            std::to_string(lines) + " lines.\r\n";
 }
 
+// The console with the one report of the log's failure at line taken out; fails the test when it
+// is missing or shown before the first message (a failure is found behind the run, so any later).
+std::string WithoutTheReport(std::string console, const std::string& report,
+                             const std::string& firstMessage) {
+    const std::size_t at = console.find(report);
+    EXPECT_NE(at, std::string::npos) << console;
+    if (at == std::string::npos) return console;
+    EXPECT_GE(at, firstMessage.size()) << console;
+    console.erase(at, report.size());
+    EXPECT_EQ(console.find("Log Error: Could not write"), std::string::npos) << console;  // once
+    return console;
+}
+
 // A log that fills its disk after the banner: the first line that does not fit is shown on the
-// console once, as an Error the summary counts; every later line is still tried (one fits again
-// here), and the end says how many lines the log could not hold.
+// console once, as an Error the summary counts; every later line is still tried, and the end says
+// how many lines the log could not hold.
 TEST_F(CConsoleLogTest, AFullLogIsShownOnceAndCountsAsAnError) {
     FaultyDisk disk;
     disk.Room(kBanner.size());
@@ -251,18 +270,18 @@ TEST_F(CConsoleLogTest, AFullLogIsShownOnceAndCountsAsAnError) {
         sink.Start(folder_.path().c_str());
         sink.Error("lost");
         sink.Warning("also lost");
-        disk.Room(kBanner.size() + Line("next").size());
         sink.Info("next");
         sink.Finish(true);
         sink.Close();
         EXPECT_EQ(sink.GetErrorCount(), 2);
     }
-    EXPECT_EQ(out_.str(), "ERROR lost\r\n" +
-                              LogFailure(folder_.path(), "**** ERROR START ****", "No space left on device") +
-                              "WARNING also lost\r\nnext\r\n"
-                              "Completed with 2 Errors and and 1 Warning\r\n\r\n" +
-                              LinesLost(folder_.path(), 7, 10));
-    EXPECT_EQ(LogFile(), kBanner + Line("next"));
+    EXPECT_EQ(WithoutTheReport(out_.str(),
+                               LogFailure(folder_.path(), "**** ERROR START ****", "No space left on device"),
+                               "ERROR lost\r\n"),
+              "ERROR lost\r\nWARNING also lost\r\nnext\r\n"
+              "Completed with 2 Errors and and 1 Warning\r\n\r\n" +
+                  LinesLost(folder_.path(), 8, 10));
+    EXPECT_EQ(LogFile(), kBanner);
 }
 
 // A log whose flushes all fail still gets every line of every message; the failure is shown
@@ -279,15 +298,10 @@ TEST_F(CConsoleLogTest, WhenFlushesFailEveryLineOfEveryMessageIsLogged) {
         sink.Info("next");
         sink.Finish(true);
     }  // the destructor closes
-    const std::string failure =
-        LogFailure(folder_.path(), "Orvo Server Utilities Version 2.0.1.5", "Input/output error");
-    std::string console = out_.str();
-    const std::size_t at = console.find(failure);
-    ASSERT_NE(at, std::string::npos) << console;
-    EXPECT_GE(at, std::string("ERROR Cloner Error: Failed to clone the album.\r\n").size()) << console;
-    console.erase(at, failure.size());
-    EXPECT_EQ(console.find("Log Error: Could not write"), std::string::npos) << console;  // once
-    EXPECT_EQ(console,
+    EXPECT_EQ(WithoutTheReport(
+                  out_.str(),
+                  LogFailure(folder_.path(), "Orvo Server Utilities Version 2.0.1.5", "Input/output error"),
+                  "ERROR Cloner Error: Failed to clone the album.\r\n"),
               "ERROR Cloner Error: Failed to clone the album.\r\n"
               "WARNING Exporter: Album 'A' already exists. It will not be exported.\r\n"
               "next\r\n"
@@ -301,24 +315,98 @@ TEST_F(CConsoleLogTest, WhenFlushesFailEveryLineOfEveryMessageIsLogged) {
                              Line("Completed with 2 Errors and and 1 Warning\r\n"));
 }
 
-// A banner that cannot be written fails the start; the caller's Error of it is the one report.
-TEST_F(CConsoleLogTest, ABannerThatCannotBeWrittenIsReportedByTheCallerAlone) {
-    FaultyDisk disk;
-    disk.Room(0);
-    CConsoleLog sink(out_, FixedTime, CLogDevice{disk.Writer(), disk.Flusher()});
-    try {
-        sink.Start(folder_.path().c_str());
-        FAIL() << "no exception";
-    } catch (const CLogException& e) {
-        sink.Error(e.GetMessage());
+// A line that cannot be written is shown in the one form ("Log Error:", counted as an Error), the
+// banner's too, and the start goes on; the report of a line that ends in a full stop ends in that one.
+TEST_F(CConsoleLogTest, ALineThatCannotBeWrittenIsShownInOneFormTheBannerToo) {
+    const std::string line = "Cloner: Cloning 7 of 7 'H'.";
+    const struct {
+        const char* name;
+        std::size_t room;
+        std::string report;  // the console's report of the first line lost
+        int lost;
+    } rows[] = {
+        {"the banner", 0,
+         LogFailure(folder_.path(), "Orvo Server Utilities Version 2.0.1.5", "No space left on device"), 3},
+        {"a line ending in a full stop", kBanner.size(),
+         "Log Error: Could not write to " + folder_ / kFixedLogName + " - " + kFixedPrefix + line +
+             "\r\n\tNo space left on device\r\n",
+         1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove(folder_ / kFixedLogName);
+        out_.str("");
+        FaultyDisk disk;
+        disk.Room(row.room);
+        CConsoleLog sink(out_, FixedTime, CLogDevice{disk.Writer(), disk.Flusher()});
+        EXPECT_NO_THROW(sink.Start(folder_.path().c_str()));
+        sink.Info(line);
+        sink.Finish(false);
+        sink.Close();
+        EXPECT_EQ(sink.GetErrorCount(), 1);
+        EXPECT_EQ(WithoutTheReport(out_.str(), row.report, ""),
+                  line + "\r\n" + LinesLost(folder_.path(), row.lost, 3));
     }
-    sink.Finish(false);
-    sink.Close();
-    EXPECT_EQ(sink.GetErrorCount(), 1);
-    EXPECT_EQ(out_.str(), "ERROR " +
-                              LogFailure(folder_.path(), "Orvo Server Utilities Version 2.0.1.5",
-                                         "No space left on device") +
-                              LinesLost(folder_.path(), 4, 4));
+}
+
+// A console that notes, as the summary reaches it, whether the log's disk had let the summary's
+// own line through by then.
+class SummaryWatch : public std::streambuf {
+  public:
+    explicit SummaryWatch(const std::atomic<bool>& released) : released_(released) {}
+    // Whether the summary was shown, and whether only after the disk let go.
+    bool shown = false, afterRelease = false;
+
+  protected:
+    std::streamsize xsputn(const char* text, std::streamsize n) override {
+        if (std::string(text, static_cast<std::size_t>(n)).find("Completed with") != std::string::npos) {
+            shown = true;
+            afterRelease = released_.load();
+        }
+        return n;
+    }
+    int overflow(int c) override { return c; }
+
+  private:
+    const std::atomic<bool>& released_;
+};
+
+// The run's end is shown once its every line is on disk: the summary reaches the console only
+// after the log's write of the summary's own line, which the disk holds a while, has ended.
+TEST_F(CConsoleLogTest, TheSummaryIsShownAfterItsOwnLineIsOnDisk) {
+    std::atomic<bool> released{false};
+    std::mutex mutex;
+    std::condition_variable changed;
+    // Holds the write of the summary's line until released.
+    CLogDevice device;
+    device.write = [&](platform::File& file, const std::string& bytes, std::size_t* put) {
+        if (bytes.find("Completed with") != std::string::npos) {
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait(lock, [&] { return released.load(); });
+        }
+        return file.Write(bytes.data(), bytes.size(), put);
+    };
+    SummaryWatch watch(released);
+    std::ostream console(&watch);
+    std::thread releaser;
+    {
+        CConsoleLog sink(console, FixedTime, device);
+        sink.Start(folder_.path().c_str());
+        sink.Info("Cleaner: Found 3 albums.");
+        sink.Finish(true);
+        releaser = std::thread([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            std::lock_guard<std::mutex> lock(mutex);
+            released = true;
+            changed.notify_all();
+        });
+        sink.Close();
+    }
+    releaser.join();
+    EXPECT_TRUE(watch.shown);
+    EXPECT_TRUE(watch.afterRelease);
+    EXPECT_EQ(LogFile(), kBanner + Line("Cleaner: Found 3 albums.") +
+                             Line("Completed with 0 Errors and 0 Warnings\r\n"));
 }
 
 // The abort flag is process-wide and never goes back, so the signal tests run in child processes.

@@ -276,7 +276,7 @@ TEST_F(CLKRestoreTest, AGivenPasswordOrTheSerialNumber) {
                       "catalogue does not decrypt to XML: the password may be wrong. Without "
                       "-RestorePassword the password is the destination's serial number; a set backed up "
                       "from another server needs that server's serial number, given with "
-                      "-RestorePassword");
+                      "-RestorePassword.");
             EXPECT_TRUE(destination_->library().albums.empty());
         }
         EXPECT_TRUE(std::filesystem::is_empty(Host('R')));  // the private folder is gone

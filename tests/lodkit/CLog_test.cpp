@@ -12,6 +12,7 @@
 #include "FaultyDisk.h"
 #include "FixedClock.h"
 #include "ScopedEnv.h"
+#include "SlowDisk.h"
 #include "TempFolder.h"
 #include "output/CLogException.h"
 #include "program/LKMessageBases.h"
@@ -157,7 +158,7 @@ TEST(CLogTest, OpenFailureNamesThePathAndWhy) {
     }
 }
 
-// Writes a line into a new log at path that may not grow at all; exits 7 when that fails with
+// Writes a line into a new log at path that may not grow at all; exits 7 when its write fails with
 // CLogException 2 naming the path and the line. Its message goes to standard error.
 [[noreturn]] void WriteIntoAFileThatMayNotGrow(const std::string& path) {
     InitMessageBases();
@@ -166,8 +167,9 @@ TEST(CLogTest, OpenFailureNamesThePathAndWhy) {
     std::signal(SIGXFSZ, SIG_IGN);
     struct rlimit limit = {0, 0};
     setrlimit(RLIMIT_FSIZE, &limit);
+    log.WriteLine("lost");
     try {
-        log.WriteLine("lost");
+        log.ThrowFailure(true);
     } catch (const CLogException& e) {
         std::cerr << e.GetMessage();
         const std::string expected =
@@ -183,18 +185,39 @@ TEST(CLogTest, WriteFailureNamesTheLine) {
     EXPECT_EXIT(WriteIntoAFileThatMayNotGrow(folder / "log.txt"), ::testing::ExitedWithCode(7), "");
 }
 
-// A line is in the file as soon as WriteLine returns, while its flush may still run.
+// A line is in the file once the log has written and flushed what it was given, in order.
 TEST(CLogTest, ALineIsInTheFileOnceWritten) {
     TempFolder folder;
     CLog log(FixedTime);
     log.OpenPath(folder / "log.txt");
     log.WriteLine("first");
+    log.ThrowFailure(true);
     EXPECT_EQ(TempFolder::Read(folder / "log.txt"), std::string(kFixedPrefix) + "first\r\n");
     log.WriteLine("second");
+    EXPECT_NO_THROW(log.Close());
     EXPECT_EQ(TempFolder::Read(folder / "log.txt"),
               std::string(kFixedPrefix) + "first\r\n" + kFixedPrefix + "second\r\n");
-    EXPECT_NO_THROW(log.Close());
     EXPECT_FALSE(log.IsOpen());
+}
+
+// A slow disk, one that holds the file while it flushes, never holds the writer: every line is
+// given while the first flush holds the disk, and is in the file once the disk lets go.
+TEST(CLogTest, ASlowDiskNeverHoldsTheWriter) {
+    TempFolder folder;
+    SlowDisk disk;
+    CLog log(FixedTime, CLogDevice{disk.Writer(), disk.Flusher()});
+    log.OpenPath(folder / "log.txt");
+    log.WriteLine("first");
+    ASSERT_TRUE(disk.WaitUntilHeld());
+    std::string expected = std::string(kFixedPrefix) + "first\r\n";
+    for (int n = 0; n < 500; ++n) {
+        log.WriteLine("line " + std::to_string(n));  // a write on this thread would find the disk held
+        expected += kFixedPrefix + ("line " + std::to_string(n)) + "\r\n";
+    }
+    EXPECT_EQ(disk.HeldWrites(), 0);
+    disk.Release();
+    EXPECT_NO_THROW(log.Close());
+    EXPECT_EQ(TempFolder::Read(folder / "log.txt"), expected);
 }
 
 // The message of a line that was not written, or not flushed: the path and the line as it reads,
@@ -217,13 +240,13 @@ TEST(CLogTest, AFailedFlushIsThrownOnceWithTheFirstLineItCovered) {
     log.WriteLine("first");
     log.WriteLine("second");
     try {
-        log.ThrowFailedFlush(true);
+        log.ThrowFailure(true);
         FAIL() << "no exception";
     } catch (const CLogException& e) {
         EXPECT_EQ(e.GetCode(), 2);
         EXPECT_EQ(e.GetMessage(), Failure(path, "first", "Input/output error"));
     }
-    EXPECT_NO_THROW(log.ThrowFailedFlush(true));  // thrown once
+    EXPECT_NO_THROW(log.ThrowFailure(true));  // thrown once
     EXPECT_EQ(log.GetLostLineCount(), 2u);
     log.WriteLine("third\r\n");  // a text's own line end is not shown either
     try {
@@ -240,33 +263,48 @@ TEST(CLogTest, AFailedFlushIsThrownOnceWithTheFirstLineItCovered) {
     EXPECT_GE(disk.Flushes(), 2);
 }
 
-// On a full disk each line that does not fit is thrown at once with the reason; a line after it
-// that fits again is written, and the log counts the lines it could not hold.
-TEST(CLogTest, AFullDiskThrowsEachLineThatDoesNotFit) {
+// On a full disk the first line that does not fit is thrown with the reason, and a line that ends in
+// a full stop is shown with that one; a line after them that fits again is written, and the log
+// counts the lines it could not hold.
+TEST(CLogTest, AFullDiskThrowsTheFirstLineThatDoesNotFit) {
     InitMessageBases();
     TempFolder folder;
     const std::string path = folder / "log.txt";
     const std::string first = std::string(kFixedPrefix) + "first\r\n";
-    FaultyDisk disk;
-    disk.Room(first.size());
-    CLog log(FixedTime, CLogDevice{disk.Writer(), disk.Flusher()});
-    log.OpenPath(path);
-    log.WriteLine("first");
-    for (const char* line : {"second", "**************************************\r\n"}) {
+    const struct {
+        const char* name;
+        const char* line;
+        std::string shown;
+    } rows[] = {
+        {"a line", "second", "second."},
+        {"a line with its own line end", "**************************************\r\n",
+         "**************************************."},
+        {"a line ending in a full stop", "Cloner: Cloning 7 of 7 'H'.", "Cloner: Cloning 7 of 7 'H'."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove(path);
+        FaultyDisk disk;
+        disk.Room(first.size());
+        CLog log(FixedTime, CLogDevice{disk.Writer(), disk.Flusher()});
+        log.OpenPath(path);
+        log.WriteLine("first");
+        log.WriteLine(row.line);
+        log.WriteLine("third");
         try {
-            log.WriteLine(line);
+            log.ThrowFailure(true);
             FAIL() << "no exception";
         } catch (const CLogException& e) {
-            const std::string shown = std::string(line).substr(0, std::string(line).find('\r'));
-            EXPECT_EQ(e.GetMessage(), Failure(path, shown, "No space left on device"));
+            EXPECT_EQ(e.GetMessage(), "Log Error: Could not write to " + path + " - " + kFixedPrefix +
+                                          row.shown + "\r\n\tNo space left on device");
         }
+        disk.Room(first.size() + 100);  // room again
+        log.WriteLine("fourth");
+        EXPECT_NO_THROW(log.Close());
+        EXPECT_EQ(TempFolder::Read(path), first + kFixedPrefix + "fourth\r\n");
+        EXPECT_EQ(log.GetLineCount(), 4u);
+        EXPECT_EQ(log.GetLostLineCount(), 2u);
     }
-    disk.Room(first.size() + 100);  // room again
-    log.WriteLine("fourth");
-    EXPECT_NO_THROW(log.Close());
-    EXPECT_EQ(TempFolder::Read(path), first + kFixedPrefix + "fourth\r\n");
-    EXPECT_EQ(log.GetLineCount(), 4u);
-    EXPECT_EQ(log.GetLostLineCount(), 2u);
 }
 
 }  // namespace

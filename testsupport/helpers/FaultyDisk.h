@@ -1,4 +1,4 @@
-// A disk for the seams of a file's writer and flusher (a log's CLogDevice, a FileSyncer): writes go
+// A disk for the seams of a file's writer and flusher (a log's CLogDevice, a WriteBehind): writes go
 // to the real file until it holds `room` bytes, and one that does not fit puts what fits and fails
 // with ENOSPC, as a full disk does; flushes fail with an error from a given one on, as a failing
 // device's do. The functions share the disk's state and may outlive the object.

@@ -42,7 +42,7 @@ enum : int {
 constexpr const char* kNotXmlCause =
     "The catalogue does not decrypt to XML: the password may be wrong. Without -RestorePassword the "
     "password is the destination's serial number; a set backed up from another server needs that "
-    "server's serial number, given with -RestorePassword";
+    "server's serial number, given with -RestorePassword.";
 // Why a catalogue's file name is not read from where it points.
 constexpr const char* kOutsideSetCause = "The file does not lie in a folder \"Orvo Server Backup\"";
 // Why an album none of whose track files could be opened is not made on the destination.

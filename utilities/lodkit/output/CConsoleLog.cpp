@@ -76,12 +76,17 @@ CConsoleLog::~CConsoleLog() {
 void CConsoleLog::Close() {
     if (closed_) return;
     closed_ = true;
+    std::string summary;
     if (ran_) {
-        // The summary counts a failed flush of any line before it.
-        LogGuarded([&] { log_.ThrowFailedFlush(true); });
-        Info(Summary(errors_, warnings_));
+        // The summary counts a failure of any line before it.
+        LogGuarded([&] { log_.ThrowFailure(true); });
+        summary = LKControlCodes(Summary(errors_, warnings_), true);
+        EndProgressLine(false);
+        LogLines({}, summary, {});
     }
-    LogGuarded([&] { log_.Close(); });  // the last line's flush ends here
+    const std::string failure = LogFailure([&] { log_.Close(); });  // the last line's flush ends here
+    if (ran_) Console(summary + "\r\n");  // the run's end shows once its every line is on disk
+    if (!failure.empty()) LogFailed(failure);
     if (log_.GetLostLineCount() == 0) return;
     std::string lost;
     CLKResString(CLogException::messageBase_)
@@ -99,13 +104,8 @@ void CConsoleLog::Start(const char* folder) {
     }
     std::string banner = "Orvo Server Utilities " + VersionText();
     log_.OpenLog(where);
-    try {
-        log_.WriteLine(banner);
-        log_.WriteLine("**************************************\r\n");
-    } catch (const CLogException&) {
-        logFailed_ = true;  // the caller reports it, as an Error
-        throw;
-    }
+    log_.WriteLine(banner);
+    log_.WriteLine("**************************************\r\n");
     InstallControlHandler();
 }
 
@@ -207,21 +207,27 @@ void CConsoleLog::LogLines(std::initializer_list<const char*> before, const std:
                            std::initializer_list<const char*> after) {
     const std::string masked = Masked(text);
     insertSecret_.clear();  // only the message right after its registration inserts it
-    // Each line goes in whatever became of the one before; a failed flush shows after them all.
+    // Each line goes in whatever became of the one before; a failure shows after them all.
     for (const char* line : before) LogGuarded([&] { log_.WriteLine(line); });
     LogGuarded([&] { log_.WriteLine(masked); });
     for (const char* line : after) LogGuarded([&] { log_.WriteLine(line); });
-    LogGuarded([&] { log_.ThrowFailedFlush(); });
+    LogGuarded([&] { log_.ThrowFailure(); });
 }
 
-void CConsoleLog::LogGuarded(const std::function<void()>& write) {
+void CConsoleLog::LogGuarded(const std::function<void()>& use) {
+    const std::string failure = LogFailure(use);
+    if (!failure.empty()) LogFailed(failure);
+}
+
+std::string CConsoleLog::LogFailure(const std::function<void()>& use) {
     try {
-        write();
+        use();
     } catch (const CLogException& e) {
-        LogFailed(e.GetMessage());
+        return e.GetMessage();
     } catch (...) {
-        LogFailed("Logging Error");
+        return "Logging Error";
     }
+    return std::string();
 }
 
 void CConsoleLog::LogFailed(const std::string& text) {

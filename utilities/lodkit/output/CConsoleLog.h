@@ -37,7 +37,8 @@ class CConsoleLog : public COutputSink {
     CConsoleLog& operator=(const CConsoleLog&) = delete;
 
     // Opens the log file in folder (null: the current folder), writes the banner and installs the
-    // signal handler. A CLogException passes to the caller.
+    // signal handler. A CLogException of the opening passes to the caller; the banner's lines fail as
+    // any line does.
     void Start(const char* folder) override;
     void Info(const std::string& text) override;
     void Warning(const std::string& text) override;
@@ -49,9 +50,10 @@ class CConsoleLog : public COutputSink {
 
     // Records whether a command ran and releases a pending end-of-session deadline.
     void Finish(bool ran);
-    // Prints the summary when a command ran and closes the log, waiting for its last flush; a log
-    // failure found here counts before the exit code is read. Then, when the log could not hold
-    // every line, says how many on the console. Once; later messages go to the console only.
+    // Logs the summary when a command ran and closes the log, waiting for its last flush, then shows
+    // the summary on the console; a log failure found here counts before the exit code is read.
+    // Then, when the log could not hold every line, says how many on the console. Once; later
+    // messages go to the console only.
     void Close();
     // The number of errors reported so far, a failure of the log included.
     int GetErrorCount() const { return errors_; }
@@ -66,9 +68,11 @@ class CConsoleLog : public COutputSink {
     void Console(const std::string& text, bool flush = true);
     void LogLines(std::initializer_list<const char*> before, const std::string& text,
                   std::initializer_list<const char*> after);
-    // Runs write, a use of the log; the log's first failure goes to the console as an Error, and
+    // Runs use, a use of the log; the log's first failure goes to the console as an Error, and
     // the run goes on.
-    void LogGuarded(const std::function<void()>& write);
+    void LogGuarded(const std::function<void()>& use);
+    // Runs use; the text of the log's failure it threw, or "" when none.
+    static std::string LogFailure(const std::function<void()>& use);
     // Shows text, the log's failure, on the console and counts it as an Error, unless one was.
     void LogFailed(const std::string& text);
     std::string Masked(const std::string& text) const;

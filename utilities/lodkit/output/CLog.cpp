@@ -38,22 +38,16 @@ std::string CLog::NumberedName(const std::string& name, int number) {
 }
 
 CLog::CLog(LocalTimeSource clock, CLogDevice device)
-    : clock_(std::move(clock)), write_(std::move(device.write)), syncer_(std::move(device.flush)) {
-    if (!write_) {
-        write_ = [](platform::File& file, const std::string& bytes, std::size_t* put) {
-            return file.Write(bytes.data(), bytes.size(), put);
-        };
-    }
-}
+    : clock_(std::move(clock)), behind_(std::move(device.write), std::move(device.flush)) {}
 
 platform::Status CLog::Create_(const std::string& path) {
     if (file_.IsOpen()) {
-        lost_ += syncer_.End().writes;  // a failure not yet thrown is not thrown any more
+        lost_ += behind_.End().pieces;  // a failure not yet thrown is not thrown any more
         file_.Close();
     }
     path_ = path;
     platform::Status status = file_.CreateNew(path);
-    if (status) syncer_.Begin(file_);
+    if (status) behind_.Begin(&file_);
     return status;
 }
 
@@ -91,34 +85,32 @@ void CLog::WriteLine(const std::string& text) {
     line += text;
     line += "\r\n";
     ++lines_;
-    const std::string bytes = platform::Cp1252ToUtf8(line);
-    std::size_t put = 0;
-    platform::Status status = write_(file_, bytes, &put);
-    if (status && put == bytes.size()) return syncer_.Wrote(line);
-    ++lost_;
-    ThrowWriteFailed_(status.ok() ? platform::Status::FromError(EIO) : status, line);
+    std::string bytes = platform::Cp1252ToUtf8(line);
+    behind_.Append(std::move(bytes), std::move(line));
 }
 
-void CLog::ThrowFailedFlush(bool wait) {
-    ThrowIfFlushFailed_(syncer_.TakeFailure(wait));
+void CLog::ThrowFailure(bool wait) {
+    ThrowIfLost_(behind_.TakeFailure(wait));
 }
 
 void CLog::Close() {
     if (!file_.IsOpen()) return;
-    const platform::FileSyncer::Failure last = syncer_.End();
+    const platform::WriteBehind::Failure last = behind_.End();
     file_.Close();
-    ThrowIfFlushFailed_(last);
+    ThrowIfLost_(last);
 }
 
-void CLog::ThrowIfFlushFailed_(const platform::FileSyncer::Failure& failure) {
+void CLog::ThrowIfLost_(const platform::WriteBehind::Failure& failure) {
     if (!failure) return;
-    lost_ += failure.writes;
+    lost_ += failure.pieces;
     ThrowWriteFailed_(failure.status, failure.note);
 }
 
 void CLog::ThrowWriteFailed_(const platform::Status& status, const std::string& line) const {
-    // The line as it reads, without the line end (nor a text's own at its end).
-    const std::size_t end = line.find_last_not_of("\r\n");
+    // The line as it reads, without the line end (nor a text's own at its end); a full stop that
+    // ends it is the message's own.
+    std::size_t end = line.find_last_not_of("\r\n");
+    if (end != std::string::npos && end > 0 && line[end] == '.') --end;
     const std::string shown = end == std::string::npos ? std::string() : line.substr(0, end + 1);
     ThrowPlatformError<CLogException>(status, CLogCodes::kWriteFailed, platform::PathText(path_), shown);
 }

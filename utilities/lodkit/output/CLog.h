@@ -1,9 +1,9 @@
 // The log file of a run, "Log for <date and time>.txt" (or "... (2).txt" when a run of the same second
 // has that name: a log never replaces anything), one line per message prefixed with the local date and
-// time, written at once as UTF-8 and flushed to disk behind the program by its flusher (FileSyncer).
-// A line not written is thrown at once, a failed flush when asked, with the first line it covered; the
-// log counts the lines it could not hold. Owns its file and flusher. Main thread only; the flusher
-// thread runs the device's flush.
+// time, as UTF-8. The lines are written and flushed to disk behind the program, on the log's own
+// thread (WriteBehind), so no line waits on the disk; the lines that were not written whole or not
+// flushed are thrown when asked, with the first of them, and counted. Owns its file and that thread.
+// Main thread only; the log's thread runs the device's write and flush.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,7 @@
 #include <string>
 
 #include "File.h"
-#include "FileSyncer.h"
+#include "WriteBehind.h"
 #include "output/CLogDevice.h"
 #include "output/LKClock.h"
 
@@ -29,14 +29,15 @@ class CLog {
     // Creates the file at path as a new file; throws CLogException 1 when that fails, also when
     // anything (a file, a link) is at path already, which stays as it is.
     void OpenPath(const std::string& path);
-    // Writes prefix + text + "\r\n" in one write, to be flushed behind; nothing while no file is
-    // open. Throws CLogException 2 with the line (without its line end) when it was not written whole.
+    // Hands prefix + text + "\r\n" to the log's thread, to be written and flushed behind; nothing
+    // while no file is open. Waits only while a few MiB of lines wait for a slow disk already.
     void WriteLine(const std::string& text);
-    // Throws CLogException 2 with the first line covered by the flushes that failed since the last
-    // call; nothing when none failed. With wait, first waits for the flushes of the lines written.
-    void ThrowFailedFlush(bool wait = false);
-    // Waits for the flushes of the lines written and closes the file; nothing while no file is open.
-    // Throws as ThrowFailedFlush does, once the file is closed.
+    // Throws CLogException 2 with the first of the lines that were not written whole or not flushed
+    // since the last call; nothing when none failed. With wait, first waits until every line given
+    // is written and flushed.
+    void ThrowFailure(bool wait = false);
+    // Waits until every line given is written and flushed, and closes the file; nothing while no
+    // file is open. Throws as ThrowFailure does, once the file is closed.
     void Close();
     // Appends "MM/DD/YY HH:MM:SS : " of the local time to out.
     void FormatPrefix(std::string& out) const;
@@ -63,16 +64,15 @@ class CLog {
     // Throws CLogException 1 with the log's path and status's error when status failed.
     void ThrowIfFailed_(const platform::Status& status) const;
     // Counts failure's lines as lost and throws CLogException 2 for it; nothing when none failed.
-    void ThrowIfFlushFailed_(const platform::FileSyncer::Failure& failure);
+    void ThrowIfLost_(const platform::WriteBehind::Failure& failure);
     // Throws CLogException 2 with the log's path, line (without its line end) and status's error.
     [[noreturn]] void ThrowWriteFailed_(const platform::Status& status, const std::string& line) const;
 
     LocalTimeSource clock_;    // where the local time comes from
-    CLogDevice::Write write_;  // how a line is written
     std::string path_;         // the log file's full path
     platform::File file_;      // the open file; closed by its destructor
     std::uint64_t lines_ = 0;  // lines given while a file was open
     std::uint64_t lost_ = 0;   // of them, the lines not written whole or not flushed
-    // Flushes the lines written; destroyed before file_, it waits for its last flush first.
-    platform::FileSyncer syncer_;
+    // Writes and flushes the lines; destroyed before file_, it finishes with them first.
+    platform::WriteBehind behind_;
 };
