@@ -59,6 +59,12 @@ struct Listener {
     }
 };
 
+// A file of this process's, removed when the process ends.
+struct ScratchFile {
+    std::string path;
+    ~ScratchFile() { std::remove(path.c_str()); }
+};
+
 bool sendAll(int fd, const uint8_t* data, size_t size) {
     for (size_t at = 0; at < size;) {
         const ssize_t sent = ::send(fd, data + at, size - at, MSG_NOSIGNAL);
@@ -147,16 +153,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = (orvo::comsSettings().socketTimeoutMs = 5000, true);
     (void)ready;
     static Listener listener;
-    static const std::string track = fuzzfiles::PathFor("-track");
-    static const std::string upload = fuzzfiles::PathFor("-upload");
-    static const bool uploadMade = [] {
-        FILE* out = std::fopen(upload.c_str(), "wb");
+    static const ScratchFile track{fuzzfiles::PathFor("-track")};
+    static const ScratchFile upload{[] {
+        const std::string path = fuzzfiles::PathFor("-upload");
+        FILE* out = std::fopen(path.c_str(), "wb");
         if (out == nullptr) std::abort();
         for (int i = 0; i < 300; ++i) std::fputc(i * 7, out);
         std::fclose(out);
-        return true;
-    }();
-    (void)uploadMade;
+        return path;
+    }()};
 
     std::atomic<bool> done{false};
     std::thread server(serve, listener.fd, data, size, std::cref(done));
@@ -170,7 +175,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // The program's steps and a wait far beyond any delay of a busy machine.
         orvo::TransferController controller(100, 5000);
         if (session.connect(peer) == orvo::PlayerSession::kOk) {
-            gotFile = session.getTrackFile(track.c_str(), 7, &controller);
+            gotFile = session.getTrackFile(track.path.c_str(), 7, &controller);
             cddbResult = session.getCddbId(3, cddbId, sizeof cddbId);
             session.checkCddb("7A0B1C2D");
             uint32_t kib = 0;
@@ -178,7 +183,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const uint32_t artist = session.createArtist("Artist", "Artist");
             const uint32_t album = session.createAlbum("Album", "Album", "7A0B1C2D", "Rock", "", artist);
             session.setLookupInfo(album, "7A0B1C2D", 1);
-            session.addTrack(album, "Track", "Track", upload.c_str(), artist, 1, 300, 10, false, &controller);
+            session.addTrack(album, "Track", "Track", upload.path.c_str(), artist, 1, 300, 10, false,
+                             &controller);
             session.close();
         }
     }
@@ -187,12 +193,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (gotFile) {
         // The file holds the chunks' bytes, and the download read no byte of the answer after them.
         const Download download = downloaded(data, size);
-        if (fuzzfiles::Contents(track) != download.bytes) std::abort();
+        if (fuzzfiles::Contents(track.path) != download.bytes) std::abort();
         std::string id;
         if (cddbReply(download.rest, sizeof cddbId, &id) &&
             (cddbResult != orvo::PlayerSession::kOk || id != cddbId))
             std::abort();
     }
-    std::remove(track.c_str());
+    std::remove(track.path.c_str());
     return 0;
 }
