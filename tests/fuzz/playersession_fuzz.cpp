@@ -7,11 +7,7 @@
 // artist, album and lookup replies, a track upload's id and acknowledgement, and the close. Every
 // answer must come back as a result, never as a fault or an exception; a download that succeeds must
 // have written exactly the bytes of the chunks the input holds and left the answer after them whole.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cstddef>
@@ -23,6 +19,7 @@
 
 #include "ComsSettings.h"
 #include "FuzzFiles.h"
+#include "FuzzPeer.h"
 #include "MessageHeader.h"
 #include "PlayerSession.h"
 #include "String.h"
@@ -32,65 +29,23 @@ namespace {
 
 constexpr size_t kGreeting = orvo::kGreetingSize;
 
-// A listener on port 6732 of a loopback address of this process's own (from its pid), so that
-// targets running beside each other and the tests' servers do not meet. The address in host order.
-struct Listener {
-    int fd = -1;
-    uint32_t address = 0;
-
-    Listener() {
-        const uint32_t pid = static_cast<uint32_t>(getpid());
-        for (uint32_t attempt = 0; attempt < 64 && fd < 0; ++attempt) {
-            const uint32_t host = (pid + attempt * 0x10000u) & 0x1FFFFFu;
-            address = 0x7F000000u | ((200u + (host >> 16)) << 16) | (host & 0xFFFFu);
-            fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            const int on = 1;
-            ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-            sockaddr_in at{};
-            at.sin_family = AF_INET;
-            at.sin_port = htons(orvo::kPlayerPort);
-            at.sin_addr.s_addr = htonl(address);
-            if (::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 || ::listen(fd, 4) != 0) {
-                ::close(fd);
-                fd = -1;
-            }
-        }
-        if (fd < 0) std::abort();  // no loopback address could be had: nothing would be fuzzed
-    }
-};
-
 // A file of this process's, removed when the process ends.
 struct ScratchFile {
     std::string path;
     ~ScratchFile() { std::remove(path.c_str()); }
 };
 
-bool sendAll(int fd, const uint8_t* data, size_t size) {
-    for (size_t at = 0; at < size;) {
-        const ssize_t sent = ::send(fd, data + at, size - at, MSG_NOSIGNAL);
-        if (sent <= 0) return false;
-        at += static_cast<size_t>(sent);
-    }
-    return true;
-}
-
 // The server's side: accepts one connection (giving up once `done` is set without one), sends the
 // input in two parts around the session's first request, then drains the connection to its end.
 void serve(int listener, const uint8_t* data, size_t size, const std::atomic<bool>& done) {
-    int fd = -1;
-    while (fd < 0) {
-        pollfd wait{listener, POLLIN, 0};
-        if (::poll(&wait, 1, 100) > 0) fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0 && done) return;
-    }
+    const int fd = fuzzpeer::Accept(listener, done);
+    if (fd < 0) return;
     char scratch[4096];
     const size_t greeting = size < kGreeting ? size : kGreeting;
-    if (sendAll(fd, data, greeting) && size > greeting && ::recv(fd, scratch, sizeof scratch, 0) > 0)
-        sendAll(fd, data + greeting, size - greeting);
-    ::shutdown(fd, SHUT_WR);
-    while (::recv(fd, scratch, sizeof scratch, 0) > 0) {
-    }
-    ::close(fd);
+    if (fuzzpeer::SendAll(fd, data, greeting) && size > greeting &&
+        ::recv(fd, scratch, sizeof scratch, 0) > 0)
+        fuzzpeer::SendAll(fd, data + greeting, size - greeting);
+    fuzzpeer::Finish(fd);
 }
 
 struct Reader {
@@ -152,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // closed its side): the time-out is a guard, not part of a verdict.
     static const bool ready = (orvo::comsSettings().socketTimeoutMs = 5000, true);
     (void)ready;
-    static Listener listener;
+    static fuzzpeer::Listener listener(orvo::kPlayerPort);
     static const ScratchFile track{fuzzfiles::PathFor("-track")};
     static const ScratchFile upload{[] {
         const std::string path = fuzzfiles::PathFor("-upload");
