@@ -1,14 +1,13 @@
 // Arbitrary catalogue files: loading and reading must either give albums or fail with a
 // CBackupXMLException, and a catalogue that reads must write and read again to the same albums; the
 // bytes written must be those the XML library saves for the document they hold.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "FuzzFiles.h"
 #include "LibrarySave.h"
 #include "backupset/CBackupXML.h"
 #include "backupset/CBackupXMLException.h"
@@ -16,11 +15,8 @@
 
 namespace {
 
-std::string PathFor(const char* name) {
-    const char* tmp = std::getenv("TMPDIR");
-    return std::string(tmp != nullptr && *tmp == '/' ? tmp : "/tmp") + "/lodkit-fuzz-" +
-           std::to_string(getpid()) + name;
-}
+using fuzzfiles::Contents;
+using fuzzfiles::PathFor;
 
 bool Read(const std::string& path, CAlbumList& albums) {
     try {
@@ -32,16 +28,6 @@ bool Read(const std::string& path, CAlbumList& albums) {
     } catch (const CBackupXMLException&) {
         return false;
     }
-}
-
-std::string Contents(const std::string& path) {
-    std::string text;
-    FILE* in = std::fopen(path.c_str(), "rb");
-    if (in == nullptr) return text;
-    char buffer[65536];
-    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, in)) > 0;) text.append(buffer, got);
-    std::fclose(in);
-    return text;
 }
 
 }  // namespace

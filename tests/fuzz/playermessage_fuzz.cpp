@@ -1,15 +1,15 @@
-// Feeds arbitrary bytes, as a server's stream, to the player-message readers: a header, then the
-// receive side of the message type it names. Every reader must fail cleanly on any input.
+// Feeds arbitrary bytes, as a peer's stream, to the player-message readers the library keeps beside
+// the session's: a header, then the receive side of the message type it names (the file messages, the
+// error reply, the requests a server reads). Every reader must fail cleanly on any input. The readers
+// the program runs on a server's answers are fuzzed through the session (playersession_fuzz).
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <sstream>
 
 #include "ComsSettings.h"
 #include "ErrorReply.h"
-#include "FileData.h"
 #include "FileMessage.h"
 #include "MessageHeader.h"
 #include "Replies.h"
@@ -22,13 +22,9 @@ namespace {
 void readOne(orvo::Socket& socket) {
     using namespace orvo;
     const MessageHeader header = readHeader(socket);
-    std::ostringstream sink;
     switch (header.type) {
         case kFileMessageType:
             FileMessage(header, socket);
-            break;
-        case kFileDataType:
-            FileData(header, socket, sink, 4096);
             break;
         case kErrorReplyType:
             ErrorReply(header, socket);
@@ -74,8 +70,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         try {
             readOne(socket);
         } catch (const std::exception&) {
-            break;
-        } catch (const orvo::LocalFileWriteError&) {
             break;
         }
     }

@@ -194,19 +194,53 @@ TEST_F(CTransactionTest, ATimeOutLosesTheFollowedLinkForGood) {
 
 // The receive thread records an answer and then, seeing the end of the stream, marks the connection
 // lost. A link whose first question whether it is lost comes just after both: the moment a wait can
-// be preempted between its look for the answer and its look at the link.
+// be preempted between its look for the answer and its look at the link. Built with seen false, the
+// first question answers as the link was before: the receive thread came just after it.
 class LostWhileAsked : public CConnectionLink {
   public:
+    explicit LostWhileAsked(bool seen = true) : seen_(seen) {}
     bool Lost() const override {
+        const bool before = CConnectionLink::Lost();
         if (receiveThread) {
             auto run = std::move(receiveThread);
             receiveThread = nullptr;
             run();
+            if (!seen_) return before;
         }
         return CConnectionLink::Lost();
     }
     mutable std::function<void()> receiveThread;  // runs inside the first question
+
+  private:
+    bool seen_;
 };
+
+// A loss that comes after the wait last looked at the link wakes it: the wait ends as lost, not
+// after its time-out (ten minutes, which the test would not survive).
+TEST_F(CTransactionTest, ALossWakesAWaitThatLookedBeforeIt) {
+    LostWhileAsked link(false);
+    link.Open();
+    transaction_.Follow(&link);
+    link.receiveThread = [&] { link.Lose(); };
+    std::string text;
+    EXPECT_EQ(WaitCode(1, 600000, &text), 3);
+    EXPECT_EQ(text,
+              "The transaction failed with the following error : The connection to the server was lost");
+    transaction_.Follow(nullptr);
+}
+
+// A link that goes before its follower leaves it following none: its waits go on without a link.
+TEST_F(CTransactionTest, ALinkThatGoesFirstLeavesItsFollowerFollowingNone) {
+    {
+        CConnectionLink link;
+        link.Open();
+        transaction_.Follow(&link);
+        EXPECT_EQ(transaction_.Followed(), &link);
+    }
+    EXPECT_EQ(transaction_.Followed(), nullptr);
+    transaction_.Complete(4, kOk);
+    EXPECT_EQ(WaitCode(4, 5000), 0);
+}
 
 TEST_F(CTransactionTest, AnAnswerRecordedBeforeTheLossIsTakenNotReportedLost) {
     LostWhileAsked link;

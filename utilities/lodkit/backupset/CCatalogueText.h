@@ -22,8 +22,6 @@ class CCatalogueText {
     void AppendAlbum(const CAlbum& album);
     // Removes the album the last AppendAlbum added. REQUIRES: one was added since the last removal.
     void RemoveLastAlbum();
-    // The number of albums appended.
-    int AlbumCount() const { return count_; }
     // The document's bytes, in order; valid until the next AppendAlbum or the text's end.
     std::vector<std::string_view> Pieces() const;
     // The document's bytes as one text.

@@ -31,8 +31,6 @@ class CLKBackup : public CReporter {
     void SetSource(const std::string& source) { source_ = source; }
     // The drive texts: letters ("D", "D:"), paths on drives ("D:\Data") or host paths.
     void SetDrives(const std::vector<std::string>& drives) { folders_ = drives; }
-    // The folders: the drive texts before Run, the backup folders once Run has begun.
-    const std::vector<std::string>& GetFolders() const { return folders_; }
 
     // The bytes available on the drive of folder index less the reserve; 0 when there is no such
     // folder, when the drive has no more than the reserve, or when its free space cannot be read

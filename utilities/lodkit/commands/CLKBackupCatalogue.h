@@ -25,8 +25,6 @@ class CLKBackupCatalogue {
 
     // The path of "Backup.enc".
     const std::string& GetPath() const { return path_; }
-    // The file the new catalogue is written to before it replaces "Backup.enc".
-    std::string GetSideFile() const { return CBackupXML::SideFile(path_); }
 
     // Writes "Backup.enc" with the albums added so far (none yet: an empty catalogue), encrypted
     // with password. Throws CBackupXMLException or COrvoEncryptException.

@@ -2,11 +2,9 @@
 
 #include <algorithm>
 
-#include "connection/CTransaction.h"
-
 CConnectionLink::~CConnectionLink() {
     std::lock_guard<std::mutex> guard(lock_);
-    for (CTransaction* follower : followers_) follower->link_ = nullptr;
+    for (Follower* follower : followers_) follower->LinkGone();
     followers_.clear();
 }
 
@@ -23,16 +21,16 @@ void CConnectionLink::LoseForGood() {
 void CConnectionLink::Lose() {
     std::lock_guard<std::mutex> guard(lock_);
     lost_ = true;
-    for (CTransaction* follower : followers_) follower->recorded_.Set();
+    for (Follower* follower : followers_) follower->LinkLost();
 }
 
-void CConnectionLink::Add_(CTransaction* follower) {
+void CConnectionLink::AddFollower(Follower* follower) {
     std::lock_guard<std::mutex> guard(lock_);
     if (std::find(followers_.begin(), followers_.end(), follower) == followers_.end())
         followers_.push_back(follower);
 }
 
-void CConnectionLink::Remove_(CTransaction* follower) {
+void CConnectionLink::RemoveFollower(Follower* follower) {
     std::lock_guard<std::mutex> guard(lock_);
     followers_.erase(std::remove(followers_.begin(), followers_.end(), follower), followers_.end());
 }

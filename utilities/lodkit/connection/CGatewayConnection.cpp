@@ -115,7 +115,7 @@ void CGatewayConnection::ConnectAs(const std::string& name, const std::string& h
             throw CTransactionException(CTransactionCodes::kFailed,
                                         std::string(CTransaction::kConnectionLost));
         if (gateway_) Disconnect();
-        zoneCount_ = driveCount_ = 0;
+        driveCount_ = 0;
         version_ = 0;
         serialNumber_.clear();
         powerMode_ = PM_UNKNOWN;
@@ -176,7 +176,6 @@ void CGatewayConnection::Initialise(bool wantZones, bool wantDrives, bool wantBr
         gateway_->GetDests(wantZones, wantDrives, wantBrowse);
         Ready ready;
         transaction_.Wait(CTransaction::kReadyId, RequestWaitMs(), &ready);
-        zoneCount_ = ready.zones;
         driveCount_ = ready.drives;
         if (getInfo) {
             gateway_->getConfigGateway()->listener = this;
@@ -246,8 +245,8 @@ void CGatewayConnection::PollPowerMode_() {
     transaction_.Wait(gateway_->PollPowerMode(), RequestWaitMs(), &powerMode_);
 }
 
-void CGatewayConnection::GCB_ready(bool /*haveServer*/, int numZones, int numDrives) {
-    transaction_.Complete(CTransaction::kReadyId, GWCmdResult(), Ready{numZones, numDrives});
+void CGatewayConnection::GCB_ready(bool /*haveServer*/, int /*numZones*/, int numDrives) {
+    transaction_.Complete(CTransaction::kReadyId, GWCmdResult(), Ready{numDrives});
 }
 
 void CGatewayConnection::GCB_ack_get_power_mode(int cmdId, int mode, GWCmdResult result) {

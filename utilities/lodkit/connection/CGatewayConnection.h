@@ -56,7 +56,6 @@ class CGatewayConnection : public GatewayCB, public ConfigGWCB {
 
     // required version = ((a x 256 + b) x 256 + c) x 256 + d: one byte a part, major on top.
     static void SetRequiredVersion(std::int8_t a, std::int8_t b, std::int8_t c, std::int8_t d);
-    static std::uint32_t GetRequiredVersion() { return requiredVersion_; }
     // A server's software version text ("1.2.4-37/abc") packed as the required version is; the
     // fourth dotted part is never read, the build number after "-" is, and parts carry.
     static std::uint32_t ParseVersion(const std::string& text);
@@ -104,7 +103,6 @@ class CGatewayConnection : public GatewayCB, public ConfigGWCB {
     const std::string& GetSerialNumber() const { return serialNumber_; }
     CBrowser& GetBrowser() { return browser_; }
     CCDRecorder& GetCDRecorder() { return cdRecorder_; }
-    int GetZoneCount() const { return zoneCount_; }
     int GetDriveCount() const { return driveCount_; }
 
     // Listener operations (receive thread).
@@ -118,7 +116,6 @@ class CGatewayConnection : public GatewayCB, public ConfigGWCB {
   private:
     // What GCB_ready recorded.
     struct Ready {
-        int zones = 0;
         int drives = 0;
     };
     // What CGCB_ack_read_item recorded for a successful read.
@@ -145,7 +142,6 @@ class CGatewayConnection : public GatewayCB, public ConfigGWCB {
     CBrowser browser_;                    // attached by Initialise
     CCDRecorder cdRecorder_;              // attached by Initialise
     CTransferConnection transfer_;        // the player-message session
-    int zoneCount_ = 0;                   // playout zones reported by GCB_ready
     int driveCount_ = 0;                  // record drives reported by GCB_ready
     std::uint32_t version_ = 0;           // packed server software version; 0 until read
     std::string serialNumber_;            // empty until read

@@ -24,9 +24,9 @@ void CTransaction::Create() {
 void CTransaction::Follow(CConnectionLink* link) {
     CConnectionLink* before = link_;
     if (before == link) return;
-    if (before != nullptr) before->Remove_(this);
+    if (before != nullptr) before->RemoveFollower(this);
     link_ = link;
-    if (link != nullptr) link->Add_(this);
+    if (link != nullptr) link->AddFollower(this);
 }
 
 unsigned CTransaction::Generation_() const {

@@ -32,11 +32,11 @@
 
 #include "AutoEvent.h"
 #include "GWCmdResult.h"
+#include "connection/CConnectionLink.h"
 
 class CAbortToken;
-class CConnectionLink;
 
-class CTransaction {
+class CTransaction : private CConnectionLink::Follower {
   public:
     // The id of the completions that carry no command id; the library's ids are never negative.
     static constexpr int kReadyId = -1;
@@ -90,8 +90,6 @@ class CTransaction {
     std::uint32_t GetElapsed() const { return elapsed_; }
 
   private:
-    friend class CConnectionLink;
-
     struct Completion {
         unsigned generation = 0;  // the link's generation it arrived in; 0 without a link
         int id = 0;               // the command id completed
@@ -108,11 +106,14 @@ class CTransaction {
     unsigned Generation_() const;
     // The elapsed time, or CTransactionException 3 for a failed result.
     std::uint32_t Finish_(const Completion& done) const;
+    // What the followed link tells: a loss wakes the wait; its end leaves no link followed.
+    void LinkLost() override { recorded_.Set(); }
+    void LinkGone() override { link_ = nullptr; }
 
     std::mutex lock_;                              // guards created_ and completions_
     bool created_ = false;                         // Create called, Close not yet
     std::deque<Completion> completions_;           // recorded, not yet taken, in arrival order
-    platform::AutoEvent recorded_;                 // set by Complete
+    platform::AutoEvent recorded_;                 // set by Complete and by a loss of the link
     std::uint32_t elapsed_ = 0;                    // main thread only
     std::atomic<CConnectionLink*> link_{nullptr};  // followed; cleared by a link that goes first
     const CAbortToken* abort_ = nullptr;           // asked by the waits; null: not abortable; not owned

@@ -25,8 +25,6 @@ class CTransferProgress : public orvo::TransferController, public COutputSink {
     // Whether the user has aborted: asked while the transfer waits for the peer.
     bool aborted() override;
 
-    const std::string& GetLabel() const { return label_; }
-
   private:
     std::string label_;  // shown before the percentage
 };

@@ -28,7 +28,6 @@ class CLKImporter : public CImporterBase {
     // server's serial number at the first file. The password is hidden from the log.
     void SetEncryption(bool encrypt, const std::string& password) override;
     void SetMediaPath(const std::string& path) { mediaPath_ = path; }
-    const std::string& GetMediaPath() const { return mediaPath_; }
     CGatewayConnection& GetGateway() { return gateway_; }
 
     // Connects to the server at address with its transfer connection, wakes it (a failure to is

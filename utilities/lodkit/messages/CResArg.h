@@ -28,7 +28,6 @@ class CResArg {
           number_(std::is_signed_v<T> ? static_cast<std::uint64_t>(static_cast<std::int64_t>(value))
                                       : static_cast<std::uint64_t>(value)) {}
 
-    Kind GetKind() const { return kind_; }
     bool IsText() const { return kind_ == Kind::Text; }
     const std::string& GetText() const { return text_; }
     // The number as a "%n!d!" insert shows it: its low 32 bits, signed.
