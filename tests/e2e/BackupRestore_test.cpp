@@ -381,7 +381,8 @@ TEST_F(BackupRestoreE2ETest, ABackupOverTwoHostPathsRestoresByteForByte) {
 // A set written to host paths, its first folder then moved (a stick that another machine mounts
 // elsewhere, or as a drive letter), while a track of that name is left at the old path: the first
 // path's files are read below the folder given to -Restore, a second path's, left where it was, at
-// its own, and the set restores byte for byte.
+// its own, and the set restores byte for byte. A set whose first drive had room for no album, not
+// moved, restores where it was written.
 TEST_F(BackupRestoreE2ETest, AMovedHostPathSetRestoresFromWhereItsDriveIsNow) {
     const SimLibrary lib = SmallLibrary(3, 2, 16000);
     orvosim::SimServer* source = Serve(lib);
@@ -389,13 +390,15 @@ TEST_F(BackupRestoreE2ETest, AMovedHostPathSetRestoresFromWhereItsDriveIsNow) {
     const std::string real = std::filesystem::canonical(root_.path()).string();  // as Backup writes it
     const struct {
         const char* name;
-        bool twoPaths;        // over two host paths, the first with room for one album
-        std::string to;       // where the first path's set folder goes
-        std::string restore;  // the value of -Restore
+        bool twoPaths;        // over two host paths, the first with room for firstAlbums albums
+        std::string to;       // where the first path's set folder goes; empty: it stays
+        std::string restore;  // the value of -Restore; empty: the first path
+        int firstAlbums = 1;
     } rows[] = {
         {"to another host path", false, real + "/media/me/STICK", real + "/media/me/STICK"},
         {"to a drive letter", false, Host('E'), "E"},
         {"over two host paths, the first moved", true, real + "/mnt/first", real + "/mnt/first"},
+        {"over two host paths, the first with no album, not moved", true, "", "", 0},
     };
     int n = 0;
     for (const auto& row : rows) {
@@ -405,23 +408,27 @@ TEST_F(BackupRestoreE2ETest, AMovedHostPathSetRestoresFromWhereItsDriveIsNow) {
         std::vector<std::string> drives = {u1};
         if (row.twoPaths) {
             std::filesystem::create_directory(u2);
-            SetDriveSize(u1, kReserve + 60000);
+            SetDriveSize(u1, kReserve + 60000 * row.firstAlbums + 1000);
             drives.push_back(u2);
         }
         LodkitResult run = Backup(*source, drives);
         ASSERT_FALSE(Holds(run.out, "ERROR")) << run.out;
         if (row.twoPaths) {
             ASSERT_TRUE(TempFolder::Exists(u2 + "/Orvo Server Backup/Album 3/02_T2.enc"));
+            ASSERT_EQ(TempFolder::Exists(u2 + "/Orvo Server Backup/Album 1/01_T1.enc"), row.firstAlbums == 0);
         }
-        std::filesystem::create_directories(row.to);
-        std::filesystem::rename(u1 + "/Orvo Server Backup", row.to + "/Orvo Server Backup");
-        std::filesystem::create_directories(u1 + "/Orvo Server Backup/Album 1");
-        TempFolder::Write(u1 + "/Orvo Server Backup/Album 1/01_T1.enc",
-                          Encrypted("not this set's", "SIM00000001"));
+        if (!row.to.empty()) {
+            std::filesystem::create_directories(row.to);
+            std::filesystem::rename(u1 + "/Orvo Server Backup", row.to + "/Orvo Server Backup");
+            std::filesystem::create_directories(u1 + "/Orvo Server Backup/Album 1");
+            TempFolder::Write(u1 + "/Orvo Server Backup/Album 1/01_T1.enc",
+                              Encrypted("not this set's", "SIM00000001"));
+        }
 
         orvosim::SimServer* destination = Serve(SimLibrary());
         ASSERT_NE(destination, nullptr);
-        run = Lodkit({"-D", destination->options().address, "-Restore", row.restore});
+        run = Lodkit(
+            {"-D", destination->options().address, "-Restore", row.restore.empty() ? u1 : row.restore});
         EXPECT_FALSE(Holds(run.out, "ERROR")) << run.out;
         EXPECT_EQ(orvosim::compareLibraries(lib, destination->library()), std::vector<std::string>{});
     }

@@ -198,6 +198,12 @@ CAlbumList CLKRestore::ReadCatalogue_() {
     return albums;
 }
 
+bool CLKRestore::IsWhereWritten(const std::string& file, const std::string& moved) {
+    // A first drive that had no room for the first album leaves its files below another host path,
+    // which the set's own folder then does not hold: that set is read as it was written.
+    return !platform::PathExists(moved) && platform::PathExists(file);
+}
+
 void CLKRestore::MoveFirstHostRoot_(CAlbumList& albums) {
     const std::string folder = platform::PathRemoveFileSpec(backupFile_);
     std::string from;
@@ -210,7 +216,8 @@ void CLKRestore::MoveFirstHostRoot_(CAlbumList& albums) {
             const std::string& name = track.GetMedia().GetFileName();
             if (first && !name.empty()) {
                 first = false;
-                moves = LKSetHostRoot(name, &from);
+                moves =
+                    LKSetHostRoot(name, &from) && !IsWhereWritten(name, LKMovedSetPath(name, from, folder));
             }
             if (moves) track.SetMediaFileName(LKMovedSetPath(name, from, folder));
         }
