@@ -1,9 +1,10 @@
 // The program's start and command flow: ProgramMain prepares the process and reads the command
 // line; RunCommands refuses an argument that begins with "-" and is none of the options, then tries
 // Backup, else Restore, else Clean, Clone and Verify (the options of all three checked before the
-// first runs; for a Clean before a Clone, the clone's servers and temp folder too), prints command-line errors with the help text and ends with the summary. Each RunX
-// answers whether its command was requested (and so ran) and throws a code-0 CPellaxException when
-// its options are incomplete. Main thread only.
+// first runs; for a Clean before a Clone, the clone's servers and temp folder too), prints
+// command-line errors with the help text and ends with the summary. Each RunX answers whether its
+// command was requested (and so ran) and throws a code-0 CPellaxException when its options are
+// incomplete. Main thread only.
 #pragma once
 
 #include <iostream>
