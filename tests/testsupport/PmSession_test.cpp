@@ -247,7 +247,7 @@ TEST_F(PmSessionTest, ReplyFaults) {
 TEST_F(PmSessionTest, HoldsALateReplyBack) {
     SimLibrary lib = smallLibrary();
     FaultPlan faults;
-    faults.add({RequestKind::CddbId, FaultAction::Late, 0, 1, 0, 400});
+    faults.add({RequestKind::CddbId, FaultAction::Late, 0, 1, 0, 2500});  // far from both waits
     serve(lib, faults);
     ASSERT_TRUE(client_.send(message(pm::kCddbIdRequest).u32(lib.albums[0].id).bytes()));
     EXPECT_TRUE(client_.quietFor(200));
