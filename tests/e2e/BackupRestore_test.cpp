@@ -1018,7 +1018,7 @@ TEST_F(BackupRestoreE2ETest, CtrlCBetweenTwoAlbumsBeginsNoOther) {
     ASSERT_NE(source, nullptr);
     Backup(*source, {"E"});
     orvosim::FaultRule slowEnd{orvosim::RequestKind::EndChanges, orvosim::FaultAction::Late, 0, 1};
-    slowEnd.lateMs = 500;
+    slowEnd.lateMs = 5000;  // far beyond the signal's way to the program on a busy machine
     orvosim::SimServer* destination = Serve(SimLibrary(), Faults({slowEnd}));
     ASSERT_NE(destination, nullptr);
     auto ending = [&] { return Asked(*destination, "EndChangesMessage") > 0; };

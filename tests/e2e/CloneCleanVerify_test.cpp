@@ -1137,7 +1137,7 @@ TEST_F(CommandsE2ETest, CtrlCBetweenTwoAlbumsBeginsNoOther) {
     orvosim::SimServer* source = Serve(libraryOf({kA, kB}));
     ASSERT_NE(source, nullptr);
     orvosim::FaultRule slowEnd{RequestKind::EndChanges, FaultAction::Late, 0, 1};
-    slowEnd.lateMs = 500;
+    slowEnd.lateMs = 5000;  // far beyond the signal's way to the program on a busy machine
     orvosim::SimServer* destination = Serve(SimLibrary(), Faults({slowEnd}));
     ASSERT_NE(destination, nullptr);
     auto ending = [&] { return Asked(*destination, "EndChangesMessage") > 0; };

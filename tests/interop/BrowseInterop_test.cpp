@@ -35,7 +35,7 @@ struct TrackReply {
 };
 
 // Records the browse results the application's browser relies on.
-class BrowseRecorder : public BrowseGWCB, private interop::ReplyLog {
+class BrowseRecorder final : public BrowseGWCB, private interop::ReplyLog {
   public:
     void BGCB_ack_list_media(int cmdId, GWCmdResult result, uint32_t count,
                              std::vector<BrowseItem>& entries) override {

@@ -65,7 +65,7 @@ class ReplyLog {
 };
 
 // Records the calls the application's connection relies on; waited on from the test thread.
-class Listener : public GatewayCB, public ConfigGWCB, private ReplyLog {
+class Listener final : public GatewayCB, public ConfigGWCB, private ReplyLog {
   public:
     void GCB_ready(bool haveServer, int numZones, int numDrives) override {
         std::lock_guard<std::mutex> lock(mutex_);

@@ -40,7 +40,7 @@ struct Event {
 };
 
 // Records every call; the test thread waits for the n-th call of an operation.
-class Recorder : public RecordGWCB, public BrowseGWCB, private interop::ReplyLog {
+class Recorder final : public RecordGWCB, public BrowseGWCB, private interop::ReplyLog {
   public:
     void RGCB_ack_record_cd(int id, int drive, GWCmdResult r, int total, int failed, int left) override {
         Event e = base("ack_record_cd", id, drive, r);

@@ -172,11 +172,13 @@ TEST_F(BrowserTest, ALookupAnsweredAfterItsTimeOutIsReadAgainOnAFreshSession) {
         {"late on the second try too", 2, true, {0}},
         {"late on the second try too, kept", 2, false, {}},
     };
-    SocketTimeout shortened(400);
+    // A late answer comes long after the time-out (the server's stop ends its wait), the others
+    // well within it, however busy the machine.
+    SocketTimeout shortened(1500);
     SimLibrary lib = orvosim::generateLibrary({3, 1, 1});
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        Open(lib, Faults({{RequestKind::CddbId, FaultAction::Late, 0, row.lateTimes, 0, 550}}));
+        Open(lib, Faults({{RequestKind::CddbId, FaultAction::Late, 0, row.lateTimes, 0, 600000}}));
         CAlbumList albums(1), unread(1);
         Browser().GetAlbums(albums, row.apart ? &unread : nullptr);
         // Where each album of a list stands in the server's library.

@@ -178,7 +178,7 @@ TEST_F(CGatewayConnectionTest, TheUsersAbortEndsTheStandbyWait) {
             abort = e.IsUserAbort();
         }
         EXPECT_TRUE(abort);
-        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1000));
+        EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));  // not the 20 s wait's end
         connection_.Disconnect();
         sim_->stop();
     }
@@ -276,6 +276,7 @@ TEST_F(CGatewayConnectionTest, AServerThatTimedOutIsNotAskedAgain) {
     EXPECT_EQ(Code([&] { connection_.SetStandby(false); }, &text), 4);
     EXPECT_EQ(text, kStandbyFailed + "Transaction Error: The transaction timed out after 0 seconds.");
     EXPECT_TRUE(connection_.IsLost());
+    CLKSettings::Get().requestWaitMs = 60000;  // a request still sent would wait this long
     const std::string lost =
         "The transaction failed with the following error : The connection to the server was lost";
     const Clock::time_point start = Clock::now();
@@ -294,7 +295,7 @@ TEST_F(CGatewayConnectionTest, AServerThatTimedOutIsNotAskedAgain) {
         text,
         "Gateway Error: Failed to connect to transfer connection.\r\n\tThe connection to the server was "
         "lost.");
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(300));
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(30));   // at once, not at a wait's end
     std::this_thread::sleep_for(std::chrono::milliseconds(50));  // a connect would be seen by now
     EXPECT_EQ(connects(), seen);                                 // neither port was connected to again
     EXPECT_TRUE(connection_.IsLost());

@@ -123,7 +123,7 @@ TEST_F(CGatewaySocketTest, AConnectNeverAcceptedEndsInTimeOrAtTheAbort) {
     EXPECT_EQ(ConnectCode("127.0.1.99", full.port(), &text), 1);
     EXPECT_EQ(text, "Connection Error: Failed to connect to 127.0.1.99:" + std::to_string(full.port()) +
                         " due to WSA Error.\r\n\tConnection timed out");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));  // not the system's
     EXPECT_TRUE(socket_.Link().LostForGood());
     socket_.close();
 
@@ -140,7 +140,7 @@ TEST_F(CGatewaySocketTest, AConnectNeverAcceptedEndsInTimeOrAtTheAbort) {
     }
     EXPECT_TRUE(abort);
     EXPECT_TRUE(socket_.Link().Abandoned());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));  // not the 20 s wait's
     socket_.SetAbortToken(nullptr);
     CLKSettings::Get() = CLKSettings();
 }

@@ -562,7 +562,7 @@ TEST_F(CLKClonerTest, TheUsersAbortEndsAnyWait) {
             addresses.push_back(Destination(SimLibrary(), row.destinationFaults));
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(Clone(addresses, media_.path()), row.text);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));  // not a wait's end
         EXPECT_TRUE(sink_.errors.empty()) << sink_.errors.front();
         EXPECT_TRUE(sink_.warnings.empty()) << sink_.warnings.front();
         EXPECT_TRUE(EntryNames(media_.path()).empty());

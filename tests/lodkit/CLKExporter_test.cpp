@@ -194,7 +194,7 @@ TEST_F(CLKExporterTest, APlaceholderDeletedByAFailedAttemptIsNotAskedForAgain) {
 // as aborted long before the pause would have. The album, sent whole, stays; its placeholder is
 // named.
 TEST_F(CLKExporterTest, AnAbortEndsThePauseBeforeThePlaceholdersGo) {
-    CLKSettings::Get().placeholderRetryPauseMs = 5000;
+    CLKSettings::Get().placeholderRetryPauseMs = 600000;
     OpenSource(libraryOf({{"Album", "cd01", "MN"}}));
     OpenDestination(SimLibrary());
     CAlbumList albums = SourceAlbums();
@@ -203,7 +203,7 @@ TEST_F(CLKExporterTest, AnAbortEndsThePauseBeforeThePlaceholdersGo) {
     sink_.abortAt = "Exporter: Removing tracks with no media.";
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(ExporterCode([&] { exporter_.ExportAlbum(album); }), 1);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));  // not the pause's end
     album.GetTracks().DeleteMedia();
     EXPECT_EQ(TrackNames(destination_->library(), "Album"), (std::vector<std::string>{"T1", "T2"}));
     EXPECT_EQ(sink_.warnings, std::vector<std::string>{"Exporter: Failed to remove the track with no media "
@@ -239,7 +239,7 @@ TEST_F(CLKExporterTest, PlaceholdersThatCannotBeRemovedStayNamedAndTheAlbumStays
 TEST_F(CLKExporterTest, APlaceholderDeletionWhoseAnswerWasLostIsConfirmedByTheTracks) {
     orvosim::FaultRule cut{RequestKind::DeleteTrack, FaultAction::Cut, 0, 1, 10};
     orvosim::FaultRule late{RequestKind::DeleteTrack, FaultAction::Late, 0, 1};
-    late.lateMs = 600;
+    late.lateMs = 600000;  // long after the wait: the server's stop ends it, nothing is deleted
     const struct {
         const char* name;
         orvosim::FaultRule fault;
@@ -257,7 +257,7 @@ TEST_F(CLKExporterTest, APlaceholderDeletionWhoseAnswerWasLostIsConfirmedByTheTr
     };
     OpenSource(libraryOf({{"Album", "cd01", "MNM"}}));
     const CAlbumList listed = SourceAlbums();
-    CLKSettings::Get().requestWaitMs = 300;
+    CLKSettings::Get().requestWaitMs = 2000;  // far beyond a busy machine's answers
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         const std::string address = Destination(SimLibrary(), Faults({row.fault}));

@@ -198,9 +198,11 @@ TEST_F(ImporterTest, ATricklingDownloadTimesOutAndTheSourceIsLost) {
 // A CDDB id that cannot be read even on a fresh session leaves its album out of the list, with an
 // error naming it; every other album keeps its own id.
 TEST_F(ImporterTest, AnAlbumWhoseCddbIdCannotBeReadIsLeftOutWithAnError) {
-    const SocketTimeout shortened(400);
+    // The late answers come long after the time-out (the server's stop ends their wait), the
+    // others well within it, however busy the machine.
+    const SocketTimeout shortened(1500);
     const SimLibrary lib = orvosim::generateLibrary({3, 1, 1});
-    Open(lib, Faults({{RequestKind::CddbId, FaultAction::Late, 0, 2, 0, 550}}));
+    Open(lib, Faults({{RequestKind::CddbId, FaultAction::Late, 0, 2, 0, 600000}}));
     CAlbumList albums;
     importer_.GetAlbums(albums);
     ASSERT_EQ(albums.size(), 2u);

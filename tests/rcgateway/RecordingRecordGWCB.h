@@ -8,7 +8,7 @@
 
 #include "RecordGWCB.h"
 
-class RecordingRecordGWCB : public RecordGWCB {
+class RecordingRecordGWCB final : public RecordGWCB {
   public:
     struct Call {
         std::string op;  // the operation without its "RGCB_" prefix

@@ -247,13 +247,29 @@ TEST_F(PmSessionTest, ReplyFaults) {
 TEST_F(PmSessionTest, HoldsALateReplyBack) {
     SimLibrary lib = smallLibrary();
     FaultPlan faults;
-    faults.add({RequestKind::CddbId, FaultAction::Late, 0, 1, 0, 400});
+    faults.add({RequestKind::CddbId, FaultAction::Late, 0, 1, 0, 2500});  // far from both waits
     serve(lib, faults);
     ASSERT_TRUE(client_.send(message(pm::kCddbIdRequest).u32(lib.albums[0].id).bytes()));
     EXPECT_TRUE(client_.quietFor(200));
     PmHeader h;
     ASSERT_TRUE(reader_.header(&h));
     EXPECT_EQ(h.type, pm::kCddbIdReply);
+    EXPECT_EQ(str(), lib.albums[0].cddbId);
+}
+
+// A reply held back is dropped when the client closes first: the next connection is served at once,
+// not when the reply would have been due.
+TEST_F(PmSessionTest, ALateReplyEndsWithTheClientsClose) {
+    SimLibrary lib = smallLibrary();
+    FaultPlan faults;
+    faults.add({RequestKind::CddbId, FaultAction::Late, 0, 1, 0, 600000});
+    serve(lib, faults);
+    ASSERT_TRUE(client_.send(message(pm::kCddbIdRequest).u32(lib.albums[0].id).bytes()));
+    EXPECT_TRUE(client_.quietFor(200));
+    client_.close();
+    ASSERT_EQ(client_.connect(server_->options().address, kPmPort), 0);
+    EXPECT_EQ(client_.readSome(), kPmGreeting);
+    EXPECT_EQ(ask(message(pm::kCddbIdRequest).u32(lib.albums[0].id)).type, pm::kCddbIdReply);
     EXPECT_EQ(str(), lib.albums[0].cddbId);
 }
 

@@ -306,7 +306,7 @@ TEST_F(RcSessionTest, AppliesFaultsPerRequestKind) {
 
 TEST_F(RcSessionTest, HoldsALateReplyBackAndAnswersInOrder) {
     FaultPlan faults;
-    faults.add({RequestKind::PowerPoll, FaultAction::Late, 0, 1, 0, 400});
+    faults.add({RequestKind::PowerPoll, FaultAction::Late, 0, 1, 0, 2500});  // far from both waits
     serve(smallLibrary(), faults);
     std::string first, second;
     ASSERT_TRUE(rcEncode(request("STATUS", {{"POWER", ""}, {"MODE", ""}}, 'A'), 2, &first));

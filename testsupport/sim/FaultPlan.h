@@ -64,7 +64,8 @@ enum class FaultAction {
     Malformed,               // an OK acknowledgement of the wrong shape, or a reply of an unexpected type
     Drop,                    // close the connection instead of answering
     DropMidTransfer,         // TrackFile, AddTrack: close after atByte bytes of the file
-    Late,                    // the normal reply, sent lateMs after the request (not TrackFile, AddTrack)
+    Late,                    // the normal reply, sent lateMs after the request (not TrackFile, AddTrack),
+                             // or none when the client closes first
     StallMidTransfer,        // TrackFile, AddTrack: stop after atByte bytes of the file and wait
     Cut,                     // remote-control kinds: send the first atByte bytes of the reply, then close
     EmptyChunksMidTransfer,  // TrackFile: after atByte bytes, chunks of no bytes until the client speaks

@@ -43,7 +43,9 @@ void StopSignal::sleepFor(int ms) const {
 }
 
 bool SimStream::pause(int ms) const {
-    stop_.sleepFor(ms);
+    // Only the peer's close ends it early: what the peer sends meanwhile waits in the buffers.
+    pollfd p[2] = {{stop_.fd(), POLLIN, 0}, {fd_, POLLRDHUP, 0}};
+    if (::poll(p, 2, ms) > 0 && p[1].revents != 0) return false;
     return !stop_.raised();
 }
 

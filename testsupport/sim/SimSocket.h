@@ -67,7 +67,7 @@ class SimStream : public ByteSource {
     // Reads nothing and sends nothing until the server stops, as a stopped process would: what the
     // peer sends stays in the system's buffers.
     void holdUntilStopped() const;
-    // Sleeps up to ms milliseconds; false when the server stopped.
+    // Sleeps up to ms milliseconds; false when the server stopped or the peer closed.
     bool pause(int ms) const;
     void close();
 
