@@ -20,6 +20,7 @@
 #include "ShellPath.h"
 #include "SimAlbums.h"
 #include "SimServers.h"
+#include "commands/CLKRestoreFolder.h"
 #include "program/LKMessageBases.h"
 
 namespace {
@@ -655,9 +656,9 @@ TEST_F(BackupRestoreE2ETest, CtrlCWhileALargeCatalogueIsReadEndsTheRestore) {
 }
 
 // The restore is killed while a decrypted track is uploaded: no decrypted track is left, and the
-// next restore removes the empty private folder the killed one left, without a warning (it holds
-// nothing to lose), then restores the set. A folder of that name that holds something stays, named
-// in a warning.
+// next restore removes the private folder the killed one left holding its marker alone, without a
+// warning, then restores the set. A folder of that name that holds something stays, named in a
+// warning; so does an empty one without the marker (nothing proves it this program's).
 TEST_F(BackupRestoreE2ETest, ARestoreKilledInMidUploadLeavesNothingDecrypted) {
     const SimLibrary lib = SmallLibrary(1, 2, 200000);
     orvosim::SimServer* source = Serve(lib);
@@ -671,11 +672,15 @@ TEST_F(BackupRestoreE2ETest, ARestoreKilledInMidUploadLeavesNothingDecrypted) {
                                       "Exporter: Sending 2 of 2 'T2'.\r\n", kRunMs);
     ASSERT_FALSE(run.timedOut) << run.out;
     ASSERT_EQ(run.exitCode, -1) << run.out;  // killed
+    const std::string left = work_ + "/Orvo Server Restore";
     for (const auto& [name, bytes] : FilesUnder(work_)) {
         if (name.rfind("Log for ", 0) == 0) continue;
+        if (name == std::string("Orvo Server Restore/") + CLKRestoreFolder::kMarker) {
+            EXPECT_EQ(bytes, "lodkit Restore work folder Orvo Server Restore\n");
+            continue;
+        }
         EXPECT_EQ(bytes, "<folder>") << name;
     }
-    const std::string left = work_ + "/Orvo Server Restore";
     ASSERT_TRUE(std::filesystem::is_directory(left));
 
     orvosim::SimServer* destination = Serve(SimLibrary());
@@ -696,6 +701,13 @@ TEST_F(BackupRestoreE2ETest, ARestoreKilledInMidUploadLeavesNothingDecrypted) {
                                    "delete it when no restore is running.\r\n"))
         << run.out;
     EXPECT_EQ(EntryNames(left), std::vector<std::string>{"notes.txt"});  // the user's to delete
+
+    std::filesystem::remove(left + "/notes.txt");  // an empty folder of the operator's
+    orvosim::SimServer* third = Serve(SimLibrary());
+    ASSERT_NE(third, nullptr);
+    run = Lodkit({"-D", third->options().address, "-Restore", "E"});
+    EXPECT_TRUE(Holds(run.out, "WARNING Restore Warning: The folder " + left + " was left")) << run.out;
+    EXPECT_TRUE(std::filesystem::is_directory(left));
 }
 
 // A drive letter that no variable maps is named with the variable to set, wherever Backup or

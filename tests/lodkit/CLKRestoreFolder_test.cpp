@@ -1,5 +1,6 @@
 // The restore's private folder: the name it takes, and what it does with the folders of its names
-// that it finds (an empty one left by a restore that ended goes; anything else stays).
+// that it finds (one that an ended restore left holding its marker alone goes; anything else stays,
+// an empty folder without the marker too).
 #include "commands/CLKRestoreFolder.h"
 
 #include <gtest/gtest.h>
@@ -18,31 +19,46 @@ namespace fs = std::filesystem;
 
 constexpr const char* kPlain = "Orvo Server Restore";
 
-TEST(CLKRestoreFolderTest, EmptyFoldersOfItsNamesGoAndAnythingElseStays) {
+TEST(CLKRestoreFolderTest, OnlyFoldersItsMarkerProvesAndLeftHoldingNothingElseGo) {
+    // What the marker of the folder called name holds.
+    auto marker = [](const std::string& name) { return "lodkit Restore work folder " + name + "\n"; };
     const struct {
         const char* name;
-        std::vector<std::string> empty, holding;  // folders of its names there before
-        std::vector<std::string> linked;          // links of its names to an empty folder elsewhere
-        std::string taken;                        // the name the folder takes
-        std::vector<std::string> left, after;     // leftovers; the drive's names once it is gone
+        std::vector<std::string> marked;       // folders of its names there before, holding their marker
+        std::vector<std::string> holding;      // such folders that also hold a file
+        std::vector<std::string> empty;        // empty folders of its names, with no marker
+        std::vector<std::string> foreign;      // folders of its names whose marker names another folder
+        std::vector<std::string> linked;       // links of its names to a marked folder elsewhere
+        std::string taken;                     // the name the folder takes
+        std::vector<std::string> left, after;  // leftovers; the drive's names once it is gone
     } rows[] = {
-        {"empty ones of killed restores", {"", "(1)", "(2)"}, {}, {}, "", {}, {}},
-        {"one that holds a file", {"", "(2)"}, {"(1)"}, {}, "", {"(1)"}, {"(1)"}},
-        {"a link named like one", {"(1)"}, {}, {""}, "(1)", {}, {""}},
+        {"left by killed restores", {"", "(1)", "(2)"}, {}, {}, {}, {}, "", {}, {}},
+        {"one that holds a file", {"", "(2)"}, {"(1)"}, {}, {}, {}, "", {"(1)"}, {"(1)"}},
+        {"an empty one without the marker", {"(1)"}, {}, {""}, {}, {}, "(1)", {""}, {""}},
+        {"a marker copied from another", {}, {}, {}, {""}, {}, "(1)", {""}, {""}},
+        {"a link named like one", {"(1)"}, {}, {}, {}, {""}, "(1)", {}, {""}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         TempFolder drive, elsewhere;
         auto at = [&](const std::string& suffix) { return drive / (kPlain + suffix); };
-        for (const std::string& name : row.empty) fs::create_directory(at(name));
+        auto make = [&](const std::string& folder, const std::string& text) {
+            fs::create_directory(folder);
+            if (!text.empty()) TempFolder::Write(folder + "/" + CLKRestoreFolder::kMarker, text);
+        };
+        for (const std::string& name : row.marked) make(at(name), marker(kPlain + name));
         for (const std::string& name : row.holding) {
-            fs::create_directory(at(name));
+            make(at(name), marker(kPlain + name));
             TempFolder::Write(at(name) + "/01_T1.mp3", "kept");
         }
-        for (const std::string& name : row.linked) fs::create_directory_symlink(elsewhere.path(), at(name));
+        for (const std::string& name : row.empty) make(at(name), "");
+        for (const std::string& name : row.foreign) make(at(name), marker(kPlain + std::string("(7)")));
+        make(elsewhere / kPlain, marker(kPlain));
+        for (const std::string& name : row.linked) fs::create_directory_symlink(elsewhere / kPlain, at(name));
         {
             CLKRestoreFolder folder(drive.path());
             EXPECT_EQ(folder.GetPath(), at(row.taken));
+            EXPECT_EQ(EntryNames(folder.GetPath()), std::vector<std::string>{CLKRestoreFolder::kMarker});
             std::vector<std::string> left;
             for (const std::string& name : row.left) left.push_back(at(name));
             EXPECT_EQ(folder.GetLeftovers(), left);
@@ -51,8 +67,10 @@ TEST(CLKRestoreFolderTest, EmptyFoldersOfItsNamesGoAndAnythingElseStays) {
         for (const std::string& name : row.after) after.push_back(kPlain + name);
         EXPECT_EQ(EntryNames(drive.path()), after);
         for (const std::string& name : row.holding)
-            EXPECT_EQ(EntryNames(at(name)), std::vector<std::string>{"01_T1.mp3"});
-        EXPECT_TRUE(fs::is_directory(elsewhere.path()));
+            EXPECT_EQ(EntryNames(at(name)),
+                      (std::vector<std::string>{"01_T1.mp3", CLKRestoreFolder::kMarker}));
+        for (const std::string& name : row.empty) EXPECT_EQ(EntryNames(at(name)), std::vector<std::string>{});
+        EXPECT_EQ(EntryNames(elsewhere / kPlain), std::vector<std::string>{CLKRestoreFolder::kMarker});
     }
 }
 

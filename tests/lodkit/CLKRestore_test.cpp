@@ -21,6 +21,7 @@
 #include "SocketTimeout.h"
 #include "backupset/CBackupXMLException.h"
 #include "backupset/COrvoEncryptException.h"
+#include "commands/CLKRestoreFolder.h"
 #include "engines/CLKExporterException.h"
 
 namespace {
@@ -792,7 +793,8 @@ TEST_F(CLKRestoreTest, OneTrackFileIsOpenAtATimeAndWhatIsDecryptedHasNoName) {
             SCOPED_TRACE(k + 1);
             EXPECT_EQ(sink.setFiles[k].size(), decrypt ? 0u : 1u);
             EXPECT_EQ(sink.restoreFiles[k].size(), decrypt ? 1u : 0u);
-            EXPECT_EQ(sink.private_[k], std::vector<std::string>{});  // no name
+            // No name but the folder's marker.
+            EXPECT_EQ(sink.private_[k], std::vector<std::string>{CLKRestoreFolder::kMarker});
         }
         const std::vector<std::pair<mode_t, nlink_t>> modes(decrypt ? 3 : 0, {0600, 0});
         EXPECT_EQ(sink.modes, modes);

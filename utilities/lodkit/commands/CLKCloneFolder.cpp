@@ -7,6 +7,7 @@
 #include "FolderList.h"
 #include "PathText.h"
 #include "Random.h"
+#include "commands/LKFolderMarker.h"
 #include "media/CTrack.h"
 
 namespace {
@@ -36,19 +37,8 @@ bool IsFolderName(const std::string& name) {
     return true;
 }
 
-// Whether the marker in folder, a regular file of one link, holds what Make wrote for name.
-bool HasMarker(const std::string& folder, const std::string& name) {
-    const std::string expected = MarkerText(name);
-    platform::File marker;
-    if (!marker.OpenRegular(folder, CLKCloneFolder::kMarker)) return false;
-    std::string text(expected.size() + 1, '\0');
-    std::size_t got = 0;
-    if (!marker.Read(&text[0], text.size(), &got)) return false;
-    text.resize(got);
-    return text == expected;
-}
-
-// Removes the album folder at path when it holds track files and nothing else.
+// Removes the album folder at path, which lies in a folder this program made (its marker and lock
+// prove it), when it holds track files and nothing else, as the importer makes it.
 void RemoveAlbumFolder(const std::string& path) {
     std::vector<platform::FolderEntry> entries;
     if (!platform::ListFolder(path, &entries)) return;
@@ -69,24 +59,10 @@ bool RemoveContents(const std::string& path) {
         if (entry.kind == platform::FolderEntry::Kind::kFolder)
             RemoveAlbumFolder(platform::PathAppendName(path, entry.name));
     }
-    if (!platform::ListFolder(path, &entries)) return false;
-    const bool onlyMarker =
-        entries.empty() || (entries.size() == 1 && entries[0].name == CLKCloneFolder::kMarker &&
-                            entries[0].kind == platform::FolderEntry::Kind::kFile);
-    if (!onlyMarker) return false;  // the marker stays with what is not this program's
-    if (!entries.empty()) platform::DeleteFile(platform::PathAppendName(path, CLKCloneFolder::kMarker));
-    return platform::RemoveFolder(path).ok();
-}
-
-// Writes the marker of the folder called name at path.
-platform::Status WriteMarker(const std::string& path, const std::string& name) {
-    const std::string text = MarkerText(name);
-    platform::File marker;
-    platform::Status s = marker.CreateNew(platform::PathAppendName(path, CLKCloneFolder::kMarker));
-    std::size_t put = 0;
-    if (s) s = marker.Write(text.data(), text.size(), &put);
-    if (s) s = marker.Close();
-    return s;
+    // The marker stays with what is not this program's.
+    if (LKHoldsOnlyMarker(path, CLKCloneFolder::kMarker))
+        platform::DeleteFile(platform::PathAppendName(path, CLKCloneFolder::kMarker));
+    return platform::RemoveFolder(path).ok();  // empty ones only
 }
 
 }  // namespace
@@ -107,7 +83,7 @@ platform::Status CLKCloneFolder::Make(const std::string& temp, std::string* trie
         // Locked before it holds its marker: a run that sees the marker and takes the lock knows
         // that the folder's maker has ended.
         s = lock_.Lock(path);
-        if (s) s = WriteMarker(path, name);
+        if (s) s = LKWriteFolderMarker(path, kMarker, MarkerText(name));
         if (!s) {
             lock_.Release();
             RemoveContents(path);
@@ -128,7 +104,7 @@ std::vector<std::string> CLKCloneFolder::RemoveLeftovers(const std::string& temp
         const std::string path = platform::PathAppendName(temp, entry.name);
         platform::FolderLock lock;
         if (!lock.TryLock(path)) continue;  // its run goes on (or it is no folder of ours)
-        if (!lock.Names(path) || !HasMarker(path, entry.name)) continue;
+        if (!lock.Names(path) || !LKHasFolderMarker(path, kMarker, MarkerText(entry.name))) continue;
         if (RemoveContents(path)) removed.push_back(path);
     }
     return removed;

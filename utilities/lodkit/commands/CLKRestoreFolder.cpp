@@ -7,6 +7,8 @@
 #include "FileSystem.h"
 #include "FolderLock.h"
 #include "PathText.h"
+#include "ShellPath.h"
+#include "commands/LKFolderMarker.h"
 #include "media/CFileMediaException.h"
 #include "messages/LKPlatformError.h"
 
@@ -23,21 +25,31 @@ std::string NameAt(const std::string& plain, int n) {
     return plain + suffix;
 }
 
-// Removes the folder at path when it is empty and no restore holds its lock; whether it went.
-bool RemoveIfLeftEmpty(const std::string& path) {
+// What the marker of the folder at path holds.
+std::string MarkerText(const std::string& path) {
+    return "lodkit Restore work folder " + std::string(platform::PathFindFileName(path)) + "\n";
+}
+
+// Removes the folder at path when its marker proves it a restore's, no restore holds its lock and it
+// holds its marker alone; whether it went.
+bool RemoveIfLeft(const std::string& path) {
     platform::FolderLock lock;
-    return lock.TryLock(path) && lock.Names(path) && platform::RemoveFolder(path).ok();  // empty ones only
+    if (!lock.TryLock(path) || !lock.Names(path)) return false;
+    const char* marker = CLKRestoreFolder::kMarker;
+    if (!LKHasFolderMarker(path, marker, MarkerText(path)) || !LKHoldsOnlyMarker(path, marker)) return false;
+    platform::DeleteFile(platform::PathAppendName(path, marker));
+    return platform::RemoveFolder(path).ok();  // empty ones only
 }
 
 }  // namespace
 
 CLKRestoreFolder::CLKRestoreFolder(const std::string& under) {
     const std::string plain = platform::PathAppendName(under, kName);
-    // The empty folders of its names that no restore holds go first: they hold nothing to lose.
+    // The folders of its names that ended restores left with their marker alone go first.
     for (int n = 0; n < kTries; ++n) {
         const std::string path = NameAt(plain, n);
         if (platform::IsFolderItself(path)) {
-            if (!RemoveIfLeftEmpty(path)) leftovers_.push_back(path);
+            if (!RemoveIfLeft(path)) leftovers_.push_back(path);
         } else if (!platform::PathExists(path)) {
             break;  // each restore took the first free name
         }
@@ -45,14 +57,22 @@ CLKRestoreFolder::CLKRestoreFolder(const std::string& under) {
     for (int n = 0;; ++n) {
         const std::string path = NameAt(plain, n);
         platform::Status s = platform::CreatePrivateFolder(path);
-        // Locked as soon as made: a start beside it that takes the lock first finds it empty and
-        // removes it, and this one goes on to the next name.
-        if (s && lock_.TryLock(path) && lock_.Names(path)) {
-            path_ = path;
-            return;
+        if (s) {
+            // Locked before it holds its marker: a start beside it that takes the lock meanwhile
+            // finds no marker and leaves it; one that sees the marker cannot take the lock.
+            s = lock_.Lock(path);
+            const bool made = s && lock_.Names(path);  // still the folder made just now
+            if (s && !made) s = platform::Status::FromError(ENOENT);
+            if (made) s = LKWriteFolderMarker(path, kMarker, MarkerText(path));
+            if (s) {
+                path_ = path;
+                return;
+            }
+            lock_.Release();
+            if (made) platform::RemoveFolder(path);
+            ThrowPlatformError<CFileMediaException>(s, CFileMediaCodes::kFolderFailed,
+                                                    platform::PathText(path));
         }
-        lock_.Release();
-        if (s) s = platform::Status::FromError(EEXIST);  // taken by another start at once
         if (s.error() != EEXIST || n + 1 == kTries)
             ThrowPlatformError<CFileMediaException>(s, CFileMediaCodes::kFolderFailed,
                                                     platform::PathText(path));
@@ -64,6 +84,7 @@ CLKRestoreFolder::CLKRestoreFolder(const std::string& under) {
 
 CLKRestoreFolder::~CLKRestoreFolder() {
     RemoveFiles();
+    platform::DeleteFile(platform::PathAppendName(path_, kMarker));
     platform::RemoveFolder(path_);
 }
 
