@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <chrono>
 
+#include "DefaultSignals.h"
+
 std::string LodkitPath() {
     return std::string(LODKIT_BINARY_DIR) + "/utilities/lodkit/lodkit";
 }
@@ -68,6 +70,7 @@ LodkitResult Run(const std::vector<std::string>& args, const std::string& folder
         close(fds[0]);
         close(fds[1]);
         if (chdir(folder.c_str()) != 0) _exit(126);
+        DefaultControlSignals();                       // whatever the test run was started with
         for (int sig : ignored) signal(sig, SIG_IGN);  // kept through exec
         execv(path.c_str(), argv.data());
         _exit(127);

@@ -17,6 +17,7 @@
 #include <streambuf>
 #include <thread>
 
+#include "DefaultSignals.h"
 #include "FaultyDisk.h"
 #include "FixedClock.h"
 #include "TempFolder.h"
@@ -415,6 +416,7 @@ using CConsoleLogDeathTest = CConsoleLogTest;
 TEST_F(CConsoleLogDeathTest, InterruptSetsTheAbortFlag) {
     EXPECT_EXIT(
         {
+            DefaultControlSignals();
             CConsoleLog sink(out_, FixedTime);
             bool before = sink.IsAborted();
             sink.Start(folder_.path().c_str());
@@ -427,6 +429,7 @@ TEST_F(CConsoleLogDeathTest, InterruptSetsTheAbortFlag) {
 TEST_F(CConsoleLogDeathTest, SecondSignalEndsTheProgramAtOnce) {
     EXPECT_EXIT(
         {
+            DefaultControlSignals();
             CConsoleLog sink(out_, FixedTime);
             sink.Start(folder_.path().c_str());
             std::raise(SIGINT);
@@ -441,6 +444,7 @@ TEST_F(CConsoleLogDeathTest, SecondSignalEndsTheProgramAtOnce) {
 TEST_F(CConsoleLogDeathTest, AnIgnoredSignalStaysIgnored) {
     EXPECT_EXIT(
         {
+            DefaultControlSignals();
             std::signal(SIGHUP, SIG_IGN);
             CConsoleLog sink(out_, FixedTime);
             sink.Start(folder_.path().c_str());
@@ -457,6 +461,7 @@ TEST_F(CConsoleLogDeathTest, SessionEndLeavesTheRunTheConsoleWait) {
     CLKSettings::Get().consoleWaitMs = 1000;
     EXPECT_EXIT(
         {
+            DefaultControlSignals();
             CConsoleLog sink(out_, FixedTime);
             sink.Start(folder_.path().c_str());
             std::raise(SIGTERM);
@@ -466,6 +471,7 @@ TEST_F(CConsoleLogDeathTest, SessionEndLeavesTheRunTheConsoleWait) {
         ::testing::KilledBySignal(SIGALRM), "");
     EXPECT_EXIT(
         {
+            DefaultControlSignals();
             CConsoleLog sink(out_, FixedTime);
             sink.Start(folder_.path().c_str());
             std::raise(SIGHUP);
@@ -490,6 +496,7 @@ TEST_F(CConsoleLogTest, ASignalWhileTheConsoleIsBlockedLosesNoLine) {
         close(fds[0]);
         dup2(fds[1], STDOUT_FILENO);
         close(fds[1]);
+        DefaultControlSignals();
         {
             CConsoleLog sink;  // the program's console: standard output
             sink.Start(folder_.path().c_str());
@@ -524,15 +531,21 @@ TEST_F(CConsoleLogTest, ASignalWhileTheConsoleIsBlockedLosesNoLine) {
 }
 
 // The handlers restart interrupted system calls.
-TEST_F(CConsoleLogTest, ControlHandlersRestartInterruptedCalls) {
-    CConsoleLog sink(out_, FixedTime);
-    sink.Start(folder_.path().c_str());
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-        struct sigaction current = {};
-        ASSERT_EQ(sigaction(sig, nullptr, &current), 0);
-        EXPECT_TRUE(current.sa_flags & SA_RESTART) << sig;
-    }
-    sink.Finish(false);
+TEST_F(CConsoleLogDeathTest, ControlHandlersRestartInterruptedCalls) {
+    EXPECT_EXIT(
+        {
+            DefaultControlSignals();
+            CConsoleLog sink(out_, FixedTime);
+            sink.Start(folder_.path().c_str());
+            int restarting = 0;
+            for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+                struct sigaction current = {};
+                if (sigaction(sig, nullptr, &current) == 0 && (current.sa_flags & SA_RESTART)) ++restarting;
+            }
+            sink.Finish(false);
+            std::_Exit(restarting == 4 ? 7 : 1);
+        },
+        ::testing::ExitedWithCode(7), "");
 }
 
 }  // namespace
