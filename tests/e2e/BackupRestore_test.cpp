@@ -435,6 +435,39 @@ TEST_F(BackupRestoreE2ETest, AMovedHostPathSetRestoresFromWhereItsDriveIsNow) {
     }
 }
 
+// Two sets of the same names, one moved away from the host path where both were written (two sticks
+// once mounted at one path), the moved one missing its first file: every track of the moved set is
+// read below the folder given, the missing one is that track's Error, and nothing of the other set
+// at the old path is sent (the album of that one track is not made).
+TEST_F(BackupRestoreE2ETest, AMovedSetMissingItsFirstFileReadsNothingFromTheOldPath) {
+    const SimLibrary lib = SmallLibrary(2, 1, 2000), other = SmallLibrary(2, 1, 1500);
+    orvosim::SimServer* source = Serve(lib);
+    orvosim::SimServer* otherSource = Serve(other);
+    ASSERT_NE(source, nullptr);
+    ASSERT_NE(otherSource, nullptr);
+    const std::string real = std::filesystem::canonical(root_.path()).string();  // as Backup writes it
+    const std::string u1 = real + "/u1", stick = real + "/media/me/STICK";
+    std::filesystem::create_directories(u1);
+    std::filesystem::create_directories(stick);
+    ASSERT_FALSE(Holds(Backup(*source, {u1}).out, "ERROR"));
+    std::filesystem::rename(u1 + "/Orvo Server Backup", stick + "/Orvo Server Backup");
+    ASSERT_FALSE(Holds(Backup(*otherSource, {u1}).out, "ERROR"));
+    const std::string missing = stick + "/Orvo Server Backup/Album 1/01_T1.enc";
+    ASSERT_TRUE(std::filesystem::remove(missing));
+
+    orvosim::SimServer* destination = Serve(SimLibrary());
+    ASSERT_NE(destination, nullptr);
+    const LodkitResult run =
+        Lodkit({"-D", destination->options().address, "-Restore", stick}, kPlaceholderRunMs);
+    EXPECT_TRUE(
+        Holds(run.out, "ERROR Restore Error: Track 1 - T1 could not be restored.\r\nThe backup file " +
+                           missing + " is missing.\r\n"))
+        << run.out;
+    SimLibrary expected = lib;
+    expected.albums.erase(expected.albums.begin());
+    EXPECT_EQ(orvosim::compareLibraries(expected, destination->library()), std::vector<std::string>{});
+}
+
 // An album none of whose track files can be sent (missing, refused as links, or refused for their
 // lengths in the catalogue) is not made on the destination: each track is named, then the album;
 // the other album arrives whole.

@@ -89,6 +89,16 @@ class OpenerInUse {
     CLKExporter& exporter_;
 };
 
+// The first file name of albums (of the first track that has one); null when none has.
+const std::string* FirstFileName(const CAlbumList& albums) {
+    for (const CAlbum& album : albums) {
+        for (const CTrack& track : album.GetTracks()) {
+            if (!track.GetMedia().GetFileName().empty()) return &track.GetMedia().GetFileName();
+        }
+    }
+    return nullptr;
+}
+
 // name with "(k)" before its extension.
 std::string Numbered(const std::string& name, int k) {
     std::string_view ext = platform::PathFindExtension(name);
@@ -198,28 +208,37 @@ CAlbumList CLKRestore::ReadCatalogue_() {
     return albums;
 }
 
-bool CLKRestore::IsWhereWritten(const std::string& file, const std::string& moved) {
-    // A first drive that had no room for the first album leaves its files below another host path,
-    // which the set's own folder then does not hold: that set is read as it was written.
-    return !platform::PathExists(moved) && platform::PathExists(file);
+bool CLKRestore::HoldsAlbumOf(const CAlbumList& albums, const std::string& from, const std::string& folder) {
+    std::string checked;  // the last album folder looked for
+    size_t tracks = 0;
+    for (const CAlbum& album : albums) {
+        for (const CTrack& track : album.GetTracks()) {
+            if (++tracks % kTracksPerAbortQuestion == 0) CheckAbort_();
+            const std::string& name = track.GetMedia().GetFileName();
+            const std::string moved = LKMovedSetPath(name, from, folder);
+            if (moved == name) continue;  // another root's
+            const std::string albumFolder = platform::PathRemoveFileSpec(moved);
+            if (albumFolder == checked) continue;
+            if (platform::PathExists(albumFolder)) return true;
+            checked = albumFolder;
+        }
+    }
+    return false;
 }
 
 void CLKRestore::MoveFirstHostRoot_(CAlbumList& albums) {
     const std::string folder = platform::PathRemoveFileSpec(backupFile_);
+    const std::string* first = FirstFileName(albums);
     std::string from;
-    bool first = true;   // no file name seen yet
-    bool moves = false;  // the first file name has a host root, from
+    if (first == nullptr || !LKSetHostRoot(*first, &from)) return;
+    // A first drive that had no room for the first album holds the catalogue alone; its files lie
+    // below another host path, and the set is read as it was written.
+    if (!HoldsAlbumOf(albums, from, folder)) return;
     size_t tracks = 0;
     for (CAlbum& album : albums) {
         for (CTrack& track : album.GetTracks()) {
             if (++tracks % kTracksPerAbortQuestion == 0) CheckAbort_();
-            const std::string& name = track.GetMedia().GetFileName();
-            if (first && !name.empty()) {
-                first = false;
-                moves =
-                    LKSetHostRoot(name, &from) && !IsWhereWritten(name, LKMovedSetPath(name, from, folder));
-            }
-            if (moves) track.SetMediaFileName(LKMovedSetPath(name, from, folder));
+            track.SetMediaFileName(LKMovedSetPath(track.GetMedia().GetFileName(), from, folder));
         }
     }
 }

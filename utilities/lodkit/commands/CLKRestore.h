@@ -92,14 +92,15 @@ class CLKRestore : public CReporter {
     // A set moves as a drive does: when the catalogue's first file name (of the first track that
     // has one) lies below a host path as Backup writes one (LKSetHostRoot), the files below that
     // path are named below the set's backup folder, the one given to SetBackupDrive, wherever
-    // Backup wrote them, unless that first file is found where it was written and not there
-    // (IsWhereWritten). Every other name stays as it is (a drive letter's, another host path's).
-    // Asks the sink for the user's abort every few thousand tracks (CLKExporterException 1).
+    // Backup wrote them, unless that folder holds no album folder of that path (HoldsAlbumOf): a
+    // first drive that held the catalogue alone. A file missing there is its track's. Every other
+    // name stays as it is (a drive letter's, another host path's). Asks the sink for the user's
+    // abort every few thousand tracks (CLKExporterException 1).
     void MoveFirstHostRoot_(CAlbumList& albums);
-    // Whether the set's first file is at file, its name in the catalogue, and not at moved, where
-    // it lies once the set has moved below the folder given: the set was not moved. Opening it
-    // still refuses links.
-    static bool IsWhereWritten(const std::string& file, const std::string& moved);
+    // Whether folder holds anything at the name of an album folder of a file of albums below the
+    // host path from, as it lies once moved there (LKMovedSetPath). Asks for the user's abort as
+    // MoveFirstHostRoot_.
+    bool HoldsAlbumOf(const CAlbumList& albums, const std::string& from, const std::string& folder);
     // Opens, once, into *opened the backed-up file of track k, file as the catalogue names it: true
     // when the track has media and a length that a track file can hold, and the file lies below a
     // backup folder of the set, a regular file with one link reached through no link from its
