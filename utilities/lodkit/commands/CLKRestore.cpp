@@ -263,51 +263,54 @@ uint64_t CLKRestore::LargestAlbumSize(const CAlbumList& albums) {
     return largest;
 }
 
-bool CLKRestore::OpenTrackFile_(CTrack& track, int k, const std::string& file, platform::File* opened) {
+// One track of the album being restored, handed to the exporter's opener.
+struct CLKRestore::TrackSource {
+    std::string setFile;      // the backed-up file, as the catalogue names it
+    std::string placeholder;  // its placeholder's name in the private folder, the album's only one
+    platform::File opened;    // its file, opened ahead of its upload; closed otherwise
+};
+
+bool CLKRestore::OpenTrackFile_(CTrack& track, int k, TrackSource& source) {
+    if (source.opened.IsOpen()) return true;
     if (!track.GetHasMedia()) return false;
-    const platform::Status s = OpenToSend(track, file, opened);
+    const platform::Status s = OpenToSend(track, source.setFile, &source.opened);
     if (s) return true;
     std::string text;
-    res_.Format(text, kMissingFile, k, LKServerText(track.GetName()), platform::PathText(file));
+    res_.Format(text, kMissingFile, k, LKServerText(track.GetName()), platform::PathText(source.setFile));
     // Why, unless the file is simply not there.
     if (s.text() != platform::ErrorText(ENOENT)) LKAppendReason(text, s.text());
     Send(kError, text);
-    track.SetHasMedia(false);
+    track.SetHasMedia(false);  // reported: it goes as a placeholder
     return false;
+}
+
+CLKRestore::TrackSources CLKRestore::TakeSources(CTrackList& tracks) {
+    TrackSources sources(tracks.size());
+    std::set<std::string> names;  // two placeholders never share a file
+    for (size_t at = 0; at < tracks.size(); ++at) {
+        CTrack& track = tracks[at];
+        TrackSource& source = sources[at];
+        source.setFile = track.GetMedia().GetFileName();
+        track.SetMediaFileName("");
+        const std::string name = DecryptedName(source.setFile, track.GetType());
+        source.placeholder = name;
+        for (int i = 1; !names.insert(source.placeholder).second; ++i) source.placeholder = Numbered(name, i);
+    }
+    return sources;
 }
 
 void CLKRestore::RestoreAlbum_(CLKExporter& exporter, COrvoEncrypt& decryptor, CLKRestoreFolder& folder,
                                CAlbum& album, int n, int count) {
     if (decrypt_) Report(kInfo, kAlbum, album.GetDisplayName(), n, count);
-    CTrackList& tracks = album.GetTracks();
-    const bool hasMedia =
-        std::any_of(tracks.begin(), tracks.end(), [](const CTrack& t) { return t.GetHasMedia(); });
-    // The catalogue's names leave the tracks: each track is named by the file it is sent from, or
-    // by its placeholder, when its turn comes.
-    std::vector<std::string> files, placeholders;
-    std::set<std::string> names;  // two placeholders never share a file
-    for (CTrack& track : tracks) {
-        files.push_back(track.GetMedia().GetFileName());
-        track.SetMediaFileName("");
-        const std::string name = DecryptedName(files.back(), track.GetType());
-        std::string unique = name;
-        for (int i = 1; !names.insert(unique).second; ++i) unique = Numbered(name, i);
-        placeholders.push_back(unique);
-    }
-    RefuseImpossibleLengths_(tracks, files);
+    TrackSources sources = TakeSources(album.GetTracks());
     bool fetched = false;  // the album's files in hand, where it replaces an incomplete copy
     // A failure's text; before the album was in hand, with where an incomplete copy stays unreplaced.
     auto reason = [&](const std::string& text) {
         const std::string kept = fetched ? std::string() : exporter.NotReplaced(album);
         return LKWithReason(text, kept);
     };
-    platform::File first;  // the file of the first track that has one, opened before the album is made
-    size_t firstAt = tracks.size();
     const OpenerInUse opener(exporter, [&](CTrack& track, int k, int trackCount) {
-        const size_t at = static_cast<size_t>(k - 1);
-        platform::File source = at == firstAt ? std::move(first) : platform::File();
-        return OpenTrack_(decryptor, folder, track, files[at], std::move(source), placeholders[at], k,
-                          trackCount);
+        return OpenTrack_(decryptor, folder, track, sources[static_cast<size_t>(k - 1)], k, trackCount);
     });
     // The album's placeholders go however the album ends.
     struct RemoveFiles {
@@ -315,15 +318,9 @@ void CLKRestore::RestoreAlbum_(CLKExporter& exporter, COrvoEncrypt& decryptor, C
         ~RemoveFiles() { folder.RemoveFiles(); }
     } removeFiles{folder};
     try {
-        if (!exporter.NotReplaced(album).empty()) ProveTracks_(decryptor, folder, album, files);
-        firstAt = OpenFirstFile_(tracks, files, &first);
-        if (hasMedia && firstAt == tracks.size()) {
-            // An album made of placeholders alone would be taken for a copy by the next run.
+        // An album made of placeholders alone would be taken for a copy by the next run.
+        if (!SendAlbum_(exporter, decryptor, folder, album, sources, &fetched))
             Report(kError, kAlbumFailed, LKServerText(album.GetTitle()), reason(kNoTrackCause));
-            return;
-        }
-        fetched = true;
-        exporter.ExportAlbum(album);
     } catch (const CLKExporterException& e) {
         CheckAbort_(&e);
         // A destination that stopped answering ends the restore with its failure: asked again, it
@@ -339,12 +336,24 @@ void CLKRestore::RestoreAlbum_(CLKExporter& exporter, COrvoEncrypt& decryptor, C
     }
 }
 
-void CLKRestore::RefuseImpossibleLengths_(CTrackList& tracks, const std::vector<std::string>& files) {
+bool CLKRestore::SendAlbum_(CLKExporter& exporter, COrvoEncrypt& decryptor, CLKRestoreFolder& folder,
+                            CAlbum& album, TrackSources& sources, bool* fetched) {
+    CTrackList& tracks = album.GetTracks();
+    const bool hasMedia =
+        std::any_of(tracks.begin(), tracks.end(), [](const CTrack& t) { return t.GetHasMedia(); });
+    RefuseImpossibleLengths_(tracks, sources);
+    if (!exporter.NotReplaced(album).empty()) ProveTracks_(decryptor, folder, album, sources);
+    if (OpenFirstFile_(tracks, sources) == tracks.size() && hasMedia) return false;
+    *fetched = true;
+    exporter.ExportAlbum(album);
+    return true;
+}
+
+void CLKRestore::RefuseImpossibleLengths_(CTrackList& tracks, TrackSources& sources) {
     for (size_t at = 0; at < tracks.size(); ++at) {
         CTrack& track = tracks[at];
         if (track.HasPossibleLength()) continue;
-        platform::File none;
-        OpenTrackFile_(track, MessageCount(at + 1), files[at], &none);  // refused for its length
+        OpenTrackFile_(track, MessageCount(at + 1), sources[at]);  // refused for its length
         // Counted in the album's size at the destination, that length would keep the album out;
         // the track goes as a placeholder, which the exporter gives a length of its own.
         track.SetLength(0);
@@ -352,11 +361,11 @@ void CLKRestore::RefuseImpossibleLengths_(CTrackList& tracks, const std::vector<
 }
 
 void CLKRestore::ProveTracks_(COrvoEncrypt& decryptor, CLKRestoreFolder& folder, CAlbum& album,
-                              const std::vector<std::string>& files) {
+                              TrackSources& sources) {
     CTrackList& tracks = album.GetTracks();
     for (size_t at = 0; at < tracks.size(); ++at) {
-        platform::File source;
-        if (!OpenTrackFile_(tracks[at], MessageCount(at + 1), files[at], &source)) continue;
+        if (!OpenTrackFile_(tracks[at], MessageCount(at + 1), sources[at])) continue;
+        platform::File source = std::move(sources[at].opened);  // the upload opens it again
         if (!decrypt_) continue;
         platform::File plain = CreatePlain_(folder);  // discarded: the upload decrypts it again
         decryptor.DecryptFile(std::move(source), plain, password_.c_str());
@@ -373,25 +382,23 @@ platform::File CLKRestore::CreatePlain_(CLKRestoreFolder& folder) {
     return plain;
 }
 
-size_t CLKRestore::OpenFirstFile_(CTrackList& tracks, const std::vector<std::string>& files,
-                                  platform::File* opened) {
+size_t CLKRestore::OpenFirstFile_(CTrackList& tracks, TrackSources& sources) {
     for (size_t at = 0; at < tracks.size(); ++at) {
-        if (OpenTrackFile_(tracks[at], MessageCount(at + 1), files[at], opened)) return at;
+        if (OpenTrackFile_(tracks[at], MessageCount(at + 1), sources[at])) return at;
     }
     return tracks.size();
 }
 
 platform::File CLKRestore::OpenTrack_(COrvoEncrypt& decryptor, CLKRestoreFolder& folder, CTrack& track,
-                                      const std::string& file, platform::File source,
-                                      const std::string& placeholder, int k, int count) {
-    if (!source.IsOpen() && !OpenTrackFile_(track, k, file, &source)) {
-        track.SetMediaFileName(folder.File(placeholder));  // the upload makes its placeholder there
+                                      TrackSource& source, int k, int count) {
+    if (!OpenTrackFile_(track, k, source)) {
+        track.SetMediaFileName(folder.File(source.placeholder));  // the upload makes its placeholder there
         return platform::File();
     }
     // The upload reads the file opened here, whatever happens to its name meanwhile.
-    if (!decrypt_) return source;
+    if (!decrypt_) return std::move(source.opened);
     Report(kInfo, kDecryptingTrack, track.GetDisplayName(), k, count);
     platform::File plain = CreatePlain_(folder);
-    decryptor.DecryptFile(std::move(source), plain, password_.c_str());
+    decryptor.DecryptFile(std::move(source.opened), plain, password_.c_str());
     return plain;
 }

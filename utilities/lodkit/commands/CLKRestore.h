@@ -101,38 +101,50 @@ class CLKRestore : public CReporter {
     // host path from, as it lies once moved there (LKMovedSetPath). Asks for the user's abort as
     // MoveFirstHostRoot_.
     bool HoldsAlbumOf(const CAlbumList& albums, const std::string& from, const std::string& folder);
-    // Opens, once, into *opened the backed-up file of track k, file as the catalogue names it: true
-    // when the track has media and a length that a track file can hold, and the file lies below a
-    // backup folder of the set, a regular file with one link reached through no link from its
-    // drive's root (a host path's from "/"). Otherwise a track with media is reported (as a missing
-    // file, with the reason when it is there but refused), and the track goes without media.
-    bool OpenTrackFile_(CTrack& track, int k, const std::string& file, platform::File* opened);
+    // One track of the album being restored (defined with the command).
+    struct TrackSource;
+    using TrackSources = std::vector<TrackSource>;
+    // The one place a track's file is opened: into source.opened (true at once when it is open
+    // already), the backed-up file of track k, when the track has media and a length that a track
+    // file can hold, and the file lies below a backup folder of the set, a regular file with one
+    // link reached through no link from its drive's root (a host path's from "/"). Otherwise a
+    // track with media is reported (as a missing file, with the reason when it is there but
+    // refused), and the track goes without media: its failure is reported once.
+    bool OpenTrackFile_(CTrack& track, int k, TrackSource& source);
     // Restores album n of count; a failure is reported, except the user's abort, which ends the
     // restore (CheckAbort_), and a destination lost. An album that has tracks with media but not one
     // file to send is reported and not made.
     void RestoreAlbum_(CLKExporter& exporter, COrvoEncrypt& decryptor, CLKRestoreFolder& folder,
                        CAlbum& album, int n, int count);
-    // Opens into *opened the backed-up file of the first track of tracks that has one to send
-    // (OpenTrackFile_, files as the catalogue names them; the tracks before it are reported and go
-    // without media) and returns its index; tracks.size() when none has.
-    size_t OpenFirstFile_(CTrackList& tracks, const std::vector<std::string>& files, platform::File* opened);
-    // Readies track k of count for its upload, file its backed-up file: opened (unless source is
-    // that file opened already; a closed File otherwise), when decrypting decrypted into a file with
-    // no name in folder, and returned, for the upload to send from. A track without a file to send is named
-    // placeholder in folder, and a closed File returned. Throws COrvoEncryptException.
+    // The album's tracks' sources: each track's backed-up file, taken from its media (the catalogue's
+    // names leave the tracks: each is named by the file it is sent from, or by its placeholder, when
+    // its turn comes), and a placeholder name no other track of tracks has.
+    static TrackSources TakeSources(CTrackList& tracks);
+    // The part of RestoreAlbum_ that can fail: refuses impossible lengths, proves the album's files
+    // where it replaces an incomplete copy, opens the first file to send and exports the album
+    // (*fetched true from then on);
+    // false, and nothing made, when the album has tracks with media but not one file to send.
+    bool SendAlbum_(CLKExporter& exporter, COrvoEncrypt& decryptor, CLKRestoreFolder& folder, CAlbum& album,
+                    TrackSources& sources, bool* fetched);
+    // Opens the file of the first track of tracks that has one to send (OpenTrackFile_; the tracks
+    // before it are reported and go without media) and returns its index; tracks.size() when none has.
+    size_t OpenFirstFile_(CTrackList& tracks, TrackSources& sources);
+    // Readies track k of count for its upload from source: its file opened (OpenTrackFile_), when
+    // decrypting decrypted into a file with no name in folder, and returned, for the upload to send
+    // from. A track without a file to send is named its placeholder in folder, and a closed File
+    // returned. Throws COrvoEncryptException.
     platform::File OpenTrack_(COrvoEncrypt& decryptor, CLKRestoreFolder& folder, CTrack& track,
-                              const std::string& file, platform::File source, const std::string& placeholder,
-                              int k, int count);
+                              TrackSource& source, int k, int count);
     // Before an album is exported: a track whose length no track file can hold (CTrack::
-    // HasPossibleLength), files[k - 1] its backed-up file, is reported when it has media and goes as
-    // a placeholder, its length 0 until the exporter gives it the placeholder's.
-    void RefuseImpossibleLengths_(CTrackList& tracks, const std::vector<std::string>& files);
+    // HasPossibleLength) is reported when it has media and goes as a placeholder, its length 0 until
+    // the exporter gives it the placeholder's.
+    void RefuseImpossibleLengths_(CTrackList& tracks, TrackSources& sources);
     // Before an album that replaces an incomplete copy is exported: opens (and decrypts, into a
-    // file with no name that is then dropped) every backed-up file of album, files as the catalogue
-    // names them, so that the copy goes only once the album is in hand; a track whose file is not
-    // there goes without media (the album is then not whole). Throws COrvoEncryptException.
+    // file with no name that is then dropped) every backed-up file of album, so that the copy goes
+    // only once the album is in hand; a track whose file is not there goes without media (the
+    // album is then not whole). Throws COrvoEncryptException.
     void ProveTracks_(COrvoEncrypt& decryptor, CLKRestoreFolder& folder, CAlbum& album,
-                      const std::vector<std::string>& files);
+                      TrackSources& sources);
     // A new file with no name in folder, for a decrypted track. Throws COrvoEncryptException.
     platform::File CreatePlain_(CLKRestoreFolder& folder);
 
