@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "FolderHandle.h"
 #include "Status.h"
 
 namespace platform {
@@ -22,17 +23,23 @@ class FolderLock {
     Status TryLock(const std::string& path);
     // TryLock that waits while another holds the lock. REQUIRES: !IsHeld().
     Status Lock(const std::string& path);
+    // TryLock for the folder name in parent. REQUIRES: !IsHeld().
+    Status TryLockIn(const FolderHandle& parent, const std::string& name);
     // Whether path names the locked folder itself (it was neither removed nor replaced).
     bool Names(const std::string& path) const;
+    // The locked folder, open while the lock is held: what goes through it stays in that folder.
+    const FolderHandle& Folder() const { return folder_; }
     // Gives the lock up and closes the descriptor.
     void Release();
 
-    bool IsHeld() const { return fd_ >= 0; }
+    bool IsHeld() const { return folder_.IsOpen(); }
 
   private:
     Status Take(const std::string& path, bool wait);
+    // Takes the lock of the folder just opened; on failure closes it.
+    Status Hold(bool wait);
 
-    int fd_ = -1;  // the folder's descriptor; -1: no lock held
+    FolderHandle folder_;  // the locked folder; not open while no lock is held
 };
 
 }  // namespace platform

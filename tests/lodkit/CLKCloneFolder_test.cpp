@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BackupSetTools.h"
@@ -111,6 +112,7 @@ TEST_F(CLKCloneFolderTest, OnlyTheFoldersOfKilledClonesGo) {
     };
     for (const auto& row : rows) {
         fs::create_directory(row.folder);
+        fs::permissions(row.folder, fs::perms::owner_all);
         fs::create_directory(row.folder + "/First");
         TempFolder::Write(row.folder + "/First/01_T1.mp3", "mine");
         if (!row.marker.empty()) TempFolder::Write(row.folder + "/" + CLKCloneFolder::kMarker, row.marker);
@@ -118,6 +120,7 @@ TEST_F(CLKCloneFolderTest, OnlyTheFoldersOfKilledClonesGo) {
     // A copy of the killed clone's folder under another name, its marker a link to the real one.
     const std::string linked = form + "4";
     fs::create_directory(linked);
+    fs::permissions(linked, fs::perms::owner_all);
     fs::create_symlink(killed + "/" + CLKCloneFolder::kMarker, linked + "/" + CLKCloneFolder::kMarker);
     // A link of the name form to a folder elsewhere that a clone killed there left.
     TempFolder elsewhere;
@@ -130,7 +133,10 @@ TEST_F(CLKCloneFolderTest, OnlyTheFoldersOfKilledClonesGo) {
     TempFolder::Write(temp_ / "First/01_T1.mp3", "mine");
 
     std::vector<std::string> before = EntryNames(temp_.path());
-    EXPECT_EQ(CLKCloneFolder::RemoveLeftovers(temp_.path()), std::vector<std::string>{killed});
+    std::vector<std::string> foreign;
+    EXPECT_EQ(CLKCloneFolder::RemoveLeftovers(temp_.path(), &foreign), std::vector<std::string>{killed});
+    std::sort(foreign.begin(), foreign.end());
+    EXPECT_EQ(foreign, (std::vector<std::string>{form + "1", form + "2", form + "3", form + "4"}));
     before.erase(std::find(before.begin(), before.end(), name));
     EXPECT_EQ(EntryNames(temp_.path()), before);
     EXPECT_EQ(EntryNames(running.GetPath() + "/Second"), std::vector<std::string>{"01_T1.mp3"});
@@ -150,9 +156,67 @@ TEST_F(CLKCloneFolderTest, WhatAKilledCloneDidNotMakeStaysWithItsFolder) {
     fs::create_directory(killed + "/Second");
     TempFolder::Write(killed + "/Second/01_T1.mp3", "part");
     TempFolder::Write(killed + "/Second/notes.txt", "mine");
-    EXPECT_EQ(CLKCloneFolder::RemoveLeftovers(temp_.path()), std::vector<std::string>{});
+    std::vector<std::string> foreign;
+    EXPECT_EQ(CLKCloneFolder::RemoveLeftovers(temp_.path(), &foreign), std::vector<std::string>{});
+    EXPECT_EQ(foreign, std::vector<std::string>{});
     EXPECT_EQ(EntryNames(killed), (std::vector<std::string>{"Second", CLKCloneFolder::kMarker}));
     EXPECT_EQ(EntryNames(killed + "/Second"), (std::vector<std::string>{"01_T1.mp3", "notes.txt"}));
+}
+
+// The folder swapped for a link to the operator's music between its proof and its removal: what
+// the link leads to stays.
+TEST_F(CLKCloneFolderTest, AFolderSwappedForALinkAfterItsProofKeepsWhatTheLinkLeadsTo) {
+    const std::string killed = KilledClonesFolder();
+    ASSERT_FALSE(killed.empty());
+    TempFolder music;
+    fs::create_directory(music / "First");
+    TempFolder::Write(music / "First/01_T1.mp3", "mine");
+    bool swapped = false;
+    CLKCloneFolder::SetBeforeRemoval([&] {
+        if (std::exchange(swapped, true)) return;
+        fs::rename(killed, temp_ / "moved");
+        fs::create_directory_symlink(music.path(), killed);
+    });
+    std::vector<std::string> foreign;
+    const std::vector<std::string> removed = CLKCloneFolder::RemoveLeftovers(temp_.path(), &foreign);
+    CLKCloneFolder::SetBeforeRemoval(nullptr);
+    EXPECT_TRUE(swapped);
+    EXPECT_EQ(removed, std::vector<std::string>{});
+    EXPECT_EQ(EntryNames(music / "First"), std::vector<std::string>{"01_T1.mp3"});
+    EXPECT_EQ(TempFolder::Read(music / "First/01_T1.mp3"), "mine");
+    EXPECT_TRUE(fs::is_symlink(killed));
+}
+
+// A killed clone's folder that is not this user's, or that others may write to, is not the program's:
+// it stays whole and is named.
+TEST_F(CLKCloneFolderTest, AFolderNotOfThisUserOrModeStaysWhole) {
+    const struct {
+        const char* name;
+        bool chown;       // given to another user (only root can)
+        fs::perms perms;  // the folder's mode
+    } rows[] = {
+        {"another user's", true, fs::perms::owner_all},
+        {"another user's, open to all", true, fs::perms::all},
+        {"this user's, open to all", false, fs::perms::all},
+        {"this user's, readable by its group", false, fs::perms::owner_all | fs::perms::group_read},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.chown && geteuid() != 0) continue;  // no other owner can be made
+        const std::string killed = KilledClonesFolder();
+        ASSERT_FALSE(killed.empty());
+        if (row.chown) {
+            for (const auto& entry : fs::recursive_directory_iterator(killed))
+                ASSERT_EQ(lchown(entry.path().c_str(), 65534, 65534), 0);
+            ASSERT_EQ(lchown(killed.c_str(), 65534, 65534), 0);
+        }
+        fs::permissions(killed, row.perms);
+        std::vector<std::string> foreign;
+        EXPECT_EQ(CLKCloneFolder::RemoveLeftovers(temp_.path(), &foreign), std::vector<std::string>{});
+        EXPECT_EQ(foreign, std::vector<std::string>{killed});
+        EXPECT_EQ(EntryNames(killed + "/First"), std::vector<std::string>{"01_T1.mp3"});
+        fs::remove_all(killed);
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "commands/CLKRestoreFolder.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -29,21 +30,25 @@ TEST(CLKRestoreFolderTest, OnlyFoldersItsMarkerProvesAndLeftHoldingNothingElseGo
         std::vector<std::string> empty;        // empty folders of its names, with no marker
         std::vector<std::string> foreign;      // folders of its names whose marker names another folder
         std::vector<std::string> linked;       // links of its names to a marked folder elsewhere
+        std::vector<std::string> others;       // marked folders of its names of another user (root only)
         std::string taken;                     // the name the folder takes
         std::vector<std::string> left, after;  // leftovers; the drive's names once it is gone
     } rows[] = {
-        {"left by killed restores", {"", "(1)", "(2)"}, {}, {}, {}, {}, "", {}, {}},
-        {"one that holds a file", {"", "(2)"}, {"(1)"}, {}, {}, {}, "", {"(1)"}, {"(1)"}},
-        {"an empty one without the marker", {"(1)"}, {}, {""}, {}, {}, "(1)", {""}, {""}},
-        {"a marker copied from another", {}, {}, {}, {""}, {}, "(1)", {""}, {""}},
-        {"a link named like one", {"(1)"}, {}, {}, {}, {""}, "(1)", {}, {""}},
+        {"left by killed restores", {"", "(1)", "(2)"}, {}, {}, {}, {}, {}, "", {}, {}},
+        {"one that holds a file", {"", "(2)"}, {"(1)"}, {}, {}, {}, {}, "", {"(1)"}, {"(1)"}},
+        {"an empty one without the marker", {"(1)"}, {}, {""}, {}, {}, {}, "(1)", {""}, {""}},
+        {"a marker copied from another", {}, {}, {}, {""}, {}, {}, "(1)", {""}, {""}},
+        {"a link named like one", {"(1)"}, {}, {}, {}, {""}, {}, "(1)", {}, {""}},
+        {"another user's", {"(1)"}, {}, {}, {}, {}, {""}, "(1)", {""}, {""}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
+        if (!row.others.empty() && geteuid() != 0) continue;  // no other owner can be made
         TempFolder drive, elsewhere;
         auto at = [&](const std::string& suffix) { return drive / (kPlain + suffix); };
         auto make = [&](const std::string& folder, const std::string& text) {
             fs::create_directory(folder);
+            fs::permissions(folder, fs::perms::owner_all);  // as a restore makes it
             if (!text.empty()) TempFolder::Write(folder + "/" + CLKRestoreFolder::kMarker, text);
         };
         for (const std::string& name : row.marked) make(at(name), marker(kPlain + name));
@@ -55,6 +60,11 @@ TEST(CLKRestoreFolderTest, OnlyFoldersItsMarkerProvesAndLeftHoldingNothingElseGo
         for (const std::string& name : row.foreign) make(at(name), marker(kPlain + std::string("(7)")));
         make(elsewhere / kPlain, marker(kPlain));
         for (const std::string& name : row.linked) fs::create_directory_symlink(elsewhere / kPlain, at(name));
+        for (const std::string& name : row.others) {
+            make(at(name), marker(kPlain + name));
+            ASSERT_EQ(lchown((at(name) + "/" + CLKRestoreFolder::kMarker).c_str(), 65534, 65534), 0);
+            ASSERT_EQ(lchown(at(name).c_str(), 65534, 65534), 0);
+        }
         {
             CLKRestoreFolder folder(drive.path());
             EXPECT_EQ(folder.GetPath(), at(row.taken));
@@ -69,6 +79,8 @@ TEST(CLKRestoreFolderTest, OnlyFoldersItsMarkerProvesAndLeftHoldingNothingElseGo
         for (const std::string& name : row.holding)
             EXPECT_EQ(EntryNames(at(name)),
                       (std::vector<std::string>{"01_T1.mp3", CLKRestoreFolder::kMarker}));
+        for (const std::string& name : row.others)
+            EXPECT_EQ(EntryNames(at(name)), std::vector<std::string>{CLKRestoreFolder::kMarker});
         for (const std::string& name : row.empty) EXPECT_EQ(EntryNames(at(name)), std::vector<std::string>{});
         EXPECT_EQ(EntryNames(elsewhere / kPlain), std::vector<std::string>{CLKRestoreFolder::kMarker});
     }

@@ -1,9 +1,10 @@
 #include "commands/CLKCloneFolder.h"
 
 #include <cerrno>
+#include <utility>
 
-#include "File.h"
 #include "FileSystem.h"
+#include "FolderHandle.h"
 #include "FolderList.h"
 #include "PathText.h"
 #include "Random.h"
@@ -37,43 +38,50 @@ bool IsFolderName(const std::string& name) {
     return true;
 }
 
-// Removes the album folder at path, which lies in a folder this program made (its marker and lock
-// prove it), when it holds track files and nothing else, as the importer makes it.
-void RemoveAlbumFolder(const std::string& path) {
+std::function<void()>& BeforeRemoval() {
+    static std::function<void()> seam;
+    return seam;
+}
+
+// Removes the album folder name of folder, which this program made (its marker and lock prove it),
+// when it holds track files and nothing else, as the importer makes it.
+void RemoveAlbumFolder(const platform::FolderHandle& folder, const std::string& name) {
+    platform::FolderHandle album;
     std::vector<platform::FolderEntry> entries;
-    if (!platform::ListFolder(path, &entries)) return;
+    if (!album.OpenIn(folder, name) || !album.List(&entries)) return;
     for (const platform::FolderEntry& entry : entries) {
         if (entry.kind != platform::FolderEntry::Kind::kFile || !CTrack::IsMediaFileName(entry.name)) return;
     }
-    for (const platform::FolderEntry& entry : entries)
-        platform::DeleteFile(platform::PathAppendName(path, entry.name));
-    platform::RemoveFolder(path);
+    if (BeforeRemoval()) BeforeRemoval()();
+    for (const platform::FolderEntry& entry : entries) album.RemoveFile(entry.name);
+    folder.RemoveFolder(name);  // empty ones only
 }
 
-// Removes from the folder at path, which this program made and no run uses, its album folders,
-// then, when only the marker is left, the marker and the folder; whether the folder went.
-bool RemoveContents(const std::string& path) {
+// Removes the folder name of parent, open as folder, which this program made and no run uses: its
+// album folders, then, when only the marker is left, the marker and the folder; whether it went.
+bool RemoveWhole(const platform::FolderHandle& parent, const std::string& name,
+                 const platform::FolderHandle& folder) {
     std::vector<platform::FolderEntry> entries;
-    if (!platform::ListFolder(path, &entries)) return false;
+    if (!folder.List(&entries)) return false;
     for (const platform::FolderEntry& entry : entries) {
-        if (entry.kind == platform::FolderEntry::Kind::kFolder)
-            RemoveAlbumFolder(platform::PathAppendName(path, entry.name));
+        if (entry.kind == platform::FolderEntry::Kind::kFolder) RemoveAlbumFolder(folder, entry.name);
     }
     // The marker stays with what is not this program's.
-    if (LKHoldsOnlyMarker(path, CLKCloneFolder::kMarker))
-        platform::DeleteFile(platform::PathAppendName(path, CLKCloneFolder::kMarker));
-    return platform::RemoveFolder(path).ok();  // empty ones only
+    if (LKHoldsOnlyMarker(folder, CLKCloneFolder::kMarker)) folder.RemoveFile(CLKCloneFolder::kMarker);
+    return parent.Holds(name, folder) && parent.RemoveFolder(name).ok();  // empty ones only
 }
 
 }  // namespace
 
 CLKCloneFolder::~CLKCloneFolder() {
-    if (!path_.empty()) RemoveContents(path_);
+    if (!path_.empty()) RemoveWhole(parent_, name_, lock_.Folder());
 }
 
 platform::Status CLKCloneFolder::Make(const std::string& temp, std::string* tried) {
-    platform::Status s;
-    for (int i = 0; i < kTries; ++i) {
+    platform::FolderHandle parent;
+    *tried = platform::PathAppendName(temp, kPrefix + platform::RandomHex(kNameBytes));
+    platform::Status s = parent.Open(temp);
+    for (int i = 0; s && i < kTries; ++i) {
         const std::string name = kPrefix + platform::RandomHex(kNameBytes);
         const std::string path = platform::PathAppendName(temp, name);
         *tried = path;
@@ -83,29 +91,44 @@ platform::Status CLKCloneFolder::Make(const std::string& temp, std::string* trie
         // Locked before it holds its marker: a run that sees the marker and takes the lock knows
         // that the folder's maker has ended.
         s = lock_.Lock(path);
-        if (s) s = LKWriteFolderMarker(path, kMarker, MarkerText(name));
+        const bool made = s && parent.Holds(name, lock_.Folder());  // still the folder made just now
+        if (s && !made) s = platform::Status::FromError(ENOENT);
+        if (made) s = LKWriteFolderMarker(lock_.Folder(), kMarker, MarkerText(name));
         if (!s) {
+            if (made) RemoveWhole(parent, name, lock_.Folder());
             lock_.Release();
-            RemoveContents(path);
             return s;
         }
+        parent_ = std::move(parent);
+        name_ = name;
         path_ = path;
         return s;
     }
     return s;
 }
 
-std::vector<std::string> CLKCloneFolder::RemoveLeftovers(const std::string& temp) {
+std::vector<std::string> CLKCloneFolder::RemoveLeftovers(const std::string& temp,
+                                                         std::vector<std::string>* foreign) {
     std::vector<std::string> removed;
+    foreign->clear();
+    platform::FolderHandle parent;
     std::vector<platform::FolderEntry> entries;
-    if (!platform::ListFolder(temp, &entries)) return removed;
+    if (!parent.Open(temp) || !parent.List(&entries)) return removed;
     for (const platform::FolderEntry& entry : entries) {
         if (entry.kind != platform::FolderEntry::Kind::kFolder || !IsFolderName(entry.name)) continue;
         const std::string path = platform::PathAppendName(temp, entry.name);
         platform::FolderLock lock;
-        if (!lock.TryLock(path)) continue;  // its run goes on (or it is no folder of ours)
-        if (!lock.Names(path) || !LKHasFolderMarker(path, kMarker, MarkerText(entry.name))) continue;
-        if (RemoveContents(path)) removed.push_back(path);
+        if (!lock.TryLockIn(parent, entry.name)) continue;  // its run goes on (or it is no folder of ours)
+        const platform::FolderHandle& folder = lock.Folder();
+        if (!folder.IsOwnPrivate() || !LKHasFolderMarker(folder, kMarker, MarkerText(entry.name))) {
+            foreign->push_back(path);
+            continue;
+        }
+        if (RemoveWhole(parent, entry.name, folder)) removed.push_back(path);
     }
     return removed;
+}
+
+void CLKCloneFolder::SetBeforeRemoval(std::function<void()> seam) {
+    BeforeRemoval() = std::move(seam);
 }

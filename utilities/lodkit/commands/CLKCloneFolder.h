@@ -6,9 +6,11 @@
 // nothing else of the temp folder is ever touched. Main thread only.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "FolderHandle.h"
 #include "FolderLock.h"
 #include "Status.h"
 
@@ -31,13 +33,23 @@ class CLKCloneFolder {
     const std::string& GetPath() const { return path_; }
 
     // Removes below temp each folder a Clone no longer running left: a folder itself (no link) of
-    // this name form, whose marker is a regular file naming it and whose lock can be taken. Of each,
-    // its album folders that hold track files (CTrack::IsMediaFileName) and nothing else go, then,
-    // when the marker is all that is left, the marker and the folder. Failures are ignored: what
-    // cannot be removed stays. The paths of the folders removed whole.
-    static std::vector<std::string> RemoveLeftovers(const std::string& temp);
+    // this name form, whose lock can be taken, that belongs to the user the program runs as, is
+    // open to its owner only and holds a marker, a regular file naming it. Of each, its album
+    // folders that hold track files (CTrack::IsMediaFileName) and nothing else go, then, when the
+    // marker is all that is left, the marker and the folder; all of it through the folder opened
+    // for its proof, never through its path again. Failures are ignored: what cannot be removed
+    // stays. The paths of the folders removed whole; *foreign is set to the paths of the folders of
+    // the form whose lock was taken but whose proof failed, left whole.
+    static std::vector<std::string> RemoveLeftovers(const std::string& temp,
+                                                    std::vector<std::string>* foreign);
+
+    // The seam between proof and removal for tests: while set, seam is called in each album folder
+    // removed, once its entries are known and before any goes. REQUIRES: main thread.
+    static void SetBeforeRemoval(std::function<void()> seam);
 
   private:
-    std::string path_;           // the folder made; empty before Make
-    platform::FolderLock lock_;  // held from just after the folder is made until it is removed
+    std::string path_;               // the folder made; empty before Make
+    std::string name_;               // its name in parent_
+    platform::FolderHandle parent_;  // the temp folder it was made in
+    platform::FolderLock lock_;      // held from just after the folder is made until it is removed
 };

@@ -29,6 +29,7 @@ enum : int {
     kNoSpace = 7,
     kNoFolder = 8,
     kLeftRemoved = 9,
+    kNotOurs = 10,
 };
 
 // The space message counts whole MiB: what is free rounded down, what is required rounded up, so
@@ -106,8 +107,10 @@ bool CLKCloner::PrepareTempFolder() {
     CheckAddresses_();
     NormaliseTempPath_();
     // Only the folders of clones that ended: a clone that runs beside this one keeps its own.
-    for (const std::string& removed : CLKCloneFolder::RemoveLeftovers(tempPath_))
+    std::vector<std::string> foreign;
+    for (const std::string& removed : CLKCloneFolder::RemoveLeftovers(tempPath_, &foreign))
         Report(kInfo, kLeftRemoved, platform::PathText(removed));
+    for (const std::string& kept : foreign) Report(kWarning, kNotOurs, platform::PathText(kept));
     free_ = GetTempFreeSpace();
     return MakeFolders_();
 }

@@ -5,14 +5,17 @@
 // go with their descriptors, also when the process is killed); the files named through it
 // (placeholders) go when asked and at destruction, and then the marker and the folder. A folder of
 // its names whose marker proves it this program's, that a restore which no longer runs left holding
-// its marker alone, is removed as it is found; nothing else is ever removed, an empty folder of such
-// a name without the marker and the restore drive's own folder included. Main thread only.
+// its marker alone, is removed as it is found, when it is this user's and open to its owner only;
+// nothing else is ever removed, an empty folder of such a name without the marker and the restore
+// drive's own folder included. Every removal goes through the folders opened, never through a path
+// looked up again. Main thread only.
 #pragma once
 
 #include <set>
 #include <string>
 #include <vector>
 
+#include "FolderHandle.h"
 #include "FolderLock.h"
 
 class CLKRestoreFolder {
@@ -31,7 +34,7 @@ class CLKRestoreFolder {
     const std::string& GetPath() const { return path_; }
     // The folders (not links) of the folder's names that were there already and stay, in the order
     // tried: left by a restore that did not end holding something, one still running, or one
-    // without this program's marker.
+    // without this program's marker or not this user's.
     const std::vector<std::string>& GetLeftovers() const { return leftovers_; }
     // The path of the file name (program text, one component) in the folder; the file there is
     // removed with the folder.
@@ -41,7 +44,9 @@ class CLKRestoreFolder {
 
   private:
     std::string path_;                    // the folder made
+    std::string name_;                    // its name in drive_
     std::vector<std::string> leftovers_;  // the folders of its names found there
-    std::set<std::string> files_;         // every path File gave out
+    std::set<std::string> files_;         // the host names of every path File gave out
+    platform::FolderHandle drive_;        // the folder it was made under
     platform::FolderLock lock_;           // held on path_ for the folder's life
 };

@@ -158,6 +158,9 @@ constexpr Entry kEntries[] = {
     {146, "Cloner Error: Not enough disk space on %1. Require %2!d! Mb, only %3!d! Mb free."},
     {147, "Cloner Error: The folder '%1' does not exist and could not be created."},
     {148, "Cloner: Removed the folder '%1', left by a clone that did not end."},
+    // Not in the original table: a folder of the form of a clone's own that is not this program's
+    // (another user's, or without its marker) is named and left as it is.
+    {149, "Cloner Warning: The folder '%1' is not this program's and has been left as it is."},
     {150, "Verifier: Orvo Server Verify Utility Starting."},
     {151, "Verifier: Need more than one destination in order to verify."},
     {152, "Verifier: Server %1 is the same as Server %2."},
