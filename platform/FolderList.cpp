@@ -24,9 +24,15 @@ FolderEntry::Kind KindOf(const struct stat& st) {
 
 Status ListFolder(const std::string& path, std::vector<FolderEntry>* entries) {
     entries->clear();
-    std::string host;
+    HostPath host;
     Status s = ToHostPath(path, &host);
-    if (!s) return s;
+    return s ? ListFolder(host, entries) : s;
+}
+
+Status ListFolder(const HostPath& host, std::vector<FolderEntry>* entries) {
+    entries->clear();
+    if (host.HoldsZeroByte()) return Status::FromError(EINVAL);
+    Status s;
     const int fd = ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return Status::LastError();
     DIR* dir = ::fdopendir(fd);  // owns fd from here
@@ -41,7 +47,7 @@ Status ListFolder(const std::string& path, std::vector<FolderEntry>* entries) {
         if (d == nullptr) break;
         if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0) continue;
         FolderEntry entry;
-        entry.name = d->d_name;
+        entry.name = HostPath(d->d_name);
         struct stat st;
         if (::fstatat(fd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) entry.kind = KindOf(st);
         entries->push_back(std::move(entry));

@@ -27,6 +27,7 @@ bool LKHasFolderMarker(const std::string& folder, const char* marker, const std:
 
 bool LKHoldsOnlyMarker(const std::string& folder, const char* marker) {
     std::vector<platform::FolderEntry> entries;
-    return platform::ListFolder(folder, &entries) && entries.size() == 1 && entries[0].name == marker &&
+    return platform::ListFolder(folder, &entries) && entries.size() == 1 &&
+           entries[0].name == platform::HostPath::FromText(marker) &&
            entries[0].kind == platform::FolderEntry::Kind::kFile;
 }
