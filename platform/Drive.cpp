@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "ShellPath.h"
-#include "Text.h"
 
 namespace platform {
 namespace {
@@ -50,18 +49,18 @@ std::string DriveVariable(char letter) {
     return std::string("LODKIT_DRIVE_") + static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
 }
 
-Status ToHostPath(std::string_view path, std::string* host) {
+Status ToHostPath(std::string_view path, HostPath* host) {
     if (path.empty()) return Status(ENOENT, "The path is empty.");
     if (path.find('\0') != std::string_view::npos) return Status(EINVAL, "The path contains a zero byte.");
     if (IsHostPath(path)) {
-        *host = std::string(path);
+        *host = HostPath(std::string(path));
         return Status();
     }
     if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) {
         return Status(ENOENT, "Network paths are not supported: " + std::string(path));
     }
     if (!HasDriveLetter(path)) {
-        *host = Slashes(path);
+        *host = HostPath(Slashes(path));
         return Status();
     }
     std::string variable = DriveVariable(path[0]);
@@ -73,9 +72,16 @@ Status ToHostPath(std::string_view path, std::string* host) {
     }
     std::string base(folder);
     while (base.size() > 1 && base.back() == '/') base.pop_back();
-    std::string rest = BelowRoot(path.substr(2));
-    *host = rest.empty() ? base : (base == "/" ? "" : base) + "/" + Slashes(Cp1252ToUtf8(rest));
+    // The folder is the host's bytes; the rest of the path is program text, converted here once.
+    *host = HostPath(base) / HostPath::FromText(BelowRoot(path.substr(2)));
     return Status();
+}
+
+Status ToHostPath(std::string_view path, std::string* host) {
+    HostPath bytes;
+    Status s = ToHostPath(path, &bytes);
+    if (s) *host = bytes.bytes();
+    return s;
 }
 
 }  // namespace platform

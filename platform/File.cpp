@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Drive.h"
@@ -45,16 +47,25 @@ std::string UnlinkedName() {
     return ".lodkit-" + RandomHex(8);
 }
 
-// The components of relative, a path of folder's form below it; false when relative is rooted or a
-// component is empty, "." or "..".
-bool ComponentsBelow(const std::string& folder, const std::string& relative,
-                     std::vector<std::string>* parts) {
+// Into *host relative, a path of folder's form below it, in the host's form: program text below a
+// drive path converted, '\' between components but below a host path turned into '/'. False when
+// relative is rooted.
+bool HostRelative(const std::string& folder, const std::string& relative, HostPath* host) {
     if (relative.empty() || IsSeparator(relative[0]) || HasDriveLetter(relative)) return false;
-    const bool hostForm = IsHostPath(folder);
-    const std::string text = HasDriveLetter(folder) ? Cp1252ToUtf8(relative) : relative;
+    std::string text = HasDriveLetter(folder) ? Cp1252ToUtf8(relative) : relative;
+    if (!IsHostPath(folder)) std::replace(text.begin(), text.end(), '\\', '/');
+    *host = HostPath(std::move(text));
+    return true;
+}
+
+// The components of relative, a host path below its folder; false when relative is rooted or a
+// component is empty, "." or "..".
+bool ComponentsBelow(const HostPath& relative, std::vector<std::string>* parts) {
+    const std::string& text = relative.bytes();
+    if (text.empty() || text[0] == '/') return false;
     size_t start = 0;
     for (size_t i = 0; i <= text.size(); ++i) {
-        if (i < text.size() && text[i] != '/' && (hostForm || text[i] != '\\')) continue;
+        if (i < text.size() && text[i] != '/') continue;
         std::string part = text.substr(start, i - start);
         if (part.empty() || part == "." || part == ".." || part.find('\0') != std::string::npos) return false;
         parts->push_back(std::move(part));
@@ -128,11 +139,18 @@ Status File::CreatePrivate(const std::string& path) {
 }
 
 Status File::OpenRegular(const std::string& folder, const std::string& relative) {
-    std::vector<std::string> parts;
-    if (!ComponentsBelow(folder, relative, &parts)) return Status(EINVAL, kOutsideRefused);
-    std::string host;
+    HostPath below;
+    if (!HostRelative(folder, relative, &below)) return Status(EINVAL, kOutsideRefused);
+    HostPath host;
     Status s = ToHostPath(folder, &host);
-    if (!s) return s;
+    return s ? OpenRegular(host, below) : s;
+}
+
+Status File::OpenRegular(const HostPath& host, const HostPath& relative) {
+    std::vector<std::string> parts;
+    if (!ComponentsBelow(relative, &parts)) return Status(EINVAL, kOutsideRefused);
+    if (host.HoldsZeroByte()) return Status::FromError(EINVAL);
+    Status s;
     int dir = Retried([&] { return ::open(host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); });
     if (dir < 0) return Status::LastError();
     for (size_t i = 0; i + 1 < parts.size(); ++i) {

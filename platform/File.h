@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "HostPath.h"
 #include "Status.h"
 
 namespace platform {
@@ -41,8 +42,11 @@ class File {
     // between components, '/' only below a host path) must be neither rooted nor hold an empty,
     // "." or ".." component, and none of its components may be a link. Anything but a regular file
     // with one link at its end (a folder, a device, a pipe, a file with a second name) is refused
-    // without being read. REQUIRES: !IsOpen().
+    // without being read. relative's program text below a drive path becomes the host's once, here.
+    // REQUIRES: !IsOpen().
     Status OpenRegular(const std::string& folder, const std::string& relative);
+    // OpenRegular for host paths: relative's components, between '/' alone, are the host's names.
+    Status OpenRegular(const HostPath& folder, const HostPath& relative);
     // Creates a file with no name in folder, open for reading and writing, its owner's only (0600):
     // it goes when it is closed, also when the process is killed, and OpenedPath reopens it until
     // then. Where folder's file system cannot make a file without a name, CreateUnlinked makes it.

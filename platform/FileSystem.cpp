@@ -18,13 +18,19 @@
 namespace platform {
 namespace {
 
-// Runs op on the host path of path; op returns 0 on success or -1 with errno set.
+// Runs op on host; op returns 0 on success or -1 with errno set.
+template <typename Op>
+Status OnHostPath(const HostPath& host, Op op) {
+    if (host.HoldsZeroByte()) return Status::FromError(EINVAL);
+    return op(host.c_str()) == 0 ? Status() : Status::LastError();
+}
+
+// Runs op on the host path of path, as above.
 template <typename Op>
 Status OnHostPath(const std::string& path, Op op) {
-    std::string host;
+    HostPath host;
     Status s = ToHostPath(path, &host);
-    if (!s) return s;
-    return op(host.c_str()) == 0 ? Status() : Status::LastError();
+    return s ? OnHostPath(host, op) : s;
 }
 
 // The folder above host, "" when there is none.
@@ -54,6 +60,10 @@ Status DeleteFile(const std::string& path) {
     return OnHostPath(path, [](const char* p) { return ::unlink(p); });
 }
 
+Status DeleteFile(const HostPath& path) {
+    return OnHostPath(path, [](const char* p) { return ::unlink(p); });
+}
+
 Status RenameFile(const std::string& from, const std::string& to) {
     std::string hostTo;
     Status s = ToHostPath(to, &hostTo);
@@ -71,6 +81,10 @@ Status CreatePrivateFolder(const std::string& path) {
 }
 
 Status RemoveFolder(const std::string& path) {
+    return OnHostPath(path, [](const char* p) { return ::rmdir(p); });
+}
+
+Status RemoveFolder(const HostPath& path) {
     return OnHostPath(path, [](const char* p) { return ::rmdir(p); });
 }
 

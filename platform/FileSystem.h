@@ -1,18 +1,21 @@
 // File-system operations on paths of either form (Drive.h translates them): delete, rename,
-// folders, existence, free space, the current folder and temporary files. Each failure is a
-// Status carrying the system error captured at the failing call. Thread-safe.
+// folders, existence, free space, the current folder and temporary files; deletion and removal
+// also on host paths (HostPath.h), as a listing's names join them. Each failure is a Status
+// carrying the system error captured at the failing call. Thread-safe.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string>
 
+#include "HostPath.h"
 #include "Status.h"
 
 namespace platform {
 
 // Deletes a file (not a folder).
 Status DeleteFile(const std::string& path);
+Status DeleteFile(const HostPath& path);
 
 // Renames from to to, replacing a file of that name.
 Status RenameFile(const std::string& from, const std::string& to);
@@ -25,6 +28,7 @@ Status CreatePrivateFolder(const std::string& path);
 
 // Removes a folder; only an empty folder can be removed.
 Status RemoveFolder(const std::string& path);
+Status RemoveFolder(const HostPath& path);
 
 // Whether a file or folder of that path exists.
 bool PathExists(const std::string& path);

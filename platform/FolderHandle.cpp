@@ -52,10 +52,14 @@ FolderHandle& FolderHandle::operator=(FolderHandle&& other) noexcept {
 }
 
 Status FolderHandle::Open(const std::string& path) {
-    std::string host;
+    HostPath host;
     Status s = ToHostPath(path, &host);
-    if (!s) return s;
-    fd_ = ::open(host.c_str(), kFolderFlags);
+    return s ? Open(host) : s;
+}
+
+Status FolderHandle::Open(const HostPath& path) {
+    if (path.HoldsZeroByte()) return Status::FromError(EINVAL);
+    fd_ = ::open(path.c_str(), kFolderFlags);
     return fd_ >= 0 ? Status() : Status::LastError();
 }
 
@@ -95,7 +99,7 @@ Status FolderHandle::List(std::vector<FolderEntry>* entries) const {
         if (d == nullptr) break;
         if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0) continue;
         FolderEntry entry;
-        entry.name = d->d_name;
+        entry.name = HostPath(d->d_name);
         struct stat st;
         if (::fstatat(fd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) entry.kind = KindOf(st);
         entries->push_back(std::move(entry));

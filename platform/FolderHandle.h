@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "FolderList.h"
+#include "HostPath.h"
 #include "Status.h"
 
 namespace platform {
@@ -25,6 +26,8 @@ class FolderHandle {
     // Opens the folder at path (of either form); a link there fails (ELOOP or ENOTDIR).
     // REQUIRES: !IsOpen().
     Status Open(const std::string& path);
+    // Open for a host path, taken as it is.
+    Status Open(const HostPath& path);
     // Opens the folder name in parent; a link there fails (ELOOP or ENOTDIR). REQUIRES: !IsOpen().
     Status OpenIn(const FolderHandle& parent, const std::string& name);
     // Closes the folder (a lock taken through it goes).

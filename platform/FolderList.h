@@ -1,10 +1,13 @@
 // The entries of one folder, each told by what it is itself: a link is never followed, neither
-// to the folder nor from an entry. Stateless; thread-safe.
+// to the folder nor from an entry. A name is the host's (HostPath.h): it joins a path as it is
+// (PathAppendName of PathText.h, HostPath's operator/), never converted again. Stateless;
+// thread-safe.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "HostPath.h"
 #include "Status.h"
 
 namespace platform {
@@ -15,7 +18,7 @@ struct FolderEntry {
         kFolder,  // a folder
         kOther,   // anything else: a link, a file with a second name, a device, a pipe, a socket
     };
-    std::string name;  // one component, the host's bytes as they are
+    HostPath name;  // one component, the host's bytes as they are
     Kind kind = Kind::kOther;
 };
 
@@ -23,5 +26,7 @@ struct FolderEntry {
 // no particular order. A path that is a link, or not a folder, fails (ENOTDIR), as one that is
 // not there (ENOENT); *entries is then empty.
 Status ListFolder(const std::string& path, std::vector<FolderEntry>* entries);
+// ListFolder for a folder at a host path.
+Status ListFolder(const HostPath& path, std::vector<FolderEntry>* entries);
 
 }  // namespace platform

@@ -383,9 +383,20 @@ TEST_F(BackupRestoreE2ETest, ABackupOverTwoHostPathsRestoresByteForByte) {
 // elsewhere, or as a drive letter), while a track of that name is left at the old path: the first
 // path's files are read below the folder given to -Restore, a second path's, left where it was, at
 // its own, and the set restores byte for byte. A set whose first drive had room for no album, not
-// moved, restores where it was written.
+// moved, restores where it was written, and so does one whose first path a drive letter names. The
+// first album's title and a track's name are accented, so its files' names on the host are UTF-8
+// and, below a drive letter, Windows-1252 text.
 TEST_F(BackupRestoreE2ETest, AMovedHostPathSetRestoresFromWhereItsDriveIsNow) {
-    const SimLibrary lib = SmallLibrary(3, 2, 16000);
+    SimLibrary lib;
+    const uint32_t artist = lib.createArtist("Artist");
+    for (int i = 1; i <= 3; ++i) {
+        const uint32_t album =
+            lib.createAlbum(i == 1 ? "Caf\xE9 0002 \x96 \x80uro \xFC" : "Album " + std::to_string(i),
+                            "cd00000" + std::to_string(i), "Rock", "", artist);
+        lib.addTrack(album, "T1", 3, 1, TrackBytes(i, 1, 16000));
+        lib.addTrack(album, i == 1 ? "Trk 02 \xE9\xE8" : "T2", 3, 1, TrackBytes(i, 2, 16000));
+    }
+    const std::string first = "/Orvo Server Backup/Caf\xC3\xA9 0002 \xE2\x80\x93 \xE2\x82\xACuro \xC3\xBC";
     orvosim::SimServer* source = Serve(lib);
     ASSERT_NE(source, nullptr);
     const std::string real = std::filesystem::canonical(root_.path()).string();  // as Backup writes it
@@ -393,12 +404,14 @@ TEST_F(BackupRestoreE2ETest, AMovedHostPathSetRestoresFromWhereItsDriveIsNow) {
         const char* name;
         bool twoPaths;        // over two host paths, the first with room for firstAlbums albums
         std::string to;       // where the first path's set folder goes; empty: it stays
-        std::string restore;  // the value of -Restore; empty: the first path
-        int firstAlbums = 1;
+        std::string restore;  // the value of -Restore; empty: the first path; a letter: mapped to to
+        int firstAlbums = 1;  // (the first path when to is empty)
     } rows[] = {
         {"to another host path", false, real + "/media/me/STICK", real + "/media/me/STICK"},
         {"to a drive letter", false, Host('E'), "E"},
+        {"not moved, through a drive letter", false, "", "F"},
         {"over two host paths, the first moved", true, real + "/mnt/first", real + "/mnt/first"},
+        {"over two host paths, the first moved to a drive letter", true, real + "/G", "G"},
         {"over two host paths, the first with no album, not moved", true, "", "", 0},
     };
     int n = 0;
@@ -414,17 +427,19 @@ TEST_F(BackupRestoreE2ETest, AMovedHostPathSetRestoresFromWhereItsDriveIsNow) {
         }
         LodkitResult run = Backup(*source, drives);
         ASSERT_FALSE(Holds(run.out, "ERROR")) << run.out;
+        ASSERT_TRUE(
+            TempFolder::Exists((row.firstAlbums == 0 ? u2 : u1) + first + "/02_Trk 02 \xC3\xA9\xC3\xA8.enc"));
         if (row.twoPaths) {
             ASSERT_TRUE(TempFolder::Exists(u2 + "/Orvo Server Backup/Album 3/02_T2.enc"));
-            ASSERT_EQ(TempFolder::Exists(u2 + "/Orvo Server Backup/Album 1/01_T1.enc"), row.firstAlbums == 0);
         }
         if (!row.to.empty()) {
             std::filesystem::create_directories(row.to);
             std::filesystem::rename(u1 + "/Orvo Server Backup", row.to + "/Orvo Server Backup");
-            std::filesystem::create_directories(u1 + "/Orvo Server Backup/Album 1");
-            TempFolder::Write(u1 + "/Orvo Server Backup/Album 1/01_T1.enc",
-                              Encrypted("not this set's", "SIM00000001"));
+            std::filesystem::create_directories(u1 + first);
+            TempFolder::Write(u1 + first + "/01_T1.enc", Encrypted("not this set's", "SIM00000001"));
         }
+        if (row.restore.size() == 1)
+            ::setenv(("LODKIT_DRIVE_" + row.restore).c_str(), (row.to.empty() ? u1 : row.to).c_str(), 1);
 
         orvosim::SimServer* destination = Serve(SimLibrary());
         ASSERT_NE(destination, nullptr);
@@ -433,6 +448,7 @@ TEST_F(BackupRestoreE2ETest, AMovedHostPathSetRestoresFromWhereItsDriveIsNow) {
         EXPECT_FALSE(Holds(run.out, "ERROR")) << run.out;
         EXPECT_EQ(orvosim::compareLibraries(lib, destination->library()), std::vector<std::string>{});
     }
+    ::unsetenv("LODKIT_DRIVE_G");
 }
 
 // Two sets of the same names, one moved away from the host path where both were written (two sticks

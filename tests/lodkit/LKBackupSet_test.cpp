@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "ScopedEnv.h"
+
 namespace {
 
 using Split = bool (*)(const std::string&, std::string*, std::string*);
@@ -136,15 +138,24 @@ TEST(LKBackupSetTest, AFilesHostRoot) {
     }
 }
 
-// A moved set's files of one host root are named below the folder it is now in, of either form;
-// every other name stays as it is.
+// The album "Café 0002 – €uro ü" and its file "02_Trk 02 éè.enc", as the host holds them (UTF-8) and
+// as a drive path's program text (Windows-1252).
+const std::string kHostAlbum = "Caf\xC3\xA9 0002 \xE2\x80\x93 \xE2\x82\xACuro \xC3\xBC";
+const std::string kHostFile = "02_Trk 02 \xC3\xA9\xC3\xA8.enc";
+const std::string kTextAlbum = "Caf\xE9 0002 \x96 \x80uro \xFC";
+const std::string kTextFile = "02_Trk 02 \xE9\xE8.enc";
+
+// A moved set's files of one host root are named below the folder it is now in, of either form, by
+// the names the host holds (below a drive letter their program text, or where none gives them, the
+// host path the letter maps to); every other name stays as it is.
 TEST(LKBackupSetTest, AMovedSetsFilesLieBelowItsNewFolder) {
+    ScopedEnv drive("LODKIT_DRIVE_E", "/media/e");
     const struct {
         const char* name;
-        const char* path;
+        std::string path;
         const char* from;
         const char* folder;
-        const char* moved;
+        std::string moved;
     } rows[] = {
         {"to another host path", "/x/u1/Orvo Server Backup/A/01.enc", "/x/u1",
          "/media/me/STICK/Orvo Server Backup", "/media/me/STICK/Orvo Server Backup/A/01.enc"},
@@ -164,6 +175,15 @@ TEST(LKBackupSetTest, AMovedSetsFilesLieBelowItsNewFolder) {
          "/x/u1/Orvo Server Backup/../01.enc"},
         {"a drive letter's name", "E:\\Orvo Server Backup\\A\\01.enc", "/x/u1", "/y/Orvo Server Backup",
          "E:\\Orvo Server Backup\\A\\01.enc"},
+        {"accented names to another host path", "/x/u1/Orvo Server Backup/" + kHostAlbum + "/" + kHostFile,
+         "/x/u1", "/y/Orvo Server Backup", "/y/Orvo Server Backup/" + kHostAlbum + "/" + kHostFile},
+        {"accented names to a drive letter", "/x/u1/Orvo Server Backup/" + kHostAlbum + "/" + kHostFile,
+         "/x/u1", "E:\\Orvo Server Backup", "E:\\Orvo Server Backup\\" + kTextAlbum + "\\" + kTextFile},
+        {"a name Windows-1252 cannot hold, to a drive letter",
+         "/x/u1/Orvo Server Backup/\xD0\x9F/" + kHostFile, "/x/u1", "E:\\Orvo Server Backup",
+         "/media/e/Orvo Server Backup/\xD0\x9F/" + kHostFile},
+        {"a backslash in a host name, to a drive letter", "/x/u1/Orvo Server Backup/A\\B/01.enc", "/x/u1",
+         "E:\\Orvo Server Backup", "/media/e/Orvo Server Backup/A\\B/01.enc"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

@@ -49,6 +49,11 @@ TEST_F(DriveTest, MapsDriveLettersAndKeepsHostPaths) {
 TEST_F(DriveTest, DrivePathTextBecomesUtf8AndHostBytesStayAsTheyAre) {
     setenv("LODKIT_DRIVE_F", "/media/\xC3\xA9t\xC3\xA9", 1);
     EXPECT_EQ(Host("F:\\Bj\xF6rk\\01_\x80.mp3"), "/media/\xC3\xA9t\xC3\xA9/Bj\xC3\xB6rk/01_\xE2\x82\xAC.mp3");
+    platform::HostPath host;
+    ASSERT_TRUE(ToHostPath("F:\\Caf\xE9 0002 \x96 \x80uro \xFC\\02_Trk 02 \xE9\xE8.enc", &host));
+    EXPECT_EQ(host.bytes(),
+              "/media/\xC3\xA9t\xC3\xA9/Caf\xC3\xA9 0002 \xE2\x80\x93 \xE2\x82\xACuro \xC3\xBC/02_Trk 02 "
+              "\xC3\xA9\xC3\xA8.enc");
     const std::string cyrillic = "\xD0\x9F\xD0\xB0\xD0\xBF\xD0\xBA\xD0\xB0";  // Папка
     EXPECT_EQ(Host(("/tmp/" + cyrillic + "/x").c_str()), "/tmp/" + cyrillic + "/x");
     EXPECT_EQ(Host((cyrillic + "\\x").c_str()), cyrillic + "/x");

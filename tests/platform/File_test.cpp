@@ -125,6 +125,10 @@ TEST(FileTest, WriteToAFullDeviceFails) {
     EXPECT_LT(put, block.size());
 }
 
+// "Café 0002 – €uro ü" and "02_Trk 02 éè.enc" as the host holds them.
+const std::string kHostAlbum = "Caf\xC3\xA9 0002 \xE2\x80\x93 \xE2\x82\xACuro \xC3\xBC";
+const std::string kHostTrack = "02_Trk 02 \xC3\xA9\xC3\xA8.enc";
+
 // Below a folder of either form, only a regular file reached through no link and by no way out of
 // the folder is opened; the folder itself may be reached through a link.
 TEST(FileTest, OpenRegularOpensOnlyARegularFileBelowItsFolder) {
@@ -134,6 +138,10 @@ TEST(FileTest, OpenRegularOpensOnlyARegularFileBelowItsFolder) {
     ::mkdir((dir / "set/A").c_str(), 0700);
     ::mkdir((dir / "set/\xC3\xA9").c_str(), 0700);  // "é" as the host holds it
     ::mkdir((dir / "set/A\\B").c_str(), 0700);      // a backslash in a host name
+    ::mkdir((dir / "set/" + kHostAlbum).c_str(), 0700);
+    ::mkdir((dir / "set/T:\\B").c_str(), 0700);
+    TempFolder::Write(dir / "set/" + kHostAlbum + "/" + kHostTrack, "accented");
+    TempFolder::Write(dir / "set/T:\\B/file", "in T-B");
     TempFolder::Write(dir / "set/A/file", "in A");
     TempFolder::Write(dir / "set/\xC3\xA9/file", "in e");
     TempFolder::Write(dir / "set/A\\B/file", "in A-B");
@@ -148,10 +156,15 @@ TEST(FileTest, OpenRegularOpensOnlyARegularFileBelowItsFolder) {
         std::string folder, relative;
         const char* bytes;  // null: refused, with the errno below
         int error;
+        bool host = false;  // folder and relative as host paths, relative's names the host's
     } rows[] = {
         {"a drive path", "T:\\set", "A\\file", "in A", 0},
         {"a drive path with '/'", "T:\\set", "A/file", "in A", 0},
         {"program text below a drive path", "T:\\set", "\xE9\\file", "in e", 0},
+        {"an accented album and track below a drive path", "T:\\set",
+         "Caf\xE9 0002 \x96 \x80uro \xFC\\02_Trk 02 \xE9\xE8.enc", "accented", 0},
+        {"an accented album and track below a host path", dir / "set", kHostAlbum + "/" + kHostTrack,
+         "accented", 0},
         {"a host path", dir / "set", "A/file", "in A", 0},
         {"a backslash in a host name", dir / "set", "A\\B/file", "in A-B", 0},
         {"a folder reached through a link", dir / "via", "A/file", "in A", 0},
@@ -168,11 +181,22 @@ TEST(FileTest, OpenRegularOpensOnlyARegularFileBelowItsFolder) {
         {"a drive", "T:\\set", "T:\\outside", nullptr, EINVAL},
         {"empty", dir / "set", "", nullptr, EINVAL},
         {"missing", dir / "set", "A/none", nullptr, ENOENT},
+        {"host names", dir / "set", kHostAlbum + "/" + kHostTrack, "accented", 0, true},
+        {"a drive letter and a backslash in a host name", dir / "set", "T:\\B/file", "in T-B", 0, true},
+        {"host names converted again", dir / "set", "Caf\xC3\x83\xC2\xA9/file", nullptr, ENOENT, true},
+        {"a link to a file, host names", dir / "set", "A/link", nullptr, ELOOP, true},
+        {"up and out, host names", dir / "set", "A/../../outside", nullptr, EINVAL, true},
+        {"rooted, host names", dir / "set", "/A/file", nullptr, EINVAL, true},
+        {"a zero byte in a host folder", dir / "set" + std::string(1, '\0') + "x", "A/file", nullptr, EINVAL,
+         true},
+        {"a zero byte in a host name", dir / "set", std::string("A/fi\0le", 7), nullptr, EINVAL, true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         File file;
-        const Status s = file.OpenRegular(row.folder, row.relative);
+        const Status s =
+            row.host ? file.OpenRegular(platform::HostPath(row.folder), platform::HostPath(row.relative))
+                     : file.OpenRegular(row.folder, row.relative);
         EXPECT_EQ(s.error(), row.error) << s.text();
         EXPECT_EQ(file.IsOpen(), row.bytes != nullptr);
         if (row.bytes == nullptr) continue;

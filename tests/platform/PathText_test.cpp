@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "ScopedEnv.h"
+
 namespace {
 
 using namespace platform;
@@ -25,6 +27,38 @@ TEST(PathTextTest, NamesJoinAPathInItsForm) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(PathAppendName(row.path, row.title), row.expected);
+    }
+}
+
+// A name a listing gives is the host's: it joins a host or relative path as it is, and a drive path
+// as its program text, or, where no program text gives it, as the host path the drive maps to.
+TEST(PathTextTest, HostNamesJoinAPathAsTheyAre) {
+    ScopedEnv drive("LODKIT_DRIVE_E", "/media/e");
+    const std::string album =
+        "Caf\xC3\xA9 0002 \xE2\x80\x93 \xE2\x82\xACuro \xC3\xBC";  // as the host holds it
+    const struct {
+        const char* name;
+        std::string path, host, expected;
+    } rows[] = {
+        {"host path", "/tmp/" + kCyrillic, album, "/tmp/" + kCyrillic + "/" + album},
+        {"host path with a final '/'", "/tmp/", "02_Trk 02 \xC3\xA9\xC3\xA8.mp3",
+         "/tmp/02_Trk 02 \xC3\xA9\xC3\xA8.mp3"},
+        {"relative path", "work\\tmp", album, "work\\tmp\\" + album},
+        {"a host name that looks rooted", "/tmp", "C:x", "/tmp/C:x"},
+        {"empty path", "", album, album},
+        {"empty name", "/tmp", "", "/tmp"},
+        {"drive path", "E:\\Orvo Server Backup", album,
+         "E:\\Orvo Server Backup\\Caf\xE9 0002 \x96 \x80uro \xFC"},
+        {"a drive's root", "E:", "02_Trk 02 \xC3\xA9\xC3\xA8.mp3", "E:\\02_Trk 02 \xE9\xE8.mp3"},
+        {"a name Windows-1252 cannot hold", "E:\\Caf\xE9", kCyrillic, "/media/e/Caf\xC3\xA9/" + kCyrillic},
+        {"a byte that is no UTF-8", "E:\\x", "\xE9", "/media/e/x/\xE9"},
+        {"a backslash in the name", "E:\\x", "A\\B", "/media/e/x/A\\B"},
+        {"a colon in the name", "E:\\x", "C:x", "/media/e/x/C:x"},
+        {"an unmapped drive", "Q:\\x", kCyrillic, "Q:\\x\\" + std::string(5, '?')},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(PathAppendName(row.path, HostPath(row.host)), row.expected);
     }
 }
 

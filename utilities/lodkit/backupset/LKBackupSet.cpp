@@ -4,6 +4,8 @@
 #include <string_view>
 
 #include "FileSystem.h"
+#include "HostPath.h"
+#include "PathText.h"
 #include "ShellPath.h"
 
 namespace {
@@ -99,7 +101,8 @@ std::string LKMovedSetPath(const std::string& path, const std::string& from, con
     if (!LKSetHostRoot(path, &root) || root != from) return path;
     SetSlashes at;
     FindSetSlashes(path, &at);
-    const char separator = platform::PathSeparator(folder);
-    return folder + separator + path.substr(at.album + 1, at.file - at.album - 1) + separator +
-           path.substr(at.file + 1);
+    // The album's folder and the file are names as the host holds them (Backup wrote them there).
+    const platform::HostPath album(path.substr(at.album + 1, at.file - at.album - 1));
+    const platform::HostPath file(path.substr(at.file + 1));
+    return platform::PathAppendName(platform::PathAppendName(folder, album), file);
 }

@@ -47,6 +47,7 @@ bool LKSplitSetPath(const std::string& path, std::string* root, std::string* rel
 // form, and for one whose root holds an empty, "." or ".." component.
 bool LKSetHostRoot(const std::string& path, std::string* root);
 // Where path lies once its set has moved to the backup folder folder (of either form): a path whose
-// host root (LKSetHostRoot) is from becomes folder, its separator, the album's folder, its
-// separator and the file; any other path stays as it is.
+// host root (LKSetHostRoot) is from becomes folder with the album's folder and the file below it,
+// names as the host holds them (PathAppendName of a HostPath: below a drive letter their program
+// text); any other path stays as it is.
 std::string LKMovedSetPath(const std::string& path, const std::string& from, const std::string& folder);

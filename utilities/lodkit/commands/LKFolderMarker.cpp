@@ -17,6 +17,7 @@ bool LKHasFolderMarker(const platform::FolderHandle& folder, const char* marker,
 
 bool LKHoldsOnlyMarker(const platform::FolderHandle& folder, const char* marker) {
     std::vector<platform::FolderEntry> entries;
-    return folder.List(&entries) && entries.size() == 1 && entries[0].name == marker &&
+    return folder.List(&entries) && entries.size() == 1 &&
+           entries[0].name == platform::HostPath::FromText(marker) &&
            entries[0].kind == platform::FolderEntry::Kind::kFile;
 }
