@@ -1071,6 +1071,53 @@ TEST_F(BackupRestoreE2ETest, CtrlCDuringAnUploadEndsTheRestoreAsAnAbort) {
     EXPECT_EQ(destination->library().albums.size(), 1u);
 }
 
+// Ctrl-C while a track is decrypted for its upload (where most of a restore's Ctrl-Cs land) is the
+// user's abort as in an upload: the run ends at once with exit 130, says nothing of a transfer
+// error, connects to the destination no more and removes nothing there; the album begun is named
+// as left. To a destination that answers, and to one that froze as the signal went.
+TEST_F(BackupRestoreE2ETest, CtrlCWhileATrackIsDecryptedEndsTheRestoreAsAnAbort) {
+    orvosim::SimServer* source = Serve(SmallLibrary(1, 2, 32u << 20));  // a decryption takes a while
+    ASSERT_NE(source, nullptr);
+    Backup(*source, {"E"});
+    for (bool frozen : {false, true}) {
+        SCOPED_TRACE(frozen ? "frozen" : "answering");
+        orvosim::SimServer* destination = Serve(SimLibrary());
+        ASSERT_NE(destination, nullptr);
+        const std::string d = destination->options().address;
+        int connectedBefore = -1;  // when the signal went
+        std::chrono::steady_clock::time_point interrupted;
+        auto signalling = [&] {
+            using orvosim::FaultAction;
+            using orvosim::RequestKind;
+            if (frozen) {
+                destination->setFaultPlan(Faults({{RequestKind::EndChanges, FaultAction::Hang},
+                                                  {RequestKind::AddTrack, FaultAction::Hang},
+                                                  {RequestKind::Who, FaultAction::Hang},
+                                                  {RequestKind::CacheOpen, FaultAction::Hang},
+                                                  {RequestKind::DeleteAlbum, FaultAction::Hang}}));
+            }
+            connectedBefore = Asked(*destination, "<connect>");
+            interrupted = std::chrono::steady_clock::now();
+        };
+        LodkitResult run = RunLodkitInterruptedAt(
+            {"-D", d, "-Restore", "E"}, work_, "Restore: Decrypting track  1 of 2 'T1'.", signalling, kRunMs);
+        ASSERT_FALSE(run.timedOut);
+        // Far below the 20 s request wait of a reconnection to a frozen destination.
+        EXPECT_LT(std::chrono::steady_clock::now() - interrupted, std::chrono::seconds(10));
+        EXPECT_EQ(run.exitCode, 130) << run.out;
+        EXPECT_EQ(Asked(*destination, "<connect>"), connectedBefore);
+        EXPECT_FALSE(Holds(run.out, "transfer error")) << run.out;
+        EXPECT_FALSE(Holds(run.out, "Restore Error")) << run.out;
+        EXPECT_TRUE(Holds(run.out, "WARNING Exporter: Album 'Album 1' stays on Orvo Server " + d +
+                                       " as far as it was sent, and may be incomplete there.\r\n"))
+            << run.out;
+        EXPECT_TRUE(Holds(run.out, "ERROR Exporter Error: Export has been aborted.")) << run.out;
+        if (!frozen) {
+            EXPECT_EQ(destination->library().albums.size(), 1u);
+        }
+    }
+}
+
 // Ctrl-C between two albums, while the first album's changes end (an answer the destination is
 // slow to give), begins no further album: nothing of the second is decrypted or sent.
 TEST_F(BackupRestoreE2ETest, CtrlCBetweenTwoAlbumsBeginsNoOther) {

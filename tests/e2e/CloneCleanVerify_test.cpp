@@ -743,6 +743,41 @@ TEST_F(CommandsE2ETest, CtrlCDuringAnUploadEndsTheCloneAsAnAbort) {
     }
 }
 
+// Ctrl-C while a plain Clone sends an album without CDDB id leaves it named with words that say the
+// next run will not replace it, as that run cannot know it again; matched by names, it is the copy
+// cut short that the next run replaces.
+TEST_F(CommandsE2ETest, CtrlCDuringAnUploadNamesAnAlbumTheNextRunCannotKnow) {
+    const std::string left = " as far as it was sent, and may be incomplete there.";
+    const struct {
+        const char* name;
+        bool noDuplicates;
+        std::string after;  // the warning's words after the address
+    } rows[] = {
+        {"plain", false,
+         left + " The next run will not replace it, since it has no CDDB id: please delete it there."},
+        {"-NoCuratorDuplicates", true, left},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string s = Address(libraryOf({kPlain}));
+        orvosim::SimServer* stalled =
+            Serve(SimLibrary(), Faults({{RequestKind::AddTrack, FaultAction::StallMidTransfer, 0, 1, 500}}));
+        ASSERT_NE(stalled, nullptr);
+        const std::string d = stalled->options().address;
+        std::vector<std::string> args = {"-S", s, "-D", d, "-Clone", temp_.path()};
+        if (row.noDuplicates) args.push_back("-NoCuratorDuplicates");
+        LodkitResult run = RunLodkitInterrupted(args, folder_.path(),
+                                                [&] { return Asked(*stalled, "AddTrackRequest") > 0; });
+        ASSERT_FALSE(run.timedOut);
+        EXPECT_EQ(run.exitCode, 130);
+        EXPECT_EQ(
+            Starting(run.out, {"WARNING"}),
+            std::vector<std::string>{"WARNING Exporter: Album 'Plain' stays on Orvo Server " + d + row.after})
+            << run.out;
+        EXPECT_EQ(Held(d).albums.size(), 1u);
+    }
+}
+
 // An album that did not reach a destination it was meant for makes the exit code 1, also when
 // only warnings say so: a destination that fails every album, one that does not connect.
 TEST_F(CommandsE2ETest, AnAlbumThatReachedNoDestinationMeantForItIsExitCodeOne) {

@@ -146,12 +146,30 @@ LodkitResult RunLodkitKilledWhen(const std::vector<std::string>& args, const std
     return RunLodkitSignalledWhen(args, folder, {}, SIGKILL, when, &sent, timeoutMs);
 }
 
-LodkitResult RunLodkitUntil(const std::vector<std::string>& args, const std::string& folder,
-                            const std::string& killAt, int timeoutMs) {
+namespace {
+
+// Run that sends sig once the output holds at, after before() when given.
+LodkitResult SignalledAt(const std::vector<std::string>& args, const std::string& folder,
+                         const std::string& at, int sig, const std::function<void()>& before, int timeoutMs) {
     bool sent = false;
     return Run(args, folder, timeoutMs, [&](pid_t pid, const std::string& out) {
-        if (!sent && out.find(killAt) != std::string::npos) sent = kill(pid, SIGKILL) == 0;
+        if (sent || out.find(at) == std::string::npos) return;
+        if (before) before();
+        sent = kill(pid, sig) == 0;
     });
+}
+
+}  // namespace
+
+LodkitResult RunLodkitUntil(const std::vector<std::string>& args, const std::string& folder,
+                            const std::string& killAt, int timeoutMs) {
+    return SignalledAt(args, folder, killAt, SIGKILL, nullptr, timeoutMs);
+}
+
+LodkitResult RunLodkitInterruptedAt(const std::vector<std::string>& args, const std::string& folder,
+                                    const std::string& at, const std::function<void()>& before,
+                                    int timeoutMs) {
+    return SignalledAt(args, folder, at, SIGINT, before, timeoutMs);
 }
 
 LodkitResult RunLodkitHead(const std::vector<std::string>& args, const std::string& folder, std::size_t bytes,

@@ -41,6 +41,12 @@ LodkitResult RunLodkitKilledWhen(const std::vector<std::string>& args, const std
 LodkitResult RunLodkitUntil(const std::vector<std::string>& args, const std::string& folder,
                             const std::string& killAt, int timeoutMs = 20000);
 
+// RunLodkit that sends the program SIGINT, as Ctrl-C would, as soon as its output holds at, once
+// before() (when given) has run.
+LodkitResult RunLodkitInterruptedAt(const std::vector<std::string>& args, const std::string& folder,
+                                    const std::string& at, const std::function<void()>& before,
+                                    int timeoutMs = 20000);
+
 // RunLodkit whose reader closes the pipe after the first bytes of the output, as `lodkit | head -c
 // bytes` does; out holds those bytes. The program must then end by itself within timeoutMs.
 LodkitResult RunLodkitHead(const std::vector<std::string>& args, const std::string& folder, std::size_t bytes,

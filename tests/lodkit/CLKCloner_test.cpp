@@ -570,8 +570,8 @@ TEST_F(CLKClonerTest, TheUsersAbortEndsAnyWait) {
     }
 }
 
-// The abort leaves no album half written on a destination and no file in the temp folder; later
-// albums are not attempted.
+// The abort leaves no file in the temp folder, and later albums are not attempted; an album half
+// written is left on the destination, asked nothing more, and named.
 TEST_F(CLKClonerTest, TheUsersAbortEndsTheClone) {
     const struct {
         const char* name;
@@ -606,7 +606,10 @@ TEST_F(CLKClonerTest, TheUsersAbortEndsTheClone) {
         for (size_t d = 0; d < row.destinations; ++d) addresses.push_back(Destination());
         EXPECT_EQ(Clone(addresses, media_.path()), row.text);
         EXPECT_EQ(sink_.errors, row.errors);
-        for (orvosim::SimServer* server : destinations_) EXPECT_TRUE(server->library().albums.empty());
+        const bool sending = row.fetched == 2;  // First was created on the destination the abort met
+        EXPECT_EQ(sink_.warnings.size(), sending ? 1u : 0u);
+        for (orvosim::SimServer* server : destinations_) EXPECT_EQ(Count(*server, "DELETE"), 0);
+        EXPECT_EQ(destinations_.front()->library().albums.size(), sending ? 1u : 0u);
         EXPECT_EQ(Count(*source_, "TrackFileRequest"), row.fetched);
         EXPECT_TRUE(EntryNames(media_.path()).empty());
     }

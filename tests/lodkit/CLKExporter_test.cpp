@@ -671,7 +671,7 @@ TEST_F(CLKExporterTest, AnAbortIsSeenWhereTheMessagesSay) {
         const char* name;
         const char* at;
         std::string last;  // the last line before the abort is thrown
-        bool removes;      // the album had been created and is removed
+        bool created;      // the album had been created, and is left there
         bool unanswered;   // the power polls go unanswered: only the abort ends their wait
     } rows[] = {
         {"connecting", "Exporter: Connecting to", "", false, false},
@@ -709,9 +709,10 @@ TEST_F(CLKExporterTest, AnAbortIsSeenWhereTheMessagesSay) {
         if (!row.last.empty()) {
             EXPECT_EQ(sink.lines.back(), row.last);
         }
-        EXPECT_EQ(Count(*to, "CreateAlbumRequest"), row.removes ? 1 : 0);
-        EXPECT_EQ(Count(*to, "DELETE"), row.removes ? 1 : 0);
-        EXPECT_TRUE(to->library().albums.empty());
+        EXPECT_EQ(Count(*to, "CreateAlbumRequest"), row.created ? 1 : 0);
+        EXPECT_EQ(Count(*to, "DELETE"), 0);
+        EXPECT_EQ(to->library().albums.size(), row.created ? 1u : 0u);
+        EXPECT_TRUE(sink.Lines("I Exporter: Removing albums").empty());
         to->stop();
     }
 }

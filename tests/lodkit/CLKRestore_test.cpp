@@ -583,7 +583,13 @@ TEST_F(CLKRestoreTest, AnAbortWhileDecryptingEndsTheRestoreAndRemovesTheDecrypte
     std::string text;
     EXPECT_EQ(CodeOf<CLKExporterException>([&] { Run(); }, &text), 1);  // the restore's abort
     EXPECT_EQ(text, "Exporter Error: Export has been aborted.");
-    EXPECT_TRUE(destination_->library().albums.empty());
+    // The album begun is left, named, and the destination is asked nothing more.
+    EXPECT_EQ(sink_.warnings,
+              std::vector<std::string>{"Exporter: Album 'Album 1' stays on Orvo Server " +
+                                       destination_->options().address +
+                                       " as far as it was sent, and may be incomplete there."});
+    EXPECT_TRUE(sink_.Lines("I Exporter: Removing albums").empty());
+    EXPECT_EQ(destination_->library().albums.size(), 1u);
     EXPECT_TRUE(std::filesystem::is_empty(Host('R')));
 }
 

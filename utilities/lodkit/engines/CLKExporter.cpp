@@ -33,6 +33,7 @@ enum : int {
     kCopyOfSeveral = 14,
     kCopyOfHeld = 15,
     kRemovingPlaceholders = 16,
+    kLeftUnknown = 17,
     kRemovingAlbum = 18,
     kLeftAsSent = 19,
     kMayStay = 20,
@@ -286,9 +287,11 @@ void CLKExporter::ExportAlbum(CAlbum& album) {
         Export_(album, &created, &sent);
     } catch (const OpenerFailure& failure) {
         Abandon_(album, created, sent, replaced, nullptr);
+        CheckAbort();  // the user's abort, whatever the opener met meanwhile (a decryption it ended)
         std::rethrow_exception(failure.inner);
     } catch (const CLKExporterException& e) {
-        CLKExporterException failure = e;
+        CLKExporterException failure =
+            abort_.EndedByAbort(&e) ? CLKExporterException(CLKExporterCodes::kAborted) : e;
         Abandon_(album, created, sent, replaced, &failure);
         throw failure;
     } catch (const CPellaxException& e) {
@@ -319,9 +322,9 @@ void CLKExporter::Abandon_(CAlbum& album, bool created, bool sent, bool replaced
     gateway_.CloseTransfer();
     bool gone = !created;
     if (created && !sent) {
-        // A destination that stopped answering, or whose wait the user's abort ended, is asked
-        // nothing more; one that answers has the album removed, after the user's abort too.
-        if (gateway_.IsLost() || gateway_.IsAbandoned()) {
+        // After the user's abort, wherever it was noticed, and on a destination that stopped
+        // answering, nothing more is asked; otherwise the album is removed.
+        if (abort_.EndedByAbort(failure) || gateway_.IsLost() || gateway_.IsAbandoned()) {
             LeaveAlbum_(album);
         } else {
             gone = RemoveAlbum(album);
@@ -338,7 +341,9 @@ void CLKExporter::Abandon_(CAlbum& album, bool created, bool sent, bool replaced
 }
 
 void CLKExporter::LeaveAlbum_(const CAlbum& album) {
-    Send(kWarning, AlbumText_(kLeftAsSent, album));
+    // The next run knows a copy cut short by its CDDB id, or by its names where they count.
+    const bool known = !album.GetCDDBID().empty() || noDuplicates_;
+    Send(kWarning, AlbumText_(known ? kLeftAsSent : kLeftUnknown, album));
     sink_.MarkUnfinished();
 }
 

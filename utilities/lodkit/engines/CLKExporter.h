@@ -5,10 +5,10 @@
 // its upload by a track opener, when one is set) and then removes the placeholders again over a
 // fresh connection, in up to 18 paced attempts. An incomplete copy an earlier run left is
 // replaced, deleted only once the album is fetched whole. A failed export removes the album it
-// created (after the user's abort too), except on a destination that stopped answering or whose
-// wait the user's abort ended: that one is asked nothing more, and the album is named as left
-// there. Messages say whether an abort check follows them (CLKExporterException 1). Owns its
-// connection; borrows the sink. Main thread only.
+// created, except after the user's abort (wherever it was noticed: a wait, the opener, between
+// tracks) and on a destination that stopped answering: that one is asked nothing more, and the
+// album is named as left there, with a word when the next run cannot know it again. Messages say whether an
+// abort check follows them (CLKExporterException 1). Owns its connection; borrows the sink. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -60,7 +60,7 @@ class CLKExporter : public CExporterBase {
     // Readies track index (from 1) of count of the album being exported just before it is
     // uploaded, and returns the open file its audio is sent from, or a closed File when its media's
     // file (or, without media, a placeholder) is sent by its name. What it throws passes on
-    // unchanged, once the album is removed again.
+    // unchanged once the album is removed again, or, after the user's abort, as the abort.
     using TrackOpener = std::function<platform::File(CTrack& track, int index, int count)>;
     // opener is used for every track from now on; an empty one leaves the media as it is.
     void SetTrackOpener(TrackOpener opener) { opener_ = std::move(opener); }
@@ -93,18 +93,18 @@ class CLKExporter : public CExporterBase {
     // close; a destination that stops answering there fails the album) and removes the
     // placeholders. One that exists already is a warning. Throws CLKExporterException 1 (abort,
     // also when a failure came of it), 2 (a reconnection failed) or 3, after removing the album
-    // when it was created and not yet sent whole; on a destination that stopped answering, or
-    // whose wait the user's abort ended (CGatewayConnection::IsLost, IsAbandoned), nothing is
-    // removed and a warning names the album as left there instead (the run is then unfinished).
+    // when it was created and not yet sent whole; after the user's abort, wherever it was noticed,
+    // and on a destination that stopped answering (CGatewayConnection::IsLost, IsAbandoned), nothing
+    // is removed and a warning names the album as left there instead (the run is then unfinished).
     // When the incomplete copy it replaced was deleted and the album is not there either, the
     // failure's text says so (after an abort, a warning). Placeholders that cannot be removed stay
     // with a warning naming each; the album stays.
     void ExportAlbum(CAlbum& album) override;
-    // After a failed export: reconnects and deletes album (by its destination ID); whether it is
-    // gone. The user's abort is ignored. A failure is confirmed by reading the destination's
-    // albums again: an error says that album stays there, or may, and nothing when it is gone; a
-    // destination that stopped answering meanwhile is not asked, and a warning names the album as
-    // left there. The exporter stays connected for the next album.
+    // After a failed export that was no abort: reconnects and deletes album (by its destination
+    // ID); whether it is gone. An abort the user asks for meanwhile is ignored. A failure is confirmed by
+    // reading the destination's albums again: an error says that album stays there, or may, and nothing when
+    // it is gone; a destination that stopped answering meanwhile is not asked, and a warning names the album
+    // as left there. The exporter stays connected for the next album.
     bool RemoveAlbum(CAlbum& album);
 
     std::string NotReplaced(const CAlbum& album) override;
@@ -163,12 +163,13 @@ class CLKExporter : public CExporterBase {
     // the user has aborted.
     CLKExporterException ExportFailure_(const CAlbum& album, const CPellaxException* inner);
     // What a failed export leaves, created and sent telling how far it got: the album removed
-    // (RemoveAlbum) when it was created and not sent whole, or, on a destination lost or abandoned,
-    // named as left (LeaveAlbum_). When the copy it replaced was deleted (replaced) and the album
-    // is not there now, *failure gets the text that says so appended; with no failure, or the
-    // user's abort, a warning says it.
+    // (RemoveAlbum) when it was created and not sent whole, or, after the user's abort (failure's, or
+    // one noticed by now) and on a destination lost or abandoned, named as left (LeaveAlbum_). When the copy
+    // it replaced was deleted (replaced) and the album is not there now, *failure gets the text that says so
+    // appended; with no failure, or the user's abort, a warning says it.
     void Abandon_(CAlbum& album, bool created, bool sent, bool replaced, CPellaxException* failure);
-    // Warns that album stays on the destination as far as it was sent, and marks the run unfinished.
+    // Warns that album stays on the destination as far as it was sent (and, when the next run cannot
+    // know it again by a CDDB id or its names, that it is not replaced), and marks the run unfinished.
     void LeaveAlbum_(const CAlbum& album);
     // Creates album on the destination; false (after a warning) when it exists there already.
     // *created is true once the album exists on the destination, failure or not.

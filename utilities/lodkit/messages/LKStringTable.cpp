@@ -98,6 +98,11 @@ constexpr Entry kEntries[] = {
      "Exporter: Album %1 on Orvo Server %2 may be a copy of an album held there already. It is left as it "
      "is, and nothing of it is removed."},
     {95, "Exporter: Removing tracks with no media."},
+    // Not in the original table: an album left on a destination that the next run cannot know
+    // again (no CDDB id, names not matched) is named with what to do about it.
+    {96,
+     "Exporter: Album '%1' stays on Orvo Server %2 as far as it was sent, and may be incomplete there. The "
+     "next run will not replace it, since it has no CDDB id: please delete it there."},
     {97, "Exporter: Removing albums due to transfer error '%1'."},
     // Not in the original table: an album on a destination that is asked nothing more is named.
     {98, "Exporter: Album '%1' stays on Orvo Server %2 as far as it was sent, and may be incomplete there."},
