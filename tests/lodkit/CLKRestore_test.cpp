@@ -2,12 +2,14 @@
 // Backup command lays them out: the catalogue's path, decrypted names, the restore drive's free
 // space, a restore with its messages, passwords, the plain set, a missing track file, too little
 // space, the largest album's size and lengths no track file can hold, albums the destination holds,
-// a failed album, aborts (while the catalogue is read and while the albums are sized), a catalogue
+// a failed album, aborts (while the catalogue is read and while an album is sized), a catalogue
 // outside every set, and names from the catalogue that try to leave the private folder or the set.
 #include "commands/CLKRestore.h"
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -366,10 +368,11 @@ TEST_F(CLKRestoreTest, TheLargestAlbumCountsOnlyTheFilesToSend) {
     first[1].SetLength(-1);
     first[2].SetLength(0x7FFFFFFF);
     std::filesystem::remove(HostPath(albums[1].GetTracks()[3].GetMedia().GetFileName()));
+    EXPECT_EQ(restore_.AlbumSize(albums[0]), 1000u);
     albums[1].GetTracks()[2].SetLength(268435);  // what a file can hold at the lowest rate, and no more
-    EXPECT_EQ(restore_.LargestAlbumSize(albums), 3000u);
+    EXPECT_EQ(restore_.AlbumSize(albums[1]), 3000u);
     albums[1].GetTracks()[2].SetLength(268436);
-    EXPECT_EQ(restore_.LargestAlbumSize(albums), 2000u);
+    EXPECT_EQ(restore_.AlbumSize(albums[1]), 2000u);
     EXPECT_TRUE(sink_.lines.empty());  // nothing reported while sizing
 }
 
@@ -407,7 +410,7 @@ TEST_F(CLKRestoreTest, ALengthNoTrackFileCanHoldIsAnErrorAndBlocksNothing) {
     }
 }
 
-// The abort is asked while the largest album is sized, every few thousand tracks.
+// The abort is asked while an album is sized, every few thousand tracks.
 TEST_F(CLKRestoreTest, SizingAsksForTheAbort) {
     class CountingSink : public EngineSink {
       public:
@@ -417,21 +420,68 @@ TEST_F(CLKRestoreTest, SizingAsksForTheAbort) {
         }
         int asked = 0;
     };
-    CAlbumList albums(3);
-    for (CAlbum& album : albums) {
-        for (int t = 0; t < 3000; ++t) {
-            CTrack track;
-            track.SetHasMedia(true);
-            track.SetMediaFileName("E:\\Orvo Server Backup\\none.enc");
-            album.GetTracks().push_back(track);
-        }
+    CAlbum album;
+    for (int t = 0; t < 9000; ++t) {
+        CTrack track;
+        track.SetHasMedia(true);
+        track.SetMediaFileName("E:\\Orvo Server Backup\\none.enc");
+        album.GetTracks().push_back(track);
     }
     CountingSink counting;
     CLKRestore restore(counting);
-    EXPECT_EQ(restore.LargestAlbumSize(albums), 0u);
+    EXPECT_EQ(restore.AlbumSize(album), 0u);
     EXPECT_GE(counting.asked, 2);
     counting.aborted = true;
-    EXPECT_EQ(CodeOf<CLKExporterException>([&] { restore.LargestAlbumSize(albums); }), 1);
+    EXPECT_EQ(CodeOf<CLKExporterException>([&] { restore.AlbumSize(album); }), 1);
+}
+
+// The room is checked album by album as each comes: the first album starts before any file of a
+// later one is opened, and the restore stops, with the room that album needs, at the first album
+// whose files take more than the restore drive had free; the albums before it are restored.
+TEST_F(CLKRestoreTest, TheRoomIsCheckedForEachAlbumAsItComes) {
+    // Counts the openings of files in one folder until the first album begins.
+    class FirstAlbumSink : public EngineSink {
+      public:
+        explicit FirstAlbumSink(const std::string& folder) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+            EXPECT_GE(inotify_add_watch(fd_, folder.c_str(), IN_OPEN), 0);
+        }
+        ~FirstAlbumSink() override { ::close(fd_); }
+        void Info(const std::string& text) override {
+            EngineSink::Info(text);
+            if (text.rfind("Restore: Album 1 of", 0) != 0) return;
+            alignas(inotify_event) char buffer[4096];
+            for (ssize_t n; (n = ::read(fd_, buffer, sizeof buffer)) > 0;) {
+                for (char* at = buffer; at < buffer + n;
+                     at += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(at)->len)
+                    ++openedBefore;
+            }
+        }
+        int openedBefore = 0;  // in the folder, before the first album began
+
+      private:
+        int fd_;
+    };
+    const SimLibrary lib = SmallLibrary(3, 2, 1500);
+    CAlbumList albums = MakeSet(lib, "DEST-0001");
+    for (const CTrack& track : albums[1].GetTracks())  // the second album takes 8000 bytes
+        WriteEncrypted(track.GetMedia().GetFileName(), std::string(4000, 'x'), "DEST-0001");
+    Serve("DEST-0001");
+    SetDriveSize('R', 6000);
+    FirstAlbumSink sink(Host('E') + "/Orvo Server Backup/Album 2");
+    CLKRestore restore(sink);
+    Prepare(restore);
+    restore.Run();
+    EXPECT_EQ(sink.openedBefore, 0);
+    ASSERT_EQ(sink.errors.size(), 1u);
+    EXPECT_EQ(sink.errors[0].rfind("Restore Error: Not enough space on 'R:'to decrypt the backup. A minimum "
+                                   "space of 7 Kb required only ",
+                                   0),
+              0u)
+        << sink.errors[0];
+    EXPECT_TRUE(sink.Lines("I Restore: Album 2").empty());
+    SimLibrary first = lib;
+    first.albums.resize(1);
+    EXPECT_EQ(Differences(first), std::vector<std::string>{});
 }
 
 // The user aborts once the destination is connected, while a plain catalogue of several pieces is

@@ -164,19 +164,27 @@ void CLKRestore::Run() {
     exporter.SetNoDuplicates(true);
     exporter.SetMatchNamesByTracks(true);
     exporter.FilterAlbums(albums);
+    RestoreAlbums_(exporter, folder, albums);
+}
 
-    const uint64_t largest = LargestAlbumSize(albums);
+void CLKRestore::RestoreAlbums_(CLKExporter& exporter, CLKRestoreFolder& folder, CAlbumList& albums) {
+    // The room check is made album by album as each comes, so that the first album starts at
+    // once whatever the set's size: no album is begun whose files take more than the restore drive
+    // had free when the restore began, and the restore stops at the first such album.
     const uint64_t free = GetRestoreDriveFreeSpace();
-    if (largest > free) {
-        Report(kError, kNoSpace, platform::PathText(restoreDrive_), largest / kKiB, free / kKiB);
-        return;
-    }
+    uint64_t largest = 0;  // of the albums sized so far
     COrvoEncrypt decryptor = MakeEncrypt(&sink_);
     const int count = MessageCount(albums.size());
     Report(kInfo, kAlbumCount, count);
     for (int n = 1; n <= count; ++n) {
         CheckAbort_();  // no album begins after the user's abort
-        RestoreAlbum_(exporter, decryptor, folder, albums[static_cast<size_t>(n - 1)], n, count);
+        CAlbum& album = albums[static_cast<size_t>(n - 1)];
+        largest = std::max(largest, AlbumSize(album));
+        if (largest > free) {
+            Report(kError, kNoSpace, platform::PathText(restoreDrive_), largest / kKiB, free / kKiB);
+            return;
+        }
+        RestoreAlbum_(exporter, decryptor, folder, album, n, count);
     }
 }
 
@@ -243,24 +251,19 @@ void CLKRestore::MoveFirstHostRoot_(CAlbumList& albums) {
     }
 }
 
-uint64_t CLKRestore::LargestAlbumSize(const CAlbumList& albums) {
-    uint64_t largest = 0;
+uint64_t CLKRestore::AlbumSize(const CAlbum& album) {
+    uint64_t total = 0;
     size_t tracks = 0;
-    for (const CAlbum& album : albums) {
-        uint64_t total = 0;
-        for (const CTrack& track : album.GetTracks()) {
-            if (++tracks % kTracksPerAbortQuestion == 0) CheckAbort_();
-            // What its decryption writes: as many bytes as its file holds. A track without one to
-            // send goes as a placeholder, made and removed again while the album is sent.
-            uint64_t size = 0;
-            platform::File file;
-            if (track.GetHasMedia() && OpenToSend(track, track.GetMedia().GetFileName(), &file))
-                file.Size(&size);
-            total += size;
-        }
-        largest = std::max(largest, total);
+    for (const CTrack& track : album.GetTracks()) {
+        if (++tracks % kTracksPerAbortQuestion == 0) CheckAbort_();
+        // What its decryption writes: as many bytes as its file holds. A track without one to
+        // send goes as a placeholder, made and removed again while the album is sent.
+        uint64_t size = 0;
+        platform::File file;
+        if (track.GetHasMedia() && OpenToSend(track, track.GetMedia().GetFileName(), &file)) file.Size(&size);
+        total += size;
     }
-    return largest;
+    return total;
 }
 
 // One track of the album being restored, handed to the exporter's opener.

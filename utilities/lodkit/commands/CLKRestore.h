@@ -2,17 +2,17 @@
 // reads the catalogue, leaves out the albums the destination holds already, and uploads each album
 // through the exporter, each track's file opened just before its upload: decrypted into a file with
 // no name in a private folder under the restore drive, or, with decrypt off (the plain catalogue
-// "Backup.xml"), as it is. Only files below a folder "Orvo Server Backup" of the set are read, each
-// opened once, every folder from the drive's root (for a host path, from "/") down reached through
-// no link, as a regular file with one link; when the set's first drive was a host path, its files
-// are read below the set's folder wherever Backup wrote them, so a moved set restores. A track
-// without a file goes as a placeholder made in the private folder (0700), which the exporter
-// removes again; that folder and everything in it goes at the end, also after a failure, and one
-// left by an earlier run is named in a warning. An album with media none of whose files can be sent
-// is not made on the destination. Nothing is ever written into the backup set, nor at a name the
-// catalogue gives. The user's abort ends a restore as its exporter's abort (CLKExporterException
-// 1), by the exporter's rule: also an abort the catalogue, the decryption or a wait met. Borrows
-// the sink; owns its exporter. Main thread only.
+// "Backup.xml"), as it is. Before an album begins, its files are sized for the restore drive's
+// room (AlbumSize), album by album as each comes. Only files below a folder "Orvo Server Backup"
+// of the set are read, each through one opening, every folder from the drive's root (for a host path, from
+// "/") down reached through no link, as a regular file with one link; when the set's first drive was a host
+// path, its files are read below the set's folder wherever Backup wrote them, so a moved set restores. A
+// track without a file goes as a placeholder made in the private folder (0700), which the exporter removes
+// again; that folder and everything in it goes at the end, also after a failure, and one left by an earlier
+// run is named in a warning. An album with media none of whose files can be sent is not made on the
+// destination. Nothing is ever written into the backup set, nor at a name the catalogue gives. The user's
+// abort ends a restore as its exporter's abort (CLKExporterException 1), by the exporter's rule: also an
+// abort the catalogue, the decryption or a wait met. Borrows the sink; owns its exporter. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -63,11 +63,12 @@ class CLKRestore : public CReporter {
     // run before.
     void Run();
 
-    // The bytes the largest of albums takes on the restore drive: the sizes of the backed-up files
-    // of the tracks that will be sent (each with media, a length that a track file can hold and its
-    // file in the set, as a catalogue names them). A track without such a file counts nothing.
-    // Asks for the user's abort every few thousand tracks (CLKExporterException 1).
-    uint64_t LargestAlbumSize(const CAlbumList& albums);
+    // The bytes album takes on the restore drive: the sizes of the backed-up files of the tracks
+    // that will be sent (each with media, a length that a track file can hold and its file in the
+    // set, as the catalogue names them), each opened for its size and closed again, reporting
+    // nothing. A track without such a file counts nothing. Asks for the user's abort every few
+    // thousand tracks (CLKExporterException 1).
+    uint64_t AlbumSize(const CAlbum& album);
 
     // The name of the placeholder of a track whose backed-up file is backedUp: the last part
     // of that path without its extension, made one safe file name (no separator, no "..", never
@@ -111,6 +112,10 @@ class CLKRestore : public CReporter {
     // track with media is reported (as a missing file, with the reason when it is there but
     // refused), and the track goes without media: its failure is reported once.
     bool OpenTrackFile_(CTrack& track, int k, TrackSource& source);
+    // Restores albums, each once its room on the restore drive is checked: the largest album sized
+    // so far (AlbumSize) must fit what the drive had free when the albums began, else Error 7 and
+    // no further album. Throws as RestoreAlbum_.
+    void RestoreAlbums_(CLKExporter& exporter, CLKRestoreFolder& folder, CAlbumList& albums);
     // Restores album n of count; a failure is reported, except the user's abort, which ends the
     // restore (CheckAbort_), and a destination lost. An album that has tracks with media but not one
     // file to send is reported and not made.
