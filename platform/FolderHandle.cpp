@@ -52,10 +52,18 @@ FolderHandle& FolderHandle::operator=(FolderHandle&& other) noexcept {
 }
 
 Status FolderHandle::Open(const std::string& path) {
+    return OpenHost(path, kFolderFlags);
+}
+
+Status FolderHandle::OpenGiven(const std::string& path) {
+    return OpenHost(path, kFolderFlags & ~O_NOFOLLOW);
+}
+
+Status FolderHandle::OpenHost(const std::string& path, int flags) {
     std::string host;
     Status s = ToHostPath(path, &host);
     if (!s) return s;
-    fd_ = ::open(host.c_str(), kFolderFlags);
+    fd_ = ::open(host.c_str(), flags);
     return fd_ >= 0 ? Status() : Status::LastError();
 }
 

@@ -25,6 +25,9 @@ class FolderHandle {
     // Opens the folder at path (of either form); a link there fails (ELOOP or ENOTDIR).
     // REQUIRES: !IsOpen().
     Status Open(const std::string& path);
+    // Opens the folder at path as the system finds it, a link followed: a folder the operator gave.
+    // REQUIRES: !IsOpen().
+    Status OpenGiven(const std::string& path);
     // Opens the folder name in parent; a link there fails (ELOOP or ENOTDIR). REQUIRES: !IsOpen().
     Status OpenIn(const FolderHandle& parent, const std::string& name);
     // Closes the folder (a lock taken through it goes).
@@ -55,6 +58,8 @@ class FolderHandle {
     Status RemoveFolder(const std::string& name) const;
 
   private:
+    Status OpenHost(const std::string& path, int flags);
+
     int fd_ = -1;  // -1: no folder open
 };
 
