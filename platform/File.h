@@ -34,8 +34,9 @@ class File {
     // Opens path for writing, creating it when missing but keeping what it holds: a rewrite over
     // it reuses its disk blocks; Truncate then cuts it to the new length. REQUIRES: !IsOpen().
     Status OpenWrite(const std::string& path);
-    // As Create, the file readable and writable by its owner only (0600), also when it existed; a
-    // file that is empty already is not truncated again.
+    // As Create, the file readable and writable by its owner only (0600), also when it existed,
+    // where the file system keeps modes (KeepsNoModes); a file that is empty already is not
+    // truncated again.
     Status CreatePrivate(const std::string& path);
     // Opens for reading, once, the regular file at relative below folder, following no link on the
     // way: folder is found as the system finds it, while relative (of folder's form: '\' or '/'

@@ -13,6 +13,7 @@
 
 #include "Drive.h"
 #include "FileRefusal.h"
+#include "FileSystemLimits.h"
 #include "ShellPath.h"
 
 namespace platform {
@@ -76,8 +77,16 @@ Status CreateFolder(const std::string& path) {
 }
 
 Status CreatePrivateFolder(const std::string& path) {
-    // 0700 whatever the umask took from it.
-    return OnHostPath(path, [](const char* p) { return ::mkdir(p, 0700) == 0 ? ::chmod(p, 0700) : -1; });
+    // 0700 whatever the umask took from it, where the file system keeps modes; a folder made
+    // whose mode cannot be set otherwise goes again.
+    return OnHostPath(path, [](const char* p) {
+        if (::mkdir(p, 0700) != 0) return -1;
+        if (::chmod(p, 0700) == 0 || KeepsNoModes(errno)) return 0;
+        const int error = errno;
+        ::rmdir(p);
+        errno = error;
+        return -1;
+    });
 }
 
 Status RemoveFolder(const std::string& path) {

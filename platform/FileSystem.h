@@ -23,7 +23,9 @@ Status RenameFile(const std::string& from, const std::string& to);
 // Creates one folder; its parent must exist. An existing folder fails with EEXIST.
 Status CreateFolder(const std::string& path);
 
-// CreateFolder for a folder open to its owner only (0700), whatever the umask.
+// CreateFolder for a folder open to its owner only (0700), whatever the umask; on a file system
+// that keeps no modes (KeepsNoModes) the folder is made without. A folder whose mode cannot be set
+// otherwise is removed again, and the Status says why.
 Status CreatePrivateFolder(const std::string& path);
 
 // Removes a folder; only an empty folder can be removed.

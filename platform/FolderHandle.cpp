@@ -54,12 +54,22 @@ FolderHandle& FolderHandle::operator=(FolderHandle&& other) noexcept {
 Status FolderHandle::Open(const std::string& path) {
     HostPath host;
     Status s = ToHostPath(path, &host);
-    return s ? Open(host) : s;
+    return s ? OpenHost(host, kFolderFlags) : s;
 }
 
 Status FolderHandle::Open(const HostPath& path) {
+    return OpenHost(path, kFolderFlags);
+}
+
+Status FolderHandle::OpenGiven(const std::string& path) {
+    HostPath host;
+    Status s = ToHostPath(path, &host);
+    return s ? OpenHost(host, kFolderFlags & ~O_NOFOLLOW) : s;
+}
+
+Status FolderHandle::OpenHost(const HostPath& path, int flags) {
     if (path.HoldsZeroByte()) return Status::FromError(EINVAL);
-    fd_ = ::open(path.c_str(), kFolderFlags);
+    fd_ = ::open(path.c_str(), flags);
     return fd_ >= 0 ? Status() : Status::LastError();
 }
 

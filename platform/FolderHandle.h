@@ -28,6 +28,9 @@ class FolderHandle {
     Status Open(const std::string& path);
     // Open for a host path, taken as it is.
     Status Open(const HostPath& path);
+    // Opens the folder at path as the system finds it, a link followed: a folder the operator gave.
+    // REQUIRES: !IsOpen().
+    Status OpenGiven(const std::string& path);
     // Opens the folder name in parent; a link there fails (ELOOP or ENOTDIR). REQUIRES: !IsOpen().
     Status OpenIn(const FolderHandle& parent, const std::string& name);
     // Closes the folder (a lock taken through it goes).
@@ -58,6 +61,8 @@ class FolderHandle {
     Status RemoveFolder(const std::string& name) const;
 
   private:
+    Status OpenHost(const HostPath& path, int flags);
+
     int fd_ = -1;  // -1: no folder open
 };
 

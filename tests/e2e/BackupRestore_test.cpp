@@ -4,6 +4,7 @@
 // mid-album, and a set written by hand the way the original program writes one.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "BackupSetTools.h"
+#include "FakeDrives.h"
 #include "LibraryCompare.h"
 #include "LodkitRun.h"
 #include "ShellPath.h"
@@ -45,27 +47,18 @@ class BackupRestoreE2ETest : public SimServersTest {
         std::filesystem::create_directory(work_);
     }
     ~BackupRestoreE2ETest() override {
-        for (const char* name : {"LODKIT_DRIVE_E", "LODKIT_DRIVE_F", "LD_PRELOAD", "LODKIT_FAKE_DRIVES"})
-            ::unsetenv(name);
-        if (asanOptions_ && asanOptions_->empty()) ::unsetenv("ASAN_OPTIONS");
-        if (asanOptions_ && !asanOptions_->empty()) ::setenv("ASAN_OPTIONS", asanOptions_->c_str(), 1);
+        for (const char* name : {"LODKIT_DRIVE_E", "LODKIT_DRIVE_F"}) ::unsetenv(name);
     }
 
     // Makes drive E of the program a drive of size bytes (the free space is that less what its
     // folder holds), through the library the program is started with.
     void SetDriveESize(uint64_t size) { SetDriveSize(Host('E'), size); }
     // Makes host folder a drive of size bytes for the program, as SetDriveESize.
-    void SetDriveSize(const std::string& folder, uint64_t size) {
-        ::setenv("LD_PRELOAD", LODKIT_FAKE_DRIVES_LIBRARY, 1);
-        ::setenv("LODKIT_FAKE_DRIVES", (std::to_string(size) + " " + folder).c_str(), 1);
-        // A sanitized program accepts a library loaded before its runtime.
-        if (!asanOptions_) {
-            const char* asan = std::getenv("ASAN_OPTIONS");
-            asanOptions_ = asan != nullptr ? asan : "";
-            ::setenv("ASAN_OPTIONS",
-                     ((asan != nullptr ? std::string(asan) + ":" : "") + "verify_asan_link_order=0").c_str(),
-                     1);
-        }
+    void SetDriveSize(const std::string& folder, uint64_t size) { Fake().Size(folder, size); }
+    // The fake-drives library the program is started with from now on.
+    FakeDrives& Fake() {
+        if (!fake_) fake_.emplace();
+        return *fake_;
     }
     // Runs the program in the work folder.
     LodkitResult Lodkit(const std::vector<std::string>& args, int timeoutMs = kRunMs) {
@@ -105,7 +98,7 @@ class BackupRestoreE2ETest : public SimServersTest {
         return text.find(part) != std::string::npos;
     }
 
-    std::optional<std::string> asanOptions_;  // as the test found them (empty: unset), once changed
+    std::optional<FakeDrives> fake_;  // the program's fake drives, once asked for
     TempFolder root_;
     const std::string work_ = root_ / "work";  // the program's current folder
 };
@@ -149,6 +142,25 @@ TEST_F(BackupRestoreE2ETest, BacksUpOverTwoDrivesAndRestoresToAnEmptyServer) {
     run = Lodkit({"-D", destination->options().address, "-Restore", "E"});
     EXPECT_FALSE(Holds(run.out, "ERROR")) << run.out;
     EXPECT_TRUE(Holds(run.out, "Restore: 3 albums will be restored.\r\n"));
+    EXPECT_EQ(orvosim::compareLibraries(lib, destination->library()), std::vector<std::string>{});
+    EXPECT_EQ(FilesUnder(work_).size(), 1u);  // the log; the private folder is gone
+}
+
+// A backup drive and a restore drive that keep no modes (chmod and fchmod answer ENOTSUP, as FUSE
+// drivers of FAT sticks do): the set is made and restored as on any other drive.
+TEST_F(BackupRestoreE2ETest, DrivesThatKeepNoModesServeABackupAndARestore) {
+    const SimLibrary lib = SmallLibrary(2, 2, 3000);
+    orvosim::SimServer* source = Serve(lib);
+    ASSERT_NE(source, nullptr);
+    Fake().Limit(root_.path(), ENOTSUP, 0);  // drive E and the work folder, the restore drive
+    LodkitResult run = Backup(*source, {"E"});
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_FALSE(Holds(run.out, "ERROR")) << run.out;
+    orvosim::SimServer* destination = Serve(SimLibrary());
+    ASSERT_NE(destination, nullptr);
+    run = Lodkit({"-D", destination->options().address, "-Restore", "E"});
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_FALSE(Holds(run.out, "ERROR")) << run.out;
     EXPECT_EQ(orvosim::compareLibraries(lib, destination->library()), std::vector<std::string>{});
     EXPECT_EQ(FilesUnder(work_).size(), 1u);  // the log; the private folder is gone
 }

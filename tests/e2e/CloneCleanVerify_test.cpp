@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <memory>
@@ -12,6 +13,7 @@
 
 #include "BackupSetTools.h"
 #include "ExpectedHelp.h"
+#include "FakeDrives.h"
 #include "LibraryCompare.h"
 #include "LodkitRun.h"
 #include "SimAlbums.h"
@@ -1363,6 +1365,48 @@ TEST_F(CommandsE2ETest, ACloneBesideAnotherLeavesItsFilesAlone) {
         << run.out;
     EXPECT_EQ(orvosim::compareLibraries(source, Held(d)), std::vector<std::string>{});
     EXPECT_EQ(EntryNames(temp_.path()), std::vector<std::string>{});
+}
+
+// A temp folder on a drive that keeps no modes (chmod answers ENOSYS or ENOTSUP, as FUSE drivers of
+// FAT sticks do) or no locks (flock answers ENOLCK) serves a Clone as any other, and nothing of the
+// program's is left there. One whose chmod fails otherwise ends the Clone before any album with
+// Error 147 naming the folder given, the system's reason below it, and leaves nothing.
+TEST_F(CommandsE2ETest, ACloneOnADriveThatKeepsNoModesOrLocks) {
+    const SimLibrary source = libraryOf({kA, kB});
+    const std::string s = Address(source);
+    const struct {
+        const char* name;
+        int chmodError, flockError;
+        std::string why;  // the reason of the Error; none when the Clone runs
+    } rows[] = {
+        {"no modes (ENOTSUP)", ENOTSUP, 0, ""},
+        {"no modes (ENOSYS)", ENOSYS, 0, ""},
+        {"no locks (ENOLCK)", 0, ENOLCK, ""},
+        {"neither", EOPNOTSUPP, ENOLCK, ""},
+        {"a mode that cannot be set", EIO, 0, "Input/output error"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempFolder drive;
+        FakeDrives fake;
+        fake.Limit(drive.path(), row.chmodError, row.flockError);
+        const std::string d = Address(SimLibrary());
+        LodkitResult run = Lodkit({"-S", s, "-D", d, "-Clone", drive.path()});
+        if (row.why.empty()) {
+            EXPECT_EQ(run.exitCode, 0) << run.out;
+            EXPECT_EQ(Starting(run.out, {"ERROR", "WARNING"}), std::vector<std::string>{}) << run.out;
+            EXPECT_EQ(orvosim::compareLibraries(source, Held(d)), std::vector<std::string>{});
+        } else {
+            EXPECT_EQ(run.exitCode, 1) << run.out;
+            EXPECT_EQ(Starting(run.out, {"ERROR", "WARNING", "Cloner: Cloning"}),
+                      std::vector<std::string>{"ERROR Cloner Error: The folder '" + drive.path() +
+                                               "' does not exist and could not be created."})
+                << run.out;
+            EXPECT_NE(run.out.find("\r\n\t" + row.why + "\r\n"), std::string::npos) << run.out;
+            EXPECT_TRUE(Held(d).albums.empty());
+        }
+        EXPECT_EQ(EntryNames(drive.path()), std::vector<std::string>{});
+    }
 }
 
 }  // namespace

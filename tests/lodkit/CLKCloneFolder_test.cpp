@@ -32,8 +32,7 @@ class CLKCloneFolderTest : public ::testing::Test {
         if (pid == 0) {
             close(fds[0]);
             auto* folder = new CLKCloneFolder;  // never destroyed, as in a killed run
-            std::string tried;
-            if (!folder->Make(temp_.path(), &tried)) _exit(1);
+            if (!folder->Make(temp_.path())) _exit(1);
             fs::create_directory(folder->GetPath() + "/First");
             TempFolder::Write(folder->GetPath() + "/First/01_T1.mp3", "part");
             const std::string& path = folder->GetPath();
@@ -59,10 +58,8 @@ TEST_F(CLKCloneFolderTest, IsMadeWithItsMarkerAndGoesWithWhatTheCloneMadeInIt) {
     std::string path;
     {
         CLKCloneFolder folder;
-        std::string tried;
-        ASSERT_TRUE(folder.Make(temp_.path(), &tried));
+        ASSERT_TRUE(folder.Make(temp_.path()));
         path = folder.GetPath();
-        EXPECT_EQ(tried, path);
         const std::string name = fs::path(path).filename();
         EXPECT_EQ(name.rfind(CLKCloneFolder::kPrefix, 0), 0u);
         EXPECT_EQ(EntryNames(temp_.path()), std::vector<std::string>{name});
@@ -75,15 +72,13 @@ TEST_F(CLKCloneFolderTest, IsMadeWithItsMarkerAndGoesWithWhatTheCloneMadeInIt) {
     EXPECT_EQ(EntryNames(temp_.path()), std::vector<std::string>{});
 }
 
-// A temp folder that cannot hold the folder: nothing is made, and the path tried is named.
+// A temp folder that cannot hold the folder: nothing is made, and the Status says why.
 TEST_F(CLKCloneFolderTest, AFolderThatCannotBeMadeLeavesNothing) {
     TempFolder::Write(temp_ / "file", "mine");
     CLKCloneFolder folder;
-    std::string tried;
-    const platform::Status made = folder.Make(temp_ / "file", &tried);
+    const platform::Status made = folder.Make(temp_ / "file");
     EXPECT_FALSE(made);
     EXPECT_EQ(made.error(), ENOTDIR);
-    EXPECT_EQ(tried.rfind(temp_ / "file/" + CLKCloneFolder::kPrefix, 0), 0u) << tried;
     EXPECT_TRUE(folder.GetPath().empty());
     EXPECT_EQ(EntryNames(temp_.path()), std::vector<std::string>{"file"});
 }
@@ -95,8 +90,7 @@ TEST_F(CLKCloneFolderTest, OnlyTheFoldersOfKilledClonesGo) {
     ASSERT_FALSE(killed.empty());
     const std::string name = fs::path(killed).filename();
     CLKCloneFolder running;
-    std::string tried;
-    ASSERT_TRUE(running.Make(temp_.path(), &tried));
+    ASSERT_TRUE(running.Make(temp_.path()));
     fs::create_directory(running.GetPath() + "/Second");
     TempFolder::Write(running.GetPath() + "/Second/01_T1.mp3", "part");
     const std::string other = std::string(CLKCloneFolder::kPrefix) + "00000000000000aa";

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "FileSystem.h"
+#include "FileSystemLimits.h"
 #include "FolderHandle.h"
 #include "FolderList.h"
 #include "PathText.h"
@@ -74,29 +75,28 @@ bool RemoveWhole(const platform::FolderHandle& parent, const std::string& name,
 }  // namespace
 
 CLKCloneFolder::~CLKCloneFolder() {
-    if (!path_.empty()) RemoveWhole(parent_, name_, lock_.Folder());
+    if (!path_.empty()) RemoveWhole(parent_, name_, folder_);
 }
 
-platform::Status CLKCloneFolder::Make(const std::string& temp, std::string* tried) {
+platform::Status CLKCloneFolder::Make(const std::string& temp) {
     platform::FolderHandle parent;
-    *tried = platform::PathAppendName(temp, kPrefix + platform::RandomHex(kNameBytes));
-    platform::Status s = parent.Open(temp);
+    platform::Status s = parent.OpenGiven(temp);
     for (int i = 0; s && i < kTries; ++i) {
         const std::string name = kPrefix + platform::RandomHex(kNameBytes);
         const std::string path = platform::PathAppendName(temp, name);
-        *tried = path;
         s = platform::CreatePrivateFolder(path);
         if (!s && s.error() == EEXIST) continue;
         if (!s) return s;
+        s = folder_.OpenIn(parent, name);  // the folder made just now, not a link put in its place
         // Locked before it holds its marker: a run that sees the marker and takes the lock knows
-        // that the folder's maker has ended.
-        s = lock_.Lock(path);
-        const bool made = s && parent.Holds(name, lock_.Folder());  // still the folder made just now
-        if (s && !made) s = platform::Status::FromError(ENOENT);
-        if (made) s = LKWriteFolderMarker(lock_.Folder(), kMarker, MarkerText(name));
+        // that the folder's maker has ended. On a file system that keeps no locks it goes on
+        // unlocked, and no other run takes it for a leftover.
+        if (s) s = folder_.Lock(true);
+        if (!s && platform::KeepsNoLocks(s.error())) s = platform::Status();
+        if (s) s = LKWriteFolderMarker(folder_, kMarker, MarkerText(name));
         if (!s) {
-            if (made) RemoveWhole(parent, name, lock_.Folder());
-            lock_.Release();
+            if (!folder_.IsOpen() || !RemoveWhole(parent, name, folder_)) parent.RemoveFolder(name);
+            folder_.Close();
             return s;
         }
         parent_ = std::move(parent);
@@ -113,7 +113,7 @@ std::vector<std::string> CLKCloneFolder::RemoveLeftovers(const std::string& temp
     foreign->clear();
     platform::FolderHandle parent;
     std::vector<platform::FolderEntry> entries;
-    if (!parent.Open(temp) || !parent.List(&entries)) return removed;
+    if (!parent.OpenGiven(temp) || !parent.List(&entries)) return removed;
     for (const platform::FolderEntry& entry : entries) {
         if (entry.kind != platform::FolderEntry::Kind::kFolder || !IsFolderName(entry.name)) continue;
         const std::string path = platform::PathAppendName(temp, entry.name);

@@ -1,9 +1,10 @@
 // The folder a Clone works in, below its folder for temporary files: a name no other folder there
-// has (".lodkit-clone-" and 16 hex digits, made exclusively, open to its owner only), locked
-// (platform::FolderLock) for the run's life, and holding from its first moment a marker file that
-// names it. The importer's album folders go inside it. What such a folder holds, and the folder,
-// are removed only where its marker proves it this program's and its lock shows its run ended;
-// nothing else of the temp folder is ever touched. Main thread only.
+// has (".lodkit-clone-" and 16 hex digits, made exclusively, open to its owner only where the file
+// system keeps modes), locked through its descriptor for the run's life where it keeps locks, and
+// holding from its first moment a marker file that names it. The importer's album folders go
+// inside it. What such a folder holds, and the folder, are removed only where its marker proves it
+// this program's and its lock shows its run ended; nothing else of the temp folder is ever
+// touched. Main thread only.
 #pragma once
 
 #include <functional>
@@ -26,9 +27,10 @@ class CLKCloneFolder {
     CLKCloneFolder(const CLKCloneFolder&) = delete;
     CLKCloneFolder& operator=(const CLKCloneFolder&) = delete;
 
-    // Makes the folder below temp, an existing folder; on failure nothing is left, the Status says
-    // why and *tried is the path that could not be made. REQUIRES: GetPath().empty().
-    platform::Status Make(const std::string& temp, std::string* tried);
+    // Makes the folder below temp, an existing folder (a link to one is followed), locked where
+    // the file system keeps locks and open to its owner only where it keeps modes; on failure
+    // nothing is left and the Status says why. REQUIRES: GetPath().empty().
+    platform::Status Make(const std::string& temp);
     // The folder made, empty before Make.
     const std::string& GetPath() const { return path_; }
 
@@ -51,5 +53,5 @@ class CLKCloneFolder {
     std::string path_;               // the folder made; empty before Make
     std::string name_;               // its name in parent_
     platform::FolderHandle parent_;  // the temp folder it was made in
-    platform::FolderLock lock_;      // held from just after the folder is made until it is removed
+    platform::FolderHandle folder_;  // the folder made, locked through it from just after it is made
 };

@@ -92,10 +92,9 @@ bool CLKCloner::MakeFolders_() {
         }
     }
     auto folder = std::make_unique<CLKCloneFolder>();
-    std::string tried;
-    platform::Status made = folder->Make(tempPath_, &tried);
+    platform::Status made = folder->Make(tempPath_);
     if (!made) {
-        ReportNoFolder_(tried, made);  // a temp folder that cannot be written
+        ReportNoFolder_(tempPath_, made);  // a temp folder that cannot be written
         return false;
     }
     folder_ = std::move(folder);

@@ -49,7 +49,7 @@ bool RemoveIfLeft(const platform::FolderHandle& drive, const std::string& name) 
 
 CLKRestoreFolder::CLKRestoreFolder(const std::string& under) {
     // A drive that cannot be opened holds none of its names: the folder's making says why.
-    drive_.Open(under);
+    drive_.OpenGiven(under);
     // The folders of its names that ended restores left with their marker alone go first.
     for (int n = 0; n < kTries; ++n) {
         const std::string name = NameAt(kName, n);
@@ -76,7 +76,9 @@ CLKRestoreFolder::CLKRestoreFolder(const std::string& under) {
                 path_ = path;
                 return;
             }
-            if (made) drive_.RemoveFolder(name);
+            // The folder made goes again, whichever step failed.
+            if (made) lock_.Folder().RemoveFile(kMarker);
+            drive_.RemoveFolder(name);
             lock_.Release();
             ThrowPlatformError<CFileMediaException>(s, CFileMediaCodes::kFolderFailed,
                                                     platform::PathText(path));
