@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "BackupSetTools.h"
+#include "FakeDrives.h"
 #include "LibraryCompare.h"
 #include "LodkitRun.h"
 #include "ShellPath.h"
@@ -45,28 +46,14 @@ class BackupRestoreE2ETest : public SimServersTest {
         std::filesystem::create_directory(work_);
     }
     ~BackupRestoreE2ETest() override {
-        for (const char* name : {"LODKIT_DRIVE_E", "LODKIT_DRIVE_F", "LD_PRELOAD", "LODKIT_FAKE_DRIVES"})
-            ::unsetenv(name);
-        if (asanOptions_ && asanOptions_->empty()) ::unsetenv("ASAN_OPTIONS");
-        if (asanOptions_ && !asanOptions_->empty()) ::setenv("ASAN_OPTIONS", asanOptions_->c_str(), 1);
+        for (const char* name : {"LODKIT_DRIVE_E", "LODKIT_DRIVE_F"}) ::unsetenv(name);
     }
 
     // Makes drive E of the program a drive of size bytes (the free space is that less what its
     // folder holds), through the library the program is started with.
     void SetDriveESize(uint64_t size) { SetDriveSize(Host('E'), size); }
     // Makes host folder a drive of size bytes for the program, as SetDriveESize.
-    void SetDriveSize(const std::string& folder, uint64_t size) {
-        ::setenv("LD_PRELOAD", LODKIT_FAKE_DRIVES_LIBRARY, 1);
-        ::setenv("LODKIT_FAKE_DRIVES", (std::to_string(size) + " " + folder).c_str(), 1);
-        // A sanitized program accepts a library loaded before its runtime.
-        if (!asanOptions_) {
-            const char* asan = std::getenv("ASAN_OPTIONS");
-            asanOptions_ = asan != nullptr ? asan : "";
-            ::setenv("ASAN_OPTIONS",
-                     ((asan != nullptr ? std::string(asan) + ":" : "") + "verify_asan_link_order=0").c_str(),
-                     1);
-        }
-    }
+    void SetDriveSize(const std::string& folder, uint64_t size) { drives_.Set(folder, size); }
     // Runs the program in the work folder.
     LodkitResult Lodkit(const std::vector<std::string>& args, int timeoutMs = kRunMs) {
         LodkitResult run = RunLodkit(args, work_, timeoutMs);
@@ -105,7 +92,7 @@ class BackupRestoreE2ETest : public SimServersTest {
         return text.find(part) != std::string::npos;
     }
 
-    std::optional<std::string> asanOptions_;  // as the test found them (empty: unset), once changed
+    FakeDrives drives_;
     TempFolder root_;
     const std::string work_ = root_ / "work";  // the program's current folder
 };
