@@ -1292,6 +1292,42 @@ TEST_F(CommandsE2ETest, ACleanBeforeACloneThatCannotStartDeletesNothing) {
     EXPECT_EQ(EntryNames(temp_.path()), std::vector<std::string>{"file"});
 }
 
+// A Clean before a Clone whose temp drive has room for the clone's folder but not for the largest
+// source album deletes nothing: after the Clean every source album would be sent, so the room is
+// checked before it; the Error says how much is needed, and no command runs. With room, the same
+// run cleans and clones, each source album's tracks read once.
+TEST_F(CommandsE2ETest, ACleanBeforeACloneWithoutRoomDeletesNothing) {
+    const SimLibrary source = libraryOf({kA, {"Long", "cd0l", "MMMM", "Artist", "Rock", false, 40}});
+    const SimLibrary held = libraryOf({{"Stale", "cd99"}, kB});
+    FakeDrives drives;
+    drives.Size(temp_.path(), 65536);
+    const std::string s = Address(source), d = Address(held);
+    LodkitResult run = Lodkit({"-S", s, "-D", d, "-Clean", "-Clone", temp_.path(), "-Verify"});
+    EXPECT_EQ(run.exitCode, 1) << run.out;
+    EXPECT_EQ(Starting(run.out, {"ERROR", "WARNING", "Cleaner", "Cloner", "Verifier"}),
+              std::vector<std::string>{"ERROR Cloner Error: Not enough disk space on " + temp_.path() +
+                                       ". Require 3 Mb, only 0 Mb free."})
+        << run.out;
+    EXPECT_EQ(orvosim::compareLibraries(held, Held(d)), std::vector<std::string>{});
+    EXPECT_EQ(EntryNames(temp_.path()), std::vector<std::string>{});
+
+    // With room: the source is asked no more than by a clone alone to an empty destination.
+    drives.Size(temp_.path(), 16 * 1048576);
+    orvosim::SimServer* cleaned = Serve(source);
+    orvosim::SimServer* alone = Serve(source);
+    ASSERT_NE(cleaned, nullptr);
+    ASSERT_NE(alone, nullptr);
+    run = Lodkit({"-S", cleaned->options().address, "-D", d, "-Clean", "-Clone", temp_.path()});
+    EXPECT_EQ(Starting(run.out, {"ERROR", "WARNING", "Completed"}), std::vector<std::string>{kNoneWrong})
+        << run.out;
+    EXPECT_EQ(orvosim::compareLibraries(source, Held(d)), std::vector<std::string>{});
+    const std::string empty = Address(SimLibrary());
+    run = Lodkit({"-S", alone->options().address, "-D", empty, "-Clone", temp_.path()});
+    EXPECT_EQ(Starting(run.out, {"ERROR", "WARNING", "Completed"}), std::vector<std::string>{kNoneWrong})
+        << run.out;
+    EXPECT_EQ(Asked(*cleaned, "SEARCH"), Asked(*alone, "SEARCH"));
+}
+
 // A signal that was ignored when the program started (a hang-up under nohup, Ctrl-C or Ctrl-\ for
 // a job a shell started in the background) ends nothing: sent while the clone waits for the
 // destination, the clone completes.

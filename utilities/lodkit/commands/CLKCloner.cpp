@@ -149,12 +149,26 @@ void CLKCloner::CheckSerialNumbers_(CLKImporter& importer, CExporterBase& export
     if (!address.empty()) throw SourceIsDestination(address);
 }
 
-void CLKCloner::CheckServers() {
+bool CLKCloner::CheckBeforeClean() {
     CheckAddresses_();
     CLKImporter importer(sink_, std::string());
     importer.ConnectServer(source_);
     std::unique_ptr<CExporterBase> exporter = ConnectExporter_();
     CheckSerialNumbers_(importer, *exporter);
+    auto albums = std::make_unique<CAlbumList>();
+    importer.GetAlbums(*albums);
+    importer.GetAlbumInfo(*albums);
+    if (!HasRoomFor_(*albums)) return false;
+    listed_ = std::move(albums);
+    return true;
+}
+
+bool CLKCloner::HasRoomFor_(CAlbumList& albums) {
+    // Each album's files are deleted before the next is fetched: the largest has to fit.
+    const std::uint64_t largest = albums.GetLargestAlbumSize(false);
+    if (free_ >= largest) return true;
+    Report(kError, kNoSpace, platform::PathText(tempPath_), WholeMiBUp(largest), WholeMiB(free_));
+    return false;
 }
 
 void CLKCloner::Run() {
@@ -163,12 +177,19 @@ void CLKCloner::Run() {
     Report(kInfo, kStarting);
     importer.ConnectServer(source_);
     CAlbumList albums;
-    importer.GetAlbums(albums);
+    // Each destination's filter asks for the tracks of the albums it may hold; read once each.
+    std::map<std::uint32_t, CTrackList> read;  // by ID
+    const bool listed = listed_ != nullptr;    // read before a Clean, with their tracks
+    if (listed) {
+        albums = std::move(*listed_);
+        listed_.reset();
+        for (CAlbum& album : albums) read[album.GetID()] = album.GetTracks();
+    } else {
+        importer.GetAlbums(albums);
+    }
     std::unique_ptr<CExporterBase> exporter = ConnectExporter_();
     CheckSerialNumbers_(importer, *exporter);  // before anything is deleted on a destination
     exporter->SetNoDuplicates(noDuplicates_);
-    // Each destination's filter asks for the tracks of the albums it may hold; read once each.
-    std::map<std::uint32_t, CTrackList> read;  // by ID
     exporter->SetSourceTracks([&](CAlbum& album) {
         auto it = read.find(album.GetID());
         if (it != read.end()) {
@@ -180,13 +201,8 @@ void CLKCloner::Run() {
     });
     exporter->FilterAlbums(albums);
     read.clear();
-    importer.GetAlbumInfo(albums);
-    // Each album's files are deleted before the next is fetched: the largest has to fit.
-    const std::uint64_t largest = albums.GetLargestAlbumSize(false);
-    if (free_ < largest) {
-        Report(kError, kNoSpace, platform::PathText(tempPath_), WholeMiBUp(largest), WholeMiB(free_));
-        return;
-    }
+    if (!listed) importer.GetAlbumInfo(albums);
+    if (!HasRoomFor_(albums)) return;
     const int count = MessageCount(albums.size());
     Report(kInfo, kAlbumCount, count);
     for (int n = 1; n <= count; ++n) {

@@ -20,6 +20,7 @@
 #include "output/CReporter.h"
 
 class CAlbum;
+class CAlbumList;
 class CLKCloneFolder;
 class CExporterBase;
 class CLKImporter;
@@ -58,10 +59,13 @@ class CLKCloner : public CReporter {
     // that is the source (SourceIsDestination) before anything else, or, by its serial number,
     // once connected.
     void Run();
-    // What Run checks before it filters: that no destination is the source, by its address, then
-    // by its serial number once the servers are connected (their messages shown). For a command
-    // that deletes on the destinations before the clone. Throws as Run does.
-    void CheckServers();
+    // What Run checks before it filters, for a Clean before the clone, which would leave the
+    // destinations without any album: that no destination is the source, by its address, then by
+    // its serial number once the servers are connected (their messages shown), and, since every
+    // source album is then sent, that the temp drive has room for the largest of them (their
+    // tracks read, as Run reads them). False after the Error that it has not: then nothing is to
+    // run. Run uses the albums read here. Throws as Run does. REQUIRES: PrepareTempFolder() was true.
+    bool CheckBeforeClean();
 
     // The command-line error (a CPellaxException of code 0) that the destination at address is the
     // source.
@@ -87,6 +91,9 @@ class CLKCloner : public CReporter {
     void CheckAddresses_() const;
     // Throws SourceIsDestination for a destination of exporter whose serial number is importer's.
     static void CheckSerialNumbers_(CLKImporter& importer, CExporterBase& exporter);
+    // Whether the temp drive has room for the largest of albums, whose tracks have been read; false
+    // after the Error that it has not.
+    bool HasRoomFor_(CAlbumList& albums);
     // Fetches, sends and deletes one album; its failures are reported, except the abort.
     void CloneAlbum_(CLKImporter& importer, CExporterBase& exporter, CAlbum& album);
 
@@ -97,4 +104,5 @@ class CLKCloner : public CReporter {
     bool noDuplicates_ = false;               // match albums without CDDB id by title, artist, genre
     std::unique_ptr<CLKCloneFolder> folder_;  // the clone's own folder, once PrepareTempFolder made it
     std::uint64_t free_ = 0;                  // the temp drive's free space, as PrepareTempFolder read it
+    std::unique_ptr<CAlbumList> listed_;      // the source's albums, their tracks read, by CheckBeforeClean
 };

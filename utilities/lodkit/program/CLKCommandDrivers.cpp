@@ -57,8 +57,7 @@ bool CLKCommandDrivers::CheckClone(COutputSink& sink, const std::string& tempPat
     cloner->SetTempPath(tempPath);
     cloner->SetSource(source);
     cloner->SetDestinations(destinations);
-    if (!cloner->PrepareTempFolder()) return false;
-    cloner->CheckServers();
+    if (!cloner->PrepareTempFolder() || !cloner->CheckBeforeClean()) return false;
     checked_ = std::move(cloner);
     return true;
 }

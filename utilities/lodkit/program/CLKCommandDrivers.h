@@ -27,9 +27,10 @@ class CLKCommandDrivers {
     virtual void Clone(COutputSink& sink, const std::string& tempPath, const std::string& source,
                        const std::vector<std::string>& destinations, bool noDuplicates);
     // Checks, before a command that deletes on the destinations, that the clone can run: its temp
-    // folder made (CLKCloner::PrepareTempFolder) and none of the destinations its source
-    // (CLKCloner::CheckServers). False after the Error that the temp folder could not be made:
-    // then no command is to run. The clone that follows uses that folder.
+    // folder made (CLKCloner::PrepareTempFolder), none of the destinations its source and room on
+    // the temp drive for the largest source album (CLKCloner::CheckBeforeClean). False after the
+    // Error that the temp folder could not be made or has no room: then no command is to run. The
+    // clone that follows uses that folder and the albums read.
     virtual bool CheckClone(COutputSink& sink, const std::string& tempPath, const std::string& source,
                             const std::vector<std::string>& destinations);
     virtual void Verify(COutputSink& sink, const std::string& source,
