@@ -622,8 +622,7 @@ TEST_F(CommandsE2ETest, ALeftoverThatCouldBeTheCopyOfSeveralDiscsIsReplacedOrNam
         "WARNING Exporter: Album Unknown Album already exists. It will not be transferred.";
     const std::string several =
         "WARNING Exporter: Album Unknown Album on Orvo Server %d may be a copy of more than one album. It is "
-        "left "
-        "as it is, and nothing of it is removed.";
+        "left as it is, and nothing of it is removed. It holds 3 tracks.";
     auto replaced = [](int tracks) {
         return "WARNING Exporter: Album Unknown Album holds " + std::to_string(tracks) +
                " of its 6 tracks on Orvo Server %d. It will be removed and transferred again.";
