@@ -266,10 +266,21 @@ int Socket::waitFor(short events, int timeoutMs) {
     return orvo::poll(&pollEntry_, 1, timeoutMs);
 }
 
+// Whether the abort check (when set) says abort; with due, only asked once kAbortPollMs have passed
+// since it last was.
+bool Socket::askAbort(bool due) {
+    if (!abortCheck_) return false;
+    const auto now = Clock::now();
+    if (due && now - askedAt_ < std::chrono::milliseconds(kAbortPollMs)) return false;
+    askedAt_ = now;
+    return abortCheck_();
+}
+
 // Waits for `events` until the deadline, asking the abort check (when set) at least every
-// kAbortPollMs: 1 when ready, 0 when the deadline passed, -1 when the check said abort. The time left
-// is rounded up to whole milliseconds, and a deadline that has passed still gets a wait of 0 ms: a
-// socket that is ready is never timed out, however short the time-out.
+// kAbortPollMs of wall time, whatever poll returns (a peer that keeps the socket ready, a byte at a
+// time, is asked too): 1 when ready, 0 when the deadline passed, -1 when the check said abort. The
+// time left is rounded up to whole milliseconds, and a deadline that has passed still gets a wait of
+// 0 ms: a socket that is ready is never timed out, however short the time-out.
 int Socket::waitBefore(short events, std::chrono::steady_clock::time_point deadline) {
     for (;;) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
@@ -278,8 +289,8 @@ int Socket::waitBefore(short events, std::chrono::steady_clock::time_point deadl
         if (sliced) wait = kAbortPollMs;
         const int rc = waitFor(events, wait);
         if (rc < 0 && !wouldBlock(errno)) fail(errno, "poll");
-        if (rc > 0) return 1;
-        if (abortCheck_ && abortCheck_()) return -1;
+        if (rc > 0) return askAbort(true) ? -1 : 1;
+        if (askAbort(false)) return -1;
         if (!sliced) return 0;
     }
 }
@@ -302,10 +313,12 @@ int Socket::trySend(const char* data, int length) {
 
 int Socket::writeAll(const char* data, int length) {
     if (timeoutMs_ < 0) return trySend(data, length);
-    // Each wait gets the full time-out: a peer that keeps reading, however slowly, is not timed out.
+    // The whole write shares one limit, as a read does: a peer that takes the bytes too slowly is
+    // timed out as one that takes none.
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs_);
     int done = trySend(data, length);
     while (done < length) {
-        waitUntil(kPollWritable, Clock::now() + std::chrono::milliseconds(timeoutMs_), "Write timed out");
+        waitUntil(kPollWritable, deadline, "Write timed out");
         done += send(data + done, length - done, MSG_DONTWAIT);
     }
     return done;

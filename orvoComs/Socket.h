@@ -1,9 +1,9 @@
 // One IPv4 socket (stream or datagram) with blocking calls and an optional time-out. Every failure is
 // thrown as a SocketError; a call that would block counts as nothing transferred. writeAll and
-// read(waitAll) move an exact number of bytes or throw: writeAll fails when one wait for room sees
-// nothing for timeoutMs, read(waitAll) when the whole read takes timeoutMs. Every transfer is tried
-// first and waits only when nothing could move. While an abort check is set, each wait asks it at
-// least every kAbortPollMs and ends with a SocketError (kAbortedError) when it says so.
+// read(waitAll) move an exact number of bytes or throw when the whole transfer takes timeoutMs.
+// Every transfer is tried first and waits only when nothing could move. While an abort check is set,
+// the waits ask it at least every kAbortPollMs of wall time, whether or not the socket was ready
+// meanwhile, and end with a SocketError (kAbortedError) when it says so.
 // The socket owns its handle and closes it on destruction. Not synchronised: one thread at a time.
 #pragma once
 
@@ -109,6 +109,7 @@ class Socket : public SocketBase {
     void checkRange(const char* data, int length) const;
     int waitFor(short events, int timeoutMs);
     int waitBefore(short events, std::chrono::steady_clock::time_point deadline);
+    bool askAbort(bool due);
     void waitUntil(short events, std::chrono::steady_clock::time_point deadline, const char* timeoutText);
     void trace(const char* what) const;
 
@@ -120,10 +121,11 @@ class Socket : public SocketBase {
     int statusFlags_ = -1;  // the handle's file status flags as this object set them; -1: not known
     int takeUnread(char* data, int length);
 
-    pollfd pollEntry_{kNoSocket, 0, 0};  // the entry of the current wait
-    bool debug_ = false;                 // trace lines on standard output
-    std::string unread_;                 // bytes put back, read before the handle's
-    std::function<bool()> abortCheck_;   // empty: waits are not abortable
+    pollfd pollEntry_{kNoSocket, 0, 0};              // the entry of the current wait
+    bool debug_ = false;                             // trace lines on standard output
+    std::string unread_;                             // bytes put back, read before the handle's
+    std::function<bool()> abortCheck_;               // empty: waits are not abortable
+    std::chrono::steady_clock::time_point askedAt_;  // when a wait last asked abortCheck_
 };
 
 }  // namespace orvo

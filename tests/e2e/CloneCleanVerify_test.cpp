@@ -398,6 +398,33 @@ TEST_F(CommandsE2ETest, InterruptDuringACloneEndsItCleanly) {
     EXPECT_EQ(EntryNames(temp_.path()), std::vector<std::string>{});
 }
 
+// Ctrl-C while a download trickles in (a byte every few milliseconds, as from a bad link) ends the
+// run as the user's abort at once, not at the read's own limit.
+TEST_F(CommandsE2ETest, CtrlCDuringATricklingDownloadEndsTheRunAtOnce) {
+    SimLibrary library = libraryOf({kA, kB});
+    library.albums[0].tracks[0].media = std::string(200000, 'x');
+    orvosim::FaultRule trickle{RequestKind::TrackFile, FaultAction::TrickleMidTransfer, 0, 1, 1000};
+    trickle.lateMs = 10;
+    orvosim::SimServer* source = Serve(library, Faults({trickle}));
+    ASSERT_NE(source, nullptr);
+    std::chrono::steady_clock::time_point interrupted;
+    auto trickling = [&] {
+        interrupted = std::chrono::steady_clock::now();
+        return Asked(*source, "TrackFileRequest") > 0;
+    };
+    LodkitResult run = RunLodkitInterrupted(
+        {"-S", source->options().address, "-D", Address(SimLibrary()), "-Clone", temp_.path()},
+        folder_.path(), trickling, 60000);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_LT(std::chrono::steady_clock::now() - interrupted,
+              std::chrono::seconds(10));  // the read's is 30 s
+    EXPECT_EQ(run.exitCode, 130);
+    EXPECT_EQ(Starting(run.out, {"ERROR"}),
+              std::vector<std::string>{"ERROR Importer Error: Import has been aborted."})
+        << run.out;
+    EXPECT_EQ(EntryNames(temp_.path()), std::vector<std::string>{});
+}
+
 // Ctrl-C while the program waits for a server that does not answer ends the run within a second or
 // so, as the user's abort (exit code 130), with no album's error, and nothing after it begins: not
 // after the full wait of 60 s for a track list or 120 s for a server to leave standby.
@@ -597,8 +624,7 @@ TEST_F(CommandsE2ETest, ALeftoverThatCouldBeTheCopyOfSeveralDiscsIsReplacedOrNam
         "WARNING Exporter: Album Unknown Album already exists. It will not be transferred.";
     const std::string several =
         "WARNING Exporter: Album Unknown Album on Orvo Server %d may be a copy of more than one album. It is "
-        "left "
-        "as it is, and nothing of it is removed.";
+        "left as it is, and nothing of it is removed. It holds 3 tracks.";
     auto replaced = [](int tracks) {
         return "WARNING Exporter: Album Unknown Album holds " + std::to_string(tracks) +
                " of its 6 tracks on Orvo Server %d. It will be removed and transferred again.";

@@ -372,6 +372,42 @@ TEST_F(CLKExporterTest, AFilterThatCannotReadTheDestinationThrowsAndExportsNothi
     EXPECT_EQ(Count(*destination_, "CreateAlbumRequest"), 0);
 }
 
+// A possible copy that stands for no album, since the album it could be a copy of is held there
+// already, is named with its count of tracks, its CDDB id where it has one, and, when it holds that
+// album's tracks exactly, as the one held does, with the word that the two are identical copies.
+TEST_F(CLKExporterTest, ACopyOfAnAlbumHeldAlreadyIsNamedByItsTracksAndId) {
+    const SimLibrary source = libraryOf({{"Plain", "", "MMM"}, {"Disc", "cd02", "MM"}});
+    const SimLibrary held = libraryOf({{"Plain", "", "MMM"},
+                                       {"Plain", "", "MMM"},
+                                       {"Plain", "", "M"},
+                                       {"Disc", "cd02", "MM"},
+                                       {"Disc", "cd02", "MM"}});
+    OpenSource(source);
+    CAlbumList albums = SourceAlbums();
+    importer_.GetAlbumInfo(albums);
+    const std::string address = Destination(held);
+    EngineSink sink;
+    CLKExporter exporter(sink);
+    exporter.ConnectServer(address);
+    exporter.SetNoDuplicates(true);
+    exporter.FilterAlbums(albums);
+    EXPECT_TRUE(albums.empty());
+    const std::string copy =
+        " on Orvo Server " + address +
+        " may be a copy of an album held there already. It is left as it is, and nothing "
+        "of it is removed. It holds ";
+    const std::string identical = " It and the album held there are identical copies.";
+    EXPECT_EQ(sink.warnings,
+              (std::vector<std::string>{
+                  "Exporter: Album Plain already exists. It will not be transferred.",
+                  "Exporter: Album Disc already exists. It will not be transferred.",
+                  "Exporter: Album Plain" + copy + "3 tracks." + identical,
+                  "Exporter: Album Plain" + copy + "1 tracks.",
+                  "Exporter: Album Disc" + copy + "2 tracks, and its CDDB id is cd02." + identical}));
+    EXPECT_TRUE(sink.unfinished);
+    EXPECT_EQ(Count(*destinations_.back(), "DELETE"), 0);
+}
+
 // A destination album that matches a source album but holds fewer of its tracks is what an
 // interrupted copy left: it is named, removed and sent again whole. Albums whose copies are whole
 // (or hold more) stay as they are. The source's count comes from the counter, or, without one,

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <functional>
 #include <thread>
+#include <vector>
 
 #include "ComsSettings.h"
 #include "DebugException.h"
@@ -28,6 +29,35 @@ double secondsOf(const std::function<void()>& body) {
     body();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
+
+constexpr int kSlowReaderPauseMs = 50;
+
+// A pair whose socket holds little (a small send buffer) and whose peer, while it reads, takes 4 KB
+// after each pause (80 KB/s at 50 ms), until destroyed.
+struct SlowReader {
+    explicit SlowReader(int pauseMs, bool reads = true) {
+        const int sendBuffer = 4 << 10;
+        ::setsockopt(pair.socket->getFd(), SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
+        if (!reads) return;
+        thread = std::thread([this, pauseMs] {
+            char piece[4 << 10];
+            while (!done) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+                if (::recv(pair.peer, piece, sizeof piece, MSG_DONTWAIT) == 0) return;
+            }
+        });
+    }
+    ~SlowReader() {
+        done = true;
+        if (thread.joinable()) thread.join();
+    }
+    SlowReader(const SlowReader&) = delete;
+    SlowReader& operator=(const SlowReader&) = delete;
+
+    SocketPair pair;
+    std::atomic<bool> done{false};
+    std::thread thread;
+};
 
 }  // namespace
 
@@ -124,43 +154,62 @@ TEST(Socket, WriteAllTimesOutWhenThePeerStopsReading) {
     EXPECT_LT(took, kPatientMs / 2000.0);  // the socket's own time-out, not the default
 }
 
-// Each wait gets the full time-out: a peer that keeps reading, however slowly, is not timed out,
-// though the whole write lasts longer than one time-out. The socket holds little (a small send
-// buffer), so the write ends only after many of the reader's pauses, each well within the time-out:
-// the pauses counted before it ended add up to more than one time-out, whatever the machine's load.
-TEST(Socket, WriteAllKeepsGoingWhileASlowPeerKeepsReading) {
-    constexpr int kTimeoutMs = 1000;
-    constexpr int kPauseMs = 50;
-    SocketPair pair;
-    pair.socket->setTimeoutMs(kTimeoutMs);
-    const int sendBuffer = 4 << 10;
-    ASSERT_EQ(::setsockopt(pair.socket->getFd(), SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer), 0);
-    const std::string big(128 << 10, 'x');
-    std::atomic<bool> writing{false};
-    std::atomic<bool> written{false};
-    int pausesWhileWriting = 0;
-    size_t received = 0;
-    std::thread reader([&] {
-        char piece[4 << 10];
-        while (received < big.size()) {
-            const bool during = writing;
-            std::this_thread::sleep_for(std::chrono::milliseconds(kPauseMs));
-            if (during && !written) ++pausesWhileWriting;
-            ::pollfd entry{pair.peer, POLLIN, 0};
-            if (::poll(&entry, 1, kPatientMs) <= 0) return;
-            const ssize_t got = ::recv(pair.peer, piece, sizeof piece, 0);
-            if (got <= 0) return;
-            received += static_cast<size_t>(got);
-        }
+// A peer that reads, though too slowly, times the write out as one that reads nothing: the whole
+// write shares one limit. The socket holds little (a small send buffer), and the reader takes a
+// little at a time, so the write would last many times its limit.
+TEST(Socket, WriteAllTimesOutWhenThePeerReadsTooSlowly) {
+    const DefaultSocketTimeout patient(kPatientMs);
+    SlowReader reader(kSlowReaderPauseMs);
+    reader.pair.socket->setTimeoutMs(1000);
+    const std::string big(1 << 20, 'x');  // 12 s at the reader's pace
+    std::string what;
+    const double took = secondsOf([&] {
+        what = whatOf([&] { reader.pair.socket->writeAll(big.data(), static_cast<int>(big.size())); });
     });
-    writing = true;
-    const std::string what = whatOf([&] { pair.socket->writeAll(big.data(), static_cast<int>(big.size())); });
-    written = true;
-    reader.join();
-    EXPECT_EQ(what, "(no exception)");
-    EXPECT_EQ(received, big.size());
-    EXPECT_GT(pausesWhileWriting * kPauseMs, kTimeoutMs)
-        << pausesWhileWriting;  // the write outlasted one time-out
+    EXPECT_EQ(what.rfind("\nError:\nWrite timed out\n", 0), 0u) << what;
+    EXPECT_LT(took, kPatientMs / 2000.0);  // its own limit, not the default
+}
+
+// The abort is asked at least once a slice of wall time, however often the socket is ready: a peer
+// that sends a byte at a time, or takes a little at a time, never keeps it from being asked.
+TEST(Socket, ATricklingPeerLeavesTheAbortAsked) {
+    const DefaultSocketTimeout patient(kPatientMs);
+    for (bool reading : {true, false}) {
+        SCOPED_TRACE(reading ? "a read from a peer that trickles" : "a write to a peer that reads slowly");
+        SlowReader reader(kSlowReaderPauseMs, !reading);
+        Socket& socket = *reader.pair.socket;
+        std::atomic<bool> aborted{false};
+        socket.setAbortCheck([&] { return aborted.load(); });
+        std::atomic<bool> trickling{reading};
+        std::thread trickler([&] {
+            while (trickling) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                if (::send(reader.pair.peer, "x", 1, MSG_NOSIGNAL) != 1) return;
+            }
+        });
+        std::thread aborter([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            aborted = true;
+        });
+        std::vector<char> buffer(1 << 20);  // 1 MB: hours of trickle, 12 s of slow reading
+        int error = 0;
+        const double took = secondsOf([&] {
+            try {
+                if (reading) {
+                    socket.read(buffer.data(), static_cast<int>(buffer.size()), true);
+                } else {
+                    socket.writeAll(buffer.data(), static_cast<int>(buffer.size()));
+                }
+            } catch (const SocketError& e) {
+                error = e.error();
+            }
+        });
+        trickling = false;
+        aborter.join();
+        trickler.join();
+        EXPECT_EQ(error, kAbortedError);
+        EXPECT_LT(took, 6.0);  // generous: the abort comes after 0.3 s, the transfer would take 12 s or more
+    }
 }
 
 TEST(Socket, WriteToAClosedPeerFailsWithoutSignal) {

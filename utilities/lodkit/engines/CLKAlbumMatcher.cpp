@@ -195,7 +195,8 @@ void CLKAlbumMatcher::NameUnheld_() {
     for (std::size_t there = 0; there < existing_.size(); ++there) {
         const Candidacy& c = candidacy_[there];
         if (taken_[there] || c.candidates == 0) continue;
-        unheld_.push_back({there, OfSeveralDiscs_(there)});
+        const bool several = OfSeveralDiscs_(there);
+        unheld_.push_back({there, several, !several && c.same});
     }
 }
 
@@ -208,6 +209,7 @@ std::vector<CLKAlbumMatcher::Pair> CLKAlbumMatcher::Possible_(const CAlbumList& 
             LKCopyCheck check = Compare_(sources, s, there);
             if (check.kind == LKCopyKind::kOther) continue;
             Candidacy& c = candidacy_[there];
+            c.same = c.same || check.kind == LKCopyKind::kSame;
             const std::string disc = DiscOf_(s);
             if (c.candidates++ == 0) {
                 c.disc = disc;

@@ -46,6 +46,8 @@ class CLKAlbumMatcher {
         std::size_t there = 0;      // index in the destination's albums
         bool severalDiscs = false;  // it could be the copy of several different discs; otherwise
                                     // every album it could be a copy of is held by another
+        bool identical = false;     // not of several discs, and it holds the tracks of one it could be
+                                    // a copy of exactly (kSame), as the album holding that one does
     };
 
     CLKAlbumMatcher(CAlbumList existing, Rules rules);
@@ -86,6 +88,7 @@ class CLKAlbumMatcher {
         std::size_t candidates = 0;  // source albums it could be a copy of
         std::string disc;            // the tracks of the first of them (DiscOf_)
         bool severalDiscs = false;   // another of them has other tracks
+        bool same = false;           // it holds one of them exactly (kSame)
     };
 
     // The key of the albums album can match: its CDDB id, or its title, artist and genre when

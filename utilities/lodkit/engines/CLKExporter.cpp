@@ -48,6 +48,11 @@ enum : int {
     kTrackLeft = 29,
 };
 
+// The parts of the warnings about a possible copy that stands for no album (Warnings 93 and 94):
+// its CDDB id, where it has one, and that it is identical to the album held there.
+constexpr const char* kCddbIdPart = ", and its CDDB id is ";
+constexpr const char* kIdenticalPart = " It and the album held there are identical copies.";
+
 // How often a pause looks at the user's abort.
 constexpr std::chrono::milliseconds kAbortPoll{100};
 
@@ -141,9 +146,13 @@ std::set<std::uint32_t> CLKExporter::FindMissing(const CAlbumList& albums) {
             }
         }
         for (const CLKAlbumMatcher::Unheld& unheld : matcher.UnheldCopies()) {
-            // Left as it is, nothing of it removed: the operator can tell what it is.
+            // Left as it is, nothing of it removed: the operator can tell which it is.
+            const CAlbum& there = matcher.There(unheld.there);
+            const std::string id =
+                there.GetCDDBID().empty() ? std::string() : kCddbIdPart + LKServerText(there.GetCDDBID());
             Report(kWarning, false, unheld.severalDiscs ? kCopyOfSeveral : kCopyOfHeld,
-                   matcher.There(unheld.there).GetDisplayName(), destination_);
+                   there.GetDisplayName(), destination_, MessageCount(there.GetTracks().size()), id,
+                   unheld.identical ? kIdenticalPart : "");
             sink_.MarkUnfinished();
         }
         toExport_.insert(wanted.begin(), wanted.end());

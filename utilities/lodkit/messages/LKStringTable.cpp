@@ -90,13 +90,14 @@ constexpr Entry kEntries[] = {
     {91, "Completed "},
     {92, "Exporter: Connection completed."},
     // Not in the original table: a destination album that may be a copy but stands for no album of
-    // the run is named, and left as it is.
+    // the run is named, with its count of tracks and its CDDB id where it has one (%4), and left as
+    // it is; %5 says when it and the album held there are identical.
     {93,
      "Exporter: Album %1 on Orvo Server %2 may be a copy of more than one album. It is left as it is, and "
-     "nothing of it is removed."},
+     "nothing of it is removed. It holds %3!d! tracks%4."},
     {94,
      "Exporter: Album %1 on Orvo Server %2 may be a copy of an album held there already. It is left as it "
-     "is, and nothing of it is removed."},
+     "is, and nothing of it is removed. It holds %3!d! tracks%4.%5"},
     {95, "Exporter: Removing tracks with no media."},
     // Not in the original table: an album left on a destination that the next run cannot know
     // again (no CDDB id, names not matched) is named with what to do about it.
