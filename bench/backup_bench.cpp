@@ -8,15 +8,24 @@
 // beside its floor, and for Backup the share spent rewriting the catalogue after each album (the
 // time from the importer's last output for an album to the announcement of the next album, or of
 // the folder list) and the cost per album over the whole run and over its last tenth, at 400 and
-// 1600 albums, so that a cost that grows with the catalogue shows.
+// 1600 albums, so that a cost that grows with the catalogue shows. And how long a Restore of a
+// large set (10 000 and 110 000 albums of 12 tracks) takes from its start to its first album, beside
+// the catalogue's read, and how many of the set's track files it opened by then.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "BenchSupport.h"
@@ -25,8 +34,11 @@
 #include "LodkitProgram.h"
 #include "RatioReport.h"
 #include "SimHost.h"
+#include "backupset/CBackupXML.h"
+#include "backupset/COrvoEncrypt.h"
 #include "commands/CLKBackup.h"
 #include "commands/CLKRestore.h"
+#include "messages/CPellaxException.h"
 #include "program/LKMessageBases.h"
 #include "settings/CLKSettings.h"
 
@@ -251,6 +263,169 @@ void BM_RestoreProgram(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bench::MediaBytes(lib)));
 }
 
+// Counts the files opened in a set's album folders (inotify, on a thread of its own so that its
+// queue never overflows). Count is called from the main thread.
+class OpenCount {
+  public:
+    explicit OpenCount(const std::vector<std::string>& folders)
+        : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        for (const std::string& folder : folders)
+            ok_ = ok_ && inotify_add_watch(fd_, folder.c_str(), IN_OPEN | IN_ONLYDIR) >= 0;
+        reader_ = std::thread([this] {
+            for (pollfd p{fd_, POLLIN, 0}; !stop_; p.revents = 0) {
+                if (::poll(&p, 1, 20) > 0) Drain();
+            }
+        });
+    }
+    ~OpenCount() {
+        stop_ = true;
+        reader_.join();
+        ::close(fd_);
+    }
+    OpenCount(const OpenCount&) = delete;
+    OpenCount& operator=(const OpenCount&) = delete;
+
+    // The files opened so far; -1 when they could not all be counted.
+    double Count() {
+        Drain();
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return ok_ ? static_cast<double>(opened_) : -1;
+    }
+
+  private:
+    void Drain() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        alignas(inotify_event) char buffer[1 << 16];
+        for (ssize_t n; (n = ::read(fd_, buffer, sizeof buffer)) > 0;) {
+            for (char* at = buffer; at < buffer + n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                if ((event->mask & IN_Q_OVERFLOW) != 0) ok_ = false;
+                if ((event->mask & IN_OPEN) != 0 && (event->mask & IN_ISDIR) == 0) ++opened_;
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+    }
+
+    int fd_;
+    std::mutex mutex_;  // guards the reads and the count
+    bool ok_ = true;
+    uint64_t opened_ = 0;
+    std::atomic<bool> stop_{false};
+    std::thread reader_;
+};
+
+// Output that goes nowhere, noting when the destination's albums are first asked for (the
+// catalogue has been read) and when the first album begins, which it answers with the user's abort.
+class FirstAlbumSink : public COutputSink {
+  public:
+    explicit FirstAlbumSink(OpenCount& opens) : opens_(opens) {}
+    void Info(const std::string& text) override {
+        const auto now = std::chrono::steady_clock::now();
+        if (text.rfind("Exporter: Filtering Albums.", 0) == 0) read = now;
+        if (aborted_ || text.rfind("Restore: Album 1 of ", 0) != 0) return;
+        first = now;
+        opened = opens_.Count();
+        aborted_ = true;
+    }
+    void Warning(const std::string&) override {}
+    void Error(const std::string& text) override { errors += text + "\n"; }
+    void Progress(const std::string&, int) override {}
+    bool IsAborted() override { return aborted_; }
+
+    std::chrono::steady_clock::time_point read, first;  // the catalogue read; the first album begun
+    double opened = -1;                                 // the set's files opened by then
+    std::string errors;
+
+  private:
+    OpenCount& opens_;
+    bool aborted_ = false;
+};
+
+constexpr int kSetTracks = 12;  // of every album of the large sets
+
+// Writes a set of albums albums of kSetTracks empty track files each on drive folder, its
+// catalogue encrypted with password; false when it could not be made. Into *folders its album folders.
+bool MakeLargeSet(int albums, const std::string& drive, const char* password,
+                  std::vector<std::string>* folders) {
+    const std::string set = drive + "/Orvo Server Backup";
+    if (::mkdir(set.c_str(), 0700) != 0) return false;
+    CAlbumList list;
+    for (int a = 1; a <= albums; ++a) {
+        const std::string title = "Album " + std::to_string(a);
+        folders->push_back(set + "/" + title);
+        if (::mkdir(folders->back().c_str(), 0700) != 0) return false;
+        CAlbum album;
+        album.SetTitle(title);
+        album.SetArtist("Artist " + std::to_string(a % 300));
+        album.SetGenre("Rock");
+        album.SetCDDBID("cd" + std::to_string(a));
+        for (int t = 1; t <= kSetTracks; ++t) {
+            const std::string file = std::to_string(t) + "_Track " + std::to_string(t) + ".enc";
+            const int fd =
+                ::open((folders->back() + "/" + file).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+            if (fd < 0) return false;
+            ::close(fd);
+            CTrack track;
+            track.SetName("Track " + std::to_string(t));
+            track.SetType(1);
+            track.SetLength(200 + t);
+            track.SetHasMedia(true);
+            track.SetMediaFileName("E:\\Orvo Server Backup\\" + title + "\\" + file);
+            album.GetTracks().push_back(track);
+        }
+        list.push_back(album);
+    }
+    CBackupXML xml;
+    xml.CreateDocument(list);
+    COrvoEncrypt encrypt(nullptr, nullptr, COrvoEncrypt::kBaseProvider, COrvoEncrypt::kRsaFull, 0);
+    xml.SaveEncrypted(set + "/Backup.enc", encrypt, password);
+    return true;
+}
+
+// A Restore of a set of range(0) albums of 12 tracks, in this process, to an empty destination,
+// up to its first album (answered with the user's abort). Counters: the time from the start to the
+// first album, to the catalogue's end (the destination's albums asked for), the difference, and
+// the track files opened before the first album.
+void BM_RestoreFirstAlbum(benchmark::State& state) {
+    InitMessageBases();
+    CLKSettings::Get().wakeSleepMs = 0;
+    const int albums = static_cast<int>(state.range(0));
+    constexpr const char* kPassword = "F00123456789";
+    bench::TempFolder drive("restore-large"), restoreDrive("restore-large-temp");
+    const ScopedDriveE e(drive.path());
+    std::vector<std::string> folders;
+    if (!MakeLargeSet(albums, drive.path(), kPassword, &folders))
+        return state.SkipWithError("the set could not be made");
+    double first = 0, read = 0, opened = 0;
+    for (auto _ : state) {
+        bench::HostedServer destination(kRange, orvosim::LibraryShape{}, true);
+        if (!destination) return state.SkipWithError("no free loopback address");
+        OpenCount opens(folders);
+        FirstAlbumSink sink(opens);
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            CLKRestore command(sink);
+            command.SetBackupDrive("E");
+            command.SetDestination(destination.address());
+            command.SetPassword(kPassword);
+            command.SetRestoreDrive(restoreDrive.path());
+            command.Run();
+        } catch (const CPellaxException& e) {
+            if (!e.IsUserAbort()) return state.SkipWithError(e.GetMessage().c_str());
+        }
+        if (sink.opened < 0 || !sink.errors.empty())
+            return state.SkipWithError(("no first album: " + sink.errors).c_str());
+        first += std::chrono::duration<double>(sink.first - start).count();
+        read += std::chrono::duration<double>(sink.read - start).count();
+        opened += sink.opened;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["first_album_s"] = first / n;
+    state.counters["catalogue_read_s"] = read / n;
+    state.counters["after_read_s"] = (first - read) / n;
+    state.counters["opened_files"] = opened / n;
+}
+
 }  // namespace
 
 // The headline: a shape like a real library's, 10 albums of 12 tracks of 4 MiB (480 MiB).
@@ -272,6 +447,9 @@ BENCHMARK(BM_Backup)->Args({400, 2, 20000})->Iterations(1)->Unit(benchmark::kMil
 BENCHMARK(BM_Backup)->Args({1600, 2, 20000})->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Backup)->Args({10, 12, 4 << 20})->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Restore)->Args({10, 12, 4 << 20})->Iterations(2)->Unit(benchmark::kMillisecond);
+// A large set's first album: 10 000 and 110 000 albums.
+BENCHMARK(BM_RestoreFirstAlbum)->Arg(10000)->Iterations(2)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_RestoreFirstAlbum)->Arg(110000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 int main(int argc, char** argv) {
     bench::SimHost::Start();
