@@ -45,7 +45,7 @@ using Inode = std::pair<dev_t, ino_t>;
 // The tree and what may be opened in it.
 struct Tree {
     std::string root;                               // its host path, no link on the way
-    std::vector<std::string> setFolders;            // the set folders, each of its forms
+    std::vector<std::string> setFolders;            // where a moved name is tried: E:, F: and a host path
     std::set<Inode> inside;                         // the files of the set folders with one name
     std::string driveE = "E:\\Orvo Server Backup";  // drive E's set folder
 };
