@@ -1,6 +1,7 @@
 #include "PathText.h"
 
 #include "Drive.h"
+#include "FileSystem.h"
 #include "ShellPath.h"
 #include "Text.h"
 
@@ -20,7 +21,12 @@ std::string PathAppendName(std::string_view path, const HostPath& name) {
         HostPath host;
         const bool asText =
             Cp1252ToUtf8(text) == name.bytes() && text.find_first_of("\\:") == std::string::npos;
-        if (!asText && ToHostPath(path, &host)) return (host / name).bytes();
+        if (!asText && ToHostPath(path, &host)) {
+            // Without a link on the way, as a set's files are opened.
+            std::string physical;
+            if (PhysicalPath(host.bytes(), &physical)) host = HostPath(physical);
+            return (host / name).bytes();
+        }
     }
     // Joined as it is: a name is never taken for a rooted path.
     if (!joined.empty() && !IsSeparator(joined.back())) joined += PathSeparator(path);

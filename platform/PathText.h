@@ -25,8 +25,9 @@ std::string PathAppendName(std::string_view path, std::string_view name);
 // taken for a rooted path). A host or relative path takes it as it is. A drive path takes it as
 // program text; a name that no drive path's text can give (one Windows-1252 cannot hold, or one
 // with a '\' or a ':') makes the result the host path the drive path maps to (Drive.h, which reads
-// the environment) with name below it, or, for an unmapped drive, that drive's path with the name's
-// text ('?' for what it cannot hold), which fails to open as the drive does.
+// the environment; its links resolved when it exists) with name below it, or, for an unmapped
+// drive, that drive's path with the name's text ('?' for what it cannot hold), which fails to open
+// as the drive does.
 std::string PathAppendName(std::string_view path, const HostPath& name);
 
 // The program's path for a path typed on the command line (host bytes): a drive path becomes

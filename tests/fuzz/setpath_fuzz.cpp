@@ -25,6 +25,7 @@
 
 #include "Drive.h"
 #include "File.h"
+#include "FileSystem.h"
 #include "FuzzFiles.h"
 #include "HostPath.h"
 #include "ShellPath.h"
@@ -44,7 +45,7 @@ using Inode = std::pair<dev_t, ino_t>;
 // The tree and what may be opened in it.
 struct Tree {
     std::string root;                               // its host path, no link on the way
-    std::vector<std::string> setFolders;            // the set folders, each of its forms
+    std::vector<std::string> setFolders;            // where a moved name is tried: E:, F: and a host path
     std::set<Inode> inside;                         // the files of the set folders with one name
     std::string driveE = "E:\\Orvo Server Backup";  // drive E's set folder
 };
@@ -120,17 +121,23 @@ void OpenInSet(const Tree& tree, const std::string& path) {
     CheckOpened(tree, file);
 }
 
+// Whether path starts with prefix and a separator that separate says is one.
+template <typename Separator>
+bool StartsBelow(const std::string& path, const std::string& prefix, Separator separate) {
+    return path.size() > prefix.size() && path.compare(0, prefix.size(), prefix) == 0 &&
+           separate(path[prefix.size()]);
+}
+
 // Whether path lies below folder, of either form: the folder's text and a separator first, or the
-// host path the folder maps to and '/'.
+// host path the folder maps to, or that path's links resolved, and '/'.
 bool IsBelow(const std::string& path, const std::string& folder) {
-    if (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
-        platform::IsSeparator(path[folder.size()]))
-        return true;
+    auto slash = [](char c) { return c == '/'; };
+    if (StartsBelow(path, folder, platform::IsSeparator)) return true;
     platform::HostPath host;
     if (!platform::ToHostPath(folder, &host)) return false;
-    const std::string& prefix = host.bytes();
-    return path.size() > prefix.size() && path.compare(0, prefix.size(), prefix) == 0 &&
-           path[prefix.size()] == '/';
+    std::string physical;
+    return StartsBelow(path, host.bytes(), slash) ||
+           (platform::PhysicalPath(host.bytes(), &physical) && StartsBelow(path, physical, slash));
 }
 
 // A drive path's host path lies in the drive's folder.
@@ -138,9 +145,7 @@ void CheckDriveBelow(const std::string& path) {
     if (!platform::HasDriveLetter(path)) return;
     platform::HostPath host, drive;
     if (!platform::ToHostPath(path, &host) || !platform::ToHostPath(path.substr(0, 2), &drive)) return;
-    const std::string& prefix = drive.bytes();
-    if (host.bytes() != prefix &&
-        (host.bytes().compare(0, prefix.size(), prefix) != 0 || host.bytes()[prefix.size()] != '/'))
+    if (host != drive && !StartsBelow(host.bytes(), drive.bytes(), [](char c) { return c == '/'; }))
         std::abort();
 }
 

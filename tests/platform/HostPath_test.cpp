@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
+#include <vector>
+
+#include "FileSystem.h"
+#include "FolderList.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -36,6 +42,20 @@ TEST(HostPathTest, ProgramTextIsConvertedOnce) {
     EXPECT_EQ(HostPath("Caf\xC3\xA9").bytes(), "Caf\xC3\xA9");
     EXPECT_TRUE(HostPath(std::string("a\0b", 3)).HoldsZeroByte());
     EXPECT_FALSE(HostPath("ab").HoldsZeroByte());
+}
+
+// A host path with a zero byte reaches no system call, which would take the bytes before it for
+// another path: the file of that shorter name stays.
+TEST(HostPathTest, AZeroByteIsRefusedNotCut) {
+    TempFolder dir;
+    TempFolder::Write(dir / "a", "kept");
+    const HostPath cut(dir / "a" + std::string(1, '\0') + "b");
+    EXPECT_EQ(platform::DeleteFile(cut).error(), EINVAL);
+    EXPECT_EQ(platform::RemoveFolder(HostPath(dir.path() + std::string(1, '\0'))).error(), EINVAL);
+    std::vector<platform::FolderEntry> entries;
+    EXPECT_EQ(platform::ListFolder(HostPath(dir.path() + std::string(1, '\0') + "x"), &entries).error(),
+              EINVAL);
+    EXPECT_TRUE(TempFolder::Exists(dir / "a"));
 }
 
 }  // namespace

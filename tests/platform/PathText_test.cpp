@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "ScopedEnv.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -60,6 +62,18 @@ TEST(PathTextTest, HostNamesJoinAPathAsTheyAre) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(PathAppendName(row.path, HostPath(row.host)), row.expected);
     }
+}
+
+// Where a host name joins a drive path as the host path the drive maps to, that path holds no link,
+// as a set's files are opened; the name itself is the host's.
+TEST(PathTextTest, AHostNameBelowADriveThroughALinkJoinsItsPhysicalPath) {
+    TempFolder dir;
+    const std::string real = std::filesystem::canonical(dir.path()).string();
+    std::filesystem::create_directory(real + "/stick");
+    std::filesystem::create_directory_symlink(real + "/stick", real + "/link");
+    ScopedEnv drive("LODKIT_DRIVE_E", real + "/link");
+    EXPECT_EQ(PathAppendName("E:\\", HostPath(kCyrillic)), real + "/stick/" + kCyrillic);
+    EXPECT_EQ(PathAppendName("E:\\", HostPath("Caf\xC3\xA9")), "E:\\Caf\xE9");
 }
 
 TEST(PathTextTest, ArgumentsAndMessages) {
