@@ -1,11 +1,13 @@
 // The built program's Clone, Clean and Verify commands against simulated servers started here, on
 // free addresses of 127.0.7.x: what the console shows, and what the servers hold afterwards.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -1468,6 +1470,81 @@ TEST_F(CommandsE2ETest, ACloneOnADriveThatKeepsNoModesOrLocks) {
             EXPECT_TRUE(Held(d).albums.empty());
         }
         EXPECT_EQ(EntryNames(drive.path()), std::vector<std::string>{});
+    }
+}
+
+// A Clone killed (kill -9) while an album of an accented title is in flight, its second track of an
+// accented name half fetched, leaves its folder, and the rerun removes it, saying so, and clones
+// the album.
+TEST_F(CommandsE2ETest, AFolderLeftWithAnAccentedAlbumInFlightIsRemovedByTheRerun) {
+    SimLibrary source = libraryOf({{"Caf\xE9 0002 \x96 \x80uro \xFC", "cd01", "MM"}});
+    source.albums[0].tracks[0].name = "Trk 01 \xE9\xE8";
+    source.albums[0].tracks[1].name = "Trk 02 \xE9\xE8";
+    orvosim::SimServer* s =
+        Serve(source, Faults({{RequestKind::TrackFile, FaultAction::StallMidTransfer, 1, 1, 100}}));
+    ASSERT_NE(s, nullptr);
+    const std::string d = Address(SimLibrary());
+    const std::vector<std::string> args = {"-S", s->options().address, "-D", d, "-Clone", temp_.path()};
+    auto secondDownload = [&] { return Asked(*s, "TrackFileRequest") == 2; };
+    LodkitResult killed = RunLodkitKilledWhen(args, folder_.path(), secondDownload);
+    ASSERT_EQ(killed.exitCode, -1) << killed.out;
+    const std::vector<std::string> left = EntryNames(temp_.path());
+    ASSERT_EQ(left.size(), 1u);
+    const std::string album =
+        temp_ / left.front() + "/Caf\xC3\xA9 0002 \xE2\x80\x93 \xE2\x82\xACuro \xC3\xBC";
+    EXPECT_EQ(EntryNames(album),
+              (std::vector<std::string>{"01_Trk 01 \xC3\xA9\xC3\xA8.mp3", "02_Trk 02 \xC3\xA9\xC3\xA8.mp3"}));
+
+    LodkitResult run = Lodkit(args);
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_EQ(Starting(run.out, {"Cloner: Removed", "WARNING", "ERROR"}),
+              std::vector<std::string>{"Cloner: Removed the folder '" + (temp_ / left.front()) +
+                                       "', left by a clone that did not end."})
+        << run.out;
+    EXPECT_EQ(orvosim::compareLibraries(source, Held(d)), std::vector<std::string>{});
+    EXPECT_EQ(EntryNames(temp_.path()), std::vector<std::string>{});
+}
+
+// A folder of the form of a Clone's own that is not this user's, or not open to this user only, is
+// left whole, its right marker notwithstanding, and named once in a Warning.
+TEST_F(CommandsE2ETest, AFolderOfTheFormThatIsNotTheProgramsIsLeftAndNamed) {
+    const SimLibrary source = libraryOf({kA});
+    const std::string s = Address(source);
+    const struct {
+        const char* name;
+        bool chown;  // given to another user (only root can)
+        std::filesystem::perms perms;
+    } rows[] = {
+        {"another user's, open to all", true, std::filesystem::perms::all},
+        {"another user's", true, std::filesystem::perms::owner_all},
+        {"this user's, open to all", false, std::filesystem::perms::all},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.chown && geteuid() != 0) continue;  // no other owner can be made
+        TempFolder temp;
+        const std::string name = ".lodkit-clone-00000000000000a1";
+        const std::string folder = temp / name;
+        std::filesystem::create_directory(folder);
+        std::filesystem::create_directory(folder + "/Abbey Road");
+        TempFolder::Write(folder + "/Abbey Road/01_Come Together.mp3", "mine");
+        TempFolder::Write(folder + "/lodkit-clone", "lodkit Clone work folder " + name + "\n");
+        if (row.chown) {
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+                ASSERT_EQ(lchown(entry.path().c_str(), 65534, 65534), 0);
+            ASSERT_EQ(lchown(folder.c_str(), 65534, 65534), 0);
+        }
+        std::filesystem::permissions(folder, row.perms);
+        const std::string d = Address(SimLibrary());
+        LodkitResult run = Lodkit({"-S", s, "-D", d, "-Clone", temp.path()});
+        EXPECT_EQ(run.exitCode, 0) << run.out;
+        EXPECT_EQ(Starting(run.out, {"Cloner: Removed", "WARNING", "ERROR"}),
+                  std::vector<std::string>{"WARNING Cloner Warning: The folder '" + folder +
+                                           "' is not this program's and has been left as it is."})
+            << run.out;
+        EXPECT_EQ(orvosim::compareLibraries(source, Held(d)), std::vector<std::string>{});
+        EXPECT_EQ(EntryNames(temp.path()), std::vector<std::string>{name});
+        EXPECT_EQ(TempFolder::Read(folder + "/Abbey Road/01_Come Together.mp3"), "mine");
     }
 }
 

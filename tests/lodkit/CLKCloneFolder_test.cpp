@@ -23,9 +23,11 @@ namespace fs = std::filesystem;
 
 class CLKCloneFolderTest : public ::testing::Test {
   protected:
-    // The folder a clone made below temp_ and left when it was killed, holding an album folder with
-    // a track file: made in a child process that ends without cleaning up.
-    std::string KilledClonesFolder() {
+    // The folder a clone made below temp_ and left when it was killed, holding the album folder
+    // album with the track file track (host names): made in a child process that ends without
+    // cleaning up.
+    std::string KilledClonesFolder(const std::string& album = "First",
+                                   const std::string& track = "01_T1.mp3") {
         int fds[2];
         if (pipe(fds) != 0) return std::string();
         const pid_t pid = fork();
@@ -33,8 +35,8 @@ class CLKCloneFolderTest : public ::testing::Test {
             close(fds[0]);
             auto* folder = new CLKCloneFolder;  // never destroyed, as in a killed run
             if (!folder->Make(temp_.path())) _exit(1);
-            fs::create_directory(folder->GetPath() + "/First");
-            TempFolder::Write(folder->GetPath() + "/First/01_T1.mp3", "part");
+            fs::create_directory(folder->GetPath() + "/" + album);
+            TempFolder::Write(folder->GetPath() + "/" + album + "/" + track, "part");
             const std::string& path = folder->GetPath();
             if (write(fds[1], path.data(), path.size()) != static_cast<ssize_t>(path.size())) _exit(1);
             _exit(0);
@@ -70,6 +72,34 @@ TEST_F(CLKCloneFolderTest, IsMadeWithItsMarkerAndGoesWithWhatTheCloneMadeInIt) {
         fs::create_directory(path + "/Second");
     }
     EXPECT_EQ(EntryNames(temp_.path()), std::vector<std::string>{});
+}
+
+// The album folders of a killed clone's folder, and of one whose clone ends, go with it whatever
+// their names and their track files' names, as the importer made them on the host (UTF-8).
+TEST_F(CLKCloneFolderTest, AlbumFoldersOfAnyNameGoWithTheirFolder) {
+    const struct {
+        const char* name;
+        std::string album, track;  // host names
+    } rows[] = {
+        {"plain names", "First", "01_T1.mp3"},
+        {"accented names", "Caf\xC3\xA9 0002 \xE2\x80\x93 \xE2\x82\xACuro \xC3\xBC",
+         "02_Trk 02 \xC3\xA9\xC3\xA8.mp3"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string killed = KilledClonesFolder(row.album, row.track);
+        ASSERT_FALSE(killed.empty());
+        std::vector<std::string> foreign;
+        EXPECT_EQ(CLKCloneFolder::RemoveLeftovers(temp_.path(), &foreign), std::vector<std::string>{killed});
+        EXPECT_EQ(EntryNames(temp_.path()), std::vector<std::string>{});
+        {
+            CLKCloneFolder folder;
+            ASSERT_TRUE(folder.Make(temp_.path()));
+            fs::create_directory(folder.GetPath() + "/" + row.album);
+            TempFolder::Write(folder.GetPath() + "/" + row.album + "/" + row.track, "part");
+        }
+        EXPECT_EQ(EntryNames(temp_.path()), std::vector<std::string>{});
+    }
 }
 
 // A temp folder that cannot hold the folder: nothing is made, and the Status says why.

@@ -3,14 +3,11 @@
 #include <cerrno>
 #include <utility>
 
-#include "FileSystem.h"
-#include "FileSystemLimits.h"
 #include "FolderHandle.h"
 #include "FolderList.h"
 #include "PathText.h"
 #include "Random.h"
-#include "commands/LKFolderMarker.h"
-#include "media/CTrack.h"
+#include "media/LKTrackFileName.h"
 
 namespace {
 
@@ -18,11 +15,6 @@ namespace {
 constexpr int kTries = 100;
 // The random bytes of a name, two hex digits each.
 constexpr std::size_t kNameBytes = 8;
-
-// What the marker of the folder called name holds.
-std::string MarkerText(const std::string& name) {
-    return "lodkit Clone work folder " + name + "\n";
-}
 
 bool IsHexDigit(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
@@ -45,64 +37,42 @@ std::function<void()>& BeforeRemoval() {
 }
 
 // Removes the album folder name of folder, which this program made (its marker and lock prove it),
-// when it holds track files and nothing else, as the importer makes it.
+// when it holds track files and nothing else, as the importer makes it: files of the names of
+// LKTrackFileName.h, the rule that CTrack::MakeMediaPath makes them by.
 void RemoveAlbumFolder(const platform::FolderHandle& folder, const std::string& name) {
     platform::FolderHandle album;
     std::vector<platform::FolderEntry> entries;
     if (!album.OpenIn(folder, name) || !album.List(&entries)) return;
     for (const platform::FolderEntry& entry : entries) {
-        if (entry.kind != platform::FolderEntry::Kind::kFile || !CTrack::IsMediaFileName(entry.name)) return;
+        if (entry.kind != platform::FolderEntry::Kind::kFile || !LKIsTrackFileName(entry.name)) return;
     }
     if (BeforeRemoval()) BeforeRemoval()();
     for (const platform::FolderEntry& entry : entries) album.RemoveFile(entry.name);
     folder.RemoveFolder(name);  // empty ones only
 }
 
-// Removes the folder name of parent, open as folder, which this program made and no run uses: its
-// album folders, then, when only the marker is left, the marker and the folder; whether it went.
-bool RemoveWhole(const platform::FolderHandle& parent, const std::string& name,
-                 const platform::FolderHandle& folder) {
+// Removes the album folders of folder, which this program made and no run uses.
+void RemoveAlbumFolders(const platform::FolderHandle& folder) {
     std::vector<platform::FolderEntry> entries;
-    if (!folder.List(&entries)) return false;
+    if (!folder.List(&entries)) return;
     for (const platform::FolderEntry& entry : entries) {
         if (entry.kind == platform::FolderEntry::Kind::kFolder) RemoveAlbumFolder(folder, entry.name);
     }
-    // The marker stays with what is not this program's.
-    if (LKHoldsOnlyMarker(folder, CLKCloneFolder::kMarker)) folder.RemoveFile(CLKCloneFolder::kMarker);
-    return parent.Holds(name, folder) && parent.RemoveFolder(name).ok();  // empty ones only
 }
 
 }  // namespace
 
 CLKCloneFolder::~CLKCloneFolder() {
-    if (!path_.empty()) RemoveWhole(parent_, name_, folder_);
+    if (!work_.IsMade()) return;
+    RemoveAlbumFolders(work_.Folder());
+    work_.Remove();
 }
 
 platform::Status CLKCloneFolder::Make(const std::string& temp) {
-    platform::FolderHandle parent;
-    platform::Status s = parent.OpenGiven(temp);
-    for (int i = 0; s && i < kTries; ++i) {
-        const std::string name = kPrefix + platform::RandomHex(kNameBytes);
-        const std::string path = platform::PathAppendName(temp, name);
-        s = platform::CreatePrivateFolder(path);
-        if (!s && s.error() == EEXIST) continue;
-        if (!s) return s;
-        s = folder_.OpenIn(parent, name);  // the folder made just now, not a link put in its place
-        // Locked before it holds its marker: a run that sees the marker and takes the lock knows
-        // that the folder's maker has ended. On a file system that keeps no locks it goes on
-        // unlocked, and no other run takes it for a leftover.
-        if (s) s = folder_.Lock(true);
-        if (!s && platform::KeepsNoLocks(s.error())) s = platform::Status();
-        if (s) s = LKWriteFolderMarker(folder_, kMarker, MarkerText(name));
-        if (!s) {
-            if (!folder_.IsOpen() || !RemoveWhole(parent, name, folder_)) parent.RemoveFolder(name);
-            folder_.Close();
-            return s;
-        }
-        parent_ = std::move(parent);
-        name_ = name;
-        path_ = path;
-        return s;
+    platform::Status s;
+    for (int i = 0; i < kTries; ++i) {
+        s = work_.Make(temp, kPrefix + platform::RandomHex(kNameBytes));
+        if (s || s.error() != EEXIST) return s;
     }
     return s;
 }
@@ -118,13 +88,18 @@ std::vector<std::string> CLKCloneFolder::RemoveLeftovers(const std::string& temp
         if (entry.kind != platform::FolderEntry::Kind::kFolder || !IsFolderName(entry.name)) continue;
         const std::string path = platform::PathAppendName(temp, entry.name);
         platform::FolderLock lock;
-        if (!lock.TryLockIn(parent, entry.name)) continue;  // its run goes on (or it is no folder of ours)
-        const platform::FolderHandle& folder = lock.Folder();
-        if (!folder.IsOwnPrivate() || !LKHasFolderMarker(folder, kMarker, MarkerText(entry.name))) {
-            foreign->push_back(path);
-            continue;
+        switch (LKWorkFolder::Prove(kKind, parent, entry.name, &lock)) {
+            case LKWorkFolder::Found::kInUse:
+                break;
+            case LKWorkFolder::Found::kNotOurs:
+                foreign->push_back(path);
+                break;
+            case LKWorkFolder::Found::kOurs:
+                RemoveAlbumFolders(lock.Folder());
+                if (LKWorkFolder::RemoveEmpty(kKind, parent, entry.name, lock.Folder()))
+                    removed.push_back(path);
+                break;
         }
-        if (RemoveWhole(parent, entry.name, folder)) removed.push_back(path);
     }
     return removed;
 }

@@ -1,14 +1,11 @@
-// The private folder a restore works in: made under the restore drive with a name that no file or
-// folder there has yet ("Orvo Server Restore", then "(1)", "(2)" ... added), open to its owner only
-// (0700), locked (platform::FolderLock) while the restore runs, and holding from its first moment a
-// marker file that names it (LKFolderMarker.h). Decrypted tracks are files with no name in it (they
-// go with their descriptors, also when the process is killed); the files named through it
-// (placeholders) go when asked and at destruction, and then the marker and the folder. A folder of
-// its names whose marker proves it this program's, that a restore which no longer runs left holding
-// its marker alone, is removed as it is found, when it is this user's and open to its owner only;
-// nothing else is ever removed, an empty folder of such a name without the marker and the restore
-// drive's own folder included. Every removal goes through the folders opened, never through a path
-// looked up again. Main thread only.
+// The private folder a restore works in: a work folder (LKWorkFolder) made under the restore drive
+// with a name that no file or folder there has yet ("Orvo Server Restore", then "(1)", "(2)" ...
+// added). Decrypted tracks are files with no name in it (they go with their descriptors, also when
+// the process is killed); the files named through it (placeholders) go when asked and at
+// destruction, and then the marker and the folder. A folder of its names that LKWorkFolder::Prove
+// proves, that a restore which no longer runs left holding its marker alone, is removed as it is
+// found; nothing else is ever removed, an empty folder of such a name without the marker and the
+// restore drive's own folder included. Main thread only.
 #pragma once
 
 #include <set>
@@ -16,7 +13,8 @@
 #include <vector>
 
 #include "FolderHandle.h"
-#include "FolderLock.h"
+#include "Status.h"
+#include "commands/LKWorkFolder.h"
 
 class CLKRestoreFolder {
   public:
@@ -31,7 +29,7 @@ class CLKRestoreFolder {
     CLKRestoreFolder(const CLKRestoreFolder&) = delete;
     CLKRestoreFolder& operator=(const CLKRestoreFolder&) = delete;
 
-    const std::string& GetPath() const { return path_; }
+    const std::string& GetPath() const { return work_.GetPath(); }
     // The folders (not links) of the folder's names that were there already and stay, in the order
     // tried: left by a restore that did not end holding something, one still running, or one
     // without this program's marker or not this user's.
@@ -43,10 +41,18 @@ class CLKRestoreFolder {
     void RemoveFiles();
 
   private:
-    std::string path_;                    // the folder made
-    std::string name_;                    // its name in drive_
+    static constexpr LKWorkFolderKind kKind = {kMarker, "Restore"};
+
+    // Removes each folder of its names under under that RemoveIfLeft_ takes, and keeps the others
+    // as leftovers.
+    void RemoveLeftovers_(const std::string& under);
+    // Removes the folder name of drive when it is proven a restore's that ended and holds its
+    // marker alone; whether it went.
+    static bool RemoveIfLeft_(const platform::FolderHandle& drive, const std::string& name);
+    // Makes the folder under under in the first name free; *tried is the path tried last.
+    platform::Status Make_(const std::string& under, std::string* tried);
+
     std::vector<std::string> leftovers_;  // the folders of its names found there
     std::set<std::string> files_;         // the host names of every path File gave out
-    platform::FolderHandle drive_;        // the folder it was made under
-    platform::FolderLock lock_;           // held on path_ for the folder's life
+    LKWorkFolder work_;                   // the folder
 };

@@ -49,7 +49,8 @@ class CFileMedia : public CMedia {
     // or blank by '_'.
     static void SanitiseName(std::string& text);
     // Whether text is as SanitiseName leaves a text: none of the characters it replaces, and no
-    // final '.' or blank (bytes above 0x7F pass, as UTF-8 on a host's file system).
+    // final '.' or blank (bytes above 0x7F pass, as UTF-8 on a host's file system). A change to
+    // what SanitiseName leaves changes the track files' names: LKTrackFileName.h holds their rule.
     static bool IsSanitised(const std::string& text);
     // The name of the album folder BuildPath makes for folder (an album title), before any "(n)".
     static std::string FolderName(const std::string& folder);

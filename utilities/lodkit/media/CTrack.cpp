@@ -1,10 +1,9 @@
 #include "media/CTrack.h"
 
-#include <cstdio>
-
 #include "FileSystem.h"
 #include "ShellPath.h"
 #include "media/LKDisplayName.h"
+#include "media/LKTrackFileName.h"
 
 namespace {
 
@@ -66,17 +65,10 @@ uint64_t CTrack::EstimateSizeOrZero() {
 }
 
 void CTrack::MakeMediaPath(const std::string& base, const std::string& albumFolder, int index) {
-    char prefix[16];
-    std::snprintf(prefix, sizeof prefix, "%02d_", index);
-    Media.BuildPath(base, albumFolder, prefix + Name, Extension(Type), index == 1);
+    // The name is one LKIsTrackFileName keeps: the clean-up of a Clone's folder removes by it.
+    Media.BuildPath(base, albumFolder, LKTrackFilePrefix(index) + Name, Extension(Type), index == 1);
     // A name that ends in the encrypted files' extension would make the file its own encryption's
     // target: it gets the type's extension after it all the same.
     if (platform::PathNamesEqual(platform::PathFindExtension(Media.GetFileName()), kEncryptedExtension))
         Media.SetFileName(Media.GetFileName() + Extension(Type));
-}
-
-bool CTrack::IsMediaFileName(const std::string& name) {
-    std::size_t digits = 0;
-    while (digits < name.size() && name[digits] >= '0' && name[digits] <= '9') ++digits;
-    return digits >= 2 && digits < name.size() && name[digits] == '_' && CFileMedia::IsSanitised(name);
 }

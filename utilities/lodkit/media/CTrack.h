@@ -61,12 +61,9 @@ class CTrack {
 
     // Builds the media's path: base\albumFolder\"%02d_<Name>" plus the type's extension (none
     // when the name has an extension already, unless it is kEncryptedExtension, which the
-    // encryption of a backup writes).
+    // encryption of a backup writes): a name of the rule of LKTrackFileName.h.
     // Track 1 decides the album's folder; the others go into the folder it chose.
     void MakeMediaPath(const std::string& base, const std::string& albumFolder, int index);
-    // Whether name (one component) could be the file name MakeMediaPath gives a track: the index
-    // of two digits at least and "_" first, then a name as CFileMedia::SanitiseName leaves it.
-    static bool IsMediaFileName(const std::string& name);
 
   private:
     int Type = 0;           // the audio type, 1-7; 0 for an unknown server format
