@@ -221,15 +221,33 @@ std::unique_ptr<CCatalogueContents> CBackupXML::ParseWritten_() const {
 }
 
 void CBackupXML::ReadAlbums(CAlbumList& albums) {
+    Read_(albums, false);
+}
+
+void CBackupXML::TakeAlbums(CAlbumList& albums) {
+    Read_(albums, true);
+}
+
+void CBackupXML::Read_(CAlbumList& albums, bool take) {
     if (loaded_ == nullptr && written_ == nullptr) throw CBackupXMLException(CBackupXMLCodes::kNoDocument);
     try {
         std::unique_ptr<CCatalogueContents> parsed;
-        const CCatalogueContents* catalogue = loaded_.get();
+        CCatalogueContents* catalogue = loaded_.get();
         if (catalogue == nullptr) {
             parsed = ParseWritten_();
             catalogue = parsed.get();
         }
         CheckAbort_();
+        if (take) {
+            // Handed over whole: the list's elements are not copied, nor even moved one by one.
+            if (albums.empty()) {
+                albums.swap(catalogue->albums);
+            } else {
+                albums.insert(albums.end(), std::make_move_iterator(catalogue->albums.begin()),
+                              std::make_move_iterator(catalogue->albums.end()));
+            }
+            catalogue->albums = CAlbumList();
+        }
         // Every so many albums and tracks read, the abort is asked again.
         size_t read = 0;
         for (const CAlbum& album : catalogue->albums) {

@@ -95,6 +95,10 @@ class CBackupXML {
     // read fails with code 4 naming it, the albums before it appended. Throws CBackupXMLException
     // 4-6 or 11 (the abort).
     void ReadAlbums(CAlbumList& albums);
+    // ReadAlbums that hands the document's albums over instead of copying them, so that one copy
+    // of the catalogue is held: a loaded document holds no albums afterwards (a later read or save
+    // finds none). Asks for the abort before it begins only (the handing over takes no time).
+    void TakeAlbums(CAlbumList& albums);
     // While token is set, a load asks it between two pieces of its file (an encrypted catalogue's
     // decryption asks its own sink), and a load and a read every kElementsPerAbortQuestion albums
     // and tracks, and a read before it begins: the user's abort is CBackupXMLException 11, as is a
@@ -111,6 +115,8 @@ class CBackupXML {
     // The catalogue's rule for the user's abort: throws CBackupXMLException 11 when the token says
     // the user has aborted, or failure (null: none) is the user's abort.
     void CheckAbort_(const CPellaxException* failure = nullptr) const;
+    // ReadAlbums, or with take TakeAlbums.
+    void Read_(CAlbumList& albums, bool take);
     // The catalogue of the written document.
     std::unique_ptr<CCatalogueContents> ParseWritten_() const;
     // For a save to path: the text of a loaded document; null for a written one (written_).

@@ -2,12 +2,15 @@
 
 #include <libxml/parser.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <stdexcept>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -89,10 +92,9 @@ class Element {
     const xmlChar** attributes_;
 };
 
-// An album or a track as its element gave it, or why it did not read.
-template <typename T>
-struct Pending {
-    T value;
+// A track as its element gave it, or why it did not read.
+struct PendingTrack {
+    CTrack value;
     std::string failure;
 };
 
@@ -228,24 +230,38 @@ class CCatalogueParser::Impl {
         xmlStopParser(context_);
     }
 
+    // Each album is kept as it comes, and each track in the album of its "AlbumID" (the first of
+    // that "ID" in unsigned decimal) as it comes: no album or track is held twice. An album or track
+    // that does not read ends the albums kept at its album, unless an earlier album's did.
     void ReadAlbum(const Element& element) {
-        Pending<CAlbum>& album = albums_.emplace_back();
+        if (albums_.size() >= end_) return;  // after the end: not kept
+        CAlbum album;
         try {
-            album.value.SetArtist(element.GetText(kArtist));
-            album.value.SetCDDBID(element.GetText(kCddbId));
-            album.value.SetGenre(element.GetText(kGenre));
-            album.value.SetSubGenre(element.GetText(kSubGenre));
-            album.value.SetTitle(element.GetText(kTitle));
-            album.value.SetID(static_cast<uint32_t>(element.GetInt(kId)));
+            album.SetArtist(element.GetText(kArtist));
+            album.SetCDDBID(element.GetText(kCddbId));
+            album.SetGenre(element.GetText(kGenre));
+            album.SetSubGenre(element.GetText(kSubGenre));
+            album.SetTitle(element.GetText(kTitle));
+            album.SetID(static_cast<uint32_t>(element.GetInt(kId)));
         } catch (const XmlError& e) {
-            album.failure = e.text;
+            End(albums_.size(), e.text);
+            return;
         }
+        const size_t at = albums_.size();
+        const std::string id = std::to_string(album.GetID());
+        const auto first = firstOfId_.emplace(id, at);
+        tracksOf_.push_back(first.first->second);
+        albums_.push_back(std::move(album));
+        const auto early = early_.find(id);  // tracks that came before their album
+        if (!first.second || early == early_.end()) return;
+        for (PendingTrack& track : early->second) Give(at, std::move(track));
+        early_.erase(early);
     }
 
     void ReadTrack(const Element& element) {
         std::string albumId;
         if (!element.GetRaw(kAlbumId, &albumId)) return;  // of no album
-        Pending<CTrack>& track = tracks_[albumId].emplace_back();
+        PendingTrack track;
         try {
             track.value.SetLength(element.GetInt(kLength));
             track.value.SetName(element.GetText(kName));
@@ -257,45 +273,48 @@ class CCatalogueParser::Impl {
         } catch (const XmlError& e) {
             track.failure = e.text;
         }
+        const auto album = firstOfId_.find(albumId);
+        if (album != firstOfId_.end()) {
+            Give(album->second, std::move(track));
+        } else {
+            early_[albumId].push_back(std::move(track));  // its album may come later
+        }
+    }
+
+    // Gives album at its next track, or ends the albums kept at it when the track did not read.
+    void Give(size_t at, PendingTrack&& track) {
+        if (at >= end_) return;
+        if (!track.failure.empty()) {
+            End(at, std::move(track.failure));
+        } else {
+            albums_[at].GetTracks().push_back(std::move(track.value));
+        }
+    }
+
+    // The albums kept end before album at, for why, unless they end before it already.
+    void End(size_t at, std::string why) {
+        if (at >= end_) return;
+        end_ = at;
+        failure_ = std::move(why);
+        albums_.erase(albums_.begin() + static_cast<std::ptrdiff_t>(std::min(at, albums_.size())),
+                      albums_.end());
     }
 
     // The albums in document order, each with the tracks whose "AlbumID" is its "ID" in unsigned
-    // decimal, in document order; they stop at the first album or track that did not read.
+    // decimal, in document order (an album of an "ID" an album before it has gets that one's); they
+    // stop at the first album, or album of a track, that did not read.
     std::unique_ptr<CCatalogueContents> Group(const std::function<void()>& step) {
         auto catalogue = std::make_unique<CCatalogueContents>();
         size_t counted = 0;
-        auto count = [&] {
-            if (step && ++counted % kElementsPerStep == 0) step();
-        };
-        std::map<std::string, size_t> takenBy;  // an "ID"'s tracks, moved into the first album of it
-        for (Pending<CAlbum>& album : albums_) {
-            count();
-            if (!album.failure.empty()) {
-                catalogue->failure = album.failure;
-                break;
+        for (size_t at = 0; at < albums_.size(); ++at) {
+            CTrackList& tracks = albums_[at].GetTracks();
+            if (tracksOf_[at] != at) tracks = albums_[tracksOf_[at]].GetTracks();
+            for (size_t i = 0; i <= tracks.size(); ++i) {
+                if (step && ++counted % kElementsPerStep == 0) step();
             }
-            const std::string id = std::to_string(album.value.GetID());
-            const auto tracks = tracks_.find(id);
-            if (tracks != tracks_.end()) {
-                const auto taken = takenBy.find(id);
-                if (taken != takenBy.end()) {
-                    album.value.GetTracks() = catalogue->albums[taken->second].GetTracks();
-                    for (size_t i = 0; i < album.value.GetTracks().size(); ++i) count();
-                } else {
-                    for (Pending<CTrack>& track : tracks->second) {
-                        count();
-                        if (!track.failure.empty()) {
-                            catalogue->failure = track.failure;
-                            break;
-                        }
-                        album.value.GetTracks().push_back(std::move(track.value));
-                    }
-                    if (!catalogue->failure.empty()) break;
-                    takenBy.emplace(id, catalogue->albums.size());
-                }
-            }
-            catalogue->albums.push_back(std::move(album.value));
         }
+        catalogue->albums = std::move(albums_);
+        catalogue->failure = std::move(failure_);
         return catalogue;
     }
 
@@ -316,11 +335,15 @@ class CCatalogueParser::Impl {
     bool rootEnded_ = false;
     bool nonBlank_ = false;  // a byte other than a blank was fed
     bool failed_ = false;
-    bool ending_ = false;      // the end of the bytes is being parsed
-    std::string refused_;      // why the document is refused; empty: it is not
-    std::string rootRefused_;  // why the root element begun at the end is refused
-    std::vector<Pending<CAlbum>> albums_;
-    std::map<std::string, std::vector<Pending<CTrack>>> tracks_;  // by their "AlbumID"
+    bool ending_ = false;                                // the end of the bytes is being parsed
+    std::string refused_;                                // why the document is refused; empty: it is not
+    std::string rootRefused_;                            // why the root element begun at the end is refused
+    CAlbumList albums_;                                  // those kept, in document order
+    std::vector<size_t> tracksOf_;                       // for each, the album whose tracks are its
+    std::unordered_map<std::string, size_t> firstOfId_;  // the first album of each "ID"
+    std::map<std::string, std::vector<PendingTrack>> early_;  // tracks before their album, by "AlbumID"
+    size_t end_ = SIZE_MAX;                                   // no album from here on is kept
+    std::string failure_;                                     // why they end there
 };
 
 CCatalogueParser::CCatalogueParser() : impl_(std::make_unique<Impl>()) {}
