@@ -7,9 +7,10 @@
 // file deleted (EncryptMedia). A real server is slower than that peer, so the share printed
 // at the end is an upper bound.
 // The largest catalogue a site holds, 110 000 albums of 12 tracks (about 220 MB encrypted), is read
-// as Restore reads it (LoadEncrypted, then ReadAlbums) in a process of its own each time: its peak
-// memory, and how long the read takes to end once the user aborts at moments spread over the read
-// and once its albums are held (the abort's latency, up to the albums and catalogue freed).
+// as Restore reads it (LoadEncrypted, then TakeAlbums) in a process of its own each time: its peak
+// memory (and that over the catalogue's size), and how long the read takes to end once the user aborts at
+// moments spread over the read and once its albums are held (the abort's latency, up to the albums and
+// catalogue freed).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -196,7 +197,7 @@ LargeRead ReadLarge(double abortAfter) {
                 xml.SetAbortToken(&token);
                 COrvoEncrypt decrypt = MakeEncrypt();
                 xml.LoadEncrypted(folder, "large.enc", decrypt, kSerial, "no XML");
-                xml.ReadAlbums(albums);
+                xml.TakeAlbums(albums);
             }
             out.albums = albums.size();
             for (; abortAfter >= 0; std::this_thread::yield())
@@ -237,9 +238,11 @@ void BM_ReadLargeCatalogue(benchmark::State& state) {
             }
             longest = std::max(longest, aborted.abortSeconds);
         }
-        state.counters["catalogue_MB"] =
+        const double catalogue =
             static_cast<double>(std::ifstream(LargeCatalogue(), std::ios::ate).tellg()) / 1e6;
+        state.counters["catalogue_MB"] = catalogue;
         state.counters["peak_MB"] = static_cast<double>(whole.peakKiB) * 1024 / 1e6;
+        state.counters["peak_per_catalogue"] = static_cast<double>(whole.peakKiB) * 1024 / 1e6 / catalogue;
         state.counters["read_s"] = whole.seconds;
         state.counters["longest_abort_s"] = longest;
     }

@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "ExceptionCode.h"
 #include "LibrarySave.h"
@@ -158,12 +161,111 @@ TEST_F(CBackupXMLTest, ReadsAnyWhitespaceAndAlbumsWithoutTracks) {
     EXPECT_EQ(albums[1].GetTracks()[0].GetLength(), 3);
 }
 
+// Each album gets the tracks of its "ID" in document order wherever they stand (before their album
+// too), a second album of an "ID" the first one's; a track that does not read ends the albums read
+// at its album, the first such album in document order, whichever track came first.
+TEST_F(CBackupXMLTest, TracksGoToTheAlbumsOfTheirIds) {
+    auto album = [](const char* title, const char* id) {
+        return std::string("<Album Artist=\"A\" CDDBID=\"\" Genre=\"G\" SubGenre=\"\" Title=\"") + title +
+               "\" ID=\"" + id + "\"/>";
+    };
+    auto track = [](const char* id, const char* name, const char* length = "1") {
+        return std::string("<Track AlbumID=\"") + id + "\" Length=\"" + length + "\" Name=\"" + name +
+               "\" Type=\"1\"/>";
+    };
+    const struct {
+        const char* name;
+        std::string body;                 // inside the root
+        std::vector<std::string> albums;  // each album's title and its tracks' names
+        const char* failure;              // in the code 4 text; null: none
+    } rows[] = {
+        {"tracks before their albums",
+         "<Tracks>" + track("1", "b1") + track("0", "a1") + track("1", "b2") + "</Tracks><Albums>" +
+             album("A", "0") + album("B", "1") + "</Albums>",
+         {"A a1", "B b1 b2"},
+         nullptr},
+        {"tracks before and after their album",
+         "<Albums>" + album("A", "0") + "</Albums><Tracks>" + track("1", "b1") + track("0", "a1") +
+             "</Tracks><Albums>" + album("B", "1") + "</Albums><Tracks>" + track("1", "b2") + "</Tracks>",
+         {"A a1", "B b1 b2"},
+         nullptr},
+        {"two albums of one ID",
+         "<Albums>" + album("A", "3") + album("B", "3") + album("C", "4") + "</Albums><Tracks>" +
+             track("3", "x") + track("3", "y") + "</Tracks>",
+         {"A x y", "B x y", "C"},
+         nullptr},
+        {"a bad track of the first album after a later album's",
+         "<Albums>" + album("A", "0") + album("B", "1") + "</Albums><Tracks>" + track("1", "b1", "z") +
+             track("0", "a1") + track("0", "a2", "y") + "</Tracks>",
+         {},
+         "\"y\""},
+        {"a bad track of the second album",
+         "<Albums>" + album("A", "0") + album("B", "1") + album("C", "2") + "</Albums><Tracks>" +
+             track("1", "b1", "z") + track("0", "a1") + track("1", "b2", "y") + "</Tracks>",
+         {"A a1"},
+         "\"z\""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempFolder::Write(dir_ / "c.xml", "<Orvo_Sever_Backup>" + row.body + "</Orvo_Sever_Backup>");
+        CBackupXML xml;
+        xml.Initialise();
+        xml.LoadDocument(dir_ / "c.xml");
+        CAlbumList albums;
+        std::string text;
+        EXPECT_EQ(CodeOf<CBackupXMLException>([&] { xml.ReadAlbums(albums); }, &text), row.failure ? 4 : 0);
+        if (row.failure != nullptr) {
+            EXPECT_NE(text.find(row.failure), std::string::npos) << text;
+        }
+        std::vector<std::string> read;
+        for (const CAlbum& a : albums) {
+            read.push_back(a.GetTitle());
+            for (const CTrack& t : a.GetTracks()) read.back() += " " + t.GetName();
+        }
+        EXPECT_EQ(read, row.albums);
+    }
+}
+
 TEST_F(CBackupXMLTest, AppendsToTheGivenList) {
     CBackupXML xml;
     xml.CreateDocument(SmallList());
     CAlbumList albums(1);
     xml.ReadAlbums(albums);
     EXPECT_EQ(albums.size(), 3u);
+}
+
+// TakeAlbums hands over what ReadAlbums gives, appended to the list given, from a loaded document
+// (which then holds no albums) and from a written one; a loaded document broken after its first
+// album hands that album over and fails as a read does.
+TEST_F(CBackupXMLTest, TakeAlbumsHandsOverWhatReadAlbumsGives) {
+    std::string bad = kSmallListXml;  // the second album without its "SubGenre"
+    bad.erase(bad.find("SubGenre=\"Sub\" Title=\"It"), std::string_view("SubGenre=\"Sub\" ").size());
+    for (const std::string& text : {std::string(kSmallListXml), bad}) {
+        for (size_t before : {0u, 1u}) {
+            SCOPED_TRACE(std::to_string(before) +
+                         (text == bad ? " albums before, broken" : " albums before"));
+            TempFolder::Write(dir_ / "c.xml", text);
+            CBackupXML read, taken;
+            for (CBackupXML* xml : {&read, &taken}) {
+                xml->Initialise();
+                xml->LoadDocument(dir_ / "c.xml");
+            }
+            CAlbumList expected(before), albums(before), left;
+            const int readCode = CodeOf<CBackupXMLException>([&] { read.ReadAlbums(expected); });
+            EXPECT_EQ(CodeOf<CBackupXMLException>([&] { taken.TakeAlbums(albums); }), readCode);
+            EXPECT_EQ(readCode, text == bad ? 4 : 0);
+            EXPECT_TRUE(albums == expected);
+            EXPECT_EQ(albums.size(), before + (text == bad ? 1 : 2));
+            CodeOf<CBackupXMLException>([&] { taken.ReadAlbums(left); });
+            EXPECT_TRUE(left.empty());
+        }
+    }
+    CBackupXML written;
+    written.CreateDocument(SmallList());
+    CAlbumList albums(1);
+    written.TakeAlbums(albums);
+    ASSERT_EQ(albums.size(), 3u);
+    EXPECT_TRUE(albums[1] == SmallList()[0] && albums[2] == SmallList()[1]);
 }
 
 TEST_F(CBackupXMLTest, BadCataloguesFailWithTheirCodes) {

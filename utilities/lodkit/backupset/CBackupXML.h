@@ -1,9 +1,9 @@
 // The catalogue of a backup set as an XML document: every album with its descriptive data and every
 // track with its length, name, type and the path of its backed-up file. A catalogue being written
 // is kept as its bytes (CCatalogueText) and grows an album at a time. A load reads its file in
-// pieces and feeds each to the XML library's parser as it comes (decrypted first, for an encrypted
-// one): no copy of the whole file and no document tree are made, only the albums and tracks it
-// holds. The parse has no network access, no entity substitution and no DTD, and takes any
+// pieces and feeds each to the catalogue's reader (CCatalogueParser) as it comes (decrypted first,
+// for an encrypted one): no copy of the whole file and no document tree are made, only the albums
+// and tracks it holds. The parse has no network access, no entity substitution and no DTD, and takes any
 // whitespace. Written without declaration and without whitespace. Texts are Windows-1252 in the
 // program and UTF-8 in the document. Owns what it holds. Main thread only.
 #pragma once
@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "backupset/CCatalogueParser.h"
 #include "backupset/CCatalogueText.h"
 #include "media/CAlbumList.h"
 #include "output/CAbortToken.h"
@@ -23,10 +24,11 @@ class CBackupXML {
   public:
     // The largest catalogue file read: 256 MiB, about a million tracks, more than any server holds.
     static constexpr uint64_t kMaxCatalogueBytes = uint64_t{256} << 20;
-    // A load reads its file and parses it in pieces of this many bytes, the abort asked between two.
+    // A load reads its file and parses it in pieces of this many bytes (unless SetParsePieceBytes
+    // says otherwise), the abort asked between two.
     static constexpr size_t kParsePieceBytes = size_t{1} << 20;
     // A load, once parsed, and a read ask for the abort once per this many albums and tracks.
-    static constexpr size_t kElementsPerAbortQuestion = 4096;
+    static constexpr size_t kElementsPerAbortQuestion = CCatalogueParser::kElementsPerStep;
 
     CBackupXML();
     virtual ~CBackupXML();
@@ -93,15 +95,18 @@ class CBackupXML {
     // read fails with code 4 naming it, the albums before it appended. Throws CBackupXMLException
     // 4-6 or 11 (the abort).
     void ReadAlbums(CAlbumList& albums);
+    // ReadAlbums that hands the document's albums over instead of copying them, so that one copy
+    // of the catalogue is held: a loaded document holds no albums afterwards (a later read or save
+    // finds none). Asks for the abort before it begins only (the handing over takes no time).
+    void TakeAlbums(CAlbumList& albums);
     // While token is set, a load asks it between two pieces of its file (an encrypted catalogue's
     // decryption asks its own sink), and a load and a read every kElementsPerAbortQuestion albums
     // and tracks, and a read before it begins: the user's abort is CBackupXMLException 11, as is a
     // failure met that is the user's abort (the decryption's). token must outlive its use; null:
     // nothing asks.
     void SetAbortToken(const CAbortToken* token) { abort_ = token; }
-
-    // What a load or read found (defined with the reader).
-    struct Catalogue;
+    // The loads from now on read and parse their files in pieces of bytes bytes. REQUIRES: bytes > 0.
+    void SetParsePieceBytes(size_t bytes) { pieceBytes_ = bytes; }
 
   private:
     // LoadDocument(root, relative), with each piece decrypted first when decrypt is not null.
@@ -110,13 +115,16 @@ class CBackupXML {
     // The catalogue's rule for the user's abort: throws CBackupXMLException 11 when the token says
     // the user has aborted, or failure (null: none) is the user's abort.
     void CheckAbort_(const CPellaxException* failure = nullptr) const;
+    // ReadAlbums, or with take TakeAlbums.
+    void Read_(CAlbumList& albums, bool take);
     // The catalogue of the written document.
-    std::unique_ptr<Catalogue> ParseWritten_() const;
+    std::unique_ptr<CCatalogueContents> ParseWritten_() const;
     // For a save to path: the text of a loaded document; null for a written one (written_).
     // Throws CBackupXMLException 6-8.
     std::unique_ptr<CCatalogueText> TextToSave_(const std::string& path) const;
 
-    std::unique_ptr<Catalogue> loaded_;        // the loaded or initialised document; none otherwise
-    std::unique_ptr<CCatalogueText> written_;  // the document CreateDocument made; none otherwise
-    const CAbortToken* abort_ = nullptr;       // not owned; null: nothing asks for the abort
+    std::unique_ptr<CCatalogueContents> loaded_;  // the loaded or initialised document; none otherwise
+    std::unique_ptr<CCatalogueText> written_;     // the document CreateDocument made; none otherwise
+    const CAbortToken* abort_ = nullptr;          // not owned; null: nothing asks for the abort
+    size_t pieceBytes_ = kParsePieceBytes;        // a load reads and parses so many bytes at a time
 };

@@ -208,7 +208,7 @@ CAlbumList CLKRestore::ReadCatalogue_() {
         } else {
             xml.LoadDocument(root, relative);
         }
-        xml.ReadAlbums(albums);
+        xml.TakeAlbums(albums);  // one copy of the catalogue held
     } catch (const CPellaxException& e) {
         CheckAbort_(&e);
         throw;

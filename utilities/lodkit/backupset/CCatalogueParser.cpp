@@ -1,0 +1,360 @@
+#include "backupset/CCatalogueParser.h"
+
+#include <libxml/parser.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <stdexcept>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "Text.h"
+#include "backupset/CatalogueNames.h"
+
+namespace {
+
+using namespace catalogue;
+
+// An element or attribute that does not read, and why.
+struct XmlError {
+    std::string text;
+};
+
+std::string FromUtf8(const xmlChar* text) {
+    return platform::Utf8ToCp1252(reinterpret_cast<const char*>(text));
+}
+
+// An element as the parser reports it: its name, its line and its attributes (for each, its
+// name, prefix, namespace, and value from its first byte to its end, in UTF-8).
+class Element {
+  public:
+    Element(const xmlChar* name, int line, int count, const xmlChar** attributes)
+        : name_(name), line_(line), count_(count), attributes_(attributes) {}
+
+    // The value of attribute name in no namespace in UTF-8, or false when it has none.
+    bool GetRaw(const char* name, std::string* value) const {
+        for (int i = 0; i < count_; ++i) {
+            const xmlChar** attribute = attributes_ + 5 * i;
+            if (attribute[2] != nullptr ||
+                std::strcmp(reinterpret_cast<const char*>(attribute[0]), name) != 0)
+                continue;
+            // The parser leaves an ampersand, however the document wrote it, as its character
+            // reference; every other reference it has replaced.
+            const std::string_view raw(reinterpret_cast<const char*>(attribute[3]),
+                                       static_cast<size_t>(attribute[4] - attribute[3]));
+            value->clear();
+            for (size_t at = 0;;) {
+                const size_t amp = raw.find("&#38;", at);
+                value->append(raw.substr(at, amp == std::string_view::npos ? raw.npos : amp - at));
+                if (amp == std::string_view::npos) break;
+                *value += '&';
+                at = amp + 5;
+            }
+            return true;
+        }
+        return false;
+    }
+
+    std::string GetText(const char* name) const {
+        std::string value;
+        if (!GetRaw(name, &value))
+            throw XmlError{"The element " + Name() + " has no attribute \"" + name + "\""};
+        return platform::Utf8ToCp1252(value);
+    }
+
+    // A 32-bit signed decimal integer, blanks around it allowed.
+    int32_t GetInt(const char* name) const {
+        std::string value = GetText(name);
+        const char* begin = value.c_str();
+        char* end = nullptr;
+        errno = 0;
+        long long number = std::strtoll(begin, &end, 10);
+        while (end != nullptr && (*end == ' ' || *end == '\t' || *end == '\r' || *end == '\n')) ++end;
+        if (end == begin || *end != '\0' || errno == ERANGE || number < INT32_MIN || number > INT32_MAX) {
+            throw XmlError{"The attribute \"" + std::string(name) + "\" of the element " + Name() +
+                           " is not an integer: \"" + value + "\""};
+        }
+        return static_cast<int32_t>(number);
+    }
+
+  private:
+    std::string Name() const { return FromUtf8(name_) + " on line " + std::to_string(line_); }
+
+    const xmlChar* name_;
+    int line_;
+    int count_;
+    const xmlChar** attributes_;
+};
+
+// A track as its element gave it, or why it did not read.
+struct PendingTrack {
+    CTrack value;
+    std::string failure;
+};
+
+}  // namespace
+
+class CCatalogueParser::Impl {
+  public:
+    Impl() {
+        xmlSAXHandler handler;
+        std::memset(&handler, 0, sizeof handler);
+        handler.initialized = XML_SAX2_MAGIC;
+        handler.startElementNs = &Impl::StartElement;
+        handler.endElementNs = &Impl::EndElement;
+        handler.internalSubset = &Impl::DocumentType;
+        handler.serror = &Impl::Quiet;
+        context_ = xmlCreatePushParserCtxt(&handler, this, nullptr, 0, nullptr);
+        if (context_ == nullptr) throw std::runtime_error("The XML parser could not be made");
+        xmlCtxtUseOptions(context_, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    }
+    ~Impl() {
+        if (context_->myDoc != nullptr) xmlFreeDoc(context_->myDoc);
+        xmlFreeParserCtxt(context_);
+    }
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
+
+    // Parses the next size bytes; false once the document is broken or refused: the rest need
+    // not come.
+    bool Feed(const char* data, size_t size) {
+        if (failed_) return false;
+        for (size_t i = 0; !nonBlank_ && i < size; ++i) nonBlank_ = !IsBlank(data[i]);
+        failed_ = xmlParseChunk(context_, data, static_cast<int>(size), 0) != 0;
+        return !failed_;
+    }
+
+    // Ends the document: what it holds, its albums' tracks grouped (step runs once per
+    // kElementsPerStep albums and tracks), or null with failure saying why.
+    std::unique_ptr<CCatalogueContents> Finish(const std::function<void()>& step,
+                                               CCatalogueFailure* failure) {
+        bool cutShort = false;
+        if (!failed_) {
+            ending_ = true;
+            failed_ = xmlParseChunk(context_, nullptr, 0, 1) != 0;
+            cutShort = failed_ && !rootEnded_;                          // the end came inside the document
+            if (!failed_ && refused_.empty()) refused_ = rootRefused_;  // a whole root's tag at the end
+        }
+        if (!refused_.empty()) {
+            *failure = CCatalogueFailure{refused_, true};
+        } else if (!nonBlank_) {
+            *failure = CCatalogueFailure{"The file is empty", true};
+        } else if (cutShort) {
+            const xmlError* error = xmlCtxtGetLastError(context_);
+            *failure = CCatalogueFailure{"The file is cut short: it ends on line " +
+                                             std::to_string(error != nullptr ? error->line : 0) +
+                                             " before the end of its catalogue",
+                                         rootBegun_};
+        } else if (failed_ || !context_->wellFormed) {
+            *failure = CCatalogueFailure{ErrorText(), rootBegun_};
+        } else {
+            return Group(step);
+        }
+        return nullptr;
+    }
+
+  private:
+    enum class Section { kNone, kAlbums, kTracks };
+
+    static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+    static Impl& Of(void* parser) { return *static_cast<Impl*>(parser); }
+
+    static void Quiet(void*, xmlErrorPtr) {}
+
+    static void DocumentType(void* parser, const xmlChar*, const xmlChar*, const xmlChar*) {
+        Of(parser).Refuse("The file declares a document type, which no catalogue does");
+    }
+
+    static void StartElement(void* parser, const xmlChar* name, const xmlChar* prefix, const xmlChar* uri,
+                             int, const xmlChar**, int count, int, const xmlChar** attributes) {
+        Impl& self = Of(parser);
+        const bool plain = uri == nullptr;  // in no namespace
+        const int depth = self.depth_++;
+        if (depth == 0) {
+            self.rootBegun_ = true;
+            self.CheckRoot(name, prefix, uri);
+        } else if (depth == 1 && plain) {
+            if (std::strcmp(reinterpret_cast<const char*>(name), kAlbums) == 0)
+                self.section_ = Section::kAlbums;
+            if (std::strcmp(reinterpret_cast<const char*>(name), kTracks) == 0)
+                self.section_ = Section::kTracks;
+        } else if (depth == 2) {
+            const Element element(name, xmlSAX2GetLineNumber(self.context_), count, attributes);
+            if (self.section_ == Section::kAlbums) {
+                self.ReadAlbum(element);
+            } else if (self.section_ == Section::kTracks && plain &&
+                       std::strcmp(reinterpret_cast<const char*>(name), kTrack) == 0) {
+                self.ReadTrack(element);
+            }
+        }
+    }
+
+    static void EndElement(void* parser, const xmlChar*, const xmlChar*, const xmlChar*) {
+        Impl& self = Of(parser);
+        const int depth = --self.depth_;
+        if (depth == 1) self.section_ = Section::kNone;
+        if (depth == 0) self.rootEnded_ = true;
+    }
+
+    // Refuses a root element other than the catalogue's; one the end of the bytes completes may be
+    // a name cut short: it is refused only when the document then proves whole.
+    void CheckRoot(const xmlChar* name, const xmlChar* prefix, const xmlChar* uri) {
+        std::string qualified = FromUtf8(name);
+        if (prefix != nullptr) qualified = FromUtf8(prefix) + ":" + qualified;
+        const std::string in = uri == nullptr ? "" : " in the namespace \"" + FromUtf8(uri) + "\"";
+        std::string why;
+        if (std::strcmp(reinterpret_cast<const char*>(name), kRoot) != 0) {
+            why = "The file holds no catalogue: its root element is \"" + qualified + "\"" + in + ", not \"" +
+                  kRoot + "\"";
+        } else if (uri != nullptr) {
+            why = "The file holds no catalogue: its root element \"" + qualified + "\" is" + in +
+                  ", which no catalogue's is";
+        }
+        if (why.empty()) return;
+        if (ending_) {
+            rootRefused_ = std::move(why);
+        } else {
+            Refuse(std::move(why));
+        }
+    }
+
+    void Refuse(std::string why) {
+        if (refused_.empty()) refused_ = std::move(why);
+        xmlStopParser(context_);
+    }
+
+    // Each album is kept as it comes, and each track in the album of its "AlbumID" (the first of
+    // that "ID" in unsigned decimal) as it comes: no album or track is held twice. An album or track
+    // that does not read ends the albums kept at its album, unless an earlier album's did.
+    void ReadAlbum(const Element& element) {
+        if (albums_.size() >= end_) return;  // after the end: not kept
+        CAlbum album;
+        try {
+            album.SetArtist(element.GetText(kArtist));
+            album.SetCDDBID(element.GetText(kCddbId));
+            album.SetGenre(element.GetText(kGenre));
+            album.SetSubGenre(element.GetText(kSubGenre));
+            album.SetTitle(element.GetText(kTitle));
+            album.SetID(static_cast<uint32_t>(element.GetInt(kId)));
+        } catch (const XmlError& e) {
+            End(albums_.size(), e.text);
+            return;
+        }
+        const size_t at = albums_.size();
+        const std::string id = std::to_string(album.GetID());
+        const auto first = firstOfId_.emplace(id, at);
+        tracksOf_.push_back(first.first->second);
+        albums_.push_back(std::move(album));
+        const auto early = early_.find(id);  // tracks that came before their album
+        if (!first.second || early == early_.end()) return;
+        for (PendingTrack& track : early->second) Give(at, std::move(track));
+        early_.erase(early);
+    }
+
+    void ReadTrack(const Element& element) {
+        std::string albumId;
+        if (!element.GetRaw(kAlbumId, &albumId)) return;  // of no album
+        PendingTrack track;
+        try {
+            track.value.SetLength(element.GetInt(kLength));
+            track.value.SetName(element.GetText(kName));
+            track.value.SetType(element.GetInt(kType));
+            std::string fileName;
+            const bool hasMedia = element.GetRaw(kFileName, &fileName);
+            track.value.SetHasMedia(hasMedia);
+            if (hasMedia) track.value.SetMediaFileName(platform::Utf8ToCp1252(fileName));
+        } catch (const XmlError& e) {
+            track.failure = e.text;
+        }
+        const auto album = firstOfId_.find(albumId);
+        if (album != firstOfId_.end()) {
+            Give(album->second, std::move(track));
+        } else {
+            early_[albumId].push_back(std::move(track));  // its album may come later
+        }
+    }
+
+    // Gives album at its next track, or ends the albums kept at it when the track did not read.
+    void Give(size_t at, PendingTrack&& track) {
+        if (at >= end_) return;
+        if (!track.failure.empty()) {
+            End(at, std::move(track.failure));
+        } else {
+            albums_[at].GetTracks().push_back(std::move(track.value));
+        }
+    }
+
+    // The albums kept end before album at, for why, unless they end before it already.
+    void End(size_t at, std::string why) {
+        if (at >= end_) return;
+        end_ = at;
+        failure_ = std::move(why);
+        albums_.erase(albums_.begin() + static_cast<std::ptrdiff_t>(std::min(at, albums_.size())),
+                      albums_.end());
+    }
+
+    // The albums in document order, each with the tracks whose "AlbumID" is its "ID" in unsigned
+    // decimal, in document order (an album of an "ID" an album before it has gets that one's); they
+    // stop at the first album, or album of a track, that did not read.
+    std::unique_ptr<CCatalogueContents> Group(const std::function<void()>& step) {
+        auto catalogue = std::make_unique<CCatalogueContents>();
+        size_t counted = 0;
+        for (size_t at = 0; at < albums_.size(); ++at) {
+            CTrackList& tracks = albums_[at].GetTracks();
+            if (tracksOf_[at] != at) tracks = albums_[tracksOf_[at]].GetTracks();
+            for (size_t i = 0; i <= tracks.size(); ++i) {
+                if (step && ++counted % kElementsPerStep == 0) step();
+            }
+        }
+        catalogue->albums = std::move(albums_);
+        catalogue->failure = std::move(failure_);
+        return catalogue;
+    }
+
+    // The parser's last error as the failure's text.
+    std::string ErrorText() const {
+        const xmlError* error = xmlCtxtGetLastError(context_);
+        std::string text = error != nullptr && error->message != nullptr ? error->message : "";
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+        if (!text.empty())
+            text = " (line " + std::to_string(error->line) + ": " + platform::Utf8ToCp1252(text) + ")";
+        return "The file is not well-formed XML" + text;
+    }
+
+    xmlParserCtxtPtr context_ = nullptr;
+    int depth_ = 0;  // of the elements open
+    Section section_ = Section::kNone;
+    bool rootBegun_ = false;
+    bool rootEnded_ = false;
+    bool nonBlank_ = false;  // a byte other than a blank was fed
+    bool failed_ = false;
+    bool ending_ = false;                                // the end of the bytes is being parsed
+    std::string refused_;                                // why the document is refused; empty: it is not
+    std::string rootRefused_;                            // why the root element begun at the end is refused
+    CAlbumList albums_;                                  // those kept, in document order
+    std::vector<size_t> tracksOf_;                       // for each, the album whose tracks are its
+    std::unordered_map<std::string, size_t> firstOfId_;  // the first album of each "ID"
+    std::map<std::string, std::vector<PendingTrack>> early_;  // tracks before their album, by "AlbumID"
+    size_t end_ = SIZE_MAX;                                   // no album from here on is kept
+    std::string failure_;                                     // why they end there
+};
+
+CCatalogueParser::CCatalogueParser() : impl_(std::make_unique<Impl>()) {}
+
+CCatalogueParser::~CCatalogueParser() = default;
+
+bool CCatalogueParser::Feed(const char* data, size_t size) {
+    return impl_->Feed(data, size);
+}
+
+std::unique_ptr<CCatalogueContents> CCatalogueParser::Finish(const std::function<void()>& step,
+                                                             CCatalogueFailure* failure) {
+    return impl_->Finish(step, failure);
+}
