@@ -1,5 +1,6 @@
-// Throughput of the simulated server over loopback: paging a large album list, and downloading a
-// track file in chunks.
+// Throughput of the simulated server over loopback: paging a large album list, downloading a track
+// file in chunks, and the requests a client makes of each album, whose cost must not grow with the
+// library.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -143,6 +145,53 @@ void BM_DownloadTrack(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_DownloadTrack)->Arg(1 << 20)->Arg(16 << 20);
+
+double cpuSeconds(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// A round of the requests a Clone or Backup makes of one album, each naming things by id: its CDDB id
+// and whether another album's is there (player messages), its track list and its last track's
+// details (remote control). The albums are taken in turn over the whole library, so the time of a
+// round at 2000 and at 8000 albums shows whether a request's cost grows with the library;
+// sim_cpu_us is the server's CPU for a round (the process's beyond the benchmark's own thread).
+void BM_AlbumRequests(benchmark::State& state) {
+    const uint32_t albums = uint32_t(state.range(0));
+    SimLibrary lib = generateLibrary({albums, 12, 16});
+    auto server = bench::StartSim(kRange, lib);
+    if (!server) return state.SkipWithError("no free loopback address");
+    Conn rc(server->options().address, 6789), pm(server->options().address, 6732);
+    PmReader reader(pm);
+    std::string text;
+    if (!rc.ok() || !pm.ok() || !reader.raw(std::string(kPmGreeting).size(), &text))
+        return state.SkipWithError("cannot connect");
+    size_t next = 0;
+    const double processStart = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID),
+                 ownStart = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    for (auto _ : state) {
+        const SimAlbum& album = lib.albums[next];
+        const SimAlbum& other = lib.albums[(next + albums / 2) % albums];
+        next = (next + 7919) % albums;  // a prime stride: every album, in no order of the list
+        PmHeader h;
+        uint32_t status = 0;
+        pm.send(PmWriter(0, 2, pm::kCddbIdRequest).u32(album.id).bytes());
+        if (!reader.header(&h) || !reader.str(&text)) return state.SkipWithError("no CDDB id");
+        pm.send(PmWriter(0, 2, pm::kCheckCddb).str(other.cddbId.empty() ? "0badcafe" : other.cddbId).bytes());
+        if (!reader.header(&h) || !reader.u32(&status)) return state.SkipWithError("no CDDB check");
+        SimPacket page = ask(
+            rc, "SEARCH",
+            {{"MEDIA", ""}, {"ID", std::to_string(album.id)}, {"TRACK", ""}, {"FROM", "1"}, {"FOR", "20"}});
+        SimPacket details = ask(rc, "TRACK", {{"ID", std::to_string(album.tracks.back().id)}, {"FULL", ""}});
+        if (page.params.empty() || details.params.empty()) return state.SkipWithError("no reply");
+    }
+    const double process = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processStart,
+                 own = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - ownStart;
+    state.counters["sim_cpu_us"] = 1e6 * (process - own) / double(state.iterations());
+    state.SetItemsProcessed(state.iterations() * 4);
+}
+BENCHMARK(BM_AlbumRequests)->Arg(2000)->Arg(8000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -62,6 +62,7 @@ constexpr uint32_t kFormats[] = {3, 4, 5, 2, 6, 7, 8};
 
 SimLibrary generateLibrary(const LibraryShape& shape) {
     SimLibrary lib;
+    lib.buildIndex();  // each album and track made in the same time at any size
     for (uint32_t i = 1; i <= shape.albums; ++i) {
         std::string artist = i % 4 == 2 ? format("Bj\xF6rk %03u", i) : format("Artist %03u", i);
         uint32_t artistId = lib.createArtist(artist);
@@ -86,6 +87,7 @@ SimLibrary generateLibrary(const LibraryShape& shape) {
         std::reverse(ids.begin(), ids.end());
         lib.createPlaylist(playlistName(p), std::move(ids));
     }
+    lib.dropIndex();  // the caller may change the lists as it likes
     return lib;
 }
 

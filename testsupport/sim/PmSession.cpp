@@ -202,7 +202,7 @@ bool PmSession::answer(RequestKind kind, const TranscriptEntry& r) {
         }
         case RequestKind::LookupInfo: {
             SimAlbum* album = lib.findAlbum(number(r, "albumId"));
-            if (album && !r.field("cddbId").empty()) album->cddbId = r.field("cddbId");
+            if (album && !r.field("cddbId").empty()) lib.setCddb(album, r.field("cddbId"));
             guard.unlock();
             return send(core_.pmReply(pm::kStatusReply).u32(album ? 1 : 0));
         }

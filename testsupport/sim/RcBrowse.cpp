@@ -126,11 +126,12 @@ SimPacket RcBrowse::open(const SimPacket& request) {
     const std::string& kind = request.params[1].value;
     const char letter = markerLetter(kind);
     if (letter == 0) return makeError(request, kErrUnknownRequest, "Unsupported list " + kind);
-    Cache cache{kind, {}};
+    Cache cache{kind, {}, {}};
     {
         auto guard = core_.lock();
         cache.rows = rowsOf(kind);
     }
+    for (size_t i = cache.rows.size(); i-- > 0;) cache.firstAt[cache.rows[i].id] = i;
     const std::string marker = letter + std::to_string(++markers_);
     const size_t count = cache.rows.size();
     caches_[marker] = std::move(cache);
@@ -162,9 +163,9 @@ SimPacket RcBrowse::find(const SimPacket& request) {
     if (p.params.size() == 4 && decimalAt(p, 3, "ID")) {
         const uint32_t id = decimalValue(p, 3);
         reply.add("ID", std::to_string(id));
-        for (size_t i = 0; i < rows.size(); ++i)
-            if (rows[i].id == id) return reply.add("FROM", std::to_string(i + 1));
-        return reply.add("NONE");
+        auto at = cache->firstAt.find(id);
+        return at == cache->firstAt.end() ? reply.add("NONE")
+                                          : reply.add("FROM", std::to_string(at->second + 1));
     }
     // [NAME:t] [START:any [PREV|NEXT]] [FOR], in this order and nothing else.
     size_t i = 3;

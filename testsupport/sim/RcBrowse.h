@@ -12,6 +12,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "FaultPlan.h"
@@ -51,6 +52,7 @@ class RcBrowse {
     struct Cache {
         std::string kind;  // the list kind it was opened for
         std::vector<Row> rows;
+        std::unordered_map<uint32_t, size_t> firstAt;  // the position of each id's first row
     };
     SimPacket open(const SimPacket& request);
     SimPacket find(const SimPacket& request);

@@ -36,14 +36,13 @@ uint32_t loadAudioCd(SimLibrary& lib, uint32_t n, const std::string& title, cons
                      uint32_t trackCount) {
     if (!cdDrive(lib, n)) return 0;
     const uint32_t id = lib.createAlbum(title, "", "Rock", "", lib.createArtist(artist));
-    SimAlbum* album = lib.findAlbum(id);
     for (uint32_t t = 1; t <= trackCount; ++t) {
         SimTrack track;
         track.id = lib.freshTrackId();
         track.name = "Track " + std::to_string(t);
         track.lengthSeconds = 180 + t;
         track.hasMedia = false;
-        album->tracks.push_back(track);
+        lib.appendTrack(id, track);
     }
     SimCdDrive* drive = cdDrive(lib, n);
     *drive = SimCdDrive();

@@ -4,6 +4,7 @@ namespace orvosim {
 
 SimCore::SimCore(const SimOptions& options, SimLibrary library, FaultPlan plan)
     : options_(options), lib_(std::move(library)) {
+    lib_.buildIndex();
     setPlan(std::move(plan));
 }
 

@@ -1,13 +1,14 @@
 // The state a simulated server serves: its identity (serial number, versions, power mode, free space,
 // CD drives) and its music library of artists, albums and tracks with the tracks' media bytes and
 // playlists, its playout zones and its online service.
-// A plain value type: copying it copies everything (the media bytes shared until changed, SimBytes.h).
-// Not synchronised; SimServer guards its copy.
+// A plain value type: copying it copies everything (the media bytes shared until changed, SimBytes.h)
+// but its index. Not synchronised; SimServer guards its copy, which it indexes.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "SimBytes.h"
@@ -88,6 +89,12 @@ struct SimLibrary {
     std::vector<SimPreset> presets;      // in preset order; not dumped
     SimOnline online;
 
+    // Indexes the library: from then on each lookup below costs the same at any library size, as
+    // long as its albums, tracks, artists and CDDB ids change only through the functions below (a
+    // lookup that finds the index out of date builds it anew). Without it a lookup reads the lists.
+    void buildIndex();
+    void dropIndex() { index_ = Index(); }
+
     SimAlbum* findAlbum(uint32_t id);
     const SimAlbum* findAlbum(uint32_t id) const;
     // The track with id and its album; nulls when there is none.
@@ -105,6 +112,9 @@ struct SimLibrary {
     // Appends a track with media to an album; 0 when there is no such album.
     uint32_t addTrack(uint32_t albumId, const std::string& name, uint32_t format, uint32_t lengthSeconds,
                       std::string media);
+    // Appends track, with its own id, to an album; null when there is no such album.
+    SimTrack* appendTrack(uint32_t albumId, SimTrack track);
+    void setCddb(SimAlbum* album, const std::string& cddbId);
     // Appends a playlist; its id is fresh.
     uint32_t createPlaylist(const std::string& name, std::vector<uint32_t> trackIds);
     bool deleteAlbum(uint32_t id);
@@ -117,6 +127,27 @@ struct SimLibrary {
     uint32_t freshTrackId() { return kTrackIdBase + nextTrack++; }
     uint32_t freshArtistId() { return kArtistIdBase + nextArtist++; }
     uint32_t freshPlaylistId() { return kPlaylistIdBase + nextPlaylist++; }
+
+  private:
+    // Where each album and artist is in its list and which album holds each track, by id, and how
+    // many albums carry each CDDB id. Empty and off in a copy.
+    struct Index {
+        bool on = false;
+        std::unordered_map<uint32_t, size_t> albumAt;
+        std::unordered_map<uint32_t, size_t> artistAt;
+        std::unordered_map<uint32_t, uint32_t> albumOfTrack;
+        std::unordered_map<std::string, size_t> cddbCount;
+
+        Index() = default;
+        Index(const Index&) {}
+        Index& operator=(const Index&) { return *this = Index(); }
+        Index(Index&&) = default;
+        Index& operator=(Index&&) = default;
+
+        void addAlbum(const SimAlbum& album, size_t at);
+        void dropAlbum(const SimAlbum& album);
+    };
+    Index index_;
 };
 
 }  // namespace orvosim
