@@ -1100,6 +1100,28 @@ TEST_F(BackupRestoreE2ETest, CtrlCWhileATrackIsDecryptedForAStoppedDestinationEn
     EXPECT_TRUE(Holds(run.out, "ERROR Exporter Error: Export has been aborted.")) << run.out;
 }
 
+// Ctrl-C while a download trickles in (a byte every few milliseconds, as from a bad link) ends the
+// backup as the user's abort at once, not at the read's own limit.
+TEST_F(BackupRestoreE2ETest, CtrlCDuringATricklingDownloadEndsTheBackupAtOnce) {
+    orvosim::FaultRule trickle{orvosim::RequestKind::TrackFile, orvosim::FaultAction::TrickleMidTransfer, 0,
+                               1, 1000};
+    trickle.lateMs = 10;
+    orvosim::SimServer* source = Serve(SmallLibrary(1, 2, 200000), Faults({trickle}));
+    ASSERT_NE(source, nullptr);
+    std::chrono::steady_clock::time_point interrupted;
+    auto trickling = [&] {
+        interrupted = std::chrono::steady_clock::now();
+        return Asked(*source, "TrackFileRequest") > 0;
+    };
+    LodkitResult run =
+        RunLodkitInterrupted({"-S", source->options().address, "-Backup", "E"}, work_, trickling, kRunMs);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_LT(std::chrono::steady_clock::now() - interrupted,
+              std::chrono::seconds(10));  // the read's is 30 s
+    EXPECT_EQ(run.exitCode, 130) << run.out;
+    EXPECT_TRUE(Holds(run.out, "ERROR Importer Error: Import has been aborted.")) << run.out;
+}
+
 // Ctrl-C between two albums, while the first album's changes end (an answer the destination is
 // slow to give), begins no further album: nothing of the second is decrypted or sent.
 TEST_F(BackupRestoreE2ETest, CtrlCBetweenTwoAlbumsBeginsNoOther) {
