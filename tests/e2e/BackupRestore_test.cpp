@@ -21,6 +21,7 @@
 #include "LodkitRun.h"
 #include "ShellPath.h"
 #include "SimAlbums.h"
+#include "SimProcess.h"
 #include "SimServers.h"
 #include "commands/CLKRestoreFolder.h"
 #include "program/LKMessageBases.h"
@@ -1128,6 +1129,58 @@ TEST_F(BackupRestoreE2ETest, CtrlCWhileATrackIsDecryptedEndsTheRestoreAsAnAbort)
             EXPECT_EQ(destination->library().albums.size(), 1u);
         }
     }
+}
+
+// The same, to a destination that is a process of its own, stopped (SIGSTOP) as the signal goes:
+// the run ends at once, without a transfer error, and the album begun is named as left there.
+TEST_F(BackupRestoreE2ETest, CtrlCWhileATrackIsDecryptedForAStoppedDestinationEndsTheRestoreAtOnce) {
+    orvosim::SimServer* source = Serve(SmallLibrary(1, 2, 32u << 20));
+    ASSERT_NE(source, nullptr);
+    Backup(*source, {"E"});
+    const SimProcess destination(kLoopbackRange);
+    const std::string d = destination.address();
+    ASSERT_FALSE(d.empty());
+    std::chrono::steady_clock::time_point interrupted;
+    auto stopping = [&] {
+        destination.Freeze();
+        interrupted = std::chrono::steady_clock::now();
+    };
+    LodkitResult run = RunLodkitInterruptedAt({"-D", d, "-Restore", "E"}, work_,
+                                              "Restore: Decrypting track  1 of 2 'T1'.", stopping, kRunMs);
+    ASSERT_FALSE(run.timedOut);
+    // Far below the 20 s request wait of a reconnection to the stopped destination.
+    EXPECT_LT(std::chrono::steady_clock::now() - interrupted, std::chrono::seconds(10));
+    EXPECT_EQ(run.exitCode, 130) << run.out;
+    EXPECT_FALSE(Holds(run.out, "transfer error")) << run.out;
+    const std::size_t signalled = run.out.find("Restore: Decrypting track  1 of 2 'T1'.");
+    ASSERT_NE(signalled, std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("Exporter: Connecting to Orvo Server", signalled), std::string::npos) << run.out;
+    EXPECT_TRUE(Holds(run.out, "WARNING Exporter: Album 'Album 1' stays on Orvo Server " + d +
+                                   " as far as it was sent, and may be incomplete there.\r\n"))
+        << run.out;
+    EXPECT_TRUE(Holds(run.out, "ERROR Exporter Error: Export has been aborted.")) << run.out;
+}
+
+// Ctrl-C while a download trickles in (a byte every few milliseconds, as from a bad link) ends the
+// backup as the user's abort at once, not at the read's own limit.
+TEST_F(BackupRestoreE2ETest, CtrlCDuringATricklingDownloadEndsTheBackupAtOnce) {
+    orvosim::FaultRule trickle{orvosim::RequestKind::TrackFile, orvosim::FaultAction::TrickleMidTransfer, 0,
+                               1, 1000};
+    trickle.lateMs = 10;
+    orvosim::SimServer* source = Serve(SmallLibrary(1, 2, 200000), Faults({trickle}));
+    ASSERT_NE(source, nullptr);
+    std::chrono::steady_clock::time_point interrupted;
+    auto trickling = [&] {
+        interrupted = std::chrono::steady_clock::now();
+        return Asked(*source, "TrackFileRequest") > 0;
+    };
+    LodkitResult run =
+        RunLodkitInterrupted({"-S", source->options().address, "-Backup", "E"}, work_, trickling, kRunMs);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_LT(std::chrono::steady_clock::now() - interrupted,
+              std::chrono::seconds(10));  // the read's is 30 s
+    EXPECT_EQ(run.exitCode, 130) << run.out;
+    EXPECT_TRUE(Holds(run.out, "ERROR Importer Error: Import has been aborted.")) << run.out;
 }
 
 // Ctrl-C between two albums, while the first album's changes end (an answer the destination is

@@ -5,9 +5,6 @@
 
 #include "BrowseGateway.h"
 #include "BrowsePLTracks.h"
-#include "Drive.h"
-#include "File.h"
-#include "PathText.h"
 #include "PlayerSession.h"
 #include "connection/CBrowserException.h"
 #include "connection/CConnectionLink.h"
@@ -37,21 +34,11 @@ constexpr std::uint32_t kAlbumTrackCount = 999;
 // The CDDB identifier's buffer, and the size the session is told it has.
 constexpr std::uint32_t kCddbBufferBytes = 10000;
 constexpr std::uint32_t kCddbBufferSize = 9999;
-// Servers from this packed version on take the lookup flags.
-constexpr std::int32_t kLookupFlagsVersion = 0x03000000;
-constexpr std::uint32_t kLookupFlags = 16;
 // A playlist whose name begins with these four bytes is not listed.
 constexpr const char kHiddenPlaylist[] = "\xFF\xFF\xFF\xFF";
 
-// Why a request failed while no connection is attached.
-constexpr const char* kNotConnected = "Not connected to the server";
 // The reason of a player-message request whose answer did not come within its wait.
 constexpr const char* kNoAnswer = "The server did not answer in time";
-// The reasons of a failed download.
-constexpr const char* kNoMediaError = "Message data is -1";
-constexpr const char* kNoMediaReason = "LKE: No media associated with the track";
-// Why an upload was refused before anything was sent.
-constexpr const char* kTooLarge = "The file is too large to send";
 
 unsigned RequestWaitMs() {
     return CLKSettings::Get().requestWaitMs;
@@ -59,16 +46,8 @@ unsigned RequestWaitMs() {
 
 // e with the not-connected text appended, as an inner error's would be.
 CBrowserException Detached(CBrowserException e) {
-    e.AppendReason(kNotConnected);
+    e.AppendReason(CBrowser::kNotConnected);
     return e;
-}
-
-// Deletes media's file, ignoring every failure.
-void DeleteQuietly(CFileMedia& media) {
-    try {
-        media.Delete();
-    } catch (...) {
-    }
 }
 
 // The reason of an album list whose CDDB ids could not all be read; titles in list order.
@@ -76,11 +55,6 @@ std::string UnreadIdsText(const std::vector<std::string>& titles) {
     if (titles.size() == 1) return "LKE: Could not read the CDDB id of album '" + titles.front() + "'";
     return "LKE: Could not read the CDDB ids of " + std::to_string(titles.size()) + " albums, the first '" +
            titles.front() + "'";
-}
-
-// fileName: the media's file name, of either form; shown as every message shows a path.
-std::string FileError(const std::string& fileName, const std::string& error) {
-    return "LKE: File error: Destination " + platform::PathText(fileName) + " : " + error;
 }
 
 }  // namespace
@@ -344,112 +318,6 @@ void CBrowser::ReleasePlaylistCursor_() {
     playlistCursor_ = nullptr;
 }
 
-platform::Status CBrowser::HostPath_(const CFileMedia& media, const platform::File* file, std::string* host) {
-    if (file == nullptr) return platform::ToHostPath(media.GetFileName(), host);
-    *host = file->OpenedPath();  // the player session takes a path: the one that opens this file
-    return platform::Status();
-}
-
-void CBrowser::FetchTrackMedia(CTrack& track, orvo::TransferController* controller, platform::File* into) {
-    auto failure = [&](const std::string& reason) {
-        return CBrowserException(CBrowserCodes::kTrackMediaFailed, LKServerText(track.GetName()),
-                                 track.GetServerId(), reason);
-    };
-    if (!AttachedWithTransfer_()) throw failure(kNotConnected);
-    if (!track.GetHasMedia()) return;
-    CFileMedia& media = track.GetMedia();
-    std::string host;
-    platform::Status path = HostPath_(media, into, &host);
-    if (!path) throw failure(FileError(media.GetFileName(), path.text()));
-    orvo::PlayerSession& session = Session_();
-    if (session.getTrackFile(host.c_str(), track.GetServerId(), controller)) return;
-    std::string error = LKPlayerErrorText(session.lastError());
-    if (into == nullptr) DeleteQuietly(media);  // the partial file goes
-    SessionFailed_();
-    throw failure(error.compare(0, 18, kNoMediaError) == 0 ? std::string(kNoMediaReason)
-                                                           : FileError(media.GetFileName(), error));
-}
-
-void CBrowser::CreateAlbum(CAlbum& album) {
-    const std::string& title = album.GetTitle();
-    const std::string shown = LKServerText(title);  // the title as messages show it
-    if (!AttachedWithTransfer_())
-        throw CBrowserException(CBrowserCodes::kCreateAlbumFailed, shown, kNotConnected);
-    orvo::PlayerSession& session = Session_();
-    const std::string& cddbId = album.GetCDDBID();
-    if (!cddbId.empty()) {
-        if (session.checkCddb(cddbId.c_str())) throw CBrowserException(CBrowserCodes::kAlbumExists, shown);
-        SessionFailed_();  // "no such album", or a failure that the free-space query tells
-    }
-    std::uint32_t freeKiB = 0;
-    if (session.getFreeSpace(&freeKiB) != orvo::PlayerSession::kOk) {
-        SessionFailed_();
-        throw CBrowserException(CBrowserCodes::kFreeSpaceUnknown, shown, SessionReason_());
-    }
-    std::uint64_t need = album.GetTotalSize(false);
-    if (need >= std::uint64_t{freeKiB} * 1024)
-        throw CBrowserException(CBrowserCodes::kNoFreeSpace, shown, need / 1024, freeKiB);
-    const std::string& artist = album.GetArtist();
-    std::uint32_t artistId = session.createArtist(artist.c_str(), artist.c_str());
-    if (artistId == 0) {
-        SessionFailed_();
-        throw CBrowserException(CBrowserCodes::kCreateArtistFailed, LKServerText(artist), SessionReason_());
-    }
-    album.SetArtistID(artistId);
-    std::uint32_t id = session.createAlbum(title.c_str(), title.c_str(), cddbId.c_str(),
-                                           album.GetGenre().c_str(), "", artistId);
-    if (id == 0) {
-        SessionFailed_();
-        throw CBrowserException(CBrowserCodes::kCreateAlbumFailed, shown, SessionReason_());
-    }
-    album.SetID(id);  // the album now carries this server's id
-    if (cddbId.empty()) return;
-    std::uint32_t flags = static_cast<std::int32_t>(serverVersion_) >= kLookupFlagsVersion ? kLookupFlags : 0;
-    if (!session.setLookupInfo(id, cddbId.c_str(), flags)) {
-        SessionFailed_();
-        throw CBrowserException(CBrowserCodes::kLookupInfoFailed, shown);
-    }
-}
-
-void CBrowser::AddTrack(CAlbum& album, CTrack& track, orvo::TransferController* controller,
-                        const platform::File* from) {
-    auto failure = [&](const std::string& error) {
-        return CBrowserException(CBrowserCodes::kAddTrackFailed, LKServerText(track.GetName()),
-                                 LKServerText(album.GetTitle()), error);
-    };
-    if (!AttachedWithTransfer_()) throw failure(kNotConnected);
-    CFileMedia& media = track.GetMedia();
-    bool placeholder = from == nullptr && !track.GetHasMedia();
-    if (placeholder) media.CreatePlaceholder(kPlaceholderBytes);
-    std::uint32_t id = 0;
-    try {
-        // The file's real size: the estimate of an empty file is not its size.
-        std::uint64_t size = 0;
-        if (from == nullptr) {
-            size = media.GetSize();
-        } else if (platform::Status measured = from->Size(&size); !measured) {
-            throw failure(measured.text());
-        }
-        std::string host;
-        platform::Status path = HostPath_(media, from, &host);
-        if (!path) throw failure(path.text());
-        if (size > CTrack::kMaxFileBytes) throw failure(kTooLarge);
-        const std::string& name = track.GetName();
-        id = Session_().addTrack(album.GetID(), name.c_str(), name.c_str(), host.c_str(), album.GetArtistID(),
-                                 FormatOfType(track.GetType()), static_cast<std::uint32_t>(size),
-                                 static_cast<std::uint32_t>(track.GetLength()), false, controller);
-    } catch (...) {
-        if (placeholder) DeleteQuietly(media);
-        throw;
-    }
-    if (placeholder) media.Delete();
-    if (id == 0) {
-        SessionFailed_();
-        throw failure(SessionReason_());
-    }
-    track.SetServerId(id);
-}
-
 void CBrowser::DeleteTrack(const CTrack& track) {
     Request_(
         [&] { transaction_.Wait(browseGateway_->deleteTrack(track.GetServerId()), RequestWaitMs()); },
@@ -463,11 +331,6 @@ void CBrowser::DeleteAlbum(const CAlbum& album) {
                               CLKSettings::Get().albumEditWaitMs);
         },
         [&] { return CBrowserException(CBrowserCodes::kDeleteAlbumFailed, LKServerText(album.GetTitle())); });
-}
-
-bool CBrowser::AlbumExists(const CAlbum& album) {
-    if (!AttachedWithTransfer_()) return false;
-    return Session_().checkCddb(album.GetCDDBID().c_str());
 }
 
 void CBrowser::AlterAlbum(const CAlbum& album) {

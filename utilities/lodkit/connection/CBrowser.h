@@ -11,7 +11,8 @@
 // a record the caller has released. While an abort token is lent, the user's abort ends any request
 // (a wait, a player-message exchange) with CTransactionException 4 inside the request's failure; a
 // player-message wait that ran out loses the server for good (CConnectionLink::LoseForGood), and
-// one that the abort ended marks it abandoned.
+// one that the abort ended marks it abandoned. The player-session media part (track files, albums
+// and tracks created) is in CBrowserMedia.cpp.
 #pragma once
 
 #include <cstdint>
@@ -38,8 +39,8 @@ class TransferController;
 
 class CBrowser : public BrowseGWCB {
   public:
-    // The bytes of the file uploaded for a track without media.
-    static constexpr std::uint32_t kPlaceholderBytes = 16000;
+    // The reason of a request's failure while no connection is attached.
+    static constexpr const char* kNotConnected = "Not connected to the server";
 
     // The audio type of a server format code; 0 for a code outside 2-8.
     static int TypeOfFormat(int formatCode);

@@ -150,7 +150,7 @@ void CLKAlbumMatcher::TakeExactCopies_(const CAlbumList& sources) {
             for (bool mediaOnly : {true, false}) {
                 std::string tracks;
                 if (there == Match::kNone && TrackDetails(SourceTracks(s), mediaOnly, &tracks))
-                    there = TakeByTracks_(key, tracks);
+                    there = NextByTracks_(key, tracks);
             }
             if (there != Match::kNone) Take_(s, there, Compare_(sources, s, there));
         }
@@ -236,7 +236,7 @@ void CLKAlbumMatcher::ReadGroup_(const Group& group, const ReadTracks& readThere
     }
 }
 
-std::size_t CLKAlbumMatcher::TakeByTracks_(const std::string& key, const std::string& tracks) {
+std::size_t CLKAlbumMatcher::NextByTracks_(const std::string& key, const std::string& tracks) {
     auto it = byTracks_.find(key + tracks);
     if (it == byTracks_.end()) return Match::kNone;
     Candidates& candidates = it->second;
@@ -244,7 +244,5 @@ std::size_t CLKAlbumMatcher::TakeByTracks_(const std::string& key, const std::st
     while (candidates.next < candidates.members.size() && taken_[candidates.members[candidates.next]])
         ++candidates.next;
     if (candidates.next == candidates.members.size()) return Match::kNone;
-    const std::size_t there = candidates.members[candidates.next++];
-    taken_[there] = true;
-    return there;
+    return candidates.members[candidates.next++];
 }

@@ -1,5 +1,7 @@
-// CLKAlbumMatcher: decides which album of a destination stands for which album of a source list,
-// one to one. A source album with a CDDB id matches destination albums with that id (one of
+// CLKAlbumMatcher: pairs each album of a source list with the destination album that stands for it,
+// if any, a destination album standing for one source album at most; says how the tracks of each
+// pair stand to each other (LKCopyCheck); and names the destination's possible copies left standing
+// for none (UnheldCopies). A source album with a CDDB id matches destination albums with that id (one of
 // another title or artist only as another album, never as a copy); one without, when names count,
 // those with its title, artist and genre (exact, case-sensitive). What a destination album is,
 // its tracks and their details say (LKCompareCopy). The rounds, in order: exact copies (the album
@@ -128,8 +130,9 @@ class CLKAlbumMatcher {
     std::string DiscOf_(std::size_t s) const;
     // Reads the tracks of every destination album of group once, and indexes them by their tracks.
     void ReadGroup_(const Group& group, const ReadTracks& readThere);
-    // Takes the first album not taken of key whose tracks are tracks; kNone when none.
-    std::size_t TakeByTracks_(const std::string& key, const std::string& tracks);
+    // The first album not taken of key whose tracks are tracks, which the caller takes (Take_); kNone
+    // when none. The cursor passes it.
+    std::size_t NextByTracks_(const std::string& key, const std::string& tracks);
     // The pairs of the possible copies among the destination albums not taken, and in candidacy_
     // the discs each could be a copy of.
     std::vector<Pair> Possible_(const CAlbumList& sources);

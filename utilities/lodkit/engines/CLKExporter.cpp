@@ -1,10 +1,8 @@
 #include "engines/CLKExporter.h"
 
 #include <algorithm>
-#include <chrono>
 #include <exception>
 #include <set>
-#include <thread>
 #include <utility>
 
 #include "connection/CBrowser.h"
@@ -12,49 +10,18 @@
 #include "connection/CTransferForwarder.h"
 #include "engines/CLKAlbumMatcher.h"
 #include "engines/CLKExporterException.h"
+#include "engines/CLKExporterMessages.h"
 #include "engines/LKEngineSteps.h"
 #include "messages/CMessageBases.h"
 #include "messages/LKServerText.h"
 #include "messages/LKWrapped.h"
-#include "settings/CLKSettings.h"
 
 namespace {
-
-// Message codes (the opening steps' are in LKEngineSteps.h).
-enum : int {
-    kUnsure = 6,
-    kConnectingTransfer = 7,
-    kCopyRemoved = 8,
-    kCreatingAlbum = 9,
-    kSending = 10,
-    kAlreadyTransferred = 11,
-    kProgressLabel = 12,
-    kConnectionCompleted = 13,
-    kCopyOfSeveral = 14,
-    kCopyOfHeld = 15,
-    kRemovingPlaceholders = 16,
-    kLeftUnknown = 17,
-    kRemovingAlbum = 18,
-    kLeftAsSent = 19,
-    kMayStay = 20,
-    kFiltering = 21,
-    kFilterFailed = 22,
-    kAlreadyExported = 23,
-    kRetryingRemoval = 24,
-    kIncomplete = 25,
-    kNotRemoved = 26,
-    kNotReplaced = 27,
-    kLeftovers = 28,
-    kTrackLeft = 29,
-};
 
 // The parts of the warnings about a possible copy that stands for no album (Warnings 93 and 94):
 // its CDDB id, where it has one, and that it is identical to the album held there.
 constexpr const char* kCddbIdPart = ", and its CDDB id is ";
 constexpr const char* kIdenticalPart = " It and the album held there are identical copies.";
-
-// How often a pause looks at the user's abort.
-constexpr std::chrono::milliseconds kAbortPoll{100};
 
 // What a track without media is uploaded as: a placeholder of Type 1, 1 s (16000 bytes by its
 // estimate, as its file holds), which a later run can tell by its details.
@@ -127,9 +94,16 @@ void CLKExporter::FilterAlbums(CAlbumList& albums) {
 }
 
 std::set<std::uint32_t> CLKExporter::FindMissing(const CAlbumList& albums) {
+    // The transfer connection the destination's CDDB ids are read over closes however the filter
+    // ends, before a failure is judged.
+    struct Closing {
+        CGatewayConnection& gateway;
+        ~Closing() { gateway.CloseTransfer(); }
+    };
     try {
         Report(kInfo, false, kFiltering);
-        ConnectTransfer();  // the destination's CDDB ids are read over it
+        const Closing closing{gateway_};
+        ConnectTransfer();
         CAlbumList existing;
         CBrowser& browser = gateway_.GetBrowser();
         browser.GetAlbums(existing);
@@ -156,17 +130,13 @@ std::set<std::uint32_t> CLKExporter::FindMissing(const CAlbumList& albums) {
             sink_.MarkUnfinished();
         }
         toExport_.insert(wanted.begin(), wanted.end());
-        gateway_.CloseTransfer();
         return wanted;
     } catch (const CLKExporterException&) {
-        gateway_.CloseTransfer();
         throw;
     } catch (const CPellaxException& e) {
-        gateway_.CloseTransfer();
         CheckAbort(&e);
         throw FilterFailure_(e.GetMessage());
     } catch (...) {
-        gateway_.CloseTransfer();
         CheckAbort();
         throw FilterFailure_("");
     }
@@ -206,11 +176,6 @@ void CLKExporter::Settle_(const CAlbum& album, const CTrackList& tracks, const C
     }
     Report(kWarning, false, kLeftovers, album.GetDisplayName(), MessageCount(left.size()), destination_);
     RemoveLeftovers_(there, std::move(left));
-}
-
-void CLKExporter::RemoveLeftovers_(const CAlbum& there, std::vector<CTrack> left) {
-    if (DeleteTracks_(left)) return;
-    if (!DropGone_(there, left) || !left.empty()) LeaveTracks_(there, left);
 }
 
 std::string CLKExporter::AlbumText_(int code, const CAlbum& album) {
@@ -427,82 +392,6 @@ platform::File CLKExporter::OpenTrack_(CTrack& track, int index, int count) {
     } catch (...) {
         throw OpenerFailure{std::current_exception()};
     }
-}
-
-void CLKExporter::RemovePlaceholders_(CAlbum& album) {
-    Report(kInfo, false, kRemovingPlaceholders);
-    std::vector<CTrack> left;
-    for (const CTrack& track : album.GetTracks()) {
-        if (!track.GetHasMedia()) left.push_back(track);
-    }
-    try {
-        for (int attempt = 1;; ++attempt) {
-            gateway_.Disconnect();
-            PauseUnlessAborted_(CLKSettings::Get().placeholderRetryPauseMs);
-            ConnectServer(destination_);              // its first message sees an abort
-            if (attempt > 1) DropGone_(album, left);  // what a lost answer may have hidden
-            if (DeleteTracks_(left)) return;
-            // A deletion the server carried out whose answer was lost or late ("No such track").
-            if (DropGone_(album, left) && left.empty()) return;
-            if (gateway_.IsLost()) break;  // it stopped answering: not asked again
-            Report(kWarning, true, kRetryingRemoval);
-            if (attempt == kRemovalAttempts) break;
-        }
-    } catch (const CLKExporterException& e) {
-        // The album is whole: what stops the removal leaves it, with the placeholders named.
-        LeaveTracks_(album, left);
-        if (e.IsUserAbort()) throw;
-        return;
-    }
-    LeaveTracks_(album, left);
-}
-
-void CLKExporter::PauseUnlessAborted_(unsigned ms) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    for (auto now = std::chrono::steady_clock::now(); now < end && !abort_.IsAborted();
-         now = std::chrono::steady_clock::now()) {
-        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(kAbortPoll, end - now));
-    }
-}
-
-bool CLKExporter::DeleteTracks_(std::vector<CTrack>& left) {
-    // A track deleted by an earlier attempt is not asked for again: the server no longer has it.
-    for (auto it = left.begin(); it != left.end();) {
-        try {
-            gateway_.GetBrowser().DeleteTrack(*it);
-            it = left.erase(it);
-        } catch (const CPellaxException& e) {
-            if (e.IsUserAbort()) throw;
-            ++it;
-        } catch (...) {
-            ++it;
-        }
-    }
-    return left.empty();
-}
-
-bool CLKExporter::DropGone_(const CAlbum& album, std::vector<CTrack>& left) {
-    CAlbum listed;
-    listed.SetID(album.GetID());
-    listed.SetTitle(album.GetTitle());
-    try {
-        gateway_.GetBrowser().ListAlbumTracks(listed);
-    } catch (...) {
-        return false;
-    }
-    std::set<std::uint32_t> held;
-    for (const CTrack& track : listed.GetTracks()) held.insert(track.GetServerId());
-    left.erase(std::remove_if(left.begin(), left.end(),
-                              [&](const CTrack& track) { return held.count(track.GetServerId()) == 0; }),
-               left.end());
-    return true;
-}
-
-void CLKExporter::LeaveTracks_(const CAlbum& album, const std::vector<CTrack>& left) {
-    for (const CTrack& track : left)
-        Report(kWarning, false, kTrackLeft, LKServerText(track.GetName()), LKServerText(album.GetTitle()),
-               destination_);
-    if (!left.empty()) sink_.MarkUnfinished();
 }
 
 bool CLKExporter::RemoveAlbum(CAlbum& album) {

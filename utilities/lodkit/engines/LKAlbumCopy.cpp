@@ -1,6 +1,6 @@
 #include "engines/LKAlbumCopy.h"
 
-#include "connection/CBrowser.h"
+#include "media/CFileMedia.h"
 
 namespace {
 
@@ -68,5 +68,5 @@ bool LKDetailsKnown(const CTrack& track) {
 bool LKIsPlaceholder(const CTrack& track) {
     return track.GetHasMedia() && track.GetLength() > 0 &&
            CTrack::BytesPerSecond(track.GetType()) * static_cast<uint64_t>(track.GetLength()) ==
-               CBrowser::kPlaceholderBytes;
+               CFileMedia::kPlaceholderBytes;
 }

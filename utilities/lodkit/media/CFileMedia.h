@@ -16,6 +16,9 @@ class CFileMedia : public CMedia {
   public:
     // The longest folder and file name taken from a title or track name.
     static constexpr size_t kMaxNameLength = 50;
+    // The bytes of the placeholder file uploaded for a track without media (CreatePlaceholder), by
+    // which a later run tells such a track (LKIsPlaceholder).
+    static constexpr uint32_t kPlaceholderBytes = 16000;
 
     uint64_t GetSize() override;
     void Delete() override;
