@@ -141,6 +141,7 @@ Status FolderHandle::CreateFile(const std::string& name, const std::string& byte
     for (std::size_t put = 0; s && put < bytes.size();) {
         const ssize_t n = ::write(fd, bytes.data() + put, bytes.size() - put);
         if (n < 0 && errno != EINTR) s = Status::LastError();
+        if (n == 0) s = Status::FromError(EIO);  // a file that takes no more bytes
         if (n > 0) put += static_cast<std::size_t>(n);
     }
     if (::close(fd) != 0 && s) s = Status::LastError();

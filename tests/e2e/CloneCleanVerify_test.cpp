@@ -1433,7 +1433,7 @@ TEST_F(CommandsE2ETest, ACloneBesideAnotherLeavesItsFilesAlone) {
 
 // A temp folder on a drive that keeps no modes (chmod answers ENOSYS or ENOTSUP, as FUSE drivers of
 // FAT sticks do) or no locks (flock answers ENOLCK) serves a Clone as any other, and nothing of the
-// program's is left there. One whose chmod fails otherwise ends the Clone before any album with
+// run's is left there. One whose chmod fails otherwise ends the Clone before any album with
 // Error 147 naming the folder given, the system's reason below it, and leaves nothing.
 TEST_F(CommandsE2ETest, ACloneOnADriveThatKeepsNoModesOrLocks) {
     const SimLibrary source = libraryOf({kA, kB});
@@ -1455,7 +1455,18 @@ TEST_F(CommandsE2ETest, ACloneOnADriveThatKeepsNoModesOrLocks) {
         FakeDrives fake;
         fake.Limit(drive.path(), row.chmodError, row.flockError);
         const std::string d = Address(SimLibrary());
+        // Where locks are refused, the folder a killed run left there is not taken: no lock shows
+        // that its run ended.
+        const std::string left = ".lodkit-clone-00000000000000b2";
+        if (row.flockError != 0) {
+            std::filesystem::create_directory(drive / left);
+            std::filesystem::permissions(drive / left, std::filesystem::perms::owner_all);
+            std::filesystem::create_directory(drive / left + "/First");
+            TempFolder::Write(drive / left + "/First/01_T1.mp3", "part");
+            TempFolder::Write(drive / left + "/lodkit-clone", "lodkit Clone work folder " + left + "\n");
+        }
         LodkitResult run = Lodkit({"-S", s, "-D", d, "-Clone", drive.path()});
+        EXPECT_EQ(Starting(run.out, {"Cloner: Removed"}), std::vector<std::string>{}) << run.out;
         if (row.why.empty()) {
             EXPECT_EQ(run.exitCode, 0) << run.out;
             EXPECT_EQ(Starting(run.out, {"ERROR", "WARNING"}), std::vector<std::string>{}) << run.out;
@@ -1469,7 +1480,11 @@ TEST_F(CommandsE2ETest, ACloneOnADriveThatKeepsNoModesOrLocks) {
             EXPECT_NE(run.out.find("\r\n\t" + row.why + "\r\n"), std::string::npos) << run.out;
             EXPECT_TRUE(Held(d).albums.empty());
         }
-        EXPECT_EQ(EntryNames(drive.path()), std::vector<std::string>{});
+        EXPECT_EQ(EntryNames(drive.path()),
+                  row.flockError != 0 ? std::vector<std::string>{left} : std::vector<std::string>{});
+        if (row.flockError != 0) {
+            EXPECT_EQ(TempFolder::Read(drive / left + "/First/01_T1.mp3"), "part");
+        }
     }
 }
 
