@@ -3,12 +3,12 @@
 // temporary file and goes up another to a receiver thread that keeps it in memory (Clone); comes
 // down into a file and is RC4-encrypted into another (Backup); or is decrypted from its encrypted
 // file into a temporary one that goes up (Restore). No protocol, no server, one connection per
-// direction; or, for many small tracks (CloneFloorPerTrackSeconds), with the costs a track has
-// whatever the program: a connection of its own each way, greeted and asked, two log lines, a
-// progress line, and its album folder's removal tried after its file is deleted. Each returns the seconds
-// taken, or a negative value when a step failed. With inChild, the copying runs in a child process, as the
-// shipped program does beside servers of another process (a switch between processes can cost more than one
-// between threads). Main thread only (each starts and joins its own threads).
+// direction; or, for many small tracks (CloneFloorPerTrackSeconds), with the exchange lodkit has
+// for each: down a connection of its own, greeted and asked, up its album's one connection, asked;
+// two log lines, a progress line, and its album folder's removal tried after its file is deleted. Each
+// returns the seconds taken, or a negative value when a step failed. With inChild, the copying runs in a
+// child process, as the shipped program does beside servers of another process (a switch between processes
+// can cost more than one between threads). Main thread only (each starts and joins its own threads).
 #pragma once
 
 #include <arpa/inet.h>
@@ -223,31 +223,37 @@ inline void ServePerTrack(int listener, const orvosim::SimLibrary& lib) {
     }
 }
 
-// Takes every track of sizes on a connection of its own from listener into memory, as a server that
-// keeps it would: greets, takes the request, receives the track, closes.
-inline void KeepPerTrack(int listener, const std::vector<uint64_t>& sizes) {
+// Takes the tracks of each album of sizes (one list an album) on a connection of the album's own
+// from listener into memory, as a server that keeps them would: greets once, then takes each
+// track's request and the track, and closes after the album.
+inline void KeepPerAlbum(int listener, const std::vector<std::vector<uint64_t>>& sizes) {
     char greeting[kGreeting] = {}, request[kRequest];
     std::vector<char> piece(kPiece);
-    for (uint64_t size : sizes) {
+    for (const std::vector<uint64_t>& album : sizes) {
         const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) return;
-        const bool ok = SendAll(fd, greeting, sizeof greeting) && ReceiveAll(fd, request, sizeof request) &&
-                        KeepTrack(fd, size, piece);
+        bool ok = SendAll(fd, greeting, sizeof greeting);
+        for (size_t t = 0; ok && t < album.size(); ++t)
+            ok = ReceiveAll(fd, request, sizeof request) && KeepTrack(fd, album[t], piece);
         ::close(fd);
         if (!ok) return;
     }
 }
 
-// A connection of its own to where, greeted and asked, as each track's of the per-track floor; -1
-// on a failure.
-inline int ConnectAndAsk(const sockaddr_in& where) {
-    char greeting[kGreeting], request[kRequest] = {};
+// A connection to where whose greeting is taken; -1 on a failure.
+inline int ConnectAndGreet(const sockaddr_in& where) {
+    char greeting[kGreeting];
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&where), sizeof where) == 0 &&
-        ReceiveAll(fd, greeting, sizeof greeting) && SendAll(fd, request, sizeof request))
+        ReceiveAll(fd, greeting, sizeof greeting))
         return fd;
     if (fd >= 0) ::close(fd);
     return -1;
+}
+
+inline bool Ask(int fd) {
+    const char request[kRequest] = {};
+    return SendAll(fd, request, sizeof request);
 }
 
 // The files, folders and lines of the per-track floor, made before it runs (its copying may run in
@@ -316,10 +322,12 @@ inline double CloneFloorSeconds(const std::string& address, const orvosim::SimLi
     return ok ? seconds : -1;
 }
 
-// Clone's floor for small tracks: every track down a connection of its own (connected, greeted,
-// asked) into a file of its album's folder, an album at a time, then each up a connection of its own
-// (the same); per track two log lines written (not flushed) and a progress line (to /dev/null); once
-// the album is up, each file deleted and its folder's removal tried (it fails but after the last).
+// Clone's floor for small tracks, the exchange lodkit has with the servers and no more: every track
+// down a connection of its own (connected, greeted, asked) into a file of its album's folder, an
+// album at a time, then the album's tracks up one connection of the album's (connected and greeted
+// once, each track asked and sent); per track two log lines written (not flushed) and a progress
+// line (to /dev/null); once the album is up, each file deleted and its folder's removal tried (it
+// fails but after the last).
 inline double CloneFloorPerTrackSeconds(const std::string& address, const orvosim::SimLibrary& lib,
                                         const std::string& folder, bool inChild = false) {
     using namespace floor_detail;
@@ -332,7 +340,6 @@ inline double CloneFloorPerTrackSeconds(const std::string& address, const orvosi
         return -1;
     }
     const PerTrackPlan plan = PlanPerTrack(lib, folder);
-    const std::vector<uint64_t> sizes = Sizes(lib);
     std::vector<char> buffer(kPiece);
     auto copy = [&] {
         const int log = ::open(plan.log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -342,21 +349,22 @@ inline double CloneFloorPerTrackSeconds(const std::string& address, const orvosi
         for (size_t a = 0; ok && a < plan.folders.size(); ++a) {
             ok = ::mkdir(plan.folders[a].c_str(), 0700) == 0;
             for (size_t t = 0; ok && t < plan.files[a].size(); ++t) {
-                const int fd = ConnectAndAsk(downWhere);
-                ok = fd >= 0 && ReceiveToFile(fd, plan.sizes[a][t], plan.files[a][t], buffer);
+                const int fd = ConnectAndGreet(downWhere);
+                ok = fd >= 0 && Ask(fd) && ReceiveToFile(fd, plan.sizes[a][t], plan.files[a][t], buffer);
                 if (fd >= 0) ::close(fd);
                 const std::string& line = plan.lines[a][2 * t];
                 ok = ok && WriteAll(log, line.data(), line.size()) &&
                      WriteAll(console, kProgress, sizeof kProgress - 1);
             }
+            const int upload = ok ? ConnectAndGreet(upWhere) : -1;
+            ok = upload >= 0;
             for (size_t t = 0; ok && t < plan.files[a].size(); ++t) {
-                const int fd = ConnectAndAsk(upWhere);
-                ok = fd >= 0 && SendFile(fd, plan.files[a][t], buffer);
-                if (fd >= 0) ::close(fd);
+                ok = Ask(upload) && SendFile(upload, plan.files[a][t], buffer);
                 const std::string& line = plan.lines[a][2 * t + 1];
                 ok = ok && WriteAll(log, line.data(), line.size()) &&
                      WriteAll(console, kProgress, sizeof kProgress - 1);
             }
+            if (upload >= 0) ::close(upload);
             for (const std::string& file : plan.files[a]) {
                 ::unlink(file.c_str());
                 ::rmdir(plan.folders[a].c_str());  // fails while files are left
@@ -368,7 +376,7 @@ inline double CloneFloorPerTrackSeconds(const std::string& address, const orvosi
     };
     const auto start = Clock::now();
     std::thread source([&] { ServePerTrack(down, lib); });
-    std::thread destination([&] { KeepPerTrack(up, sizes); });
+    std::thread destination([&] { KeepPerAlbum(up, plan.sizes); });
     const bool ok = RunHereOrInChild(inChild, copy);
     ::shutdown(up, SHUT_RDWR);  // ends the destination's accept if the loop stopped early
     destination.join();

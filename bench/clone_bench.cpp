@@ -6,9 +6,9 @@
 // ratio of the pairs is printed with its spread. The same against a cold destination (an orvo-sim
 // process of its own for each clone, whose memory the kernel hands out anew, as a user's first
 // run meets it). Many small tracks (100 albums of 20 tracks of 64 KiB) beside a floor with the
-// costs every track has (CloneFloorPerTrackSeconds). The log on a slow disk (a file system in user
-// space whose flushes take 50 to 200 ms and hold the file) beside its instant-flush twin. The program's CPU
-// for a clone whose albums are all on the destination already, at 2000 and 8000 albums, shows how the
+// exchange lodkit has for each track (CloneFloorPerTrackSeconds). The log on a slow disk (a file system in
+// user space whose flushes take 50 to 200 ms and hold the file) beside its instant-flush twin. The program's
+// CPU for a clone whose albums are all on the destination already, at 2000 and 8000 albums, shows how the
 // comparison of the two lists grows. In this process, with its log and console left out: the clone beside its
 // floor, and its cost per album at 100 and 1000 albums ("per_album_ms").
 #include <benchmark/benchmark.h>
@@ -289,7 +289,7 @@ BENCHMARK_CAPTURE(BM_CloneProgram, cold, Destination::kCold, bench::CloneFloorSe
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
 // Many small tracks, 100 albums of 20 tracks of 64 KiB (125 MiB): their per-track costs beside the
-// floor of those that every track has.
+// floor of the exchange lodkit has for each.
 BENCHMARK_CAPTURE(BM_CloneProgram, small_tracks, Destination::kWarm, bench::CloneFloorPerTrackSeconds)
     ->Args({100, 20, 64 << 10})
     ->Iterations(8)
