@@ -23,8 +23,8 @@ int LockOf(int fd, int operation);
 // (ChangeMode, ChangeModeOf) on a file or folder at or below folder fails with modeError, and a
 // lock call (LockOf) with lockError; 0 makes the real call, and so does every call on anything
 // else. An empty folder stands for every file system. Unset, as in the program, the real calls are
-// made at the cost of one test. REQUIRES: folder, when not empty, exists; no other thread makes a
-// mode or lock call while the limits are set or cleared.
+// made after one check that none are set. REQUIRES: folder, when not empty, exists; no other thread
+// makes a mode or lock call while the limits are set or cleared.
 struct TestLimits {
     std::string folder;  // a host path; empty: everywhere
     int modeError = 0;   // the errno of a mode call below folder; 0: the real call
