@@ -131,7 +131,7 @@ Status File::CreatePrivate(const std::string& path) {
     // close, as it does for a file replaced by truncation.
     Status s = Open(path, O_WRONLY | O_CREAT, 0600);
     struct stat st;
-    if (s && ((::fchmod(fd_, 0600) != 0 && !KeepsNoModes(errno)) || ::fstat(fd_, &st) != 0 ||
+    if (s && ((ChangeModeOf(fd_, 0600) != 0 && !KeepsNoModes(errno)) || ::fstat(fd_, &st) != 0 ||
               (st.st_size > 0 && ::ftruncate(fd_, 0) != 0))) {
         s = Status::LastError();
         Close();
@@ -233,7 +233,7 @@ Status File::CreateUnlinked(const std::string& folder) {
 
 Status File::Adopt(int fd) {
     // 0600 whatever the umask took from it: the owner reopens it for writing through OpenedPath.
-    if (::fchmod(fd, 0600) != 0 && !KeepsNoModes(errno)) {
+    if (ChangeModeOf(fd, 0600) != 0 && !KeepsNoModes(errno)) {
         Status s = Status::LastError();
         ::close(fd);
         return s;

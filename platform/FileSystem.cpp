@@ -81,7 +81,7 @@ Status CreatePrivateFolder(const std::string& path) {
     // whose mode cannot be set otherwise goes again.
     return OnHostPath(path, [](const char* p) {
         if (::mkdir(p, 0700) != 0) return -1;
-        if (::chmod(p, 0700) == 0 || KeepsNoModes(errno)) return 0;
+        if (ChangeMode(p, 0700) == 0 || KeepsNoModes(errno)) return 0;
         const int error = errno;
         ::rmdir(p);
         errno = error;

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "Drive.h"
+#include "FileSystemLimits.h"
 
 namespace platform {
 namespace {
@@ -87,7 +88,7 @@ void FolderHandle::Close() {
 Status FolderHandle::Lock(bool wait) const {
     int locked;
     do {
-        locked = ::flock(fd_, LOCK_EX | (wait ? 0 : LOCK_NB));
+        locked = LockOf(fd_, LOCK_EX | (wait ? 0 : LOCK_NB));
     } while (locked != 0 && errno == EINTR);
     return locked == 0 ? Status() : Status::LastError();
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "BackupSetTools.h"
+#include "ScopedTestLimits.h"
 #include "TempFolder.h"
 
 namespace {
@@ -240,6 +241,64 @@ TEST_F(CLKCloneFolderTest, AFolderNotOfThisUserOrModeStaysWhole) {
         EXPECT_EQ(foreign, std::vector<std::string>{killed});
         EXPECT_EQ(EntryNames(killed + "/First"), std::vector<std::string>{"01_T1.mp3"});
         fs::remove_all(killed);
+    }
+}
+
+// On a drive that keeps no locks (flock answers ENOLCK) a Clone runs unlocked: its folder is made
+// with its marker, holds its albums, and goes at its end.
+TEST_F(CLKCloneFolderTest, OnADriveThatKeepsNoLocksTheRunsFolderIsMadeAndGoesAtItsEnd) {
+    ScopedTestLimits limits(temp_.path(), 0, ENOLCK);
+    {
+        CLKCloneFolder folder;
+        const platform::Status made = folder.Make(temp_.path());
+        ASSERT_TRUE(made) << made.text();
+        EXPECT_EQ(EntryNames(folder.GetPath()), std::vector<std::string>{CLKCloneFolder::kMarker});
+        fs::create_directory(folder.GetPath() + "/First");
+        TempFolder::Write(folder.GetPath() + "/First/01_T1.mp3", "part");
+        EXPECT_EQ(TempFolder::Read(folder.GetPath() + "/First/01_T1.mp3"), "part");
+    }
+    EXPECT_EQ(EntryNames(temp_.path()), std::vector<std::string>{});
+}
+
+// Where no lock can be taken, no folder can be shown to be a killed run's: none is taken, neither
+// one a killed Clone left (made where locks were kept, or on the drive itself, unlocked) nor a
+// running Clone's, and each stays whole.
+TEST_F(CLKCloneFolderTest, OnADriveThatKeepsNoLocksNoFolderIsTakenForLeft) {
+    enum class Maker { kKilledWithLocks, kKilledWithout, kRunning };
+    const struct {
+        const char* name;
+        Maker maker;
+    } rows[] = {
+        {"a killed Clone's, made where locks were kept", Maker::kKilledWithLocks},
+        {"a killed Clone's, made without locks", Maker::kKilledWithout},
+        {"a running Clone's, made without locks", Maker::kRunning},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string folder;
+        std::unique_ptr<CLKCloneFolder> running;
+        if (row.maker == Maker::kKilledWithLocks) folder = KilledClonesFolder();
+        ScopedTestLimits limits(temp_.path(), 0, ENOLCK);
+        if (row.maker == Maker::kKilledWithout) folder = KilledClonesFolder();
+        if (row.maker == Maker::kRunning) {
+            running = std::make_unique<CLKCloneFolder>();
+            ASSERT_TRUE(running->Make(temp_.path()));
+            folder = running->GetPath();
+            fs::create_directory(folder + "/First");
+            TempFolder::Write(folder + "/First/01_T1.mp3", "part");
+        }
+        ASSERT_FALSE(folder.empty());
+        std::vector<std::string> foreign;
+        EXPECT_EQ(CLKCloneFolder::RemoveLeftovers(temp_.path(), &foreign), std::vector<std::string>{});
+        EXPECT_EQ(foreign, std::vector<std::string>{});
+        const bool stays = fs::is_directory(folder + "/First");
+        EXPECT_TRUE(stays);
+        if (stays) {
+            EXPECT_EQ(EntryNames(folder), (std::vector<std::string>{"First", CLKCloneFolder::kMarker}));
+            EXPECT_EQ(EntryNames(folder + "/First"), std::vector<std::string>{"01_T1.mp3"});
+        }
+        running.reset();
+        fs::remove_all(folder);
     }
 }
 

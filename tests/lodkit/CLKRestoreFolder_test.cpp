@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "BackupSetTools.h"
+#include "ScopedTestLimits.h"
 #include "TempFolder.h"
 
 namespace {
@@ -99,6 +100,51 @@ TEST(CLKRestoreFolderTest, ARunningRestoresFolderStays) {
     EXPECT_EQ(EntryNames(drive.path()), std::vector<std::string>{kPlain});
     running.reset();
     EXPECT_EQ(EntryNames(drive.path()), std::vector<std::string>{});
+}
+
+// On a drive that keeps no locks (flock answers ENOLCK) a restore runs unlocked: its folder is made,
+// holds its files, and goes at its end. No folder of its names there can be shown to be an ended
+// restore's: one a restore left, and a running one's, stay as leftovers.
+TEST(CLKRestoreFolderTest, OnADriveThatKeepsNoLocksTheRunsFolderGoesAndNoOtherIsTaken) {
+    const struct {
+        const char* name;
+        bool left;     // a folder an ended restore left, holding its marker alone, is there
+        bool running;  // a restore runs there
+    } rows[] = {
+        {"none there", false, false},
+        {"one a restore left", true, false},
+        {"a running restore's", false, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempFolder drive;
+        if (row.left) {
+            fs::create_directory(drive / kPlain);
+            fs::permissions(drive / kPlain, fs::perms::owner_all);  // as a restore makes it
+            TempFolder::Write(drive / kPlain + "/" + CLKRestoreFolder::kMarker,
+                              std::string("lodkit Restore work folder ") + kPlain + "\n");
+        }
+        ScopedTestLimits limits(drive.path(), 0, ENOLCK);
+        std::unique_ptr<CLKRestoreFolder> running;
+        if (row.running) running = std::make_unique<CLKRestoreFolder>(drive.path());
+        const bool taken = row.left || row.running;
+        {
+            CLKRestoreFolder folder(drive.path());
+            EXPECT_EQ(folder.GetPath(), drive / (kPlain + std::string(taken ? "(1)" : "")));
+            EXPECT_EQ(folder.GetLeftovers(),
+                      taken ? std::vector<std::string>{drive / kPlain} : std::vector<std::string>{});
+            TempFolder::Write(folder.File("01_T1.mp3"), "placeholder");
+            EXPECT_EQ(TempFolder::Read(folder.File("01_T1.mp3")), "placeholder");
+        }
+        EXPECT_EQ(EntryNames(drive.path()),
+                  taken ? std::vector<std::string>{kPlain} : std::vector<std::string>{});
+        if (taken && fs::is_directory(drive / kPlain)) {
+            EXPECT_EQ(EntryNames(drive / kPlain), std::vector<std::string>{CLKRestoreFolder::kMarker});
+        }
+        running.reset();  // its run ends
+        EXPECT_EQ(EntryNames(drive.path()),
+                  row.left ? std::vector<std::string>{kPlain} : std::vector<std::string>{});
+    }
 }
 
 }  // namespace
