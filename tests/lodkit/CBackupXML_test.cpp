@@ -89,6 +89,7 @@ class CBackupXMLTest : public ::testing::Test {
         TempFolder::Write(dir_ / "c.xml", text);
         CBackupXML xml;
         xml.Initialise();
+        if (pieceBytes_ != 0) xml.SetParsePieceBytes(pieceBytes_);
         xml.LoadDocument(dir_ / "c.xml");
         CAlbumList albums;
         xml.ReadAlbums(albums);
@@ -99,8 +100,13 @@ class CBackupXMLTest : public ::testing::Test {
         return CodeOf<CBackupXMLException>([&] { ReadText(text); }, message);
     }
 
+    // The piece sizes a catalogue is read in besides whole (0): a piece boundary then falls inside
+    // every token somewhere.
+    static constexpr size_t kPieceSizes[] = {0, 1, 7, 4096};
+
     TempFolder dir_;
     std::optional<ScopedEnv> config_;  // XDG_CONFIG_HOME while a test runs
+    size_t pieceBytes_ = 0;            // the pieces ReadText reads in; 0: the load's own
     int asked_ = 0;                    // the questions token_ was asked
     bool aborted_ = false;             // token_'s answer
     const CAbortToken token_{[this] {
@@ -144,21 +150,26 @@ TEST_F(CBackupXMLTest, ReadsBackWhatItWrote) {
 }
 
 TEST_F(CBackupXMLTest, ReadsAnyWhitespaceAndAlbumsWithoutTracks) {
-    CAlbumList albums = ReadText(
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
-        "<Orvo_Sever_Backup>\n  <Albums>\n"
-        "    <Album Artist=\"A\" CDDBID=\"\" Genre=\"G\" SubGenre=\"S\" Title=\"Empty\" ID=\"0\"/>\n"
-        "    <Album Artist=\"A\" CDDBID=\"\" Genre=\"G\" SubGenre=\"S\" Title=\"Full\" ID=\" 7 \"></Album>\n"
-        "  </Albums>\n  <Tracks>\n"
-        "    <Track AlbumID=\"07\" TrackIndex=\"1\" Length=\"1\" Name=\"not 7\" Type=\"1\"/>\n"
-        "    <Track Length=\"3\" Type=\"4\" Name=\"n\xC3\xA9\" AlbumID=\"7\" TrackIndex=\"1\"/>\n"
-        "  </Tracks>\n</Orvo_Sever_Backup>\n");
-    ASSERT_EQ(albums.size(), 2u);
-    EXPECT_TRUE(albums[0].GetTracks().empty());
-    EXPECT_EQ(albums[1].GetID(), 7u);
-    ASSERT_EQ(albums[1].GetTracks().size(), 1u);
-    EXPECT_EQ(albums[1].GetTracks()[0].GetName(), "n\xE9");
-    EXPECT_EQ(albums[1].GetTracks()[0].GetLength(), 3);
+    for (const size_t piece : kPieceSizes) {
+        SCOPED_TRACE(piece);
+        pieceBytes_ = piece;
+        CAlbumList albums = ReadText(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+            "<Orvo_Sever_Backup>\n  <Albums>\n"
+            "    <Album Artist=\"A\" CDDBID=\"\" Genre=\"G\" SubGenre=\"S\" Title=\"Empty\" ID=\"0\"/>\n"
+            "    <Album Artist=\"A\" CDDBID=\"\" Genre=\"G\" SubGenre=\"S\" Title=\"Full\" ID=\" 7 "
+            "\"></Album>\n"
+            "  </Albums>\n  <Tracks>\n"
+            "    <Track AlbumID=\"07\" TrackIndex=\"1\" Length=\"1\" Name=\"not 7\" Type=\"1\"/>\n"
+            "    <Track Length=\"3\" Type=\"4\" Name=\"n\xC3\xA9\" AlbumID=\"7\" TrackIndex=\"1\"/>\n"
+            "  </Tracks>\n</Orvo_Sever_Backup>\n");
+        ASSERT_EQ(albums.size(), 2u);
+        EXPECT_TRUE(albums[0].GetTracks().empty());
+        EXPECT_EQ(albums[1].GetID(), 7u);
+        ASSERT_EQ(albums[1].GetTracks().size(), 1u);
+        EXPECT_EQ(albums[1].GetTracks()[0].GetName(), "n\xE9");
+        EXPECT_EQ(albums[1].GetTracks()[0].GetLength(), 3);
+    }
 }
 
 // Each album gets the tracks of its "ID" in document order wherever they stand (before their album
@@ -206,23 +217,27 @@ TEST_F(CBackupXMLTest, TracksGoToTheAlbumsOfTheirIds) {
          "\"z\""},
     };
     for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
         TempFolder::Write(dir_ / "c.xml", "<Orvo_Sever_Backup>" + row.body + "</Orvo_Sever_Backup>");
-        CBackupXML xml;
-        xml.Initialise();
-        xml.LoadDocument(dir_ / "c.xml");
-        CAlbumList albums;
-        std::string text;
-        EXPECT_EQ(CodeOf<CBackupXMLException>([&] { xml.ReadAlbums(albums); }, &text), row.failure ? 4 : 0);
-        if (row.failure != nullptr) {
-            EXPECT_NE(text.find(row.failure), std::string::npos) << text;
+        for (const size_t piece : kPieceSizes) {
+            SCOPED_TRACE(std::string(row.name) + ", in pieces of " + std::to_string(piece));
+            CBackupXML xml;
+            xml.Initialise();
+            if (piece != 0) xml.SetParsePieceBytes(piece);
+            xml.LoadDocument(dir_ / "c.xml");
+            CAlbumList albums;
+            std::string text;
+            EXPECT_EQ(CodeOf<CBackupXMLException>([&] { xml.ReadAlbums(albums); }, &text),
+                      row.failure ? 4 : 0);
+            if (row.failure != nullptr) {
+                EXPECT_NE(text.find(row.failure), std::string::npos) << text;
+            }
+            std::vector<std::string> read;
+            for (const CAlbum& a : albums) {
+                read.push_back(a.GetTitle());
+                for (const CTrack& t : a.GetTracks()) read.back() += " " + t.GetName();
+            }
+            EXPECT_EQ(read, row.albums);
         }
-        std::vector<std::string> read;
-        for (const CAlbum& a : albums) {
-            read.push_back(a.GetTitle());
-            for (const CTrack& t : a.GetTracks()) read.back() += " " + t.GetName();
-        }
-        EXPECT_EQ(read, row.albums);
     }
 }
 
@@ -292,11 +307,27 @@ TEST_F(CBackupXMLTest, BadCataloguesFailWithTheirCodes) {
          "The file is cut short: it ends on line 1 before the end of its catalogue"},
         {"cut short after lines", "<Orvo_Sever_Backup>\n<Albums>\n<Album Artist=\"A\"", 10,
          "The file is cut short: it ends on line 3 before the end of its catalogue"},
+        {"cut short after blanks", " \r\n\t<Orvo_Sever_Backup><Albums>", 10,
+         "The file is cut short: it ends on line 2 before the end of its catalogue"},
         {"cut inside the root's tag", "<Orvo_Sever_Bac", 10,
          "The file is cut short: it ends on line 1 before the end of its catalogue"},
+        {"a tag broken, then bytes the parser waits on",
+         std::string("<O<um Artist=\"B\" Ge%\0\0\0 Name=\"x\"/>", 32), 10,
+         "The file is not well-formed XML (line 1: "},
+        {"a root whose tag is broken", "<_\x01# x=\"1\"/>", 10, "The file is not well-formed XML (line 1: "},
+        {"a four-byte encoding", std::string("\0\0\0<\0\0^k", 8), 10,
+         "The file is in a four-byte encoding (UCS-4), which no catalogue is"},
+        {"a four-byte encoding's mark", std::string("\xFF\xFE\0\0<\0\0\0a\0\0\0/\0\0\0>\0\0\0", 20), 10,
+         "The file is in a four-byte encoding (UCS-4), which no catalogue is"},
+        {"a two-byte encoding", std::string("\xFF\xFE<\0O\0t\0h\0e\0r\0/\0>\0", 18), 10,
+         "The file holds no catalogue: its root element is \"Other\", not \"Orvo_Sever_Backup\""},
         {"more after the catalogue", "<Orvo_Sever_Backup/><Orvo_Sever_Backup/>", 10,
          "The file is not well-formed XML (line 1: Extra content at the end of the document)"},
         {"another root", "<Other><Albums/></Other>", 10,
+         "The file holds no catalogue: its root element is \"Other\", not \"Orvo_Sever_Backup\""},
+        {"another root, its tag ending the file", "<Other/>", 10,
+         "The file holds no catalogue: its root element is \"Other\", not \"Orvo_Sever_Backup\""},
+        {"another root after blanks", " \n\t<Other/>", 10,
          "The file holds no catalogue: its root element is \"Other\", not \"Orvo_Sever_Backup\""},
         {"another root, cut short", "<Other><Albums>", 10,
          "The file holds no catalogue: its root element is \"Other\", not \"Orvo_Sever_Backup\""},
@@ -325,15 +356,21 @@ TEST_F(CBackupXMLTest, BadCataloguesFailWithTheirCodes) {
         {"external entity", "<!DOCTYPE x SYSTEM \"file:///etc/passwd\"><Orvo_Sever_Backup/>", 10,
          "The file declares a document type, which no catalogue does"},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        EXPECT_EQ(ReadCode(row.text, &text), row.code);
-        if (row.why == nullptr) continue;
-        EXPECT_EQ(text.rfind("BackupXML: Failed to read XML file " + dir_ / "c.xml" + ".\r\n\t" + row.why, 0),
-                  0u)
-            << text;
+    for (const size_t piece : kPieceSizes) {
+        pieceBytes_ = piece;
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(row.name) + ", in pieces of " + std::to_string(piece));
+            EXPECT_EQ(ReadCode(row.text, &text), row.code);
+            if (row.why == nullptr) continue;
+            EXPECT_EQ(
+                text.rfind("BackupXML: Failed to read XML file " + dir_ / "c.xml" + ".\r\n\t" + row.why, 0),
+                0u)
+                << text;
+        }
+        EXPECT_EQ(ReadText("<Orvo_Sever_Backup/>").size(), 0u);
+        // The root's tag ends with the file, and the file with blanks after the catalogue.
+        EXPECT_EQ(ReadText(std::string(kSmallListXml) + " \n").size(), 2u);
     }
-    EXPECT_EQ(ReadText("<Orvo_Sever_Backup/>").size(), 0u);
 }
 
 TEST_F(CBackupXMLTest, FileFailures) {
@@ -557,21 +594,28 @@ TEST_F(CBackupXMLTest, AnEncryptedCatalogueThatCannotBeReadSaysWhy) {
             std::filesystem::create_directories(root + "/Orvo Server Backup");
             crypt.EncryptMemory({row.plain}, path.c_str(), "SN-1");
         }
-        CBackupXML read;
-        read.Initialise();
-        std::string text;
-        EXPECT_EQ(
-            CodeOf<CBackupXMLException>(
-                [&] { read.LoadEncrypted(root, "Orvo Server Backup/Backup.enc", crypt, row.password, hint); },
-                &text),
-            row.code);
-        if (row.code == 9) {
-            EXPECT_EQ(text, row.cause);
-        } else if (row.code != 0) {
-            EXPECT_EQ(text.rfind("BackupXML: Failed to read XML file " + path + ".\r\n\t" + row.cause, 0), 0u)
-                << text;
-            if (row.cause != hint) {
-                EXPECT_EQ(text.find(hint), std::string::npos) << text;
+        for (const size_t piece : kPieceSizes) {
+            SCOPED_TRACE(piece);
+            CBackupXML read;
+            read.Initialise();
+            if (piece != 0) read.SetParsePieceBytes(piece);
+            std::string text;
+            EXPECT_EQ(CodeOf<CBackupXMLException>(
+                          [&] {
+                              read.LoadEncrypted(root, "Orvo Server Backup/Backup.enc", crypt, row.password,
+                                                 hint);
+                          },
+                          &text),
+                      row.code);
+            if (row.code == 9) {
+                EXPECT_EQ(text, row.cause);
+            } else if (row.code != 0) {
+                EXPECT_EQ(text.rfind("BackupXML: Failed to read XML file " + path + ".\r\n\t" + row.cause, 0),
+                          0u)
+                    << text;
+                if (row.cause != hint) {
+                    EXPECT_EQ(text.find(hint), std::string::npos) << text;
+                }
             }
         }
     }

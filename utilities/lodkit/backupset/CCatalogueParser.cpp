@@ -110,6 +110,7 @@ class CCatalogueParser::Impl {
         handler.endElementNs = &Impl::EndElement;
         handler.internalSubset = &Impl::DocumentType;
         handler.serror = &Impl::Quiet;
+        xmlSetGenericErrorFunc(nullptr, &Impl::QuietText);  // nor the library's own lines (encoding errors)
         context_ = xmlCreatePushParserCtxt(&handler, this, nullptr, 0, nullptr);
         if (context_ == nullptr) throw std::runtime_error("The XML parser could not be made");
         xmlCtxtUseOptions(context_, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
@@ -126,8 +127,23 @@ class CCatalogueParser::Impl {
     bool Feed(const char* data, size_t size) {
         if (failed_) return false;
         for (size_t i = 0; !nonBlank_ && i < size; ++i) nonBlank_ = !IsBlank(data[i]);
-        failed_ = xmlParseChunk(context_, data, static_cast<int>(size), 0) != 0;
-        return !failed_;
+        fed_ += size;
+        // The parser tells a document's encoding from its first four bytes, and reads a four-byte
+        // encoding right only in whole characters: it is given whole multiples of four bytes, the
+        // rest held for the next piece.
+        if (!carry_.empty()) {
+            const size_t take = std::min(size, kUnitBytes - carry_.size());
+            carry_.append(data, take);
+            data += take;
+            size -= take;
+            if (carry_.size() < kUnitBytes) return true;
+            if (!Parse(carry_.data(), carry_.size())) return false;
+            carry_.clear();
+        }
+        const size_t whole = size - size % kUnitBytes;
+        if (whole > 0 && !Parse(data, whole)) return false;
+        carry_.assign(data + whole, size - whole);
+        return true;
     }
 
     // Ends the document: what it holds, its albums' tracks grouped (step runs once per
@@ -135,11 +151,13 @@ class CCatalogueParser::Impl {
     std::unique_ptr<CCatalogueContents> Finish(const std::function<void()>& step,
                                                CCatalogueFailure* failure) {
         bool cutShort = false;
+        if (!failed_ && !carry_.empty()) Parse(carry_.data(), carry_.size());
         if (!failed_) {
-            ending_ = true;
             failed_ = xmlParseChunk(context_, nullptr, 0, 1) != 0;
-            cutShort = failed_ && !rootEnded_;                          // the end came inside the document
-            if (!failed_ && refused_.empty()) refused_ = rootRefused_;  // a whole root's tag at the end
+            // The end came inside the document, the parser having read up to it: a parser that waited
+            // for more before it read on (a piece size's chance) may meet a fault further back.
+            cutShort = failed_ && !rootEnded_ && xmlByteConsumed(context_) >= static_cast<long>(fed_);
+            if (!failed_ && refused_.empty()) refused_ = rootRefused_;  // a root's tag that ends the file
         }
         if (!refused_.empty()) {
             *failure = CCatalogueFailure{refused_, true};
@@ -162,11 +180,42 @@ class CCatalogueParser::Impl {
   private:
     enum class Section { kNone, kAlbums, kTracks };
 
+    // The bytes the parser tells an encoding from, and the longest character of one.
+    static constexpr size_t kUnitBytes = 4;
+
+    // Parses size bytes; false once the document is broken or refused.
+    bool Parse(const char* data, size_t size) {
+        if (parsed_ == 0 && IsFourByteEncoding(data, size)) {
+            Refuse("The file is in a four-byte encoding (UCS-4), which no catalogue is");
+            failed_ = true;
+            return false;
+        }
+        parsed_ += size;
+        failed_ = xmlParseChunk(context_, data, static_cast<int>(size), 0) != 0;
+        return !failed_;
+    }
+
+    // Whether the first bytes of a document, data, begin it in a four-byte encoding: as its byte
+    // order mark or its first "<" in any of UCS-4's byte orders. (The XML library reads one right
+    // only as its pieces fall.)
+    static bool IsFourByteEncoding(const char* data, size_t size) {
+        if (size < kUnitBytes) return false;
+        const std::string_view head(data, kUnitBytes);
+        using namespace std::string_view_literals;
+        for (const std::string_view mark :
+             {"\0\0\0<"sv, "<\0\0\0"sv, "\0\0<\0"sv, "\0<\0\0"sv, "\0\0\xFE\xFF"sv, "\xFF\xFE\0\0"sv,
+              "\0\0\xFF\xFE"sv, "\xFE\xFF\0\0"sv}) {
+            if (head == mark) return true;
+        }
+        return false;
+    }
+
     static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
     static Impl& Of(void* parser) { return *static_cast<Impl*>(parser); }
 
     static void Quiet(void*, xmlErrorPtr) {}
+    static void QuietText(void*, const char*, ...) {}
 
     static void DocumentType(void* parser, const xmlChar*, const xmlChar*, const xmlChar*) {
         Of(parser).Refuse("The file declares a document type, which no catalogue does");
@@ -175,6 +224,7 @@ class CCatalogueParser::Impl {
     static void StartElement(void* parser, const xmlChar* name, const xmlChar* prefix, const xmlChar* uri,
                              int, const xmlChar**, int count, int, const xmlChar** attributes) {
         Impl& self = Of(parser);
+        if (!self.RefuseRoot()) return;
         const bool plain = uri == nullptr;  // in no namespace
         const int depth = self.depth_++;
         if (depth == 0) {
@@ -198,13 +248,13 @@ class CCatalogueParser::Impl {
 
     static void EndElement(void* parser, const xmlChar*, const xmlChar*, const xmlChar*) {
         Impl& self = Of(parser);
+        if (!self.RefuseRoot()) return;
         const int depth = --self.depth_;
         if (depth == 1) self.section_ = Section::kNone;
         if (depth == 0) self.rootEnded_ = true;
     }
 
-    // Refuses a root element other than the catalogue's; one the end of the bytes completes may be
-    // a name cut short: it is refused only when the document then proves whole.
+    // Notes why a root element other than the catalogue's is refused, for RefuseRoot.
     void CheckRoot(const xmlChar* name, const xmlChar* prefix, const xmlChar* uri) {
         std::string qualified = FromUtf8(name);
         if (prefix != nullptr) qualified = FromUtf8(prefix) + ":" + qualified;
@@ -217,12 +267,16 @@ class CCatalogueParser::Impl {
             why = "The file holds no catalogue: its root element \"" + qualified + "\" is" + in +
                   ", which no catalogue's is";
         }
-        if (why.empty()) return;
-        if (ending_) {
-            rootRefused_ = std::move(why);
-        } else {
-            Refuse(std::move(why));
-        }
+        rootRefused_ = std::move(why);
+    }
+
+    // Refuses the document for its root once the root's tag has proved whole (the parser reports
+    // the root before it has seen the tag's end, and what it sees first depends on the pieces):
+    // false when it does.
+    bool RefuseRoot() {
+        if (rootRefused_.empty()) return true;
+        Refuse(rootRefused_);
+        return false;
     }
 
     void Refuse(std::string why) {
@@ -334,13 +388,15 @@ class CCatalogueParser::Impl {
     bool rootBegun_ = false;
     bool rootEnded_ = false;
     bool nonBlank_ = false;  // a byte other than a blank was fed
+    uint64_t fed_ = 0;       // the bytes fed
+    uint64_t parsed_ = 0;    // the bytes given to the parser
+    std::string carry_;      // bytes fed after the last whole kUnitBytes, not parsed yet
     bool failed_ = false;
-    bool ending_ = false;                                // the end of the bytes is being parsed
-    std::string refused_;                                // why the document is refused; empty: it is not
-    std::string rootRefused_;                            // why the root element begun at the end is refused
-    CAlbumList albums_;                                  // those kept, in document order
-    std::vector<size_t> tracksOf_;                       // for each, the album whose tracks are its
-    std::unordered_map<std::string, size_t> firstOfId_;  // the first album of each "ID"
+    std::string refused_;           // why the document is refused; empty: it is not
+    std::string rootRefused_;       // why the root element is refused, once its tag proves whole
+    CAlbumList albums_;             // those kept, in document order
+    std::vector<size_t> tracksOf_;  // for each, the album whose tracks are its
+    std::unordered_map<std::string, size_t> firstOfId_;       // the first album of each "ID"
     std::map<std::string, std::vector<PendingTrack>> early_;  // tracks before their album, by "AlbumID"
     size_t end_ = SIZE_MAX;                                   // no album from here on is kept
     std::string failure_;                                     // why they end there

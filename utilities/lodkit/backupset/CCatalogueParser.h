@@ -1,8 +1,10 @@
 // The reader of a backup catalogue: the XML library's push parser, fed the catalogue's bytes in
 // pieces of whatever size the caller reads them in, a piece boundary anywhere (inside a name, a
-// value, a tag), keeping the albums and tracks the elements give and no document. No network, no
-// entity substitution, no DTD, no printed errors; a document that declares a document type, or whose
-// root is another, is refused at once. Owns its parser. One thread at a time.
+// value, a tag, a character), with the same outcome whatever the pieces; it keeps the albums and
+// tracks the elements give and no document. No network, no entity substitution, no DTD, no printed
+// errors; a document that declares a document type, whose root is another (once the root's tag
+// proves whole), or that is in a four-byte encoding is refused at once. Owns its parser. One thread
+// at a time.
 #pragma once
 
 #include <cstddef>
