@@ -330,6 +330,44 @@ TEST_F(BackupRestoreE2ETest, ACatalogueThatCannotBeReadSaysWhy) {
     }
 }
 
+// A plain catalogue (-NoDecrypt) that is no catalogue says why, at once however large its one
+// element: text that holds no XML, an element of 200 000 attributes (2.3 MB, which the XML library
+// would check each against every one before it), an "Albums" element in a namespace.
+TEST_F(BackupRestoreE2ETest, APlainCatalogueThatIsNoneSaysWhyAtOnce) {
+    std::filesystem::create_directories(SetFolder('E'));
+    std::string attributes;
+    for (int i = 0; i < 200000; ++i) attributes += " a" + std::to_string(i) + "=\"\"";
+    const std::string failed =
+        "ERROR BackupXML: Failed to read XML file E:\\Orvo Server Backup\\Backup.xml.\r\n\t";
+    const struct {
+        const char* name;
+        std::string text;
+        std::string cause;
+    } rows[] = {
+        {"text", "this is not a catalogue\r\n", "The file holds no XML\r\n"},
+        {"an element of 200 000 attributes",
+         "<Orvo_Sever_Backup><Albums><Album" + attributes + "/></Albums><Tracks/></Orvo_Sever_Backup>",
+         "The file holds an element of more than 16384 bytes, which no catalogue does\r\n"},
+        {"albums in a namespace",
+         "<Orvo_Sever_Backup><c:Albums xmlns:c=\"urn:c\"><Album Artist=\"A\" CDDBID=\"\" Genre=\"G\" "
+         "SubGenre=\"\" Title=\"T\" ID=\"0\"/></c:Albums><Tracks/></Orvo_Sever_Backup>",
+         "The file holds no catalogue: its element \"c:Albums\" is in the namespace \"urn:c\", which no "
+         "catalogue's is\r\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempFolder::Write(SetFolder('E') + "/Backup.xml", row.text);
+        orvosim::SimServer* destination = Serve(SimLibrary());
+        ASSERT_NE(destination, nullptr);
+        const LodkitResult run =
+            Lodkit({"-D", destination->options().address, "-Restore", "E", "-NoDecrypt"});
+        EXPECT_EQ(run.exitCode, 1) << run.out;
+        EXPECT_TRUE(Holds(run.out, failed + row.cause)) << run.out;
+        EXPECT_FALSE(Holds(run.out, "Document is empty")) << run.out;
+        EXPECT_TRUE(destination->library().albums.empty());
+    }
+}
+
 // The download of the third album's track stalls; the program is killed in that download. The set
 // holds the first two albums, which restore whole, and no plain catalogue or track is left.
 TEST_F(BackupRestoreE2ETest, ABackupKilledInMidAlbumStillRestoresWhatItCatalogued) {

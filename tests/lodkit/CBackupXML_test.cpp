@@ -300,7 +300,30 @@ TEST_F(CBackupXMLTest, BadCataloguesFailWithTheirCodes) {
         const char* why;
     };
     const Row rows[] = {
-        {"not xml", "this is not a catalogue", 10, "The file is not well-formed XML (line 1: "},
+        {"not xml", "this is not a catalogue", 10, "The file holds no XML"},
+        {"not xml after a declaration", "<?xml version=\"1.0\"?>\r\nnot a catalogue", 10,
+         "The file holds no XML"},
+        {"an element of too many attributes",
+         "<Orvo_Sever_Backup><Albums><Album a0=\"\" a1=\"\" a2=\"\" a3=\"\" a4=\"\" a5=\"\" a6=\"\" a7=\"\" "
+         "a8=\"\" a9=\"\" b0=\"\" b1=\"\" b2=\"\" b3=\"\" b4=\"\" b5=\"\" "
+         "b6=\"\"/></Albums></Orvo_Sever_Backup>",
+         10, "The file holds an element of more than 16 attributes, which no catalogue does"},
+        {"an element too long",
+         "<Orvo_Sever_Backup><Albums><Album Title=\"" + std::string(16400, 'x') + "\"/>", 10,
+         "The file holds an element of more than 16384 bytes, which no catalogue does"},
+        {"albums in a namespace",
+         "<Orvo_Sever_Backup><c:Albums xmlns:c=\"urn:c\"><Album/></c:Albums></Orvo_Sever_Backup>", 10,
+         "The file holds no catalogue: its element \"c:Albums\" is in the namespace \"urn:c\", which no "
+         "catalogue's is"},
+        {"tracks in a default namespace", "<Orvo_Sever_Backup><Tracks xmlns=\"urn:c\"/></Orvo_Sever_Backup>",
+         10,
+         "The file holds no catalogue: its element \"Tracks\" is in the namespace \"urn:c\", which no "
+         "catalogue's is"},
+        {"a track in a namespace",
+         "<Orvo_Sever_Backup><Tracks><c:Track xmlns:c=\"urn:c\" AlbumID=\"0\"/></Tracks></Orvo_Sever_Backup>",
+         10,
+         "The file holds no catalogue: its element \"c:Track\" is in the namespace \"urn:c\", which no "
+         "catalogue's is"},
         {"empty file", "", 10, "The file is empty"},
         {"blanks only", " \r\n\t \n", 10, "The file is empty"},
         {"cut short", std::string(kSmallListXml).substr(0, 200), 10,

@@ -126,6 +126,31 @@ class CCatalogueParser::Impl {
     // not come.
     bool Feed(const char* data, size_t size) {
         if (failed_) return false;
+        // An element too long for any catalogue's is refused before the parser sees more of it
+        // (the parser checks each attribute against every one before it).
+        const size_t over = OverlongAt(data, size);
+        if (!Give(data, over)) return false;
+        if (over == size) return true;
+        Refuse("The file holds an element of more than " + std::to_string(kMaxElementBytes) +
+               " bytes, which no catalogue does");
+        failed_ = true;
+        return false;
+    }
+
+    // Where in data an element passes kMaxElementBytes bytes but blanks from its "<"; size if nowhere.
+    size_t OverlongAt(const char* data, size_t size) {
+        for (size_t i = 0; i < size; ++i) {
+            if (data[i] == '<') {
+                elementBytes_ = 0;
+            } else if (!IsBlank(data[i]) && ++elementBytes_ > kMaxElementBytes) {
+                return i;
+            }
+        }
+        return size;
+    }
+
+    // Feed, once the bytes are seen to be of elements no longer than a catalogue's.
+    bool Give(const char* data, size_t size) {
         for (size_t i = 0; !nonBlank_ && i < size; ++i) nonBlank_ = !IsBlank(data[i]);
         fed_ += size;
         // The parser tells a document's encoding from its first four bytes, and reads a four-byte
@@ -180,6 +205,10 @@ class CCatalogueParser::Impl {
   private:
     enum class Section { kNone, kAlbums, kTracks };
 
+    // The longest element a catalogue's could be, its blanks left out, with room to spare (a
+    // track's longest names, each character escaped), and the most attributes one has (six).
+    static constexpr size_t kMaxElementBytes = 16384;
+    static constexpr int kMaxAttributes = 16;
     // The bytes the parser tells an encoding from, and the longest character of one.
     static constexpr size_t kUnitBytes = 4;
 
@@ -225,25 +254,46 @@ class CCatalogueParser::Impl {
                              int, const xmlChar**, int count, int, const xmlChar** attributes) {
         Impl& self = Of(parser);
         if (!self.RefuseRoot()) return;
-        const bool plain = uri == nullptr;  // in no namespace
+        if (count > kMaxAttributes)
+            return self.Refuse("The file holds an element of more than " + std::to_string(kMaxAttributes) +
+                               " attributes, which no catalogue does");
         const int depth = self.depth_++;
         if (depth == 0) {
             self.rootBegun_ = true;
             self.CheckRoot(name, prefix, uri);
-        } else if (depth == 1 && plain) {
-            if (std::strcmp(reinterpret_cast<const char*>(name), kAlbums) == 0)
-                self.section_ = Section::kAlbums;
-            if (std::strcmp(reinterpret_cast<const char*>(name), kTracks) == 0)
-                self.section_ = Section::kTracks;
+        } else if (depth == 1) {
+            if (Is(name, kAlbums)) self.section_ = Section::kAlbums;
+            if (Is(name, kTracks)) self.section_ = Section::kTracks;
+            // A section in a namespace is none of the catalogue's: refused, as such a root is.
+            if (uri != nullptr && self.section_ != Section::kNone) {
+                self.section_ = Section::kNone;
+                self.Refuse(InNamespace("element", name, prefix, uri));
+            }
         } else if (depth == 2) {
             const Element element(name, xmlSAX2GetLineNumber(self.context_), count, attributes);
             if (self.section_ == Section::kAlbums) {
                 self.ReadAlbum(element);
-            } else if (self.section_ == Section::kTracks && plain &&
-                       std::strcmp(reinterpret_cast<const char*>(name), kTrack) == 0) {
+            } else if (self.section_ == Section::kTracks && Is(name, kTrack)) {
+                if (uri != nullptr) return self.Refuse(InNamespace("element", name, prefix, uri));
                 self.ReadTrack(element);
             }
         }
+    }
+
+    static bool Is(const xmlChar* name, const char* catalogueName) {
+        return std::strcmp(reinterpret_cast<const char*>(name), catalogueName) == 0;
+    }
+
+    // Why a document whose what (its "root element", an "element") name is in the namespace uri
+    // holds no catalogue.
+    static std::string InNamespace(const char* what, const xmlChar* name, const xmlChar* prefix,
+                                   const xmlChar* uri) {
+        return std::string("The file holds no catalogue: its ") + what + " \"" + Qualified(name, prefix) +
+               "\" is in the namespace \"" + FromUtf8(uri) + "\", which no catalogue's is";
+    }
+
+    static std::string Qualified(const xmlChar* name, const xmlChar* prefix) {
+        return prefix != nullptr ? FromUtf8(prefix) + ":" + FromUtf8(name) : FromUtf8(name);
     }
 
     static void EndElement(void* parser, const xmlChar*, const xmlChar*, const xmlChar*) {
@@ -256,18 +306,13 @@ class CCatalogueParser::Impl {
 
     // Notes why a root element other than the catalogue's is refused, for RefuseRoot.
     void CheckRoot(const xmlChar* name, const xmlChar* prefix, const xmlChar* uri) {
-        std::string qualified = FromUtf8(name);
-        if (prefix != nullptr) qualified = FromUtf8(prefix) + ":" + qualified;
         const std::string in = uri == nullptr ? "" : " in the namespace \"" + FromUtf8(uri) + "\"";
-        std::string why;
-        if (std::strcmp(reinterpret_cast<const char*>(name), kRoot) != 0) {
-            why = "The file holds no catalogue: its root element is \"" + qualified + "\"" + in + ", not \"" +
-                  kRoot + "\"";
+        if (!Is(name, kRoot)) {
+            rootRefused_ = "The file holds no catalogue: its root element is \"" + Qualified(name, prefix) +
+                           "\"" + in + ", not \"" + kRoot + "\"";
         } else if (uri != nullptr) {
-            why = "The file holds no catalogue: its root element \"" + qualified + "\" is" + in +
-                  ", which no catalogue's is";
+            rootRefused_ = InNamespace("root element", name, prefix, uri);
         }
-        rootRefused_ = std::move(why);
     }
 
     // Refuses the document for its root once the root's tag has proved whole (the parser reports
@@ -375,6 +420,8 @@ class CCatalogueParser::Impl {
     // The parser's last error as the failure's text.
     std::string ErrorText() const {
         const xmlError* error = xmlCtxtGetLastError(context_);
+        // Text that begins with no element at all (the parser: "Document is empty").
+        if (error != nullptr && error->code == XML_ERR_DOCUMENT_EMPTY) return "The file holds no XML";
         std::string text = error != nullptr && error->message != nullptr ? error->message : "";
         while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
         if (!text.empty())
@@ -387,10 +434,11 @@ class CCatalogueParser::Impl {
     Section section_ = Section::kNone;
     bool rootBegun_ = false;
     bool rootEnded_ = false;
-    bool nonBlank_ = false;  // a byte other than a blank was fed
-    uint64_t fed_ = 0;       // the bytes fed
-    uint64_t parsed_ = 0;    // the bytes given to the parser
-    std::string carry_;      // bytes fed after the last whole kUnitBytes, not parsed yet
+    bool nonBlank_ = false;    // a byte other than a blank was fed
+    uint64_t fed_ = 0;         // the bytes fed
+    size_t elementBytes_ = 0;  // but blanks, since the last "<"
+    uint64_t parsed_ = 0;      // the bytes given to the parser
+    std::string carry_;        // bytes fed after the last whole kUnitBytes, not parsed yet
     bool failed_ = false;
     std::string refused_;           // why the document is refused; empty: it is not
     std::string rootRefused_;       // why the root element is refused, once its tag proves whole
