@@ -297,19 +297,19 @@ TEST_F(BackupRestoreE2ETest, ACatalogueThatCannotBeReadSaysWhy) {
         {"cut short",
          Encrypted(plain.substr(0, plain.size() / 2), "SIM00000001"),
          {},
-         "The file is cut short: it ends on line 1 before the end of its catalogue\r\n"},
-        {"empty", "", {}, "The file is empty\r\n"},
+         "The file is cut short: it ends on line 1 before the end of its catalogue.\r\n"},
+        {"empty", "", {}, "The file is empty.\r\n"},
         {"another root",
          Encrypted("<Orvo_Server_Backup><Albums/><Tracks/></Orvo_Server_Backup>", "SIM00000001"),
          {},
          "The file holds no catalogue: its root element is \"Orvo_Server_Backup\", not "
-         "\"Orvo_Sever_Backup\"\r\n"},
+         "\"Orvo_Sever_Backup\".\r\n"},
         {"the root in a namespace",
          Encrypted("<Orvo_Sever_Backup xmlns=\"urn:other\"><Albums/><Tracks/></Orvo_Sever_Backup>",
                    "SIM00000001"),
          {},
          "The file holds no catalogue: its root element \"Orvo_Sever_Backup\" is in the namespace "
-         "\"urn:other\", which no catalogue's is\r\n"},
+         "\"urn:other\", which no catalogue's is.\r\n"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -563,7 +563,7 @@ TEST_F(BackupRestoreE2ETest, AnAlbumWithoutAnyReadableTrackIsNotCreated) {
                  std::filesystem::create_symlink(aside, file);
              }
          },
-         "\r\n\tThe file or a folder on its path is a link, which is not followed"},
+         "\r\n\tThe file or a folder on its path is a link, which is not followed."},
         {"its lengths refused",
          [&] {
              CAlbumList albums = ReadEncryptedCatalogue(catalogue, "SIM00000001", root_ / "catalogue.xml");
@@ -574,7 +574,7 @@ TEST_F(BackupRestoreE2ETest, AnAlbumWithoutAnyReadableTrackIsNotCreated) {
              TempFolder::Write(catalogue,
                                Encrypted(TempFolder::Read(root_ / "catalogue.xml"), "SIM00000001"));
          },
-         "\r\n\tThe catalogue gives the track a length of 300000 seconds, more than a track file can hold"},
+         "\r\n\tThe catalogue gives the track a length of 300000 seconds, more than a track file can hold."},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -677,11 +677,11 @@ TEST_F(BackupRestoreE2ETest, ATamperedOrDamagedCatalogueCostsOnlyItsOwnTracks) {
         std::string why;
     } refused[] = {
         {u1 + "/../other/Orvo Server Backup/up.enc", other + "/Orvo Server Backup/up.enc",
-         "The path leads out of its folder"},
+         "The path leads out of its folder."},
         {real + "/linked/Orvo Server Backup/linked.enc", other + "/Orvo Server Backup/linked.enc",
-         "The file or a folder on its path is a link, which is not followed"},
+         "The file or a folder on its path is a link, which is not followed."},
         {"Orvo Server Backup\\relative.enc", work_ + "/Orvo Server Backup/relative.enc",
-         "The file does not lie in a folder \"Orvo Server Backup\""},
+         "The file does not lie in a folder \"Orvo Server Backup\"."},
     };
     CTrackList& tracks = albums[0].GetTracks();
     std::vector<std::string> errors;
@@ -700,7 +700,7 @@ TEST_F(BackupRestoreE2ETest, ATamperedOrDamagedCatalogueCostsOnlyItsOwnTracks) {
         "ERROR Restore Error: Track 5 - T5 could not be restored.\r\nThe backup file " +
         tracks[4].GetMedia().GetFileName() +
         " is missing.\r\n\tThe catalogue gives the track a length of 300000 seconds, more than a "
-        "track file can hold\r\n");
+        "track file can hold.\r\n");
     CBackupXML xml;
     xml.CreateDocument(albums);
     xml.SaveDocument(root_ / "catalogue.xml");

@@ -1301,8 +1301,8 @@ TEST_F(CommandsE2ETest, ACleanBeforeACloneThatCannotStartDeletesNothing) {
     } rows[] = {
         {"a drive letter no variable maps", "Q", "Q:",
          "The drive Q: is not mapped to a folder. Set LODKIT_DRIVE_Q to the folder that stands for it."},
-        {"two levels below a missing folder", temp_ / "a/b", temp_ / "a/b", "No such file or directory"},
-        {"a folder below a file", temp_ / "file/x", temp_ / "file/x", "Not a directory"},
+        {"two levels below a missing folder", temp_ / "a/b", temp_ / "a/b", "No such file or directory."},
+        {"a folder below a file", temp_ / "file/x", temp_ / "file/x", "Not a directory."},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

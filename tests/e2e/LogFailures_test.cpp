@@ -141,7 +141,7 @@ class LogFailuresE2ETest : public SimServersTest {
     // and at the end the count of lines the log lost.
     static void ExpectReportedOnce(const std::string& out, const std::string& why) {
         EXPECT_EQ(Count(out, "Log Error: Could not write to "), 1u) << out;
-        EXPECT_NE(out.find("\r\n\t" + why + "\r\n"), std::string::npos) << out;
+        EXPECT_NE(out.find("\r\n\t" + why + ".\r\n"), std::string::npos) << out;
         EXPECT_EQ(Count(out, "\r\nERROR "), 0u) << out;
         EXPECT_NE(out.find("Cloner: Cloning 7 of 7 'H'.\r\n"), std::string::npos) << out;
         const std::vector<std::string> shown = Shown(out);

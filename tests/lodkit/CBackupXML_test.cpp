@@ -408,7 +408,7 @@ TEST_F(CBackupXMLTest, FileFailures) {
     xml.Initialise();
     std::string missing = dir_ / "missing.xml";
     EXPECT_EQ(CodeOf<CBackupXMLException>([&] { xml.LoadDocument(missing); }, &text), 10);
-    EXPECT_EQ(text, "BackupXML: Failed to read XML file " + missing + ".\r\n\tNo such file or directory");
+    EXPECT_EQ(text, "BackupXML: Failed to read XML file " + missing + ".\r\n\tNo such file or directory.");
     EXPECT_EQ(
         CodeOf<CBackupXMLException>([&] { xml.LoadDocument("Q:\\Orvo Server Backup\\Backup.xml"); }, &text),
         10);

@@ -45,7 +45,7 @@ int ExpectedType(uint32_t format) {
 
 const std::string kTimedOut1s = "\r\n\tTransaction Error: The transaction timed out after 1 seconds.";
 const std::string kSimulatedError =
-    "\r\n\tThe transaction failed with the following error : <ERROR> 5 05 Simulated failure";
+    "\r\n\tThe transaction failed with the following error : <ERROR> 5 05 Simulated failure.";
 
 TEST(CBrowserFormats, MapEveryFormatCodeBothWays) {
     for (int format = 0; format <= 10; ++format) {
@@ -81,12 +81,12 @@ TEST(CBrowserDetached, EveryRequestFailsWithItsCode) {
     };
     const Row rows[] = {
         {"albums", [&] { browser.GetAlbums(albums); }, 1,
-         "Orvo Server Error: Failed to get album list.\r\n\t" + notConnected},
+         "Orvo Server Error: Failed to get album list.\r\n\t" + notConnected + "."},
         {"tracks", [&] { browser.GetAlbumTracks(album); }, 2,
          "Orvo Server Error: Failed to get the track info. Album  'Abbey Road', Track  - ' '\r\n\t" +
-             notConnected},
+             notConnected + "."},
         {"playlists", [&] { browser.GetPlaylists(playlists); }, 13,
-         "Orvo Server Error: Failed to get the list of playlists.\r\n\t" + notConnected},
+         "Orvo Server Error: Failed to get the list of playlists.\r\n\t" + notConnected + "."},
         {"download", [&] { browser.FetchTrackMedia(track, nullptr); }, 3,
          "Orvo Server Error: Failed to get track media for track 'Come Together' id 7.\r\n\t" + notConnected +
              "."},
@@ -96,11 +96,11 @@ TEST(CBrowserDetached, EveryRequestFailsWithItsCode) {
          "Orvo Server Error: Failed to add track 'Come Together' on album 'Abbey Road'.\r\n\t" +
              notConnected + "."},
         {"delete track", [&] { browser.DeleteTrack(track); }, 9,
-         "Orvo Server Error: Failed to delete track 'Come Together'.\r\n\t" + notConnected},
+         "Orvo Server Error: Failed to delete track 'Come Together'.\r\n\t" + notConnected + "."},
         {"delete album", [&] { browser.DeleteAlbum(album); }, 10,
-         "Orvo Server Error: Failed to delete album 'Abbey Road'.\r\n\t" + notConnected},
+         "Orvo Server Error: Failed to delete album 'Abbey Road'.\r\n\t" + notConnected + "."},
         {"alter album", [&] { browser.AlterAlbum(album); }, 15,
-         "Failed to format the error message. Could not load resource ID 44\r\n\t" + notConnected},
+         "Failed to format the error message. Could not load resource ID 44\r\n\t" + notConnected + "."},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -363,11 +363,11 @@ TEST_F(BrowserTest, DeletesATrackAndAnAlbum) {
     EXPECT_EQ(
         text,
         "Orvo Server Error: Failed to delete track 'gone'.\r\n\tThe transaction failed with the following "
-        "error : <ERROR> 2 02 No such track");
+        "error : <ERROR> 2 02 No such track.");
     EXPECT_EQ(Code([&] { Browser().DeleteAlbum(album); }, &text), 10);
     EXPECT_EQ(text,
               "Orvo Server Error: Failed to delete album 'also gone'.\r\n\tThe transaction failed with the "
-              "following error : <ERROR> 2 02 No such album");
+              "following error : <ERROR> 2 02 No such album.");
 }
 
 TEST_F(BrowserTest, AReplyLateBeforeAReconnectNeverAnswersARequestAfterIt) {
@@ -404,7 +404,7 @@ TEST_F(BrowserTest, AConnectionTheServerDropsFailsThisAndEveryLaterWaitAtOnce) {
     SimLibrary lib = Library();
     Open(lib, Faults({{RequestKind::DeleteAlbum, FaultAction::Drop, 0, 1}}));
     const std::string lost =
-        "\r\n\tThe transaction failed with the following error : The connection to the server was lost";
+        "\r\n\tThe transaction failed with the following error : The connection to the server was lost.";
     const auto start = std::chrono::steady_clock::now();
     for (const orvosim::SimAlbum& a : lib.albums) {
         CAlbum album;
@@ -446,7 +446,7 @@ TEST_F(BrowserTest, AltersAnAlbum) {
     EXPECT_EQ(Code([&] { Browser().AlterAlbum(album); }, &text), 15);
     EXPECT_EQ(text,
               "Failed to format the error message. Could not load resource ID 44\r\n\tThe transaction failed "
-              "with the following error : <ERROR> 2 02 No such album");
+              "with the following error : <ERROR> 2 02 No such album.");
 }
 
 // ---- playlist tracks
@@ -519,7 +519,7 @@ TEST_F(BrowserTest, APlaylistTheServerRefusesFailsWithCode14) {
     EXPECT_EQ(
         text,
         "Orvo Server Error: Failed to get playlist tracks for 'Gone'.\r\n\tThe transaction failed with the "
-        "following error : <ERROR> 2 02 No such playlist");
+        "following error : <ERROR> 2 02 No such playlist.");
     EXPECT_TRUE(gone.GetTrackIds().empty());
 }
 

@@ -130,7 +130,7 @@ TEST_F(CCDRecorderTest, FailedUpdatesRequestFailsWithTheInnerText) {
         const char* inner;
     };
     const char* const refused =
-        "The transaction failed with the following error : <ERROR> 5 05 Simulated failure";
+        "The transaction failed with the following error : <ERROR> 5 05 Simulated failure.";
     const char* const timedOut = "Transaction Error: The transaction timed out after 0 seconds.";
     for (const Row& row : {Row{"start, refused", FaultAction::Error, true, 1, refused},
                            Row{"start, no reply", FaultAction::NoReply, true, 1, timedOut},

@@ -238,7 +238,7 @@ TEST_F(CConsoleLogTest, LogFileThatCannotBeOpenedThrows) {
 // The console's report of the log's failure at line, for the log in folder.
 std::string LogFailure(const std::string& folder, const std::string& line, const std::string& why) {
     return "Log Error: Could not write to " + folder + "/" + kFixedLogName + " - " + kFixedPrefix + line +
-           ".\r\n\t" + why + "\r\n";
+           ".\r\n\t" + why + ".\r\n";
 }
 
 // The console's closing count of the lines the log in folder could not hold.
@@ -330,7 +330,7 @@ TEST_F(CConsoleLogTest, ALineThatCannotBeWrittenIsShownInOneFormTheBannerToo) {
          LogFailure(folder_.path(), "Orvo Server Utilities Version 2.0.1.5", "No space left on device"), 3},
         {"a line ending in a full stop", kBanner.size(),
          "Log Error: Could not write to " + folder_ / kFixedLogName + " - " + kFixedPrefix + line +
-             "\r\n\tNo space left on device\r\n",
+             "\r\n\tNo space left on device.\r\n",
          1},
     };
     for (const auto& row : rows) {

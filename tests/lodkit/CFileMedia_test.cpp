@@ -128,7 +128,7 @@ TEST_F(CFileMediaTest, UnmakeableFolderFailsWithItsPath) {
               7);
     EXPECT_EQ(text,
               "Media Stream Error: Failed to create folder 'B:\\Missing\\Album' for media.\r\n\t"
-              "No such file or directory");
+              "No such file or directory.");
 }
 
 TEST_F(CFileMediaTest, DeletingTheLastFileRemovesOnlyFoldersTheProgramMade) {
@@ -171,7 +171,7 @@ TEST_F(CFileMediaTest, SizeAndDeleteFailures) {
     EXPECT_EQ(CodeOf<CFileMediaException>([&] { missing.GetSize(); }, &text), 3);
     EXPECT_EQ(text,
               "Media Stream Error: Failed to get media size due to file access error using "
-              "B:\\Base\\gone.mp3.\r\n\tNo such file or directory");
+              "B:\\Base\\gone.mp3.\r\n\tNo such file or directory.");
     EXPECT_EQ(CodeOf<CFileMediaException>([&] { missing.Delete(); }, &text), 5);
     EXPECT_EQ(text.rfind("Media Stream Error: Failed to delete media B:\\Base\\gone.mp3.\r\n\t", 0), 0u);
     CFileMedia present;

@@ -202,7 +202,7 @@ TEST_F(CGatewayConnectionTest, AReplyCutShortIsNoPartOfTheNextConnectionsFirstRe
     EXPECT_EQ(Code([&] { connection_.Initialise(false, false, false, true); }, &text), 3);
     EXPECT_EQ(text,
               kInitFailed +
-                  "The transaction failed with the following error : The connection to the server was lost");
+                  "The transaction failed with the following error : The connection to the server was lost.");
     connection_.Connect(Host(), 6789, false);  // the same socket object, a new stream
     EXPECT_EQ(Code([&] { connection_.Initialise(false, false, false, true); }, &text), 0) << text;
     EXPECT_EQ(connection_.GetSerialNumber(), "SIM00000001");
@@ -219,10 +219,10 @@ TEST_F(CGatewayConnectionTest, InitialiseReportsEachFaultByItsText) {
     for (const Row& row :
          {Row{"no reply", RequestKind::Who, FaultAction::NoReply, timedOut},
           Row{"error acknowledgement", RequestKind::ConfigRead, FaultAction::Error,
-              "The transaction failed with the following error : <ERROR> 5 05 Simulated failure"},
+              "The transaction failed with the following error : <ERROR> 5 05 Simulated failure."},
           Row{"malformed reply", RequestKind::ConfigRead, FaultAction::Malformed, timedOut},
           Row{"connection dropped", RequestKind::Version, FaultAction::Drop,
-              "The transaction failed with the following error : The connection to the server was lost"}}) {
+              "The transaction failed with the following error : The connection to the server was lost."}}) {
         SCOPED_TRACE(row.name);
         CLKSettings::Get().requestWaitMs = 1000;
         Serve(Library(), Faults({{row.kind, row.action, 0, 0}}));
@@ -278,7 +278,7 @@ TEST_F(CGatewayConnectionTest, AServerThatTimedOutIsNotAskedAgain) {
     EXPECT_TRUE(connection_.IsLost());
     CLKSettings::Get().requestWaitMs = 60000;  // a request still sent would wait this long
     const std::string lost =
-        "The transaction failed with the following error : The connection to the server was lost";
+        "The transaction failed with the following error : The connection to the server was lost.";
     const Clock::time_point start = Clock::now();
     EXPECT_EQ(Code([&] { connection_.Initialise(false, false, false, true); }, &text), 3);
     EXPECT_EQ(text, kInitFailed + lost);
@@ -365,7 +365,7 @@ TEST_F(CGatewayConnectionTest, ConnectFailuresCarryTheInnerText) {
     EXPECT_EQ(Code([&] { connection_.Connect(Host(), 6789, false); }, &text), 1);
     EXPECT_EQ(text,
               "Gateway Error: Failed to connect to server.\r\n\tConnection Error: Failed to connect to " +
-                  Host() + ":6789 due to WSA Error.\r\n\tConnection refused");
+                  Host() + ":6789 due to WSA Error.\r\n\tConnection refused.");
     sim_->stop();
 
     Serve(Library(), FaultPlan(), noPm);

@@ -75,7 +75,7 @@ TEST_F(CGatewaySocketTest, FailuresNameHostPortAndTheSystemText) {
         std::string text;
         EXPECT_EQ(CodeOf<CGatewaySocketException>([&] { socket.Connect(row.host, port); }, &text), 1);
         EXPECT_EQ(text, "Connection Error: Failed to connect to " + std::string(row.host) + ":" +
-                            std::to_string(port) + " due to WSA Error.\r\n\t" + row.systemText);
+                            std::to_string(port) + " due to WSA Error.\r\n\t" + row.systemText + ".");
         EXPECT_FALSE(socket.send("x"));  // failed, but the descriptor is held until close
         EXPECT_TRUE(socket.close());
     }
@@ -122,7 +122,7 @@ TEST_F(CGatewaySocketTest, AConnectNeverAcceptedEndsInTimeOrAtTheAbort) {
     std::string text;
     EXPECT_EQ(ConnectCode("127.0.1.99", full.port(), &text), 1);
     EXPECT_EQ(text, "Connection Error: Failed to connect to 127.0.1.99:" + std::to_string(full.port()) +
-                        " due to WSA Error.\r\n\tConnection timed out");
+                        " due to WSA Error.\r\n\tConnection timed out.");
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));  // not the system's
     EXPECT_TRUE(socket_.Link().LostForGood());
     socket_.close();

@@ -172,7 +172,7 @@ TEST_F(CLKClonerTest, ATempFolderThatCannotBeMadeEndsTheCommandBeforeConnecting)
     } rows[] = {
         {"two levels missing", media_ / "a/b",
          "Cloner Error: The folder '" + (media_ / "a/b") +
-             "' does not exist and could not be created.\r\n\tNo such file or directory"},
+             "' does not exist and could not be created.\r\n\tNo such file or directory."},
         {"an unmapped drive", "Q",
          "Cloner Error: The folder 'Q:' does not exist and could not be created.\r\n\tThe drive Q: is not "
          "mapped to a folder. Set LODKIT_DRIVE_Q to the folder that stands for it."},

@@ -402,7 +402,7 @@ TEST_F(CLKRestoreTest, ALengthNoTrackFileCanHoldIsAnErrorAndBlocksNothing) {
                                            tracks[2].GetMedia().GetFileName() +
                                            " is missing.\r\n\tThe catalogue gives the track a "
                                            "length of 300000 seconds, more than a track file can "
-                                           "hold"});
+                                           "hold."});
         lib.albums[0].tracks.erase(lib.albums[0].tracks.begin() + 1, lib.albums[0].tracks.begin() + 3);
         EXPECT_EQ(Differences(lib), std::vector<std::string>{});
         destination_->stop();
@@ -665,7 +665,7 @@ TEST_F(CLKRestoreTest, NamesFromTheCatalogueStayInThePrivateFolder) {
     EXPECT_EQ(sink_.errors,
               std::vector<std::string>{"Restore Error: Track 1 - T1 could not be restored.\r\n"
                                        "The backup file " +
-                                       elsewhere[0] + " is missing.\r\n\tThe path leads out of its folder"});
+                                       elsewhere[0] + " is missing.\r\n\tThe path leads out of its folder."});
     lib.albums[0].tracks.erase(lib.albums[0].tracks.begin());
     EXPECT_EQ(Differences(lib), std::vector<std::string>{});
     EXPECT_EQ(FilesUnder(Host('E')), set);
@@ -684,9 +684,9 @@ TEST_F(CLKRestoreTest, NamesFromTheCatalogueStayInThePrivateFolder) {
 // decrypted or not, nothing outside the set, nor in it, is written, deleted or made, and no link is
 // followed.
 TEST_F(CLKRestoreTest, CatalogueEntriesOutsideTheSetAreRefused) {
-    const std::string kOutsideSet = "The file does not lie in a folder \"Orvo Server Backup\"";
-    const std::string kLink = "The file or a folder on its path is a link, which is not followed";
-    const std::string kClimbs = "The path leads out of its folder";
+    const std::string kOutsideSet = "The file does not lie in a folder \"Orvo Server Backup\".";
+    const std::string kLink = "The file or a folder on its path is a link, which is not followed.";
+    const std::string kClimbs = "The path leads out of its folder.";
     ::unsetenv("LODKIT_DRIVE_Q");
     const std::string real = std::filesystem::canonical(scratch_.path()).string();  // through no link
     const ScopedCurrentFolder back;
@@ -719,8 +719,8 @@ TEST_F(CLKRestoreTest, CatalogueEntriesOutsideTheSetAreRefused) {
             {"R:\\Orvo Server Backup\\in a linked backup folder.enc",
              outside + "/in a linked backup folder.enc", kLink},
             {"E:\\Orvo Server Backup\\A\\hard.enc", outside + "/hard.enc",
-             "The file has more than one link: another name of it may lie outside its folder"},
-            {"E:\\Orvo Server Backup\\A\\pipe.enc", "", "The file is not a regular file"},
+             "The file has more than one link: another name of it may lie outside its folder."},
+            {"E:\\Orvo Server Backup\\A\\pipe.enc", "", "The file is not a regular file."},
             {"Q:\\Orvo Server Backup\\Album 1\\09_T9.enc", "",
              "The drive Q: is not mapped to a folder. Set LODKIT_DRIVE_Q to the folder that stands for it."},
             {host + "/../other/Orvo Server Backup/up and over.enc",

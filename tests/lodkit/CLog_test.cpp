@@ -53,7 +53,7 @@ TEST(CLogTest, OpenNeverReplacesAFile) {
         FAIL() << "no exception";
     } catch (const CLogException& e) {
         EXPECT_EQ(e.GetMessage(),
-                  "LogError: Could not open file " + (folder / "log.txt") + ".\r\n\tFile exists");
+                  "LogError: Could not open file " + (folder / "log.txt") + ".\r\n\tFile exists.");
     }
     EXPECT_FALSE(log.IsOpen());
     EXPECT_EQ(TempFolder::Read(folder / "log.txt"), "an earlier run's log");
@@ -98,7 +98,7 @@ TEST(CLogTest, ASecondWithEveryNameTakenFails) {
     } catch (const CLogException& e) {
         EXPECT_EQ(e.GetMessage(), "LogError: Could not open file " +
                                       (folder / CLog::NumberedName(kFixedLogName, CLog::kMaxLogsPerSecond)) +
-                                      ".\r\n\tFile exists");
+                                      ".\r\n\tFile exists.");
     }
     EXPECT_FALSE(log.IsOpen());
 }
@@ -140,9 +140,9 @@ TEST(CLogTest, OpenFailureNamesThePathAndWhy) {
     const struct {
         std::string folder, shown, why;
     } rows[] = {
-        {folder / "missing", folder / "missing/" + kFixedLogName, "No such file or directory"},
+        {folder / "missing", folder / "missing/" + kFixedLogName, "No such file or directory."},
         {folder / "\xD0\x9F\xD0\xB0\xD0\xBF\xD0\xBA\xD0\xB0 caf\xC3\xA9",
-         folder / (std::string(5, '?') + " caf\xE9/") + kFixedLogName, "No such file or directory"},
+         folder / (std::string(5, '?') + " caf\xE9/") + kFixedLogName, "No such file or directory."},
         {"Q:\\Orvo Server Backup", std::string("Q:\\Orvo Server Backup\\") + kFixedLogName,
          "The drive Q: is not mapped to a folder. Set LODKIT_DRIVE_Q to the folder that stands for it."},
     };
@@ -173,7 +173,7 @@ TEST(CLogTest, OpenFailureNamesThePathAndWhy) {
     } catch (const CLogException& e) {
         std::cerr << e.GetMessage();
         const std::string expected =
-            "Log Error: Could not write to " + path + " - " + kFixedPrefix + "lost.\r\n\tFile too large";
+            "Log Error: Could not write to " + path + " - " + kFixedPrefix + "lost.\r\n\tFile too large.";
         std::_Exit(e.GetCode() == 2 && e.GetMessage() == expected ? 7 : 1);
     }
     std::_Exit(1);
@@ -223,7 +223,7 @@ TEST(CLogTest, ASlowDiskNeverHoldsTheWriter) {
 // The message of a line that was not written, or not flushed: the path and the line as it reads,
 // without its line end.
 std::string Failure(const std::string& path, const std::string& line, const std::string& why) {
-    return "Log Error: Could not write to " + path + " - " + kFixedPrefix + line + ".\r\n\t" + why;
+    return "Log Error: Could not write to " + path + " - " + kFixedPrefix + line + ".\r\n\t" + why + ".";
 }
 
 // On a device whose flushes fail every line is written all the same; the failure is thrown when
@@ -296,7 +296,7 @@ TEST(CLogTest, AFullDiskThrowsTheFirstLineThatDoesNotFit) {
             FAIL() << "no exception";
         } catch (const CLogException& e) {
             EXPECT_EQ(e.GetMessage(), "Log Error: Could not write to " + path + " - " + kFixedPrefix +
-                                          row.shown + "\r\n\tNo space left on device");
+                                          row.shown + "\r\n\tNo space left on device.");
         }
         disk.Room(first.size() + 100);  // room again
         log.WriteLine("fourth");

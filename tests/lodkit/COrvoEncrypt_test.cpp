@@ -205,7 +205,7 @@ TEST_F(COrvoEncryptTest, MemoryInGeneratedKeyModeAndItsFailures) {
                   [&] { encrypt.EncryptMemory({plain}, nowhere.c_str(), kPassword); }, &text),
               3);
     EXPECT_EQ(text, "Encrypt Error: Failed to create the destination file " + nowhere +
-                        ".\r\n\tNo such file or directory");
+                        ".\r\n\tNo such file or directory.");
     RecordingSink sink;
     sink.abortAfter = 2;
     EXPECT_EQ(CodeOf<COrvoEncryptException>(
@@ -345,7 +345,7 @@ TEST_F(COrvoEncryptTest, FileFailuresCarryPathAndSystemText) {
                   [&] { encrypt.EncryptFile(missing.c_str(), (dir_ / "enc").c_str(), kPassword); }, &text),
               2);
     EXPECT_EQ(text, "Encrypt Error: Failed to open the source file " + missing +
-                        ".\r\n\tNo such file or directory");
+                        ".\r\n\tNo such file or directory.");
     EXPECT_EQ(encrypt.GetLastError(), static_cast<uint32_t>(ENOENT));
     EXPECT_FALSE(std::ifstream(dir_ / "enc").good());
 
@@ -386,7 +386,7 @@ TEST_F(COrvoEncryptTest, ReadFailureOfTheSource) {
     if (code == 2) GTEST_SKIP() << "no /proc/self/mem";
     EXPECT_EQ(code, 8);
     EXPECT_EQ(encrypt.GetLastError(), static_cast<uint32_t>(EIO));
-    EXPECT_EQ(text, "Encrypt Error: Failed to read from source.\r\n\tInput/output error");
+    EXPECT_EQ(text, "Encrypt Error: Failed to read from source.\r\n\tInput/output error.");
 }
 
 TEST_F(COrvoEncryptTest, FullDiskFailsTheWrite) {

@@ -62,7 +62,7 @@ TEST_F(CPellaxExceptionTest, SystemTextAppendedWhenAskedOrAlways) {
     COrvoEncryptException asked(2, true, "/tmp/a.wav");
     EXPECT_EQ(asked.GetMessage(),
               std::string("Encrypt Error: Failed to open the source file /tmp/a.wav.\r\n\t") +
-                  strerrordesc_np(ENOENT));
+                  strerrordesc_np(ENOENT) + std::string("."));
     errno = ENOENT;
     COrvoEncryptException notAsked(11, false);
     EXPECT_EQ(notAsked.GetMessage(), "Encrypt Error: Failed to write to destination.");
@@ -71,8 +71,8 @@ TEST_F(CPellaxExceptionTest, SystemTextAppendedWhenAskedOrAlways) {
     AlwaysException::messageBase_ = CLogException::messageBase_;
     errno = EACCES;
     AlwaysException always(1, "/x/Log.txt");
-    EXPECT_EQ(always.GetMessage(),
-              std::string("LogError: Could not open file /x/Log.txt.\r\n\t") + strerrordesc_np(EACCES));
+    EXPECT_EQ(always.GetMessage(), std::string("LogError: Could not open file /x/Log.txt.\r\n\t") +
+                                       strerrordesc_np(EACCES) + std::string("."));
 }
 
 TEST_F(CPellaxExceptionTest, UnknownErrorNumberAppendsNothing) {

@@ -121,8 +121,8 @@ TEST_F(CResStringFormatTest, AReasonInsertIsLaidOutAsAReason) {
                            "Error:\r\nrecv\r\nConnection reset by peer")
              .GetMessage(),
          "Orvo Server Error: Failed to add track 'T' on album 'A'.\r\n\trecv: Connection reset by peer."},
-        {"a reason with no full stop after it", format(multi, 5, {"d", "Why"}),
-         "Multi Exporter: Failed to export album to 'd'.\r\n\tWhy"},
+        {"a reason in a message that puts no full stop after it", format(multi, 5, {"d", "Why"}),
+         "Multi Exporter: Failed to export album to 'd'.\r\n\tWhy."},
         {"none there", format(multi, 5, {"d", ""}), "Multi Exporter: Failed to export album to 'd'."},
         {"a reason on the message's own line", format(restore, 4, {"A", "Exporter Error: Failed."}),
          "Restore Error: Failed to restore album 'A'.\r\n\tExporter Error: Failed."},

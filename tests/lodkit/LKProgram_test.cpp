@@ -336,7 +336,7 @@ TEST_F(LKProgramTest, LogThatCannotBeCreatedEndsTheRun) {
     ASSERT_EQ(chdir(gone.path().c_str()), 0);
     ASSERT_EQ(rmdir(gone.path().c_str()), 0);
     EXPECT_EQ(Run({"-Clean", "-D", "b"}), std::string("ERROR LogError: Could not open file ") +
-                                              kFixedLogName + ".\r\n\tNo such file or directory\r\n");
+                                              kFixedLogName + ".\r\n\tNo such file or directory.\r\n");
     EXPECT_TRUE(drivers_.calls.empty());
 }
 

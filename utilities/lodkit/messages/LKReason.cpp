@@ -1,6 +1,8 @@
 #include "messages/LKReason.h"
 
+#include <cctype>
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -28,6 +30,14 @@ std::vector<std::string> Lines(const std::string& text) {
 
 bool Indented(const std::string& line) {
     return line[0] == '\t';
+}
+
+// Whether text ends in a word or a closing bracket or quote with no full stop after it: every
+// reason line ends in one, added where its text has none ("Read-only file system."), as the
+// messages that end in their reason give it one.
+bool WantsFullStop(const std::string& text) {
+    const unsigned char last = static_cast<unsigned char>(text.back());
+    return std::isalnum(last) || std::strchr(")]}\"'", last) != nullptr;
 }
 
 // The step and the system's text after a library heading at lines[at] as one line; at moves to the
@@ -65,6 +75,7 @@ std::string& LKAppendReason(std::string& text, const std::string& reason) {
             if (!Indented(line)) text += '\t';
             text += line;
         }
+        if (WantsFullStop(text)) text += '.';
     }
     return text;
 }

@@ -1,7 +1,8 @@
 // The one layout of a reason added to a message (why it happened: an inner error's text, the
 // system's words, a server's answer): on lines of its own below the message, each indented by one
-// tab, with no empty line; the player library's three-line failure text ("Error:", the failing
-// step, the system's text) becomes the one line "step: system text". Pure functions; any thread.
+// tab, with no empty line, and a full stop after a line that ends in a word (or a closing bracket or
+// quote) without one; the player library's three-line failure text ("Error:", the failing step, the
+// system's text) becomes the one line "step: system text". Pure functions; any thread.
 #pragma once
 
 #include <string>
