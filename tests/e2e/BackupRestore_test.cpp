@@ -344,15 +344,15 @@ TEST_F(BackupRestoreE2ETest, APlainCatalogueThatIsNoneSaysWhyAtOnce) {
         std::string text;
         std::string cause;
     } rows[] = {
-        {"text", "this is not a catalogue\r\n", "The file holds no XML\r\n"},
+        {"text", "this is not a catalogue\r\n", "The file holds no XML.\r\n"},
         {"an element of 200 000 attributes",
          "<Orvo_Sever_Backup><Albums><Album" + attributes + "/></Albums><Tracks/></Orvo_Sever_Backup>",
-         "The file holds an element of more than 16384 bytes, which no catalogue does\r\n"},
+         "The file holds an element of more than 16384 bytes, which no catalogue does.\r\n"},
         {"albums in a namespace",
          "<Orvo_Sever_Backup><c:Albums xmlns:c=\"urn:c\"><Album Artist=\"A\" CDDBID=\"\" Genre=\"G\" "
          "SubGenre=\"\" Title=\"T\" ID=\"0\"/></c:Albums><Tracks/></Orvo_Sever_Backup>",
          "The file holds no catalogue: its element \"c:Albums\" is in the namespace \"urn:c\", which no "
-         "catalogue's is\r\n"},
+         "catalogue's is.\r\n"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

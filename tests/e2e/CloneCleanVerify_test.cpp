@@ -1447,7 +1447,7 @@ TEST_F(CommandsE2ETest, ACloneOnADriveThatKeepsNoModesOrLocks) {
         {"no modes (ENOSYS)", ENOSYS, 0, ""},
         {"no locks (ENOLCK)", 0, ENOLCK, ""},
         {"neither", EOPNOTSUPP, ENOLCK, ""},
-        {"a mode that cannot be set", EIO, 0, "Input/output error"},
+        {"a mode that cannot be set", EIO, 0, "Input/output error."},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
