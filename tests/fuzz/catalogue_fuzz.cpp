@@ -30,9 +30,13 @@ bool Read(const std::string& path, CAlbumList& albums, size_t piece = 0, std::st
         xml.ReadAlbums(albums);
         return true;
     } catch (const CBackupXMLException& e) {
-        // The XML library's own words for broken XML may name a byte a piece boundary cut: only
-        // what the program says is compared.
-        if (failure != nullptr) *failure = e.GetMessage().substr(0, e.GetMessage().find(" (line "));
+        // The XML library's own words for broken XML may name a byte a piece boundary cut, or be
+        // missing where it gave none: only what the program says is compared, without the full stop
+        // a reason line ends in.
+        if (failure != nullptr) {
+            *failure = e.GetMessage().substr(0, e.GetMessage().find(" (line "));
+            if (!failure->empty() && failure->back() == '.') failure->pop_back();
+        }
         return false;
     }
 }
