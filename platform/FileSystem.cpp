@@ -77,12 +77,16 @@ Status CreateFolder(const std::string& path) {
 }
 
 Status CreatePrivateFolder(const std::string& path) {
-    // 0700 whatever the umask took from it, where the file system keeps modes; a folder made
-    // whose mode cannot be set otherwise goes again.
+    // 0700 whatever the umask took from it, where the file system keeps modes, set through the
+    // folder made (a link put there meanwhile is not followed); a folder made whose mode cannot be
+    // set otherwise goes again (rmdir: only an empty folder, never what a link leads to).
     return OnHostPath(path, [](const char* p) {
         if (::mkdir(p, 0700) != 0) return -1;
-        if (ChangeMode(p, 0700) == 0 || KeepsNoModes(errno)) return 0;
+        const int fd = ::open(p, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int set = fd >= 0 ? ChangeModeOf(fd, 0700) : -1;
         const int error = errno;
+        if (fd >= 0) ::close(fd);
+        if (set == 0 || (fd >= 0 && KeepsNoModes(error))) return 0;
         ::rmdir(p);
         errno = error;
         return -1;
